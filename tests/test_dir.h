@@ -1,0 +1,45 @@
+// A temporary folder for one test, removed afterwards.
+#pragma once
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include <unistd.h>
+
+namespace tarvo {
+
+class TestDir {
+public:
+    TestDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "tarvo-test-XXXXXX").string();
+        path_ = ::mkdtemp(tmpl.data());
+    }
+    ~TestDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TestDir(const TestDir&) = delete;
+    TestDir& operator=(const TestDir&) = delete;
+
+    const std::string& Path() const { return path_; }
+    std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+    // Writes a file (folders created) and returns its path.
+    std::string Write(std::string_view name, std::string_view bytes) const {
+        std::string p = *this / name;
+        std::filesystem::create_directories(std::filesystem::path(p).parent_path());
+        std::ofstream f(p, std::ios::binary | std::ios::trunc);
+        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return p;
+    }
+    std::string Read(std::string_view name) const {
+        std::ifstream f(*this / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    }
+
+private:
+    std::string path_;
+};
+
+}  // namespace tarvo
