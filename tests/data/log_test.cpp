@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "test_dir.h"
 
 namespace tarvo {
 namespace {
+
+unsigned ModeOf(const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
 
 class LogTest : public ::testing::Test {
 protected:
@@ -52,6 +59,19 @@ TEST_F(LogTest, AppendsAcrossReopenAndFlushesEachLine) {
     EXPECT_LT(all.find("first"), all.find("second"));
 }
 
+TEST_F(LogTest, ANewLogIsReadableByItsOwnerOnlyAndAnOldOneKeepsItsMode) {
+    ASSERT_TRUE(log.Open(path));
+    log.Write(1, "first");
+    EXPECT_EQ(ModeOf(path), 0600u);
+
+    std::string old = dir.Write("7654321.LOG", "old line\r\n");
+    ASSERT_EQ(::chmod(old.c_str(), 0640), 0);
+    ASSERT_TRUE(log.Open(old));
+    log.Write(1, "second");
+    EXPECT_EQ(ModeOf(old), 0640u);
+    EXPECT_EQ(dir.Read("7654321.LOG").substr(0, 36), "old line\r\n03-07-2026 09:05:02 second");
+}
+
 TEST_F(LogTest, UnopenableLogNeverStopsTheCallerAndIsReportedOnce) {
     EXPECT_FALSE(log.Open(dir / "missing-folder/1234567.LOG"));
     std::string t = "still fine";
@@ -72,6 +92,54 @@ TEST_F(LogTest, CredentialsInUrlsAreNeverWritten) {
     EXPECT_EQ(all.find("pa:ss"), std::string::npos);
     EXPECT_NE(all.find("http://***@10.0.0.1/ExternalRequest"), std::string::npos);
     EXPECT_EQ(RedactCredentials("see http://host/x and mailto:a@b"), "see http://host/x and mailto:a@b");
+}
+
+// User-info runs from "://" to the last "@" before the next URL of the line,
+// since a password may hold any of "/ ?@:". Where a "/", "?" or "#" comes
+// before any ":" there is no password: the "@" is in the path, the query or
+// the text after the URL, and the line is left as it is. A ":" that is a
+// port's rather than a password's loses the host instead: too much hidden is
+// better than a password shown.
+TEST(RedactCredentials, HidesTheWholeUserInfoWhateverThePasswordHolds) {
+    struct Case { const char* name; std::string in; std::string out; } cases[] = {
+        {"an @ in the password", "ftp://u:p@ss@host/x", "ftp://***@host/x"},
+        {"a slash", "ftp://u:pa/ss@host/x", "ftp://***@host/x"},
+        {"a blank", "ftp://u:pa ss@host/x", "ftp://***@host/x"},
+        {"a question mark", "ftp://u:pa?ss@host/x?a=1", "ftp://***@host/x?a=1"},
+        {"a colon", "ftp://u:pa:ss@host/x", "ftp://***@host/x"},
+        {"a hash", "ftp://u:pa#ss@host/x", "ftp://***@host/x"},
+        {"all at once", "FTP: ftp://shop 12:s3/c r?t@:x@10.0.0.1/up/1234567.LOG failed",
+         "FTP: ftp://***@10.0.0.1/up/1234567.LOG failed"},
+        {"a scheme inside the password", "ftp://u:a://b@host/x", "ftp://***@host/x"},
+        {"the password ends the line", "ftp://u:secret@", "ftp://***@"},
+        {"a user name alone", "http://store12@host/x", "http://***@host/x"},
+        {"two URLs on one line", "from ftp://u:p/1@h1/a to http://v:p@2@h2/b done",
+         "from ftp://***@h1/a to http://***@h2/b done"},
+        {"one with and one without user-info", "http://h1/a?m=x@y then ftp://u:p w@h2/b",
+         "http://h1/a?m=x@y then ftp://***@h2/b"},
+        {"an @ in the query", "http://host/a?mail=x@y", "http://host/a?mail=x@y"},
+        {"an @ after the URL", "see http://host/x and mailto:a@b", "see http://host/x and mailto:a@b"},
+        {"a port, then an @ in the query", "http://host:8080/a?mail=x@y", "http://***@y"},
+        {"no URL", "Printer Error: mail me@example.com", "Printer Error: mail me@example.com"},
+        {"no user-info", "http://10.0.0.1/Dispatcher.asp?Task=14", "http://10.0.0.1/Dispatcher.asp?Task=14"},
+    };
+    for (const auto& c : cases) {
+        std::string got = RedactCredentials(c.in);
+        // A shorter line is padded back to its length with blanks.
+        ASSERT_GE(c.in.size(), c.out.size()) << c.name;
+        EXPECT_EQ(got, c.out + std::string(c.in.size() - c.out.size(), ' ')) << c.name;
+    }
+}
+
+TEST_F(LogTest, RedactionKeepsAPaddedLineAt120Characters) {
+    ASSERT_TRUE(log.Open(path));
+    // "u" becomes "***": two characters longer, taken from the padding.
+    log.Write(1, "Upload to ftp://u@h/x failed");
+    log.Write(1, "Upload to ftp://user:a long pass/word@10.0.0.1/x failed");
+    std::string all = dir.Read("1234567.LOG");
+    EXPECT_EQ(all, "03-07-2026 09:05:02 " + ("Upload to ftp://***@h/x failed" + std::string(90, ' ')) + "\r\n" +
+                       "03-07-2026 09:05:02 " + ("Upload to ftp://***@10.0.0.1/x failed" + std::string(83, ' ')) +
+                       "\r\n");
 }
 
 }  // namespace
