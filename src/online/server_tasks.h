@@ -1,5 +1,6 @@
 // The smallest back-office task: the server test.
 #pragma once
+#include "platform/background_runner.h"
 
 namespace tarvo {
 
@@ -8,5 +9,9 @@ namespace tarvo {
 // "Test Successful " or "Test Unsuccessful " and the answer for 10 seconds;
 // a request that fails shows "Test Resulted in an error".
 void Online_Test();
+
+// Online_Test with the request on the background runner: the register's keys
+// are locked from the announcement until the outcome is shown.
+void Online_Test_Start(BackgroundRunner& runner);
 
 }  // namespace tarvo
