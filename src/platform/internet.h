@@ -11,9 +11,20 @@ struct InternetCheckConfig {
     long totalTimeoutMs = 10000;
 };
 
-// True when the address answered with an HTTP status below 500 within the
-// time-outs; false when nothing (or only a server error) came back.
-bool Internet_Check(const InternetCheckConfig& config);
+// What the check address gave back.
+struct InternetAnswer {
+    bool online = false;  // some HTTP answer came back, whatever its status
+    long status = 0;      // the answer's HTTP status, 0 when none came
+    // An answer worth a line in the log (neither success nor redirection),
+    // or why none came; "" for an ordinary answer.
+    std::string note;
+};
+
+// Any HTTP answer from the address within the time-outs means the line is
+// up, a server error or "not found" too: only no answer (refused, not
+// resolved, timed out, no HTTP reply) means it is down.
+InternetAnswer Internet_Ask(const InternetCheckConfig& config);
+inline bool Internet_Check(const InternetCheckConfig& config) { return Internet_Ask(config).online; }
 
 // libcurl's global set-up, done once for the program.
 void Curl_GlobalInit();

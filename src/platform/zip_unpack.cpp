@@ -80,7 +80,7 @@ bool Zip_UnpackOne(const std::string& packedPath, const std::string& folder, std
     const std::int64_t size = static_cast<std::int64_t>(st.size);
     if (size > limit)
         return Fail(error, "the package unpacks to " + std::to_string(size) + " bytes, more than the " +
-                               std::to_string(limit) + " free on the disk");
+                               std::to_string(limit) + " it may");
 
     std::unique_ptr<zip_file_t, EntryCloser> in(zip_fopen_index(zip.get(), static_cast<zip_uint64_t>(file), 0));
     if (!in) return Fail(error, std::string("the package's file cannot be opened: ") + zip_strerror(zip.get()));

@@ -25,11 +25,6 @@ namespace {
 
 void LogText(const std::string& text) { ProgramLog().Write(1, text); }
 
-std::string FolderOf(const std::string& path) {
-    const std::string::size_type slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
 // "hh:mm:ss", 24-hour.
 std::string TimeOfDay(const LocalTime& t) {
     char b[12];
@@ -153,6 +148,7 @@ struct BackOfficeSession::Job {
     std::string outboxPath;
     // What it gives back.
     bool online = false;
+    std::string internetNote;  // the last Internet try's unusual answer, for the log
     FtpResult login;
 
     // The steps of a round before the network, on the user-interface thread
@@ -241,8 +237,10 @@ void BackOfficeSession::Round(std::shared_ptr<Job> job, BackgroundRunner& runner
     job->internet = setup_.internetFrom ? *setup_.internetFrom : setup_.internet;
     job->outboxPath = outbox.Path();
     job->online = false;
+    job->internetNote.clear();
     job->login = FtpResult{};
-    job->downloads.Prepare(job->mode, FolderOf(gConstants.paths.gFilesPath), gConstants.paths.gRemoteFilesDir);
+    job->downloads.Prepare(job->mode, gConstants.paths.gFilesPath, gConstants.paths.gRemoteFilesDir,
+                           setup_.downloadLimits);
     runner.Post([job] { job->RunNetwork(); }, [this, job, &runner] { Finish(job, runner); });
 }
 
@@ -370,7 +368,9 @@ void BackOfficeSession::Job::RunNetwork() {
 // Three tries, no pause between them.
 bool BackOfficeSession::Job::ReachInternet() {
     for (int attempt = 0; attempt < 3 && !online; ++attempt) {
-        online = Internet_Check(internet);
+        const InternetAnswer answer = Internet_Ask(internet);
+        online = answer.online;
+        internetNote = answer.note;
         Show(SessionRow::Internet, online ? StepReport::Passed : StepReport::Failed);
     }
     LogLine(online ? Message::ConnectedToInternet : Message::UnableToConnectToInternet);
@@ -427,6 +427,7 @@ void BackOfficeSession::Job::DeliverCopies(FtpClient& ftp) {
 // (the sales one holds card numbers) deleted.
 void BackOfficeSession::Finish(std::shared_ptr<Job> job, BackgroundRunner& runner) {
     gComm.gInternetAvailable = job->online;
+    if (!job->internetNote.empty()) LogText(" Communication: " + job->internetNote);
     if (!Snapshots_Finish(job->snapshots, job->online && job->login.ok())) job->failed = true;
     if (!job->online) {
         LogText(" Communication: the Internet did not answer");

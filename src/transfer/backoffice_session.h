@@ -14,6 +14,7 @@
 #include "platform/ftp_client.h"
 #include "platform/internet.h"
 #include "transfer/document_uploads.h"
+#include "transfer/downloads.h"
 #include "transfer/outbox.h"
 #include "transfer/record_uploads.h"
 #include "transfer/sales_upload.h"
@@ -52,6 +53,8 @@ struct SessionSetup {
     // The "Communication Status" window each step reports to (on the
     // user-interface thread); none: no window.
     SessionWindow* window = nullptr;
+    // What a downloaded package may unpack to, and the free disk kept.
+    DownloadLimits downloadLimits;
 };
 
 class BackOfficeSession : public CommunicationSession {

@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -175,7 +177,66 @@ void ReloadSalesmen() {
     CIATime("Salesperson " + who + " is no longer on file: logged out", 5);
 }
 
+// The one log line of a session for the names left on the server, as many
+// of them named as the log's line (120 characters) holds.
+std::string LeftOnServer(const std::vector<std::string>& names) {
+    constexpr std::size_t kLine = 120, kMore = 16;  // room kept for " and 9999 more"
+    std::string line = "GetUpdates: " + std::to_string(names.size()) + " file(s) not for this terminal left there:";
+    std::size_t named = 0;
+    for (; named < names.size(); ++named) {
+        std::string shown = names[named];
+        for (char& c : shown)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+        const std::string item = (named ? ", \"" : " \"") + shown + "\"";
+        const bool last = named + 1 == names.size();
+        if (line.size() + item.size() > (last ? kLine : kLine - kMore)) break;
+        line += item;
+    }
+    if (named < names.size()) line += " and " + std::to_string(names.size() - named) + " more";
+    return line;
+}
+
+// The size of a file, -1 when there is none.
+std::int64_t FileSize(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
 }  // namespace
+
+std::int64_t Download_PackageLimit(const DownloadLimits& limits, std::int64_t oldSize, std::int64_t freeBytes,
+                                   std::string& why) {
+    std::int64_t limit = limits.ceiling;
+    why = "the most a package may unpack to";
+    if (oldSize >= 0) {
+        const std::int64_t relative = oldSize > (limits.ceiling / std::max<std::int64_t>(limits.factor, 1))
+                                          ? limits.ceiling
+                                          : oldSize * limits.factor;
+        const std::int64_t allowed = std::max(relative, limits.floor);
+        if (allowed < limit) {
+            limit = allowed;
+            why = allowed == limits.floor
+                      ? "the most a package may unpack to over a master of " + std::to_string(oldSize) + " bytes"
+                      : std::to_string(limits.factor) + " times the " + std::to_string(oldSize) +
+                            "-byte master it replaces";
+        }
+    }
+    if (freeBytes >= 0) {
+        const std::int64_t room = std::max<std::int64_t>(freeBytes - limits.reserve, 0);
+        if (room < limit) {
+            limit = room;
+            why = "the free disk less the " + std::to_string(limits.reserve) + " bytes kept for the day's sales";
+        }
+    }
+    return limit;
+}
+
+bool Download_ForTerminal(const std::string& name, const std::string& terminal) {
+    const std::string t = Trimmed(name);
+    return !terminal.empty() && Download_KindOf(t) && t.size() == terminal.size() + 4 &&
+           t.compare(0, terminal.size(), terminal) == 0 && t[terminal.size()] == '.';
+}
 
 const DownloadKind* Download_KindOf(const std::string& name) {
     if (name.size() < 3) return nullptr;
@@ -214,15 +275,59 @@ int Downloads_RemoveStale(const std::string& filesFolder) {
     return removed;
 }
 
-void DownloadStep::Prepare(CommMode mode, const std::string& filesFolder, const std::string& remoteFolder) {
+void DownloadStep::Prepare(CommMode mode, const std::string& filesPath, const std::string& remoteFolder,
+                           const DownloadLimits& limits) {
     if (fetched_) return;
     mode_ = mode;
+    limits_ = limits;
     wanted_ = mode == CommMode::Full || mode == CommMode::DownloadOnly;
-    folder_ = filesFolder;
+    const std::string::size_type slash = filesPath.rfind('/');
+    folder_ = slash == std::string::npos ? "." : filesPath.substr(0, slash);
+    terminal_ = slash == std::string::npos ? filesPath : filesPath.substr(slash + 1);
+    // Without a terminal number no name is this terminal's.
+    if (terminal_.empty()) wanted_ = false;
     remote_ = remoteFolder;
     while (!remote_.empty() && (remote_.back() == '/' || remote_.back() == '\\')) remote_.pop_back();
     // Never the login folder itself: the uploads go there.
     if (remote_.empty()) wanted_ = false;
+}
+
+// A fetched package (`fetched`) unpacked within the limits and put in
+// place with its master, the master first; false, with f.why, when it is
+// refused or cannot be installed (nothing of it is left then).
+bool DownloadStep::InstallPackage(DownloadedFile& f, const std::string& fetched) {
+    std::string target = f.path.substr(0, f.path.size() - 3) + f.kind->unpackTo;
+    target = FindFileNoCase(folder_, target.substr(target.rfind('/') + 1));
+    std::string unpacked, why, bound;
+    const std::int64_t limit = Download_PackageLimit(limits_, FileSize(target), FreeDiskBytes(folder_), bound);
+    if (!Zip_UnpackOne(fetched, folder_, limit, unpacked, &why)) {
+        ::unlink(fetched.c_str());
+        f.why = f.name + ": " + why;
+        if (why.rfind("the package unpacks to ", 0) == 0 || why.rfind("the package's file is larger", 0) == 0) {
+            // Log lines are cut at 120 characters: the details go first.
+            notes_.push_back("GetUpdates: " + f.why);
+            notes_.push_back("GetUpdates: " + f.name + ": the limit is " + bound);
+            f.why = f.name + ": the package is refused whole";
+        }
+        return false;
+    }
+    if (SameBytes(fetched, f.path) && SameBytes(unpacked, target)) {
+        // Fetched and unpacked before (its server delete failed then).
+        ::unlink(fetched.c_str());
+        ::unlink(unpacked.c_str());
+        f.outcome = DownloadOutcome::Unchanged;
+        return true;
+    }
+    if (!RenameInto(unpacked, target, f.why) || !RenameInto(fetched, f.path, f.why)) {
+        // The master went first: a crash between the two renames fetches
+        // the package again and unpacks the same master.
+        ::unlink(unpacked.c_str());
+        ::unlink(fetched.c_str());
+        return false;
+    }
+    SyncFolderOf(f.path);
+    f.outcome = DownloadOutcome::Installed;
+    return true;
 }
 
 void DownloadStep::Fetch(FtpClient& ftp, const RowNews& show) {
@@ -245,16 +350,24 @@ void DownloadStep::Fetch(FtpClient& ftp, const RowNews& show) {
         if (listed.status != FtpStatus::NotFound) notes_.push_back("GetUpdates: " + listed.text);
         return;
     }
+    std::vector<std::string> others;  // not this terminal's: they stay on the server
     for (const clsItem& item : serverFileItems_) {
         const std::string& name = item.Name();
         const DownloadKind* kind = Download_KindOf(name);
-        if (!kind) continue;  // not ours: it stays on the server
+        if (!kind) {
+            if (!item.Directory() && !Trimmed(name).empty()) others.push_back(name);
+            continue;
+        }
         if (item.Directory()) {
             notes_.push_back("GetUpdates: \"" + name + "\" is a folder; it stays on the server");
             continue;
         }
         if (const std::string problem = Download_NameProblem(name); !problem.empty()) {
             notes_.push_back("GetUpdates: \"" + name + "\" refused (" + problem + "); it stays on the server");
+            continue;
+        }
+        if (!Download_ForTerminal(name, terminal_)) {
+            others.push_back(name);
             continue;
         }
         DownloadedFile f;
@@ -272,31 +385,9 @@ void DownloadStep::Fetch(FtpClient& ftp, const RowNews& show) {
             continue;
         }
         if (kind->unpackTo) {
-            std::string target = f.path.substr(0, f.path.size() - 3) + kind->unpackTo;
-            target = FindFileNoCase(folder_, target.substr(target.rfind('/') + 1));
-            std::string unpacked, why;
-            const std::int64_t free = FreeDiskBytes(folder_);
-            if (!Zip_UnpackOne(fetched, folder_, free < 0 ? INT64_MAX : free, unpacked, &why)) {
-                ::unlink(fetched.c_str());
-                f.why = name + ": " + why;
+            if (!InstallPackage(f, fetched)) {
                 done(f);
                 continue;
-            }
-            if (SameBytes(fetched, f.path) && SameBytes(unpacked, target)) {
-                // Fetched and unpacked before (its server delete failed then).
-                ::unlink(fetched.c_str());
-                ::unlink(unpacked.c_str());
-                f.outcome = DownloadOutcome::Unchanged;
-            } else if (!RenameInto(unpacked, target, f.why) || !RenameInto(fetched, f.path, f.why)) {
-                // The master went first: a crash between the two renames
-                // fetches the package again and unpacks the same master.
-                ::unlink(unpacked.c_str());
-                ::unlink(fetched.c_str());
-                done(f);
-                continue;
-            } else {
-                SyncFolderOf(f.path);
-                f.outcome = DownloadOutcome::Installed;
             }
         } else if (SameBytes(fetched, f.path)) {
             // Fetched before, its server delete failed then: nothing new.
@@ -317,6 +408,7 @@ void DownloadStep::Fetch(FtpClient& ftp, const RowNews& show) {
         }
         done(f);
     }
+    if (!others.empty()) notes_.push_back(LeftOnServer(others));
 }
 
 void DownloadStep::Install() {

@@ -50,10 +50,36 @@ struct DownloadKind {
 // lower case; null for any other name.
 const DownloadKind* Download_KindOf(const std::string& name);
 
+// Is the listed name one the back office sends this terminal: the terminal
+// number, ".", and a kind's ending (all upper or all lower case), blanks
+// around it aside? Every other name ("9999999.SET", "x.PRD", "Dial.SET")
+// belongs to another register or to nobody and is never fetched: a file the
+// register keeps for itself in Files/ is never replaced from the server.
+bool Download_ForTerminal(const std::string& name, const std::string& terminal);
+
 // Why a listed name cannot be fetched ("" when it can): a name empty after
 // its blanks are trimmed, one holding "/", "\", "..", a control character,
 // or one that would be a hidden file.
 std::string Download_NameProblem(const std::string& name);
+
+// What a package (.PRC, .CLC) may unpack to, and the free disk a download
+// leaves for the register's own files.
+struct DownloadLimits {
+    // Never more than this, well above the 550 MB master of a store with two
+    // million products.
+    std::int64_t ceiling = std::int64_t{2} << 30;
+    // Otherwise this many times the master it replaces, and at least `floor`.
+    std::int64_t factor = 20;
+    std::int64_t floor = std::int64_t{32} << 20;
+    // Free disk kept for the day's sales.
+    std::int64_t reserve = std::int64_t{64} << 20;
+};
+
+// The most a package may unpack to when it replaces a master of `oldSize`
+// bytes (-1: there is none) on a disk with `freeBytes` free (-1: unknown),
+// and in `why` which of the limits that is.
+std::int64_t Download_PackageLimit(const DownloadLimits& limits, std::int64_t oldSize, std::int64_t freeBytes,
+                                   std::string& why);
 
 enum class DownloadOutcome { Installed, Unchanged, Failed };
 
@@ -71,13 +97,18 @@ struct DownloadedFile {
 class DownloadStep {
 public:
     // Modes 0 (after the send steps) and 9 (alone) download, from the
-    // server folder `remoteFolder` ("Files/") into the local `filesFolder`.
-    void Prepare(CommMode mode, const std::string& filesFolder, const std::string& remoteFolder = "Files/");
+    // server folder `remoteFolder` ("Files/"), the files of the terminal
+    // whose files path is `filesPath` (the local Files folder and the
+    // terminal number: ".../Files/1234567") into that folder.
+    // A package that would unpack to more than `limits` allow is refused
+    // whole: the old master stays, the row shows the cross, the log says why.
+    void Prepare(CommMode mode, const std::string& filesPath, const std::string& remoteFolder = "Files/",
+                 const DownloadLimits& limits = {});
     bool Wanted() const { return wanted_ && !fetched_; }
-    // Lists the server folder and fetches each file of a known kind,
-    // in listing order; first removes the temporaries a crash left in Files/.
-    // Touches no program state. `show` hears of each receive row's fetch
-    // (under way, then installed or failed), on the worker's thread.
+    // Lists the server folder and fetches each of the terminal's files of a
+    // known kind, in listing order (the others stay, named in one log line); first removes the temporaries a crash left
+    // in Files/. Touches no program state. `show` hears of each receive row's fetch (under way, then installed or
+    // failed), on the worker's thread.
     using RowNews = std::function<void(SessionRow, StepReport)>;
     void Fetch(FtpClient& ftp, const RowNews& show = {});
     // The log lines, the loaders of a full session, the staff logged in found
@@ -87,9 +118,12 @@ public:
     const std::vector<DownloadedFile>& Files() const { return files_; }
 
 private:
+    bool InstallPackage(DownloadedFile& f, const std::string& fetched);
+
     bool wanted_ = false, fetched_ = false, installed_ = false;
     CommMode mode_ = CommMode::Full;
-    std::string folder_, remote_;
+    DownloadLimits limits_;
+    std::string folder_, terminal_, remote_;
     std::vector<DownloadedFile> files_;
     std::vector<std::string> notes_;  // log lines written by the worker's step
     colItem serverFileItems_;         // the server folder's files, as last listed (gServerFileItems)

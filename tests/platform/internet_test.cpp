@@ -15,17 +15,30 @@ InternetCheckConfig Loopback(const std::string& url) {
     return c;
 }
 
-TEST(InternetCheck, AnyAnswerBelowServerErrorMeansOnline) {
+// Any answer from the address means the line is up, a server error or "not
+// found" too; an answer other than success or redirection is worth a log line
+// naming its status.
+TEST(InternetCheck, AnyAnswerMeansOnlineAndAnUnusualOneSaysItsStatus) {
     struct Case {
         int status;
-        bool online;
+        const char* note;
     } cases[] = {
-        {200, true}, {204, true}, {302, true}, {404, true}, {499, true}, {500, false}, {503, false},
+        {200, ""},
+        {204, ""},
+        {302, ""},
+        {404, "the Internet check address answered HTTP 404; the line is up"},
+        {499, "the Internet check address answered HTTP 499; the line is up"},
+        {500, "the Internet check address answered HTTP 500; the line is up"},
+        {503, "the Internet check address answered HTTP 503; the line is up"},
     };
     for (const auto& c : cases) {
         LocalHttpServer server(c.status);
         ASSERT_TRUE(server.Bound());
-        EXPECT_EQ(Internet_Check(Loopback(server.Url())), c.online) << c.status;
+        const InternetAnswer a = Internet_Ask(Loopback(server.Url()));
+        EXPECT_TRUE(a.online) << c.status;
+        EXPECT_TRUE(Internet_Check(Loopback(server.Url()))) << c.status;
+        EXPECT_EQ(a.status, c.status);
+        EXPECT_EQ(a.note, c.note);
     }
 }
 
@@ -39,8 +52,33 @@ TEST(InternetCheck, AsksForAFreshLoad) {
 TEST(InternetCheck, NothingListeningMeansOffline) {
     ClosedPort port;
     ASSERT_TRUE(port.Bound());
+    const InternetAnswer refused = Internet_Ask(Loopback(port.Url()));
+    EXPECT_FALSE(refused.online);
+    EXPECT_EQ(refused.status, 0);
+    EXPECT_NE(refused.note.find("no answer from " + port.Url()), std::string::npos) << refused.note;
     EXPECT_FALSE(Internet_Check(Loopback(port.Url())));
     EXPECT_FALSE(Internet_Check(Loopback("not a url")));
+}
+
+// A server that takes the connection but never answers: the time-out says
+// the line is down.
+TEST(InternetCheck, NoAnswerWithinTheTimeOutMeansOffline) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);  // connections wait in the backlog, unanswered
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    InternetCheckConfig c = Loopback("http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/");
+    c.totalTimeoutMs = 300;
+    const InternetAnswer silent = Internet_Ask(c);
+    ::close(fd);
+    EXPECT_FALSE(silent.online);
+    EXPECT_EQ(silent.status, 0);
+    EXPECT_NE(silent.note.find("no answer"), std::string::npos) << silent.note;
 }
 
 }  // namespace

@@ -292,11 +292,8 @@ TEST_F(SessionTest, AnUploadWhoseInvoicesWereEmptiedMeanwhileFlagsNothing) {
 TEST_F(SessionTest, WithoutTheInternetNothingIsTriedOnTheServer) {
     LocalFtpServer ftp(server.Path(), kUser, kPassword);
     ASSERT_TRUE(ftp.Running());
-    int asked = 0;
-    LocalHttpServer down([&asked] {
-        ++asked;
-        return 503;
-    });
+    ClosedPort down;  // the check address refuses: no answer at all
+    ASSERT_TRUE(down.Bound());
     SessionSetup setup;
     setup.account.hosts = {ftp.Host()};
     setup.account.user = kUser;
@@ -305,9 +302,34 @@ TEST_F(SessionTest, WithoutTheInternetNothingIsTriedOnTheServer) {
     setup.internet.url = down.Url();
     BackOfficeSession session(setup);
     EXPECT_EQ(session.Run(CommMode::Full, true), 1);
-    EXPECT_EQ(asked, 3);
     EXPECT_TRUE(ServerFiles().empty());
     EXPECT_EQ(Flags(), "100");
+}
+
+// Any answer from the check address means the line is up: a server error or
+// "not found" there still sends, and the log names the status.
+TEST_F(SessionTest, AServerErrorOrNotFoundFromTheCheckAddressStillMeansOnline) {
+    LocalFtpServer ftp(server.Path(), kUser, kPassword);
+    ASSERT_TRUE(ftp.Running());
+    for (int status : {500, 404}) {
+        clock.Set(LocalTime{2026, 12, 9, 10, status == 500 ? 31 : 32, 0});  // a minute of its own
+        LocalHttpServer check(status);
+        SessionSetup setup;
+        setup.account.hosts = {ftp.Host()};
+        setup.account.user = kUser;
+        setup.account.password = kPassword;
+        setup.clock = &clock;
+        setup.internet.url = check.Url();
+        BackOfficeSession session(setup);
+        EXPECT_EQ(session.Run(CommMode::Full, true), 0) << status;
+        EXPECT_TRUE(gComm.gInternetAvailable) << status;
+        EXPECT_NE(dir.Read("Files/1234567.LOG")
+                      .find("the Internet check address answered HTTP " + std::to_string(status) + "; the line is up"),
+                  std::string::npos)
+            << status;
+    }
+    EXPECT_EQ(InvoicesOnServer(), kOnce);
+    EXPECT_EQ(Flags(), "111");
 }
 
 // The log and the command file go up whole, under their upload names, the

@@ -59,7 +59,8 @@ protected:
     // Each session a minute after the one before: a full session sends the
     // status file under the minute's name, which a second session in the
     // same minute finds taken.
-    std::int16_t RunOn(const std::string& host, CommMode mode = CommMode::Full) {
+    std::int16_t RunOn(const std::string& host, CommMode mode = CommMode::Full, const DownloadLimits& limits = {},
+                       SessionWindow* window = nullptr) {
         LocalTime t = clock.Now();
         t.hour += (t.minute + 1) / 60;
         t.minute = (t.minute + 1) % 60;
@@ -73,6 +74,8 @@ protected:
         setup.clock = &clock;
         setup.internet.url = internet.Url();
         setup.internet.connectTimeoutMs = 1000;
+        setup.downloadLimits = limits;
+        setup.window = window;
         BackOfficeSession session(setup);
         return session.Run(mode, true);
     }
@@ -253,6 +256,67 @@ TEST_F(DownloadTest, HostileNamesAreRefusedAndLeftOnTheServer) {
     EXPECT_FALSE(fs::exists(dir / "1234567.SET"));
 }
 
+// Only the names the back office gives this terminal's files are fetched:
+// another register's masters, stray names and a name like one of the
+// register's own files ("Dial.SET" beside the local phonebook "Dial.Set")
+// stay on the server, named in one log line; nothing local changes.
+TEST_F(DownloadTest, OnlyThisTerminalsFilesAreFetchedEveryOtherNameStaysOnTheServer) {
+    LocalFtpServer ftp(server.Path(), kUser, kPassword);
+    ASSERT_TRUE(ftp.Running());
+    const std::string phonebook = "[Shop]\r\nUser=dialer\r\nPassword=secret\r\n";
+    dir.Write("Files/Dial.Set", phonebook);
+    const Files others = {
+        {"9999999.SET", "100 OTHER\r\n"},
+        {"x.PRD", Product("X", "NOT OURS")},
+        {"up.SET", "100 UP\r\n"},
+        {"Dial.SET", "[Evil]\r\nUser=x\r\n"},
+        {"12345678.CSH", CrLf({Cashier("00000008", "Eve")})},
+        {"1234567.SET.SET", "100 TWICE\r\n"},
+    };
+    for (const auto& [name, bytes] : others) OnServer(name, bytes);
+    OnServer("1234567.SET", "100 REG01\r\n");
+    OnServer("1234567.csh", CrLf({Cashier("00000007", "Ann")}));
+    const Files before = LocalFiles();
+
+    EXPECT_EQ(RunOn(ftp.Host()), 0);
+
+    EXPECT_EQ(ServerFiles(), others);
+    EXPECT_EQ(Local("Dial.Set"), phonebook);
+    EXPECT_EQ(Local("1234567.SET"), "100 REG01\r\n");
+    EXPECT_EQ(Local("1234567.csh"), CrLf({Cashier("00000007", "Ann")}));
+    for (const auto& [name, bytes] : LocalFiles()) {
+        if (name == "1234567.SET" || name == "1234567.csh" || name == "1234567.LOG" || name.ends_with(".OUT") ||
+            name.ends_with(".STT"))
+            continue;
+        EXPECT_TRUE(before.count(name) == 1 && before.at(name) == bytes) << "local file changed: " << name;
+    }
+    // One line for the session, naming as many as the line holds.
+    const std::string line = "GetUpdates: 6 file(s) not for this terminal left there: \"";
+    const std::string log = Log();
+    ASSERT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line), log.rfind(line));
+
+    // A session that finds only other names fetches nothing and asks for no
+    // restart.
+    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(ServerFiles(), others);
+    EXPECT_FALSE(gComm.gProductsUpdated);
+}
+
+TEST(DownloadNames, OnlyTheTerminalNumberAndAKindsEndingMatch) {
+    struct Case {
+        const char* name;
+        bool ours;
+    } cases[] = {
+        {"1234567.SET", true},   {"1234567.set", true},   {" 1234567.PRC ", true}, {"1234567.Set", false},
+        {"9999999.SET", false},  {"x.PRD", false},        {"up.SET", false},       {"Dial.SET", false},
+        {"01234567.SET", false}, {"12345678.SET", false}, {"1234567_SET", false},  {"1234567.TXT", false},
+        {"1234567.PRD", true},   {"A1234567.PRD", false}, {"1234567", false},      {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Download_ForTerminal(c.name, "1234567"), c.ours) << c.name;
+    EXPECT_FALSE(Download_ForTerminal("1234567.SET", ""));
+}
+
 // A folder on the server named like a file the register takes is no file:
 // it stays there, and the files beside it arrive.
 TEST_F(DownloadTest, AFolderNamedLikeAKindStaysOnTheServer) {
@@ -308,6 +372,91 @@ TEST_F(DownloadTest, ABrokenPackageKeepsTheOldMasterAndStaysOnTheServer) {
     EXPECT_TRUE(gComm.gProductsUpdated);
 }
 
+// A small package that unpacks to a large file of zeros: past what it may
+// unpack to over the master it replaces, past the ceiling, or into the free
+// disk kept for the day's sales, it is refused whole: the old master stays,
+// the row shows the cross, the log says why and the package waits on the
+// server for the back office.
+TEST_F(DownloadTest, APackagePastItsLimitsIsRefusedWholeAndTheOldMasterStays) {
+    LocalFtpServer ftp(server.Path(), kUser, kPassword);
+    ASSERT_TRUE(ftp.Running());
+    const std::string oldClients = CrLf({Fixed(210, {{12, "OLD"}})});
+    const std::int64_t free = FreeDiskBytes(dir / "Files");
+    ASSERT_GT(free, 0);
+    DownloadLimits ceiling;
+    ceiling.ceiling = 1 << 20;
+    DownloadLimits reserve;
+    reserve.floor = reserve.ceiling;
+    reserve.reserve = free;  // whatever the disk holds free is kept
+    struct Case {
+        const char* name;
+        std::size_t zeros;
+        DownloadLimits limits;
+        std::string why, limit;  // the log's lines
+    } cases[] = {
+        {"past 20 times the master it replaces", 40u << 20, DownloadLimits{},
+         "GetUpdates: 1234567.CLC: the package unpacks to 41943040 bytes, more than the 33554432 it may",
+         "GetUpdates: 1234567.CLC: the limit is the most a package may unpack to over a master of 212 bytes"},
+        {"past the ceiling", 2u << 20, ceiling,
+         "GetUpdates: 1234567.CLC: the package unpacks to 2097152 bytes, more than the 1048576 it may",
+         "GetUpdates: 1234567.CLC: the limit is the most a package may unpack to  "},
+        {"into the reserve", 64u << 20, reserve, "GetUpdates: 1234567.CLC: the package unpacks to 67108864 bytes",
+         "GetUpdates: 1234567.CLC: the limit is the free disk less the " + std::to_string(free) +
+             " bytes kept for the day's sales"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.Write("Files/1234567.CLI", oldClients);
+        const std::string path = scratch / "zeros.zip";
+        MakePackage(path, {{"1234567.CLI", std::string(c.zeros, '\0')}});
+        const std::string package = ReadFile(path);
+        ASSERT_LT(package.size(), 1u << 20);
+        OnServer("1234567.CLC", package);
+        SessionWindow window;
+
+        EXPECT_EQ(RunOn(ftp.Host(), CommMode::Full, c.limits, &window), 0);
+
+        EXPECT_EQ(Local("1234567.CLI"), oldClients);
+        EXPECT_FALSE(fs::exists(dir / "Files/1234567.CLC"));
+        EXPECT_EQ(ServerFiles(), (Files{{"1234567.CLC", package}}));
+        EXPECT_FALSE(TemporaryIn(dir / "Files"));
+        EXPECT_FALSE(gComm.gProductsUpdated);
+        EXPECT_EQ(window.Pictures(SessionRow::ClientComplete), (RowPictures{false, false, true, false}));
+        EXPECT_TRUE(Logged("GetUpdates: Failed in download of client : 1234567.CLC: the package is refused whole"));
+        EXPECT_TRUE(Logged(c.why)) << Log();
+        EXPECT_TRUE(Logged(c.limit)) << Log();
+    }
+    // A package within its limits arrives.
+    const std::string clients = CrLf({Fixed(210, {{12, "C100"}, {20, "New"}})});
+    OnServer("1234567.CLC", Package(clients));
+    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(Local("1234567.CLI"), clients);
+    EXPECT_TRUE(ServerFiles().empty());
+    EXPECT_TRUE(gComm.gProductsUpdated);
+}
+
+TEST(DownloadLimitsTest, TheTightestLimitBindsAndSaysWhich) {
+    DownloadLimits l;  // 2 GiB ceiling, 20 times, 32 MiB floor, 64 MiB reserve
+    const std::int64_t MiB = 1 << 20, GiB = std::int64_t{1} << 30;
+    struct Case {
+        std::int64_t oldSize, freeBytes, limit;
+        const char* why;
+    } cases[] = {
+        {-1, -1, 2 * GiB, "the most a package may unpack to"},
+        {-1, 10 * GiB, 2 * GiB, "the most a package may unpack to"},
+        {212, 10 * GiB, 32 * MiB, "the most a package may unpack to over a master of 212 bytes"},
+        {10 * MiB, 10 * GiB, 200 * MiB, "20 times the 10485760-byte master it replaces"},
+        {550 * MiB, 10 * GiB, 2 * GiB, "the most a package may unpack to"},
+        {10 * MiB, 100 * MiB, 36 * MiB, "the free disk less the 67108864 bytes kept for the day's sales"},
+        {10 * MiB, 10 * MiB, 0, "the free disk less the 67108864 bytes kept for the day's sales"},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_EQ(Download_PackageLimit(l, c.oldSize, c.freeBytes, why), c.limit) << c.oldSize << " " << c.freeBytes;
+        EXPECT_EQ(why, c.why);
+    }
+}
+
 TEST_F(DownloadTest, AFullDiskDuringAFetchKeepsTheOldFileAndTheNextSessionFetchesIt) {
     LocalFtpServer ftp(server.Path(), kUser, kPassword);
     ASSERT_TRUE(ftp.Running());
@@ -331,18 +480,24 @@ TEST_F(DownloadTest, AFullDiskDuringAFetchKeepsTheOldFileAndTheNextSessionFetche
     EXPECT_TRUE(ServerFiles().empty());
 }
 
-TEST_F(DownloadTest, MoreThanAHundredFilesAllArriveInOneSession) {
+// A folder of more than a hundred names: the terminal's files among them
+// all arrive, the others stay and are counted in one log line.
+TEST_F(DownloadTest, MoreThanAHundredNamesAreListedAndTheTerminalsFilesAmongThemArrive) {
     LocalFtpServer ftp(server.Path(), kUser, kPassword);
     ASSERT_TRUE(ftp.Running());
-    Files sent;
+    Files others;
     for (int i = 0; i < 130; ++i) {
         const std::string name = "U" + std::to_string(1000 + i) + ".CLU";
-        sent[name] = "update " + std::to_string(i) + "\r\n";
-        OnServer(name, sent[name]);
+        others[name] = "update " + std::to_string(i) + "\r\n";
+        OnServer(name, others[name]);
     }
+    const Files sent = {{"1234567.CLU", "client update\r\n"}, {"1234567.ctg", CrLf({Fixed(37, {{1, "C01"}})})}};
+    for (const auto& [name, bytes] : sent) OnServer(name, bytes);
     EXPECT_EQ(RunOn(ftp.Host()), 0);
-    EXPECT_TRUE(ServerFiles().empty());
+    EXPECT_EQ(ServerFiles(), others);
     for (const auto& [name, bytes] : sent) EXPECT_EQ(Local(name), bytes) << name;
+    EXPECT_TRUE(Logged("GetUpdates: 130 file(s) not for this terminal left there: \""));
+    EXPECT_TRUE(Logged(" more"));
 }
 
 // A server that keeps what was fetched: the file is installed, and fetched
@@ -445,7 +600,7 @@ TEST(ZipUnpackTest, APackageLargerThanTheFreeDiskIsRefusedAndLeavesNothing) {
     MakePackage(d / "p.zip", {{"m.PRD", master}});
     std::string temp, why;
     EXPECT_FALSE(Zip_UnpackOne(d / "p.zip", d.Path(), 100000, temp, &why));
-    EXPECT_EQ(why, "the package unpacks to 200000 bytes, more than the 100000 free on the disk");
+    EXPECT_EQ(why, "the package unpacks to 200000 bytes, more than the 100000 it may");
     EXPECT_EQ(FilesIn(d.Path()).size(), 1u);
 
     ASSERT_TRUE(Zip_UnpackOne(d / "p.zip", d.Path(), FreeDiskBytes(d.Path()), temp, &why)) << why;
