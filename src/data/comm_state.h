@@ -27,7 +27,12 @@ struct CommState {
     bool gCommHidden = false;       // False: the session form is shown
     std::int16_t gCommResult = 0;   // 0 after a successful session
     bool gProductsUpdated = false;  // product or client files arrived
-    bool gCommLog = false;          // the session prints its steps (the communication log)
+    // A session is under way (Communicate): nothing is rung up, tendered or
+    // saved meanwhile; every key is refused.
+    bool gSessionRunning = false;
+    // A restart a session asked for waits for the sale open when it ended.
+    bool gRestartPending = false;
+    bool gCommLog = false;  // the session prints its steps (the communication log)
     std::string gDialEntry, gDialUser, gDialPassword;
 };
 

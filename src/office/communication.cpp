@@ -143,12 +143,31 @@ void Session_GiveKeysBack() {
         LoginPromptKeys();
 }
 
-// The end of every Communicate that got as far as the connection: the keys
-// as they were, the session's mark taken off, then what the caller does next.
+// The session's mark, on for the whole of a Communicate: while it is on
+// every key is refused and no restart happens.
+void Session_Mark(bool on) {
+    gCommSchedule.inSession = on;
+    gComm.gSessionRunning = on;
+}
+
+// Every key locked, the keypad and the register keys too (Buttons_Lock's
+// full level).
+void AllKeys_Lock() {
+    const Money typed = gReg.gEnteredAmount;
+    gReg.gEnteredAmount = Money::FromUnits(1);
+    Buttons_Lock();
+    gReg.gEnteredAmount = typed;
+}
+
+// The end of every Communicate that got as far as the connection: the
+// session's mark taken off, the keys as they were, then what the caller does
+// next; a restart asked for while the session ran comes now unless a sale is
+// open.
 void Communicate_End(const std::function<void()>& then) {
+    Session_Mark(false);
     Session_GiveKeysBack();
-    gCommSchedule.inSession = false;
     if (then) then();
+    Restart_IfPending();
 }
 
 // No Internet and no dial-up: the session is given up.
@@ -179,11 +198,12 @@ void Communicate_Session(bool dialUp, bool dialled, std::function<void()> then) 
                                  CommState& comm = gComm;
                                  comm.gCommResult = result;
                                  auto end = [then] {
+                                     Session_Mark(false);
                                      Session_GiveKeysBack();
                                      gComm.gCommLog = false;
                                      if (gReg.gCashierIndex == 0) Logout();
-                                     gCommSchedule.inSession = false;
                                      if (then) then();
+                                     Restart_IfPending();
                                  };
                                  if (dialUp) CIATime(Msg(Message::HangingUpTheInternetConnection), 5);
                                  if (dialled)
@@ -322,6 +342,8 @@ void Timer_Comm_Timer() {
     // Taken before anything runs, so that a tick during a session goes on
     // from here.
     st.lastMinute = current;
+    // A restart that waited for a sale the session found open.
+    if (!Busy() && !st.inSession) Restart_IfPending();
 
     Due due = Due::None;
     for (std::int64_t minute = first; minute <= current; ++minute) Schedule_Minute(minute, due);
@@ -335,7 +357,7 @@ void Timer_Comm_Timer() {
         c.gOperationMode = CommMode::Full;
         c.gCommLog = true;
         Communicate([] {
-            if (gComm.gProductsUpdated) Program().RestartProgram();
+            if (gComm.gProductsUpdated) Restart_WhenNoSale();
         });
         return;
     case Due::Interval:
@@ -346,7 +368,7 @@ void Timer_Comm_Timer() {
         c.gOperationMode = CommMode::Full;
         Communicate([] {
             if (gComm.gProductsUpdated)
-                Program().RestartProgram();
+                Restart_WhenNoSale();
             else
                 Screen().SetText(kMessageLine, "");
         });
@@ -364,12 +386,16 @@ void Communicate(std::function<void()> then) {
         if (then) then();
         return;
     }
-    st.inSession = true;
+    Session_Mark(true);
 
     CommState& c = gComm;
+    // What the caller reads afterwards is this session's: a full session
+    // that never reaches the downloads brings nothing.
+    if (c.gOperationMode == CommMode::Full) c.gProductsUpdated = false;
     if (c.gCommLog) Communicate_Header();
-    // Hidden or not, nothing is rung up or loaded while a session runs.
-    Buttons_Lock();
+    // Hidden or not, nothing is rung up, tendered or loaded while a session
+    // runs: every key is locked (and refused, register/register_keys.h).
+    AllKeys_Lock();
 
     if (gSettings.gConnectionMode != ConnectionMode::DialUp) {
         Communicate_Session(false, false, std::move(then));

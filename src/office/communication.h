@@ -40,8 +40,10 @@ void Timer_Comm_Timer();
 // the log heading when gComm.gCommLog, the keys locked, a dial-up when
 // offline in connection mode "1", the session (gComm.gCommResult), hang-up,
 // the keys unlocked, and the logout when nobody is logged in, then `then`.
-// The keys stay locked for the whole session, shown or hidden, so nothing is
-// rung up or loaded while it runs; the session may wait in the background, so
+// The keys stay locked for the whole session, shown or hidden, and every key
+// is refused with a message (gComm.gSessionRunning), so nothing is rung up,
+// tendered, saved or loaded while it runs; a restart asked for meanwhile
+// waits for its end (Restart_WhenNoSale). The session may wait in the background, so
 // whatever reads its result goes in `then`, which runs on the user-interface
 // thread once it has ended. Called while a session runs, it only notes a
 // pending send (gSale.gSendPending) and runs `then` at once.

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "config/settings.h"
+#include "data/comm_state.h"
 #include "data/data_state.h"
 #include "data/indexes.h"
 #include "data/sale_state.h"
@@ -196,6 +197,14 @@ bool ModifiedKey(int keyCode) {
 
 void Form_KeyDown(int keyCode, int shift) {
     gReg.gClearOnKeyUp = false;
+    constexpr int kShiftKey = 16, kCtrlKey = 17, kAltKey = 18;
+    const bool modifier = keyCode == kShiftKey || keyCode == kCtrlKey || keyCode == kAltKey;
+    // While a session runs no key counts; what it typed (a scanned code) is
+    // emptied again when it comes up.
+    if (gComm.gSessionRunning) {
+        if (!modifier && Session_RefusesKey()) gReg.gClearOnKeyUp = true;
+        return;
+    }
     // Esc while the back office is asked stops the chain or the export
     // before its next request.
     if (keyCode == KeyCode::Escape && Online().Online_Escape()) return;
@@ -206,8 +215,6 @@ void Form_KeyDown(int keyCode, int shift) {
     // A key during the pause after a sale belongs to the next sale: the pause
     // ends first (Enter and Escape on the receipt close it as they always do;
     // Shift, Ctrl and Alt alone are no key of their own).
-    constexpr int kShiftKey = 16, kCtrlKey = 17, kAltKey = 18;
-    const bool modifier = keyCode == kShiftKey || keyCode == kCtrlKey || keyCode == kAltKey;
     const bool answersPrintout = gReg.gPromptLineActive && gReg.gPromptLine == kPrintoutQuestion &&
                                  (keyCode == KeyCode::Enter || keyCode == KeyCode::Escape);
     if (!modifier && !answersPrintout) SaleEnd_Hurry();

@@ -367,8 +367,10 @@ void EnterLogin() {
         if (gComm.gCommResult != 0) {
             Say(Message::InternetConnectionIsNotAvailable);
             check = false;
-        } else if (gComm.gProductsUpdated) {
-            Program().RestartProgram();
+        }
+        // New masters ask for the restart whatever else the session did.
+        if (gComm.gProductsUpdated) {
+            Restart_WhenNoSale();
             check = false;
         }
         // Otherwise the session may have brought the table: the code is checked.
@@ -629,7 +631,16 @@ void BOp_Click(int index) {
     DEA_Reset();
 }
 
+bool Session_RefusesKey() {
+    if (!gComm.gSessionRunning) return false;
+    CIATime(TextLanguage(gSettings) == 2 ? "Communication avec le Serveur en Cours, Veuillez Patienter"
+                                         : "Communicating with the Server, Please Wait",
+            5);
+    return true;
+}
+
 void Button_Click(const ControlId& id) {
+    if (Session_RefusesKey()) return;
     const int i = id.index;
     // A touch during the pause after a sale belongs to the next sale.
     if (!(gReg.gPromptLineActive && gReg.gPromptLine == kPrintoutQuestion)) SaleEnd_Hurry();

@@ -39,6 +39,10 @@ void Button_Click(const ControlId& id);
 // 6 Sales) shown on a page, 0 for the department and payment pages.
 int SoftKeyGroupOfPage(KeyPage page);
 
+// While a session with the back office runs, every key, the keyboard and the
+// scanner are refused: the message line says why; true when refused.
+bool Session_RefusesKey();
+
 // Processes the entry box's text: a product code, or a card swipe when it
 // starts with "%". Run by the BarCode box's change event and by Enter when
 // no entry state is pending.

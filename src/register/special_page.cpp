@@ -92,10 +92,9 @@ void CommunicateNow() {
     gComm.gOperationMode = CommMode::Full;
     gComm.gCommHidden = false;
     Communicate([] {
-        if (gComm.gCommResult != 0)
-            Say(Message::InternetConnectionIsNotAvailable);
-        else if (gComm.gProductsUpdated)
-            Program().RestartProgram();
+        if (gComm.gCommResult != 0) Say(Message::InternetConnectionIsNotAvailable);
+        // New masters ask for the restart whatever else the session did.
+        if (gComm.gProductsUpdated) Restart_WhenNoSale();
     });
 }
 

@@ -112,7 +112,10 @@ void Total_Finish(RegisterMode mode, const SaleSaveResult& r) {
         s.gSendPending = false;
         gComm.gCommHidden = true;
         gComm.gOperationMode = CommMode::Full;  // a full session, whatever a report left behind
-        Communicate();
+        // New masters restart the program once this sale's pause is over.
+        Communicate([] {
+            if (gComm.gProductsUpdated) Restart_WhenNoSale();
+        });
     }
 }
 

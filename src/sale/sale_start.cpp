@@ -8,6 +8,7 @@
 #include "config/settings.h"
 #include "data/comm_state.h"
 #include "data/data_state.h"
+#include "data/log.h"
 #include "data/lookups.h"
 #include "data/sale_state.h"
 #include "sale/clients.h"
@@ -151,6 +152,11 @@ void Login_Automatic() {
 }
 
 void Sale_Start() {
+    // The sale that was open has ended: a restart that waited for it comes now.
+    if (gComm.gRestartPending && !gComm.gSessionRunning) {
+        Program().RestartProgram();
+        return;
+    }
     ScreenModel& s = Screen();
     SaleState& sale = gSale;
 
@@ -217,7 +223,7 @@ void Sale_Start() {
         sale.gSendPending = false;
         gComm.gOperationMode = CommMode::Full;
         Office().Communicate([] {
-            if (gComm.gProductsUpdated) Program().RestartProgram();
+            if (gComm.gProductsUpdated) Restart_WhenNoSale();
         });
     }
 
@@ -270,6 +276,7 @@ void Buttons_Lock() {
 }
 
 void Buttons_Unlock() {
+    if (gComm.gSessionRunning) return;
     ScreenModel& s = Screen();
     EnableByCaption(Control::mDept, 24);
     EnableByCaption(Control::BOp, 8);
@@ -282,6 +289,23 @@ void Buttons_Unlock() {
         s.SetVisible(Id(button), true);
     }
     s.SetEnabled(kPaymentKey, true);
+}
+
+void Restart_WhenNoSale() {
+    if (gSale.gItemCount == 0 && !gComm.gSessionRunning) {
+        Program().RestartProgram();
+        return;
+    }
+    if (!gComm.gRestartPending)
+        ProgramLog().Write(1, "New files received: the program restarts once the sale open now has ended");
+    gComm.gRestartPending = true;
+    CIATime(TextLanguage(gSettings) == 2 ? "Nouveaux Fichiers Re\xE7us: Red\xE9marrage Apr\xE8s Cette Vente"
+                                         : "New Files Received: The Register Restarts After This Sale",
+            0);
+}
+
+void Restart_IfPending() {
+    if (gComm.gRestartPending) Restart_WhenNoSale();
 }
 
 void Receipt_ClearColumns() {

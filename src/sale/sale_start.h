@@ -40,8 +40,18 @@ void Buttons_Lock();
 
 // Enables every soft key, BOp, BDep, BSys and BReg key whose trimmed caption
 // is not empty (the others are disabled), the whole keypad, the receipt
-// scroll keys and the Payment key. The Total key is Total_Activate's.
+// scroll keys and the Payment key. The Total key is Total_Activate's. While a
+// session runs the keys stay locked: the session gives them back at its end.
 void Buttons_Unlock();
+
+// The restart a session asked for (new masters or settings, which only a
+// start reads): at once when no sale is open and no session runs; otherwise
+// it waits (gComm.gRestartPending) with the new files announced on the
+// message line, and happens when the sale ends (Sale_Start) or, failing
+// that, at the next quiet tick of the communication timer.
+void Restart_WhenNoSale();
+// The restart that waits, now if no sale is open and no session runs.
+void Restart_IfPending();
 
 // Empties the seven rows of the receipt grid's cells and the total cell.
 void Receipt_ClearColumns();

@@ -171,8 +171,10 @@ TEST_F(SpecialPageTest, CommunicateRunsAFullSessionNow) {
     const Case cases[] = {
         {0, false, {"Session_Run(0)"}, ""},
         {0, true, {"Session_Run(0)", "RestartProgram"}, ""},
-        // No restart after a failed session, even when files arrived.
-        {3, true, {"Session_Run(0)"}, "Internet Connection Is Not Available"},
+        // Files that arrived ask for the restart even when another step of
+        // the session failed.
+        {3, false, {"Session_Run(0)"}, "Internet Connection Is Not Available"},
+        {3, true, {"Session_Run(0)", "RestartProgram"}, "Internet Connection Is Not Available"},
     };
     gSettings.gConnectionMode = ConnectionMode::Interval;  // a standing connection: no dial-up around the session
     const ControlId firstKey = SoftKeyId(1);

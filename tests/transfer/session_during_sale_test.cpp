@@ -1,0 +1,252 @@
+// A session with the back office while the register is in use, on the real
+// register, sale engine, session and a local FTP server: while it runs
+// nothing is rung up, tendered or saved (every key, the keyboard and the
+// scanner refused with a message), and the restart onto the new master it
+// brought never comes over an open sale. A master fetched in a session whose
+// other steps failed still asks for the restart, from every caller.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "config/settings.h"
+#include "data/comm_state.h"
+#include "data/data_state.h"
+#include "data/master_files.h"
+#include "data/sale_state.h"
+#include "office/communication.h"
+#include "platform/background_runner.h"
+#include "register/keyboard.h"
+#include "register/program_services.h"
+#include "register/register_keys.h"
+#include "register/special_page.h"
+#include "sale/sale_start.h"
+#include "screen/controls.h"
+#include "test_ftp.h"
+#include "test_net.h"
+#include "transfer/backoffice_session.h"
+#include "transfer/download_fixture.h"
+#include "transfer/upload_fixture.h"
+
+namespace tarvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kUser[] = "store12";
+const char kPassword[] = "s3cr:t@x";
+const char kRefused[] = "Communicating with the Server, Please Wait";
+const char kAnnounced[] = "New Files Received: The Register Restarts After This Sale";
+
+constexpr ControlId Id(Control name, int index = 0) { return ControlId{name, index}; }
+
+// Keys a sale needs: the keypad, Erase, Enter, Payment, a soft key, Product.
+const ControlId kKeys[] = {Id(Control::mNumeric, 1), Id(Control::BReg, 2), Id(Control::BReg, 4), kPaymentKey,
+                           Id(Control::mDept, 1),    Id(Control::BOp, 8)};
+
+// The program's restart, counted: the one seam of the process here.
+class CountedRestarts : public ProgramStandIn {
+public:
+    int restarts = 0;
+    void RestartProgram() override { ++restarts; }
+};
+
+class SessionDuringSaleTest : public upload_fixture::UploadTest {
+protected:
+    void SetUp() override {
+        UploadTest::SetUp();
+        gComm = CommState{};
+        gCommSchedule = CommScheduleState{};
+        gSettings.gConnectionMode = ConnectionMode::Online;  // no dial-up around the session
+        DefaultClient_Load();
+        gData.CashierTable.push_back(CashierRow{"17", "1111", "Demo", 1});
+        gData.gCashierCount = 1;
+        gData.gNoCashiers = false;
+        Reg().services = services.Set();
+        Reg().services.program = &program;
+        Reg().runner = &runner;
+        fs::create_directories(server / "Files");
+        newProducts = CrLf({Fixed(273, {{1, "2001"}, {12, "NEWONE"}, {175, "1"}})});
+        const std::string package = scratch / "p.zip";
+        download_fixture::MakePackage(package, {{"1234567.PRD", newProducts}});
+        server.Write("Files/1234567.PRC", download_fixture::ReadFile(package));
+    }
+    void TearDown() override {
+        runner.RunUntilIdle(15000);
+        session.reset();
+        UploadTest::TearDown();
+    }
+
+    // The register's sessions go to `ftp`.
+    void UseServer(const LocalFtpServer& ftp) {
+        ASSERT_TRUE(ftp.Running());
+        SessionSetup setup;
+        setup.account.hosts = {ftp.Host()};
+        setup.account.user = kUser;
+        setup.account.password = kPassword;
+        setup.clock = &clock;
+        setup.internet.url = internet.Url();
+        setup.runner = &runner;
+        session = std::make_unique<BackOfficeSession>(setup);
+        services.transfer.session = session.get();
+    }
+
+    // Cashier 1 logged in, a new sale; the keys captioned as the window has them.
+    void LogIn() {
+        for (const ControlId& key : kKeys) screen.SetCaption(key, "Key");
+        gReg.gCashierIndex = 1;
+        gReg.gBusinessDate = "20261209";
+        gSale.gMode = RegisterMode::Sales;
+        Sale_Start();
+    }
+    // A code typed or scanned, then Enter, as the keyboard hands them over.
+    void Scan(const std::string& code) {
+        screen.SetTextFromView(kEntryBox, code);
+        Form_KeyDown(KeyCode::Enter, 0);
+        Form_KeyUp(KeyCode::Enter, 0);
+    }
+    void Key(int code) {
+        Form_KeyDown(code, 0);
+        Form_KeyUp(code, 0);
+    }
+    // The invoices saved: the records of the invoice file after its header.
+    std::uintmax_t Invoices() const {
+        const fs::path file = dir / "Data/1234567.INV";
+        const std::uintmax_t records = fs::exists(file) ? fs::file_size(file) / 150 : 0;
+        return records > 0 ? records - 1 : 0;
+    }
+
+    ProgramServices services;
+    CountedRestarts program;
+    ManualRunner runner;
+    TestDir server, scratch;
+    LocalHttpServer internet{200};
+    std::unique_ptr<BackOfficeSession> session;
+    std::string newProducts;
+};
+
+// A session that runs while a sale is open: every key refused with a
+// message, no line added, nothing tendered or saved; the session brings a
+// new product master, and the restart onto it waits for the sale's end.
+TEST_F(SessionDuringSaleTest, KeysAreRefusedWhileItRunsAndTheRestartWaitsForTheSaleToEnd) {
+    LocalFtpServer ftp(server.Path(), kUser, kPassword);
+    UseServer(ftp);
+    LogIn();
+    Scan("PLAIN");
+    ASSERT_EQ(gSale.gItemCount, 1);
+    for (const ControlId& key : kKeys) ASSERT_TRUE(screen.Enabled(key)) << key;
+
+    gComm.gOperationMode = CommMode::Full;
+    gComm.gCommHidden = true;
+    std::vector<std::int16_t> results;
+    Communicate([&results] {
+        results.push_back(gComm.gCommResult);
+        if (gComm.gProductsUpdated) Restart_WhenNoSale();
+    });
+    ASSERT_TRUE(results.empty());  // it waits on the server in the background
+
+    // The keys look locked ...
+    for (const ControlId& key : kKeys) EXPECT_FALSE(screen.Enabled(key)) << key;
+    // ... and whatever reaches the register is refused with a message: the
+    // scanner, the keyboard's keys and a touch of any button.
+    struct Press {
+        const char* what;
+        std::function<void()> press;
+    } presses[] = {
+        {"a scanned code", [&] { Scan("DOZEN"); }},
+        {"F2 Payment", [&] { Key(KeyCode::F2); }},
+        {"F1 Total", [&] { Key(KeyCode::F1); }},
+        {"Delete (Erase)", [&] { Key(KeyCode::Delete); }},
+        {"F6 Void last", [&] { Key(KeyCode::F6); }},
+        {"keypad 1", [] { Button_Click(Id(Control::mNumeric, 1)); }},
+        {"Enter button", [] { Button_Click(Id(Control::BReg, 4)); }},
+        {"Payment button", [] { Button_Click(kPaymentKey); }},
+        {"Total button", [] { Button_Click(Id(Control::mTotalRegister)); }},
+        {"a soft key", [] { Button_Click(Id(Control::mDept, 1)); }},
+    };
+    for (const Press& p : presses) {
+        SCOPED_TRACE(p.what);
+        screen.SetText(kMessageLine, "");
+        p.press();
+        EXPECT_EQ(screen.Text(kMessageLine), kRefused);
+        EXPECT_EQ(screen.Text(kEntryBox), "");
+        EXPECT_EQ(gSale.gItemCount, 1);
+        EXPECT_EQ(gSale.gPaymentCount, 0);
+        EXPECT_EQ(gSale.gLines[1].key, "PLAIN");
+    }
+    EXPECT_EQ(Invoices(), 0u);  // no sale saved
+    EXPECT_EQ(program.restarts, 0);
+
+    ASSERT_TRUE(runner.RunUntilIdle(15000));
+    EXPECT_EQ(results, (std::vector<std::int16_t>{0}));
+    EXPECT_EQ(dir.Read("Files/1234567.PRD"), newProducts);  // installed, read at the next start
+    // The sale is open: no restart yet, the cashier is told it comes.
+    EXPECT_EQ(program.restarts, 0);
+    EXPECT_EQ(screen.Text(kMessageLine), kAnnounced);
+    for (const ControlId& key : kKeys) EXPECT_TRUE(screen.Enabled(key)) << key;
+    // The sale goes on from the working file it began with.
+    Scan("DOZEN");
+    EXPECT_EQ(gSale.gItemCount, 2);
+    EXPECT_EQ(program.restarts, 0);
+    // A tick of the communication timer with the sale open changes nothing.
+    clock.Set(LocalTime{2026, 12, 9, 10, 35, 0});
+    Timer_Comm_Timer();
+    EXPECT_EQ(program.restarts, 0);
+
+    // The sale ends (cancelled here): now the program restarts, once.
+    Special_Process(14);
+    EXPECT_EQ(program.restarts, 1);
+}
+
+// A master fetched in a session whose uploads failed (result 3) is installed
+// and asks for the restart all the same, whichever caller ran the session:
+// the communicate key, the login that fetches a missing cashier table, and
+// the send at the start of a sale. No sale is open: it comes at once.
+TEST_F(SessionDuringSaleTest, AMasterFetchedInAFailedSessionRestartsTheProgramFromEveryCaller) {
+    // The server takes no upload: every send step fails.
+    LocalFtpServer ftp(server.Path(), kUser, kPassword, "stor-refused");
+    UseServer(ftp);
+    const std::string package = server.Read("Files/1234567.PRC");
+    struct Caller {
+        const char* name;
+        std::function<void()> run;
+    } callers[] = {
+        {"the communicate key",
+         [this] {
+             LogIn();
+             Special_Process(1);
+         }},
+        {"the login that fetches the cashiers",
+         [this] {
+             gData.gNoCashiers = true;
+             gReg.gCashierIndex = 0;
+             gReg.gPromptState = PromptState::Login;
+             screen.SetTextFromView(kEntryBox, "1111");
+             Button_Click(Id(Control::BReg, 4));
+         }},
+        {"the send at the start of a sale",
+         [this] {
+             gReg.gCashierIndex = 1;
+             gReg.gBusinessDate = "20261209";
+             gSale.gSendPending = true;
+             Sale_Start();
+         }},
+    };
+    for (const Caller& c : callers) {
+        SCOPED_TRACE(c.name);
+        program.restarts = 0;
+        dir.Write("Files/1234567.PRD", "old master\r\n");
+        server.Write("Files/1234567.PRC", package);
+        c.run();
+        ASSERT_TRUE(runner.RunUntilIdle(15000));
+        EXPECT_EQ(gComm.gCommResult, 3);
+        EXPECT_EQ(dir.Read("Files/1234567.PRD"), newProducts);
+        EXPECT_FALSE(fs::exists(server / "Files/1234567.PRC"));
+        EXPECT_EQ(program.restarts, 1);
+        EXPECT_FALSE(gCommSchedule.inSession);
+    }
+}
+
+}  // namespace
+}  // namespace tarvo
