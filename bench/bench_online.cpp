@@ -3,12 +3,16 @@
 // completions of the background runner, the lines found in a product file
 // and put in the sale. The price change of one product on the generated
 // 500,000-product store: the request, then the product master rewritten
-// and the working file's record changed.
+// and the working file's record changed. The web-shop import of 50 orders
+// (two lines each) from a shop's FTP server on loopback into the dispatcher,
+// each request journalled; the shipping export of 100 orders.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "backoffice/dispatcher_stub.h"
 #include "bench_store.h"
@@ -21,12 +25,15 @@
 #include "data/sale_state.h"
 #include "online/price_change.h"
 #include "online/purchase_orders.h"
+#include "online/shipping_export.h"
+#include "online/web_orders.h"
 #include "platform/background_runner.h"
 #include "platform/clock.h"
 #include "platform/timers.h"
 #include "screen/controls.h"
 #include "screen/register_context.h"
 #include "screen/screen_model.h"
+#include "test_ftp.h"
 
 namespace {
 using namespace tarvo;
@@ -143,5 +150,121 @@ void BM_PriceChange_500k(benchmark::State& state) {
     fs::remove_all(folder);
 }
 BENCHMARK(BM_PriceChange_500k)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+
+// A web shop's export of `orders` orders of two lines each.
+std::string ShopExport(int orders) {
+    std::string text = "order\theader\r\n";
+    for (int o = 0; o < orders; ++o)
+        for (int l = 0; l < 2; ++l) {
+            std::vector<std::string> c(37);
+            c[0] = "W" + std::to_string(1000 + o);
+            c[4] = "Ann";
+            c[5] = "Smith";
+            c[26] = "P" + std::to_string(l);
+            c[29] = "2.5";
+            c[30] = "3";
+            c[36] = "15";
+            for (std::size_t i = 0; i < c.size(); ++i) text += (i ? "\t" : "") + c[i];
+            text += "\r\n";
+        }
+    return text;
+}
+
+// A register for the online jobs: its folder, texts, screen, timers, clock
+// and runner.
+struct OnlineRegister {
+    explicit OnlineRegister(const char* name)
+        : folder(fs::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()))) {
+        fs::create_directories(folder / "Files");
+        fs::create_directories(folder / "Data");
+        Data_Reset(gData);
+        SetTerminalPaths(gConstants.paths, folder.string(), "1234567");
+        Setup_Initialize(gSettings);
+        FillTextTables(gConstants.tables);
+        gTerminalNumber = "1234567";
+        ProgramLog().Open(gConstants.paths.gFilesPath + ".LOG");
+        Reg() = RegisterContext{&screen, &timers, &clock, {}, folder.string()};
+        Reg().runner = &runner;
+    }
+    ~OnlineRegister() {
+        Reg() = RegisterContext{};
+        ProgramLog().Close();
+        fs::remove_all(folder);
+    }
+    void RunToEnd() {
+        while (runner.Pending() > 0) runner.WaitAndRun(10000);
+    }
+    fs::path folder;
+    ScreenModel screen;
+    ManualTimers timers;
+    ManualClock clock{LocalTime{2026, 12, 9, 10, 30, 0}};
+    ManualRunner runner;
+};
+
+void BM_WebOrderImport_50(benchmark::State& state) {
+    constexpr int kOrders = 50;
+    OnlineRegister reg("tarvo-bench-web-orders");
+    const fs::path shopRoot = reg.folder / "shop";
+    fs::create_directories(shopRoot);
+    LocalFtpServer shop(shopRoot.string(), "shop", "quolma");
+    if (!shop.Running()) state.SkipWithError("the shop's FTP server did not start");
+    std::ofstream(reg.folder / "Tarvo.ini", std::ios::binary)
+        << "[Tarvo]\r\nTerminalNumber=1234567\r\nShop1Host=" << shop.Host()
+        << "\r\nShop1User=shop\r\nShop1Password=quolma\r\nShop1Label=Shop\r\nShop1Domain=shop.example\r\n";
+    fs::permissions(reg.folder / "Tarvo.ini", fs::perms::owner_read | fs::perms::owner_write);
+    const fs::path remote = shopRoot / "mivadata/shop.example/Merchant2/00000001/export/orders.dat";
+    fs::create_directories(remote.parent_path());
+
+    DispatcherStub server;
+    server.UseAsSlot(1);
+    gConstants.servers.gServerSlot = 1;
+    int n = 0;
+    server.SetHandler([&n](const DispatcherCall& call) {
+        const char* tag = call.Task() == 2   ? "client number"
+                          : call.Task() == 3 ? "order number"
+                          : call.Task() == 5 ? "receipt number"
+                                             : "order line";
+        return DispatcherAnswer{200, Tag(tag, std::to_string(++n))};
+    });
+    const std::string text = ShopExport(kOrders);
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(reg.folder / "WebOrders");
+        std::ofstream(remote, std::ios::binary) << text;
+        const std::size_t before = server.Calls().size();
+        state.ResumeTiming();
+        WebOrderImport import;
+        import.Start(reg.runner);
+        reg.RunToEnd();
+        if (server.Calls().size() - before != kOrders * 5u) state.SkipWithError("not every order went once");
+    }
+}
+BENCHMARK(BM_WebOrderImport_50)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
+
+void BM_ShippingExport_100(benchmark::State& state) {
+    OnlineRegister reg("tarvo-bench-shipping");
+    gConstants.paths.programFolder = reg.folder.string();
+    DispatcherStub server;
+    server.UseAsSlot(1);
+    gConstants.servers.gServerSlot = 1;
+    server.SetHandler([](const DispatcherCall& call) {
+        const std::string data = call.Param("data");
+        const std::string order = data.substr(14, data.find('<', 14) - 14);
+        return DispatcherAnswer{200, Tag("order number", order) + Tag("order date", "12/09/2026") +
+                                         Tag("client number", "C1") + Tag("client name", "Smith, Ann") +
+                                         Tag("address", "12 Elm St") + Tag("city", "Laval") +
+                                         Tag("ship name", "Ann Smith") + Tag("weight", "2.5")};
+    });
+    for (auto _ : state) {
+        ShippingExport exportJob;
+        exportJob.Start(reg.runner, "1", "100");
+        reg.RunToEnd();
+        std::ifstream in(reg.folder / "ups.csv", std::ios::binary);
+        int lines = 0;
+        for (std::string line; std::getline(in, line);) ++lines;
+        if (lines != 101) state.SkipWithError("the file does not hold the 100 orders");
+    }
+}
+BENCHMARK(BM_ShippingExport_100)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
 }  // namespace

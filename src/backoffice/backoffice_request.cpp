@@ -34,9 +34,10 @@ std::string Task(TaskCode task) { return "task=" + std::to_string(TaskNumber(tas
 std::string Terminal() { return EncodeQueryValue(gTerminalNumber); }
 std::string Debug() { return EncodeQueryValue(gSettings.gDebugMode); }
 
-BackOfficeResult Failed(std::string error, long status) {
+BackOfficeResult Failed(std::string error, long status, bool sent = false) {
     BackOfficeResult r;
     r.httpStatus = status;
+    r.requestSent = sent;
     r.error = RedactCredentials(std::move(error));
     return r;
 }
@@ -112,20 +113,24 @@ BackOfficeResult BackOfficeConnection::Request(const std::string& prefix, const 
     const CURLcode rc = curl_easy_perform(c);
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    long requestBytes = 0;
+    curl_easy_getinfo(c, CURLINFO_REQUEST_SIZE, &requestBytes);
     curl_slist_free_all(headers);
     // Nothing of this request may reach the next one but the connection.
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
 
+    const bool sent = requestBytes > 0 || status != 0;
     if (received.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
-        return Failed("reply larger than " + std::to_string(kMaxReplyBytes) + " bytes", status);
+        return Failed("reply larger than " + std::to_string(kMaxReplyBytes) + " bytes", status, sent);
     if (rc != CURLE_OK)
-        return Failed(errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(rc)), status);
-    if (status < 200 || status > 299) return Failed("HTTP status " + std::to_string(status), status);
+        return Failed(errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(rc)), status, sent);
+    if (status < 200 || status > 299) return Failed("HTTP status " + std::to_string(status), status, sent);
 
     BackOfficeResult r;
     r.ok = true;
+    r.requestSent = true;
     r.httpStatus = status;
     r.reply = std::move(received.bytes);
     return r;

@@ -48,6 +48,10 @@ struct BackOfficeResult {
     long httpStatus = 0;  // 0 when no HTTP answer came back
     std::string reply;    // the server's bytes (windows-1252); empty unless ok
     std::string error;    // why it failed (no credentials in it); empty when ok
+    // Some of the request's bytes went out to the server: false only when it
+    // surely never saw the request (no connection could be made), so a caller
+    // that must not ask twice may ask again.
+    bool requestSent = false;
     explicit operator bool() const { return ok; }
 };
 

@@ -179,6 +179,7 @@ void DepositForm::Update() {
 
 void DepositForm::Close() {
     loaded_ = false;
+    typedAhead_.clear();
     view_.Deposit_Hide();
     if (Reg().screen) {
         Screen().SetText(kEntryBox, "");
@@ -187,26 +188,41 @@ void DepositForm::Close() {
 }
 
 void DepositForm::Say(const std::string& message) { message_ = message; }
+
+void DepositForm::Box(const std::string& title, const std::string& text) {
+    Update();
+    view_.Deposit_Box(title, text);
+}
+
+bool DepositForm::KeptForLater(std::function<void()> event) {
+    if (!busy_) return false;
+    typedAhead_.push_back(std::move(event));
+    return true;
+}
 void DepositForm::SayMsg(tarvo::Message number) { message_ = Msg(number); }
 
 void DepositForm::Text_Changed(DepositField field, const std::string& text) {
-    if (!loaded_ || busy_ || field < 0 || field >= kDepositFieldCount) return;
+    if (!loaded_ || field < 0 || field >= kDepositFieldCount) return;
+    if (KeptForLater([this, field, text] { Text_Changed(field, text); })) return;
     if (field != kDepositNumber && field != kDepositDate && field != kDepositAmount && field != kDepositRecord) return;
     if (!Enabled(field)) return;
     text_[static_cast<std::size_t>(field)] = text.substr(0, kFieldMax);
 }
 
 void DepositForm::Revenue_Chosen(int index) {
-    if (!loaded_ || busy_ || !Enabled(kDepositRevenue)) return;
+    if (!loaded_ || KeptForLater([this, index] { Revenue_Chosen(index); })) return;
+    if (!Enabled(kDepositRevenue)) return;
     revenueIndex_ = index >= 0 && index < static_cast<int>(revenue_.size()) ? index : -1;
 }
 
 void DepositForm::Cash_Toggled(bool on) {
-    if (loaded_ && !busy_ && Enabled(kDepositCash)) cash_ = on;
+    if (!loaded_ || KeptForLater([this, on] { Cash_Toggled(on); })) return;
+    if (Enabled(kDepositCash)) cash_ = on;
 }
 
 void DepositForm::Print_Toggled(bool on) {
-    if (loaded_ && !busy_ && Enabled(kDepositPrint)) print_ = on;
+    if (!loaded_ || KeptForLater([this, on] { Print_Toggled(on); })) return;
+    if (Enabled(kDepositPrint)) print_ = on;
 }
 
 bool DepositForm::CanFocus(DepositField field) const {
@@ -214,7 +230,8 @@ bool DepositForm::CanFocus(DepositField field) const {
 }
 
 void DepositForm::Focus_Moved(DepositField field) {
-    if (!loaded_ || busy_ || field < 0 || field >= kDepositFieldCount) return;
+    if (!loaded_ || field < 0 || field >= kDepositFieldCount) return;
+    if (KeptForLater([this, field] { Focus_Moved(field); })) return;
     const DepositField left = focus_;
     if (CanFocus(field)) focus_ = field;
     if (left == field) return;
@@ -233,10 +250,12 @@ void DepositForm::MoveFocus(int step) {
 }
 
 void DepositForm::Enter_Key() {
-    if (loaded_ && !busy_) MoveFocus(1);
+    if (!loaded_ || KeptForLater([this] { Enter_Key(); })) return;
+    MoveFocus(1);
 }
 void DepositForm::Up_Key() {
-    if (loaded_ && !busy_) MoveFocus(-1);
+    if (!loaded_ || KeptForLater([this] { Up_Key(); })) return;
+    MoveFocus(-1);
 }
 
 void DepositForm::Run(std::function<void(const DepositSender&)> work, std::function<void()> done) {
@@ -254,8 +273,16 @@ void DepositForm::Run(std::function<void(const DepositSender&)> work, std::funct
     auto after = [this, failures, done = std::move(done)] {
         for (const std::string& line : *failures) ProgramLog().Write(1, line);
         busy_ = false;
-        if (!loaded_) return;
-        done();
+        if (loaded_) done();
+        // What was typed meanwhile, as if typed now; a further request keeps
+        // the rest for its own end. A form closed by the answer (its box
+        // said why) has nothing to type into.
+        while (loaded_ && !busy_ && !typedAhead_.empty()) {
+            const std::function<void()> event = std::move(typedAhead_.front());
+            typedAhead_.erase(typedAhead_.begin());
+            event();
+        }
+        if (!loaded_) typedAhead_.clear();
         Update();
     };
     if (!setup_.runner) {  // no runner: the request in line (never the program's case)
@@ -281,24 +308,25 @@ void DepositForm::Number_Check() {
             if (f == DepositFailure::Transfer || f == DepositFailure::BadValue) {
                 checkedNumber_.clear();
                 f == DepositFailure::BadValue ? Say(kNotSetUp) : SayMsg(Message::UnsuccessfulCommunicationError);
-                if (f == DepositFailure::Transfer) view_.Deposit_Box("", "Error: Unexpected error happened. Error=50");
+                if (f == DepositFailure::Transfer) Box("", "Error: Unexpected error happened. Error=50");
                 return;
             }
             const bool exists = f == DepositFailure::None;
             if (mode_ == 1) {
                 if (!exists) {
                     Say("");
-                    focus_ = kDepositCash;
+                    // A manager who typed on meanwhile keeps the place reached.
+                    if (typedAhead_.empty()) focus_ = kDepositCash;
                     return;
                 }
                 Say("Record Exists,use add lines button.");
-                view_.Deposit_Box("", "Record found.");
+                Box("", "Record found.");
                 Close();
                 return;
             }
             if (!exists) {
                 Say("No such record found.");
-                view_.Deposit_Box("", "No such record found.");
+                Box("", "No such record found.");
                 text_[kDepositNumber].clear();
                 Close();
                 return;
@@ -338,12 +366,12 @@ void DepositForm::Record_Lookup() {
                 return;
             case DepositFailure::NotFound:
                 Say("The record is not found. Try again with the RECORD NUMBER.");
-                view_.Deposit_Box("", "Press Enter to Continue, Correct Error");
+                Box("", "Press Enter to Continue, Correct Error");
                 return;
             default:
                 checkedRecord_.clear();
                 SayMsg(Message::UnsuccessfulCommunicationError);
-                view_.Deposit_Box("", "Unexpected Message Server error, Contact Morvane. Error=17");
+                Box("", "Unexpected Message Server error, Contact Morvane. Error=17");
                 return;
             }
             text_[kDepositNumber] = found->number;
@@ -359,7 +387,7 @@ void DepositForm::Record_Lookup() {
             if (gData.gCategoryCount > 0) revenue_ = only;
             revenueIndex_ = revenue_.empty() || only.empty() ? -1 : 0;
             Say("");
-            view_.Deposit_Box("", kContinue);
+            Box("", kContinue);
         });
 }
 
@@ -437,7 +465,7 @@ void DepositForm::Save_Click() {
 void DepositForm::Saved(const DepositResult& r) {
     SayMsg(Message::EntrySavedSuccessfully);
     if (mode_ != 4) text_[kDepositLine] = std::to_string(r.lineNumber);
-    view_.Deposit_Box(kNewNumberTitle, kNewNumberText);
+    Box(kNewNumberTitle, kNewNumberText);
     if (mode_ == 4) Ticket_Print(true);
 }
 
@@ -452,57 +480,57 @@ void DepositForm::Failed(const DepositResult& r, const std::string&) {
     case DepositFailure::Transfer:
         SayMsg(Message::UnsuccessfulCommunicationError);
         if (mode_ == 4) {
-            view_.Deposit_Box("", "Unexpected Message Server error, Contact Morvane.Error=13");
+            Box("", "Unexpected Message Server error, Contact Morvane.Error=13");
             Close();
         } else {
-            view_.Deposit_Box("", "Error: Unexpected error happened. Error=64");
+            Box("", "Error: Unexpected error happened. Error=64");
         }
         return;
     case DepositFailure::NoSequence:
         Say("No records selected for sequence, Contact Morvane");
-        view_.Deposit_Box("", "Contact Morvane, and notify them of problem. Error=0");
+        Box("", "Contact Morvane, and notify them of problem. Error=0");
         return;
     case DepositFailure::MasterEmpty:
         Say(kEmptyReply);
-        view_.Deposit_Box("", "Insert Failed. Error=1. Contact Morvane.");
+        Box("", "Insert Failed. Error=1. Contact Morvane.");
         return;
     case DepositFailure::MasterNotSuccessful:
         Say(kNotIncluded);
-        view_.Deposit_Box("", "Insert Failed. Error=1. Contact Morvane.");
+        Box("", "Insert Failed. Error=1. Contact Morvane.");
         return;
     case DepositFailure::LineEmpty:
     case DepositFailure::LineNotSuccessful:
         if (mode_ == 1) {
             // The master is in the back office: the manager adds the line.
             Say("Deposit " + number + " was saved without its line.");
-            view_.Deposit_Box("", "Deposit " + number + " was saved, but its first line was not. Add the line with \"" +
-                                      Deposit_ModeCaptions(2, Language()).title + "\". Error=62");
+            Box("", "Deposit " + number + " was saved, but its first line was not. Add the line with \"" +
+                        Deposit_ModeCaptions(2, Language()).title + "\". Error=62");
             return;
         }
         if (r.failure == DepositFailure::LineEmpty) {
             Say(kEmptyReply);
-            view_.Deposit_Box("", "Insert Failed. Error=62. Contact Morvane.");
+            Box("", "Insert Failed. Error=62. Contact Morvane.");
         } else {
             Say(kNotIncluded);
-            view_.Deposit_Box("", "Successful not included. Contact Morvane immedately. Error=62");
+            Box("", "Successful not included. Contact Morvane immedately. Error=62");
         }
         return;
     case DepositFailure::NoHighestLine:
         SayMsg(Message::UnsuccessfulCommunicationError);
-        view_.Deposit_Box("", "Error: Unexpected error happened. Error=66");
+        Box("", "Error: Unexpected error happened. Error=66");
         return;
     case DepositFailure::TooManyLines:
         Say(kTooManyLines);
-        view_.Deposit_Box("", kTooManyLines);
+        Box("", kTooManyLines);
         return;
     case DepositFailure::ModifyEmpty:
         Say(kEmptyReply);
-        view_.Deposit_Box("", "Update Failed. Error=7");
+        Box("", "Update Failed. Error=7");
         Close();
         return;
     case DepositFailure::ModifyNotSuccessful:
         Say(kNotIncluded);
-        view_.Deposit_Box("", "Successful not included. Contact Morvane immedately. Error=8.");
+        Box("", "Successful not included. Contact Morvane immedately. Error=8.");
         Close();
         return;
     default: SayMsg(Message::UnsuccessfulCommunicationError); return;
@@ -526,28 +554,28 @@ void DepositForm::Ticket_Print(bool afterModify) {
             case DepositFailure::None: break;
             case DepositFailure::NotFound:
                 Say("Deposit not found. Try again with the Deposit Number.");
-                view_.Deposit_Box("", "Press Enter to Continue, Correct Error");
+                Box("", "Press Enter to Continue, Correct Error");
                 return;
             case DepositFailure::DetailsNotFound:
                 Say("Details not found.");
-                view_.Deposit_Box("", "No such record found. Notify Morvane. Error=51");
+                Box("", "No such record found. Notify Morvane. Error=51");
                 return;
             case DepositFailure::TooManyLines:
                 Say(kTooManyLines);
-                view_.Deposit_Box("", kTooManyLines);
+                Box("", kTooManyLines);
                 return;
             case DepositFailure::SiteNotFound:
                 Say("Deposit found but site not found. Inform Morvane");
-                view_.Deposit_Box("", "Press Enter to Continue, Error=10");
+                Box("", "Press Enter to Continue, Error=10");
                 return;
             case DepositFailure::RevenueNotFound:
                 Say("Deposit found but RECORD not found. Inform Morvane");
-                view_.Deposit_Box("", "Press Enter to Continue. Error=11");
+                Box("", "Press Enter to Continue. Error=11");
                 return;
             case DepositFailure::BadValue: Say(kNotSetUp); return;
             default:
                 SayMsg(Message::UnsuccessfulCommunicationError);
-                view_.Deposit_Box("", "Error: Unexpected error happened. Error=52");
+                Box("", "Error: Unexpected error happened. Error=52");
                 return;
             }
             if (setup_.printTicket && !setup_.printTicket(t)) {
@@ -556,7 +584,7 @@ void DepositForm::Ticket_Print(bool afterModify) {
             }
             Start_All();
             Say("Operation Completed.");
-            view_.Deposit_Box("", kContinue);
+            Box("", kContinue);
         });
 }
 

@@ -97,7 +97,9 @@ public:
     // Opens the form in `mode` (1-4); another value opens nothing.
     void Load(int mode);
 
-    // The manager's events. Typing is refused while a request runs.
+    // The manager's events. What is typed, chosen or moved while a request
+    // runs is kept and applied, in order, once it has ended (the buttons are
+    // locked meanwhile).
     void Text_Changed(DepositField field, const std::string& text);
     void Revenue_Chosen(int index);  // -1 nothing chosen
     void Cash_Toggled(bool on);
@@ -115,7 +117,11 @@ public:
     bool Busy() const { return busy_; }
     const std::string& Text(DepositField field) const { return text_.at(static_cast<std::size_t>(field)); }
     bool Visible(DepositField field) const { return visible_.at(static_cast<std::size_t>(field)); }
-    bool Enabled(DepositField field) const { return enabled_.at(static_cast<std::size_t>(field)) && !busy_; }
+    // The fields take typing while a request runs; Save and Cancel wait.
+    bool Enabled(DepositField field) const {
+        return enabled_.at(static_cast<std::size_t>(field)) &&
+               !(busy_ && (field == kDepositSave || field == kDepositCancel));
+    }
     bool Cash() const { return cash_; }
     bool PrintNumbers() const { return print_; }
     const std::vector<std::string>& RevenueList() const { return revenue_; }
@@ -134,6 +140,10 @@ private:
     void Update();
     void Close();
     void Say(const std::string& message);
+    // The form redrawn (message line, fields, controls), then the box.
+    void Box(const std::string& title, const std::string& text);
+    // Keeps an event that came while a request runs; false when none runs.
+    bool KeptForLater(std::function<void()> event);
     void SayMsg(tarvo::Message number);
     // The first failing field check's message; "" when all pass.
     std::string Check() const;
@@ -163,6 +173,7 @@ private:
     DepositField focus_ = kDepositNumber;
     std::string checkedNumber_;  // the number the last check looked up
     std::string checkedRecord_;
+    std::vector<std::function<void()>> typedAhead_;  // events kept while a request runs
 };
 
 // The year window of a deposit date: 2013 up to the current year plus one.

@@ -113,9 +113,13 @@ std::string DepositSql_MasterInsert(const DepositEntry& e, std::string_view newI
            "','mm-dd-yyyy'),'" + Sql_Quoted(e.number) + "','" + (e.cash ? "1" : "0") + " ')";
 }
 
+// The line carries its site as the master does: the highest-line select
+// looks for the deposit's lines of this site, so a line without it would
+// never be counted and every added line would be numbered 1 again.
 std::string DepositSql_LineInsert(const DepositEntry& e, int lineNumber) {
-    return "Insert into tbl_RTS_dtl (LINE_nO, deposit_num,AMOUNT , ACCOUNT_ID)  Values('" + std::to_string(lineNumber) +
-           "',Trim('" + Sql_Quoted(e.number) + "'),'" + Sql_Quoted(e.amount) + "','" + Sql_Quoted(e.code) + "')";
+    return "Insert into tbl_RTS_dtl (LINE_nO, deposit_num,AMOUNT , ACCOUNT_ID, site_id)  Values('" +
+           std::to_string(lineNumber) + "',Trim('" + Sql_Quoted(e.number) + "'),'" + Sql_Quoted(e.amount) + "','" +
+           Sql_Quoted(e.code) + "'," + e.site + ")";
 }
 
 std::string DepositSql_HighestLine(std::string_view number, std::string_view site) {

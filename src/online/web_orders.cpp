@@ -86,19 +86,6 @@ bool MakeFolder(const std::string& folder, std::string& why) {
     return false;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 std::string Two(int n) {
     char b[8];
     std::snprintf(b, sizeof b, "%02d", n % 100);
@@ -245,12 +232,25 @@ std::string WebOrder_LinePayload(const std::string& line, const std::string& ord
 
 // ---- the replay of one file ------------------------------------------------------------
 
-WebOrderReplay::~WebOrderReplay() {
-    if (fd_ >= 0) ::close(fd_);
+namespace {
+
+// What a step sends, as the log names it for a person to check.
+std::string StepName(const std::string& step) {
+    if (step == "C") return "its new client";
+    if (step == "O") return "the order";
+    if (step == "R") return "its cash receipt";
+    return "its line " + step.substr(1);
 }
+
+std::string JournalFailure(const std::string& journal) {
+    return "Error: Unable to write file " + journal + " - Operation aborted";
+}
+
+}  // namespace
 
 bool WebOrderReplay::Open(const std::string& path, std::vector<std::string>& log) {
     path_ = path;
+    journalPath_ = path + ".journal";
     std::string text;
     if (!ReadWholeFile(path, text)) {
         log.push_back("Error: Unable to open file " + path + " for processing - Operation aborted");
@@ -276,15 +276,20 @@ bool WebOrderReplay::Open(const std::string& path, std::vector<std::string>& log
         orders_.back().lines.push_back(std::move(line));
     }
 
-    const std::string journal = path + ".journal";
+    // A journal that is there but cannot be read is never taken for none:
+    // every request it answered would go again.
     std::string kept;
-    ReadWholeFile(journal, kept);
-    // Whole lines only: a line cut short by a crash was never recorded.
+    if (!ReadWholeFile(journalPath_, kept) && FileExists(journalPath_)) {
+        log.push_back("Error: Unable to open file " + journalPath_ + " for processing - Operation aborted");
+        return false;
+    }
+    // Whole lines only (a journal of an earlier version may end cut short).
     for (std::size_t p = 0;;) {
         const std::size_t end = kept.find("\r\n", p);
         if (end == std::string::npos) break;
         const std::string line = kept.substr(p, end - p);
         p = end + 2;
+        committed_.push_back(line);
         if (line == kEnd) {
             finished_ = true;
             continue;
@@ -292,105 +297,146 @@ bool WebOrderReplay::Open(const std::string& path, std::vector<std::string>& log
         const std::size_t a = line.find('\t');
         const std::size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
         if (b == std::string::npos) continue;
-        journal_[line.substr(0, b)] = line.substr(b + 1);
+        std::string key = line.substr(0, b);
+        // "<order>\t<step>>\t<task>": the intent; "<order>\t<step>\t<answer>".
+        if (key.back() == '>') {
+            key.pop_back();
+            intents_[key] = line.substr(b + 1);
+        } else {
+            answers_[key] = line.substr(b + 1);
+        }
     }
-    const std::size_t whole = kept.rfind("\r\n");
-    const std::size_t keep = whole == std::string::npos ? 0 : whole + 2;
-    fd_ = OpenOrCreatePrivate(journal, O_WRONLY);
-    if (fd_ < 0 || (keep < kept.size() && ::ftruncate(fd_, static_cast<off_t>(keep)) != 0) ||
-        ::lseek(fd_, 0, SEEK_END) < 0) {
-        log.push_back("Error: Unable to open file " + journal + " for processing - Operation aborted");
-        return false;
-    }
-    while (next_ < Orders() && journal_.count(std::to_string(next_ + 1) + "\tE")) ++next_;
+    while (next_ < Orders() && answers_.count(std::to_string(next_ + 1) + "\tE")) ++next_;
     return true;
 }
 
-bool WebOrderReplay::Record(int order, const std::string& step, const std::string& value, std::string& why) {
+bool WebOrderReplay::Commit(const std::vector<std::string>& extra, std::string& why) {
+    std::string bytes;
+    const std::vector<std::string>* parts[] = {&committed_, &pending_, &extra};
+    for (const std::vector<std::string>* part : parts)
+        for (const std::string& line : *part) bytes += line + "\r\n";
+    std::string error;
+    if (!WriteFileAtomic(journalPath_, bytes, 0600, &error)) {
+        why = "the journal " + journalPath_ + " cannot be written: " + error;
+        return false;
+    }
+    committed_.insert(committed_.end(), pending_.begin(), pending_.end());
+    committed_.insert(committed_.end(), extra.begin(), extra.end());
+    pending_.clear();
+    return true;
+}
+
+WebOrderReplay::Outcome WebOrderReplay::Step(int order, const std::string& step, TaskCode task,
+                                             const std::string& payload, const char* tag, const WebOrderSender& send,
+                                             std::string& value, std::string& why) {
     const std::string key = std::to_string(order) + "\t" + step;
-    if (!WriteAll(fd_, key + "\t" + value + "\r\n") || ::fdatasync(fd_) != 0) {
-        why = "the journal " + path_ + ".journal cannot be written: " + std::strerror(errno);
-        return false;
-    }
-    journal_[key] = value;
-    return true;
-}
-
-bool WebOrderReplay::Step(int order, const std::string& step, TaskCode task, const std::string& payload,
-                          const char* tag, const WebOrderSender& send, std::string& value, std::string& why) {
-    auto it = journal_.find(std::to_string(order) + "\t" + step);
-    if (it != journal_.end()) {
+    if (auto it = answers_.find(key); it != answers_.end()) {
         value = it->second;
-        return true;
+        return Outcome::Answered;
     }
+    if (intents_.count(key)) return Outcome::Unknown;
+    // The intent is on disk before anything goes: after a crash from here on
+    // the request is taken as sent.
+    const std::string intent = key + ">\ttask " + std::to_string(TaskNumber(task));
+    if (!Commit({intent}, why)) return Outcome::Failed;
+    intents_[key] = "task " + std::to_string(TaskNumber(task));
     const BackOfficeResult r = send(task, payload);
     if (!r) {
         why =
             "task " + std::to_string(TaskNumber(task)) + " of web order " + orders_[order - 1].number + ": " + r.error;
-        return false;
+        if (!r.requestSent) {
+            // Nothing reached the server: the intent goes, the next import asks.
+            committed_.erase(std::remove(committed_.begin(), committed_.end(), intent), committed_.end());
+            std::string ignored;
+            if (Commit({}, ignored)) intents_.erase(key);
+        }
+        return Outcome::Failed;
     }
     value = Extract(r.reply, tag);
     if (!PlainValue(value)) value.clear();
-    return Record(order, step, value, why);
+    // Written with the next intent (or the order's end), before anything more goes.
+    answers_[key] = value;
+    pending_.push_back(key + "\t" + value);
+    return Outcome::Answered;
 }
 
 bool WebOrderReplay::ReplayNext(const WebOrderSender& send, const std::string& employee, std::vector<std::string>& log,
-                                std::string& why) {
+                                std::string& why, const Progress& progress) {
     if (next_ >= Orders()) return true;
     const int k = next_ + 1;
     const Order& o = orders_[static_cast<std::size_t>(next_)];
     const std::string& first = o.lines.front();
-    auto fail = [&] {
-        log.push_back(kSendError);
+    auto show = [&](Message m) {
+        if (progress) progress(m);
+    };
+    std::string stopped;  // the step whose answer is unknown
+    // One step: false when the order cannot go on (the file stops, or the
+    // order is held for a person to check).
+    auto step = [&](const std::string& name, TaskCode task, const std::string& payload, const char* tag,
+                    std::string& value) {
+        switch (Step(k, name, task, payload, tag, send, value, why)) {
+        case Outcome::Answered: return true;
+        case Outcome::Unknown: stopped = name; return false;
+        case Outcome::Failed: break;
+        }
+        log.push_back(why.rfind("the journal ", 0) == 0 ? JournalFailure(journalPath_) : kSendError);
         return false;
     };
+    auto end = [&](const std::string& value) {
+        answers_[std::to_string(k) + "\tE"] = value;
+        pending_.push_back(std::to_string(k) + "\tE\t" + value);
+        ++next_;
+        return true;
+    };
+    auto held = [&] {
+        log.push_back("Error: Order " + o.number + " stopped: " + StepName(stopped) +
+                      " was sent and no answer was kept - check the order at the back office");
+        ProgramLog().Write(1, "Web order " + o.number + " in " + path_ + ": " + StepName(stopped) +
+                                  " may have reached the back office; nothing more of it is sent");
+        ++held_;
+        return end("CHECK");
+    };
+
     std::string client, order, receipt;
-    bool saved = true;
-    if (!Step(k, "C", TaskCode::NewClient, WebOrder_ClientPayload(first), "client number", send, client, why))
-        return fail();
-    if (client.empty()) {
-        log.push_back("Error: New client not saved for order " + o.number);
-        saved = false;
-    }
+    show(Message::AddingNewClient);
+    if (!step("C", TaskCode::NewClient, WebOrder_ClientPayload(first), "client number", client))
+        return stopped.empty() ? false : held();
+    bool saved = !client.empty();
+    if (!saved) log.push_back("Error: New client not saved for order " + o.number);
     if (saved) {
-        if (!Step(k, "O", TaskCode::NewOrder, WebOrder_OrderPayload(first, client, employee), "order number", send,
-                  order, why))
-            return fail();
-        if (order.empty()) {
-            log.push_back("Error: New order Not Saved by Server " + o.number);
-            saved = false;
-        }
+        show(Message::StoringNewOrder);
+        if (!step("O", TaskCode::NewOrder, WebOrder_OrderPayload(first, client, employee), "order number", order))
+            return stopped.empty() ? false : held();
+        saved = !order.empty();
+        if (!saved) log.push_back("Error: New order Not Saved by Server " + o.number);
     }
-    if (saved) {
-        if (!Step(k, "R", TaskCode::CashReceipt, WebOrder_PaymentPayload(first, order), "receipt number", send, receipt,
-                  why))
-            return fail();
-        if (receipt.empty()) log.push_back("Error: Cash Receipt Not Saved By Server " + o.number);
-        for (std::size_t j = 0; j < o.lines.size(); ++j) {
-            std::string lineNumber;
-            if (!Step(k, "L" + std::to_string(j + 1), TaskCode::OrderLine, WebOrder_LinePayload(o.lines[j], order),
-                      "order line", send, lineNumber, why))
-                return fail();
-            if (lineNumber.empty())
-                log.push_back("Error: Product for New Order Not Saved " + o.number + " line " + std::to_string(j + 1));
-        }
-    } else {
+    if (!saved) {
         // Lines without their client or order would reach the server as
         // nobody's: they are left out.
         ProgramLog().Write(1, "Web order " + o.number + ": " + std::to_string(o.lines.size()) +
                                   " lines not sent, the client or the order was not saved");
+        return end("");
     }
-    if (!Record(k, "E", "", why)) return fail();
-    ++next_;
-    return true;
+    show(Message::StoringPaymentInformation);
+    if (!step("R", TaskCode::CashReceipt, WebOrder_PaymentPayload(first, order), "receipt number", receipt))
+        return stopped.empty() ? false : held();
+    if (receipt.empty()) log.push_back("Error: Cash Receipt Not Saved By Server " + o.number);
+    for (std::size_t j = 0; j < o.lines.size(); ++j) {
+        std::string lineNumber;
+        show(Message::StoringProductInformation);
+        if (!step("L" + std::to_string(j + 1), TaskCode::OrderLine, WebOrder_LinePayload(o.lines[j], order),
+                  "order line", lineNumber))
+            return stopped.empty() ? false : held();
+        if (lineNumber.empty())
+            log.push_back("Error: Product for New Order Not Saved " + o.number + " line " + std::to_string(j + 1));
+    }
+    ++imported_;
+    return end("");
 }
 
 bool WebOrderReplay::Finish(std::string& why) {
     if (finished_) return true;
-    if (!WriteAll(fd_, std::string(kEnd) + "\r\n") || ::fdatasync(fd_) != 0) {
-        why = "the journal " + path_ + ".journal cannot be written: " + std::strerror(errno);
-        return false;
-    }
+    if (!Commit({kEnd}, why)) return false;
     finished_ = true;
     return true;
 }
@@ -407,6 +453,7 @@ struct WebOrderImport::Job {
     std::vector<std::string> files;  // to replay, in order
     std::size_t file = 0;
     std::unique_ptr<WebOrderReplay> replay;
+    int imported = 0, held = 0;
 };
 
 namespace {
@@ -488,10 +535,6 @@ void WebOrderImport::ReplayNext() {
         End();
         return;
     }
-    if (job->replay)
-        CIATime(Msg(Message::StoringProductInformation) + " " + std::to_string(job->replay->Next()) + " / " +
-                    std::to_string(job->replay->Orders()),
-                0);
     RunInBackground<bool>(
         *job->runner,
         [job] {
@@ -509,7 +552,10 @@ void WebOrderImport::ReplayNext() {
                 if (!r.Finish(why)) job->why.push_back(why);
                 return false;
             }
-            const bool ok = r.ReplayNext(job->send, job->employee, job->log, why);
+            // Each step's message as it starts, on the user-interface thread.
+            BackgroundRunner* runner = job->runner;
+            const auto shown = [runner](Message step) { runner->Notify([step] { CIATime(Msg(step), 0); }); };
+            const bool ok = r.ReplayNext(job->send, job->employee, job->log, why, shown);
             if (!ok) job->why.push_back(why + "; the rest of " + job->files[job->file] + " waits for the next import");
             return ok;
         },
@@ -518,6 +564,10 @@ void WebOrderImport::ReplayNext() {
             for (const std::string& w : job->why) ProgramLog().Write(1, "Web-shop import: " + w);
             job->why.clear();
             if (!goOn) {
+                if (job->replay) {
+                    job->imported += job->replay->Imported();
+                    job->held += job->replay->Held();
+                }
                 job->replay.reset();
                 ++job->file;
             }
@@ -528,6 +578,8 @@ void WebOrderImport::ReplayNext() {
 void WebOrderImport::End() {
     const std::shared_ptr<Job> job = std::move(job_);
     job_.reset();
+    if (job->held > 0) job->log.push_back("Orders to check: " + std::to_string(job->held));
+    job->log.push_back("Orders imported: " + std::to_string(job->imported));
     Printer_Open();
     if (gPrint.gPrintStatus == 0) {
         for (const std::string& line : job->log) Printer_Line(1, 0, line);

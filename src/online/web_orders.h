@@ -5,11 +5,14 @@
 // line, task 4), and a log of the run is printed.
 //
 // Exactly once: a journal beside each fetched file (its name and ".journal",
-// 0600) records each request's answer as it comes, flushed before the next
-// request; a replay that stopped part-way (a failed request, a crash)
-// resumes at the next import with the request that was not answered, using
-// the server's numbers already recorded. A file whose journal ends with
-// "END" is done.
+// 0600, always replaced whole through the files' commit point) holds, for
+// each request, the intent to send it, written before it goes, and then its
+// answer. A replay that stopped part-way (a failed request, a crash, a full
+// disk) resumes at the next import with the server's numbers recorded. A
+// request whose intent is there without its answer may have reached the
+// back office: it is never sent again; its order stops there, named in the
+// log for a person to check at the back office. A file whose journal ends
+// with "END" is done.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "backoffice/backoffice_request.h"
+#include "config/message_names.h"
 
 namespace tarvo {
 
@@ -59,24 +63,27 @@ std::string WebOrder_LinePayload(const std::string& line, const std::string& ord
 // The replay of one fetched file.
 class WebOrderReplay {
 public:
-    WebOrderReplay() = default;
-    ~WebOrderReplay();
-    WebOrderReplay(const WebOrderReplay&) = delete;
-    WebOrderReplay& operator=(const WebOrderReplay&) = delete;
+    // Shown as each step of an order starts (messages 261-264).
+    using Progress = std::function<void(Message step)>;
 
-    // Reads the file and its journal (created 0600 when missing). False with
-    // the log line when the file cannot be read or the journal opened.
+    // Reads the file and its journal. False with the log line when the file
+    // or a journal that is there cannot be read.
     bool Open(const std::string& path, std::vector<std::string>& log);
     // The file's journal ends with "END": nothing left to send.
     bool Finished() const { return finished_; }
     int Orders() const { return static_cast<int>(orders_.size()); }
-    // Orders wholly replayed (by this run or an earlier one).
+    // Orders dealt with (by this run or an earlier one): sent whole, left
+    // without their client or order, or stopped for a person to check.
     int Next() const { return next_; }
+    // Orders this run completed with their client and order saved, and those
+    // it stopped for a person to check.
+    int Imported() const { return imported_; }
+    int Held() const { return held_; }
     // Replays the next order (the requests the journal has no answer for).
-    // False when a request could not be sent or its answer not recorded:
+    // False when a request could not be sent or the journal not written:
     // the file stops there (log lines written) and resumes at the next import.
     bool ReplayNext(const WebOrderSender& send, const std::string& employee, std::vector<std::string>& log,
-                    std::string& why);
+                    std::string& why, const Progress& progress = {});
     // Marks the file done ("END"); false when that cannot be recorded.
     bool Finish(std::string& why);
 
@@ -85,17 +92,24 @@ private:
         std::string number;
         std::vector<std::string> lines;  // each with a TAB appended
     };
-    bool Record(int order, const std::string& step, const std::string& value, std::string& why);
-    // The answer of `step` of `order`: recorded, or asked now and recorded.
-    // False when the request failed or could not be recorded.
-    bool Step(int order, const std::string& step, TaskCode task, const std::string& payload, const char* tag,
-              const WebOrderSender& send, std::string& value, std::string& why);
+    enum class Outcome { Answered, Unknown, Failed };
+    // Writes the journal anew: what it held, the answers not written yet and
+    // `extra`; false (with `why`) when that cannot be done.
+    bool Commit(const std::vector<std::string>& extra, std::string& why);
+    // The answer of `step` of `order`: recorded, or asked now (its intent
+    // committed first). Unknown: asked before and its answer never recorded.
+    Outcome Step(int order, const std::string& step, TaskCode task, const std::string& payload, const char* tag,
+                 const WebOrderSender& send, std::string& value, std::string& why);
 
-    std::string path_;
+    std::string path_, journalPath_;
     std::vector<Order> orders_;
-    std::map<std::string, std::string> journal_;  // "<order>\t<step>" -> answer
-    int fd_ = -1;
+    std::vector<std::string> committed_;          // the journal's lines as on disk
+    std::vector<std::string> pending_;            // answers to write with the next commit
+    std::map<std::string, std::string> answers_;  // "<order>\t<step>" -> answer
+    std::map<std::string, std::string> intents_;  // "<order>\t<step>" -> what was sent
     int next_ = 0;
+    int imported_ = 0;
+    int held_ = 0;
     bool finished_ = false;
 };
 

@@ -19,19 +19,48 @@ struct Box {
     bool operator==(const Box&) const = default;
 };
 
-// What the window was told: shown, the boxes, hidden.
+// What a window shows of the form: its message line, fields and controls.
+struct Drawn {
+    std::string message;
+    std::vector<std::string> texts;
+    std::vector<bool> enabled;
+    bool operator==(const Drawn&) const = default;
+};
+Drawn DrawnOf(const DepositForm& form) {
+    Drawn d{form.Message(), {}, {}};
+    for (int f = 0; f < kDepositFieldCount; ++f) {
+        d.texts.push_back(form.Text(static_cast<DepositField>(f)));
+        d.enabled.push_back(form.Enabled(static_cast<DepositField>(f)));
+    }
+    return d;
+}
+
+// What the window was told: shown, the boxes, hidden; and what it had drawn
+// when each box opened.
 class RecordingDepositView : public DepositView {
 public:
-    void Deposit_Show(DepositForm&) override { ++shown; }
-    void Deposit_Update(const DepositForm& form) override {
-        ++updates;
-        lockedSeen = lockedSeen || (form.Busy() && !form.Enabled(kDepositSave) && !form.Enabled(kDepositCancel));
+    void Deposit_Show(DepositForm& f) override {
+        ++shown;
+        form = &f;
     }
-    void Deposit_Box(const std::string& title, const std::string& text) override { boxes.push_back({title, text}); }
+    void Deposit_Update(const DepositForm& f) override {
+        ++updates;
+        lockedSeen = lockedSeen || (f.Busy() && !f.Enabled(kDepositSave) && !f.Enabled(kDepositCancel));
+        drawn = DrawnOf(f);
+    }
+    void Deposit_Box(const std::string& title, const std::string& text) override {
+        boxes.push_back({title, text});
+        // A box opens over the form as it stands: its result already drawn.
+        if (form && !(DrawnOf(*form) == drawn))
+            staleBoxes.push_back("\"" + text + "\" over a form still showing \"" + drawn.message + "\"");
+    }
     void Deposit_Hide() override { ++hidden; }
     int shown = 0, updates = 0, hidden = 0;
     bool lockedSeen = false;
     std::vector<Box> boxes;
+    std::vector<std::string> staleBoxes;
+    const DepositForm* form = nullptr;
+    Drawn drawn;
 };
 
 class DepositFormTest : public RegisterTest {
@@ -54,6 +83,7 @@ protected:
     }
     void TearDown() override {
         runner.RunUntilIdle(5000);
+        EXPECT_EQ(view.staleBoxes, std::vector<std::string>{}) << "every box opens over the form redrawn";
         ProgramLog().Close();
         RegisterTest::TearDown();
     }
@@ -248,7 +278,53 @@ TEST_F(DepositFormTest, ANewDepositIsSavedWithItsFirstLineAndTheButtonsLockedMea
     EXPECT_NE(sql[2].find("Values('9001',12,42      ,42      ,to_DATE('03-15-2026','mm-dd-yyyy'),'4711','1 ')"),
               std::string::npos)
         << sql[2];
-    EXPECT_NE(sql[3].find("Values('1',Trim('4711'),'250.50','10010')"), std::string::npos) << sql[3];
+    EXPECT_NE(sql[3].find("Values('1',Trim('4711'),'250.50','10010',12)"), std::string::npos) << sql[3];
+}
+
+// After Save the box asking to mark down the number opens over a form that
+// already shows the result: the message line, the line number and the
+// controls unlocked.
+TEST_F(DepositFormTest, TheNewNumberBoxOpensOverTheSavedResult) {
+    office.Answer(DepositOffice::kMaster, DepositRowsReply({}));
+    form.Load(1);
+    Fill("5001", "01-15-2026", "250.00", 0);
+    form.Cash_Toggled(true);
+    form.Save_Click();
+    Finish();
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_EQ(view.boxes[0].text, "Mark Down The New Number, Then Press Enter To Continue ...");
+    EXPECT_EQ(view.drawn.message, "Entry Saved Successfully");
+    EXPECT_EQ(view.drawn.texts[kDepositLine], "1");
+    EXPECT_TRUE(view.drawn.enabled[kDepositSave]);
+    EXPECT_TRUE(view.drawn.enabled[kDepositCancel]);
+}
+
+// Typing goes on while the deposit number is checked: the date and amount
+// typed meanwhile are kept, and the focus stays where the typing went.
+TEST_F(DepositFormTest, WhatIsTypedWhileTheNumberIsCheckedIsKept) {
+    office.Answer(DepositOffice::kMaster, DepositRowsReply({}));
+    form.Load(1);
+    form.Text_Changed(kDepositNumber, "5001");
+    form.Focus_Moved(kDepositDate);  // Tab: the number is checked
+    ASSERT_TRUE(form.Busy());
+    form.Text_Changed(kDepositDate, "12-11-2026");
+    form.Focus_Moved(kDepositAmount);  // Tab
+    form.Text_Changed(kDepositAmount, "250.00");
+    form.Revenue_Chosen(1);
+    form.Enter_Key();
+    Finish();
+    EXPECT_FALSE(form.Busy());
+    EXPECT_EQ(form.Text(kDepositNumber), "5001");
+    EXPECT_EQ(form.Text(kDepositDate), "12-11-2026");
+    EXPECT_EQ(form.Text(kDepositAmount), "250.00");
+    EXPECT_EQ(form.RevenueCode(), "20020");
+    EXPECT_EQ(form.Focus(), kDepositRevenue);  // Enter from the amount
+    EXPECT_EQ(view.drawn.texts[kDepositAmount], "250.00") << "drawn as typed";
+    form.Save_Click();
+    Finish();
+    EXPECT_EQ(form.Message(), "Entry Saved Successfully");
+    EXPECT_NE(office.Sql().back().find("Values('1',Trim('5001'),'250.00','20020'"), std::string::npos)
+        << office.Sql().back();
 }
 
 TEST_F(DepositFormTest, ANumberThatExistsIsRefusedInModeOne) {
@@ -278,7 +354,7 @@ TEST_F(DepositFormTest, ModeTwoFillsTheDepositAndAddsTheNextLine) {
     Finish();
     EXPECT_EQ(form.Message(), "Entry Saved Successfully");
     EXPECT_EQ(form.Text(kDepositLine), "3");
-    EXPECT_NE(office.Sql().back().find("Values('3',Trim('4711'),'12','20020')"), std::string::npos);
+    EXPECT_NE(office.Sql().back().find("Values('3',Trim('4711'),'12','20020',12)"), std::string::npos);
 }
 
 TEST_F(DepositFormTest, ModeTwoWithAnUnknownNumberCloses) {

@@ -1,7 +1,12 @@
 #include "online/deposit_records.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <optional>
 
+#include "common/fields.h"
 #include "config/constants.h"
 #include "config/settings.h"
 #include "data/log.h"
@@ -60,8 +65,8 @@ TEST_F(DepositRecordsTest, ANewDepositSendsTheSequenceTheMasterAndLineOneWordFor
                   "Insert into tbl_RTS_MAS (RECORD_Id, Site_Id, Process_Order_Emp_Id, Entry_Id, "
                   "Deposit_Date,DEPOSIT_NUM,IS_CASH)  Values('9001',12,42      ,42      ,to_DATE('03-15-2026',"
                   "'mm-dd-yyyy'),'4711','1 ')",
-                  "Insert into tbl_RTS_dtl (LINE_nO, deposit_num,AMOUNT , ACCOUNT_ID)  Values('1',Trim('4711'),"
-                  "'250.5','10010')"}));
+                  "Insert into tbl_RTS_dtl (LINE_nO, deposit_num,AMOUNT , ACCOUNT_ID, site_id)  "
+                  "Values('1',Trim('4711'),'250.5','10010',12)"}));
     const DispatcherCall call = office.stub.LastCall();
     EXPECT_EQ(call.Keys(), (std::vector<std::string>{"task", "terminal", "debugmode", "data"}));
     EXPECT_EQ(call.Param("terminal"), "1234567");
@@ -91,12 +96,121 @@ TEST_F(DepositRecordsTest, AnAddedLineIsNumberedAfterTheHighest) {
     EXPECT_EQ(office.Sql(),
               (std::vector<std::string>{
                   "select max(line_no) from tbl_RTs_DTL where trim(deposit_num)=Trim('4711') and site_id='12'",
-                  "Insert into tbl_RTS_dtl (LINE_nO, deposit_num,AMOUNT , ACCOUNT_ID)  Values('3',Trim('4711'),"
-                  "'250.5','10010')"}));
+                  "Insert into tbl_RTS_dtl (LINE_nO, deposit_num,AMOUNT , ACCOUNT_ID, site_id)  "
+                  "Values('3',Trim('4711'),'250.5','10010',12)"}));
 
     // A deposit without lines yet: max() is empty, the line is 1.
     office.Answer(DepositOffice::kHighest, DepositRowsReply({{""}}));
     EXPECT_EQ(Deposit_AddLine(Entry(), send).lineNumber, 1);
+}
+
+// A deposit database that keeps the lines it is sent, column by column as
+// the insert names them, and answers the highest-line select from them with
+// its where clause as written (a line without a site has none, as in SQL).
+class StoringLinesOffice {
+public:
+    StoringLinesOffice() {
+        stub.UseAsSlot(1);
+        stub.SetHandler([this](const DispatcherCall& call) { return Answer(call.Param("data")); });
+    }
+    DispatcherStub stub;
+
+private:
+    using Row = std::map<std::string, std::string>;
+    static std::string Lower(std::string s) {
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    }
+    static std::string Unquoted(std::string v) {
+        v = Trim(v);
+        if (Lower(v).rfind("trim(", 0) == 0 && v.back() == ')') v = Trim(v.substr(5, v.size() - 6));
+        if (v.size() >= 2 && v.front() == '\'' && v.back() == '\'') v = v.substr(1, v.size() - 2);
+        return Trim(v);
+    }
+    static std::vector<std::string> Split(const std::string& list) {
+        std::vector<std::string> out;
+        int depth = 0;
+        bool quoted = false;
+        std::string cur;
+        for (char c : list) {
+            if (c == '\'') quoted = !quoted;
+            if (!quoted && c == '(') ++depth;
+            if (!quoted && c == ')') --depth;
+            if (!quoted && depth == 0 && c == ',') {
+                out.push_back(cur);
+                cur.clear();
+            } else {
+                cur += c;
+            }
+        }
+        out.push_back(cur);
+        return out;
+    }
+    // The value a condition "column=value" of the where clause asks for.
+    static std::optional<std::string> Condition(const std::string& sql, const std::string& column) {
+        const std::string low = Lower(sql);
+        const std::size_t at = low.find(column + "=");
+        if (at == std::string::npos) return std::nullopt;
+        std::size_t from = at + column.size() + 1, end = from;
+        int depth = 0;
+        bool quoted = false;
+        for (; end < sql.size(); ++end) {
+            const char c = sql[end];
+            if (c == '\'') quoted = !quoted;
+            if (!quoted && c == '(') ++depth;
+            if (!quoted && c == ')' && --depth < 0) break;
+            if (!quoted && depth == 0 && c == ' ') break;
+        }
+        return Unquoted(sql.substr(from, end - from));
+    }
+    DispatcherAnswer Answer(const std::string& sql) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const std::string low = Lower(sql);
+        if (low.rfind("insert into tbl_rts_dtl", 0) == 0) {
+            const std::size_t open = sql.find('('), close = sql.find(')');
+            const std::size_t values = low.find("values(");
+            const auto columns = Split(sql.substr(open + 1, close - open - 1));
+            const auto given = Split(sql.substr(values + 7, sql.rfind(')') - values - 7));
+            if (columns.size() != given.size()) return {200, "<result>column count</result>"};
+            Row row;
+            for (std::size_t i = 0; i < columns.size(); ++i) row[Lower(Trim(columns[i]))] = Unquoted(given[i]);
+            lines_.push_back(row);
+            return {200, kDepositDone};
+        }
+        if (low.rfind("select max(line_no) from tbl_rts_dtl", 0) == 0) {
+            const auto number = Condition(sql, "trim(deposit_num)");
+            const auto site = Condition(sql, "site_id");
+            long top = 0;
+            bool any = false;
+            for (const Row& r : lines_) {
+                if (number && (!r.count("deposit_num") || r.at("deposit_num") != *number)) continue;
+                if (site && (!r.count("site_id") || r.at("site_id") != *site)) continue;
+                top = std::max(top, std::stol(r.at("line_no")));
+                any = true;
+            }
+            return {200, DepositRowsReply({{any ? std::to_string(top) : ""}})};
+        }
+        return {200, ""};
+    }
+    std::mutex mutex_;
+    std::vector<Row> lines_;
+};
+
+// Lines added one after another to a deposit number follow each other, as
+// a database that stores what it is sent counts them; another site's
+// deposit of the same number has its own lines.
+TEST_F(DepositRecordsTest, AddedLinesFollowEachOtherInADatabaseThatKeepsThem) {
+    StoringLinesOffice db;
+    ASSERT_TRUE(db.stub.Bound());
+    const DepositSender toDb = Deposit_BackOfficeSender(3000);
+    std::vector<int> numbers;
+    for (int k = 0; k < 3; ++k) numbers.push_back(Deposit_AddLine(Entry(), toDb).lineNumber);
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3}));
+    DepositEntry other = Entry();
+    other.site = "13";
+    EXPECT_EQ(Deposit_AddLine(other, toDb).lineNumber, 1);
+    EXPECT_EQ(Deposit_AddLine(Entry(), toDb).lineNumber, 4);
+    office.stub.UseAsSlot(1);
 }
 
 TEST_F(DepositRecordsTest, AModifySendsTheUpdateOfTheRecord) {

@@ -23,6 +23,7 @@
 #include "register/key_fixture.h"
 #include "register/register_keys.h"
 #include "test_ftp.h"
+#include "test_net.h"
 
 namespace tarvo {
 namespace {
@@ -232,32 +233,87 @@ TEST_F(WebOrdersTest, EachOrderGoesToTheBackOfficeOnceInItsOrderAndTheLogIsPrint
     EXPECT_EQ(log.find("wrong"), std::string::npos);
 }
 
-TEST_F(WebOrdersTest, AFailedSendStopsTheFileAndTheNextImportResumesWithoutSendingAnythingTwice) {
+// A request that reached the back office and got no answer back (here its
+// error page) may have been done there: the next import never sends it
+// again. Its order stops, named in the log for a person to check, and the
+// rest of the file goes on; nothing reaches the back office twice.
+TEST_F(WebOrdersTest, ARequestWithoutItsAnswerIsNeverSentAgainItsOrderIsNamedForChecking) {
     std::string file = "header\r\n";
     for (int k = 1; k <= 4; ++k)
         file += ExportLine(std::to_string(500 + k), "P" + std::to_string(k), "10", "", "", "S" + std::to_string(k)) +
                 "\r\n";
     WriteFile(RemotePath(root1.Path(), "garden.example"), file);
     failAt = 7;  // order 2's cash receipt
-    const std::string printed = Import();
+    std::string printed = Import();
     EXPECT_NE(printed.find("Error: Unable to send message to server - Operation aborted"), std::string::npos);
     EXPECT_EQ(Answered().size(), 6u) << "order 1 whole, order 2's client and order";
+    EXPECT_NE(printed.find("Orders imported: 1\r\n"), std::string::npos) << printed;
 
-    // The shop has nothing new; the file left part-way goes on where it stopped.
+    // The shop has nothing new; the file left part-way goes on after order 2.
     failAt = -1;
-    Import();
+    printed = Import();
     const auto sent = Answered();
-    EXPECT_EQ(sent.size(), 16u);
+    EXPECT_EQ(sent.size(), 14u);
     std::set<std::string> unique(sent.begin(), sent.end());
     EXPECT_EQ(unique.size(), sent.size()) << "every request answered once";
-    EXPECT_EQ(sent[6],
-              "5 <description>Upload from Miva</description><amount>10</amount><order number>O2</order number>")
-        << "the receipt carries the order number the server gave before the failure";
+    EXPECT_EQ(office.Calls().size(), 15u) << "the back office saw each request once (the receipt of 502 too)";
+    for (const std::string& request : sent)
+        EXPECT_EQ(request.find("<amount>10</amount><order number>O2</order number>"), std::string::npos)
+            << "order 502's receipt is not sent again";
+    EXPECT_NE(printed.find("Error: Order 502 stopped: its cash receipt was sent and no answer was kept - check the "
+                           "order at the back office\r\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("Orders to check: 1\r\nOrders imported: 2\r\n"), std::string::npos) << printed;
     EXPECT_EQ(Kept().size(), 1u);
 
-    // A third import has nothing to do.
+    // A third import has nothing to do and names nothing again.
+    printed = Import();
+    EXPECT_EQ(office.Calls().size(), 15u);
+    EXPECT_EQ(printed.find("Order 502"), std::string::npos);
+    EXPECT_NE(printed.find("Orders imported: 0\r\n"), std::string::npos);
+}
+
+// A back office that cannot be reached saw nothing: the next import sends
+// every request, each once, and stops no order.
+TEST_F(WebOrdersTest, ABackOfficeNotReachedSeesEveryOrderAtTheNextImport) {
+    WriteFile(RemotePath(root1.Path(), "garden.example"),
+              "header\r\n" + ExportLine("601", "P1", "10") + "\r\n" + ExportLine("602", "P2", "20") + "\r\n");
+    const std::string url = gConstants.servers.gServerUrls[0];
+    ClosedPort closed;
+    gConstants.servers.gServerUrls[0] = DispatcherUrl("127.0.0.1:" + std::to_string(closed.Port()));
+    std::string printed = Import();
+    EXPECT_NE(printed.find("Error: Unable to send message to server - Operation aborted"), std::string::npos);
+    gConstants.servers.gServerUrls[0] = url;
+    printed = Import();
+    EXPECT_EQ(Answered().size(), 8u);
+    EXPECT_EQ(printed.find("stopped"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Orders imported: 2\r\n"), std::string::npos) << printed;
+}
+
+// The message line shows each step of each order as it starts.
+TEST_F(WebOrdersTest, TheMessageLineShowsEachStepAsItStarts) {
+    struct MessageLineSeen : WindowControlsOnly {
+        void ControlChanged(const ControlId& id, const ControlState& state) override {
+            WindowControlsOnly::ControlChanged(id, state);
+            if (id == kMessageLine) seen.push_back(state.text);
+        }
+        std::vector<std::string> seen;
+    } messages;
+    screen.SetListener(&messages);
+    WriteFile(RemotePath(root1.Path(), "garden.example"), "header\r\n" + ExportLine("701", "P1", "10") + "\r\n" +
+                                                              ExportLine("701", "P2", "10") + "\r\n" +
+                                                              ExportLine("702", "P3", "20") + "\r\n");
     Import();
-    EXPECT_EQ(Answered().size(), 16u);
+    screen.SetListener(&windowControls);
+    const std::vector<std::string> order = {"Adding New Client...", "Storing New Order...",
+                                            "Storing Payment Information...", "Storing Product Information..."};
+    std::vector<std::string> expected = {"Request In Progress ..."};
+    for (int k = 0; k < 2; ++k) expected.insert(expected.end(), order.begin(), order.end());
+    expected.push_back("");
+    // A line of the same order shows the same message again: one change.
+    EXPECT_EQ(messages.seen, expected);
+    EXPECT_EQ(Answered().size(), 9u);
 }
 
 TEST_F(WebOrdersTest, AnOrderWhoseClientIsNotSavedSendsNoneOfItsLines) {

@@ -21,11 +21,13 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "backoffice/dispatcher_stub.h"
 #include "backoffice/tag_text.h"
+#include "common/fields.h"
 #include "data/count_and_activity.h"
 #include "data/data_state.h"
 #include "data/indexes.h"
@@ -73,7 +75,10 @@ struct Child {
 };
 
 // Starts the crash child on `folder`; `crashAt` < 0 runs it without the shim.
-Child StartChild(const std::string& scenario, const std::string& folder, long crashAt, const std::string& outPath) {
+// `mode` is the shim's: "" a crash, "torn" a write cut in half, "fail" a
+// failing call.
+Child StartChild(const std::string& scenario, const std::string& folder, long crashAt, const std::string& outPath,
+                 const std::string& mode = "") {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
         if (std::string(*e).rfind("LD_PRELOAD=", 0) != 0 && std::string(*e).rfind("TARVO_CRASH", 0) != 0 &&
@@ -82,6 +87,7 @@ Child StartChild(const std::string& scenario, const std::string& folder, long cr
     if (crashAt >= 0) {
         env.push_back(std::string("LD_PRELOAD=") + TARVO_FS_SHIM);
         env.push_back("TARVO_CRASH_AT=" + std::to_string(crashAt));
+        if (!mode.empty()) env.push_back("TARVO_CRASH_MODE=" + mode);
         // A sanitizer build wants its runtime first; the shim only passes calls on.
         const char* asan = std::getenv("ASAN_OPTIONS");
         env.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : std::string()) +
@@ -118,9 +124,10 @@ ChildResult Wait(const Child& c) {
     return r;
 }
 
-ChildResult RunChild(const std::string& scenario, const std::string& folder, long crashAt) {
+ChildResult RunChild(const std::string& scenario, const std::string& folder, long crashAt,
+                     const std::string& mode = "") {
     TestDir outDir;
-    return Wait(StartChild(scenario, folder, crashAt, outDir / "out"));
+    return Wait(StartChild(scenario, folder, crashAt, outDir / "out", mode));
 }
 
 // One transaction file of a scenario.
@@ -824,11 +831,14 @@ TEST_F(CrashSweepTest, ANewProductKilledAtAnyWriteIsWhollyThereOrNot) {
 
 }  // namespace
 
-// A web-shop replay killed at each file-system call, then resumed: every
-// request reaches the back office, none is asked again once its answer is in
-// the journal (only the one in flight at the crash may go twice), and the
-// order file and its journal end whole.
-TEST_F(CrashSweepTest, AWebOrderReplayKilledAtAnyWriteResumesWithoutResendingWhatWasAnswered) {
+// A web-shop replay killed at each file-system call, cut in the middle of
+// each write, and failing at each file-system call (a full disk), then
+// resumed as the next import does: the back office's own log of requests
+// never holds one request twice. Every order is either sent whole, once, or
+// stopped for a person to check (its request in flight at the fault may have
+// reached the back office), and named so in the log; the order file stays as
+// fetched and a further replay sends nothing.
+TEST_F(CrashSweepTest, AWebOrderReplayCutAtAnyWriteNeverSendsARequestTwice) {
     auto column37 = [](const std::string& order, const std::string& name, const std::string& product,
                        const std::string& total) {
         std::vector<std::string> c(37);
@@ -841,7 +851,11 @@ TEST_F(CrashSweepTest, AWebOrderReplayKilledAtAnyWriteResumesWithoutResendingWha
         return line + "\r\n";
     };
     const std::string file = "header\r\n" + column37("71", "Ann", "P1", "10") + column37("71", "Ann", "P2", "10") +
-                             column37("72", "Bob", "P3", "20") + column37("73", "Cy", "P4", "30");
+                             column37("72", "Bob", "P3", "20");
+    // Each request the file asks for, by what it carries, and its order.
+    const std::map<std::string, std::string> expected = {{"2:Ann", "71"}, {"3:71", "71"}, {"5:10", "71"},
+                                                         {"4:P1", "71"},  {"4:P2", "71"}, {"2:Bob", "72"},
+                                                         {"3:72", "72"},  {"5:20", "72"}, {"4:P3", "72"}};
     TestDir base;
     fs::create_directories(base / "WebOrders");
     std::ofstream(base.Path() + "/WebOrders/orders.txt", std::ios::binary) << file;
@@ -859,71 +873,89 @@ TEST_F(CrashSweepTest, AWebOrderReplayKilledAtAnyWriteResumesWithoutResendingWha
         return DispatcherAnswer{200, "<" + std::string(tag) + ">N" + std::to_string(++numbers) + "</" + tag + ">"};
     });
     ::setenv("TARVO_DISPATCHER_HOST", office.Host().c_str(), 1);
-    // The requests of one whole replay, by task and the order's own values.
-    auto kinds = [&](std::size_t from) {
+    // The requests the back office logged since call `from`, counted by kind.
+    auto sentSince = [&](std::size_t from) {
         std::map<std::string, int> n;
         const auto calls = office.Calls();
         for (std::size_t i = from; i < calls.size(); ++i) {
             const std::string data = calls[i].Param("data");
-            std::string key = calls[i].Param("task") + ":";
-            for (const char* t : {"ship name", "clientpo", "amount", "product number"}) key += Extract(data, t) + ":";
-            ++n[key];
+            const int task = calls[i].Task();
+            const std::string value = task == 2   ? Trim(Extract(data, "ship name"))
+                                      : task == 3 ? Extract(data, "clientpo")
+                                      : task == 5 ? Extract(data, "amount")
+                                                  : Extract(data, "product number");
+            ++n[std::to_string(task) + ":" + value];
         }
         return n;
     };
 
-    TestDir whole;
-    const ChildResult full = RunChild("webreplay", Copy(base, whole), 0);
-    ASSERT_EQ(full.exitCode, 0) << full.out;
-    long calls = -1;
-    std::sscanf(full.out.c_str(), "CALLS %ld", &calls);
-    ASSERT_GT(calls, 0) << full.out;
-    const std::map<std::string, int> once = kinds(0);
-    ASSERT_EQ(office.Calls().size(), 13u);
-    ASSERT_EQ(once.size(), 13u);
+    long points = 0;
+    for (const std::string mode : {"", "torn", "fail"}) {
+        TestDir whole;
+        const std::size_t first = office.Calls().size();
+        const ChildResult full = RunChild("webreplay", Copy(base, whole), 0, mode);
+        ASSERT_EQ(full.exitCode, 0) << full.out;
+        long calls = -1;
+        std::sscanf(full.out.c_str(), "CALLS %ld", &calls);
+        ASSERT_GT(calls, 0) << full.out;
+        std::map<std::string, int> once;
+        for (const auto& [kind, order] : expected) once[kind] = 1;
+        ASSERT_EQ(sentSince(first), once) << "a whole replay asks each request once";
 
-    for (long k = 1; k <= calls; ++k) {
-        SCOPED_TRACE("killed before file-system call " + std::to_string(k));
-        TestDir w;
-        const std::size_t before = office.Calls().size();
-        const ChildResult r = RunChild("webreplay", Copy(base, w), k);
-        EXPECT_EQ(r.exitCode, 77) << r.out;
+        for (long k = 1; k <= calls; ++k) {
+            SCOPED_TRACE((mode.empty() ? "killed before" : mode + " at") + " file-system call " + std::to_string(k));
+            ++points;
+            TestDir w;
+            const std::size_t before = office.Calls().size();
+            const ChildResult r = RunChild("webreplay", Copy(base, w), k, mode);
+            if (mode == "fail")
+                EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.exitCode << r.out;
+            else
+                EXPECT_EQ(r.exitCode, 77) << r.out;
 
-        OpenRegisterOn(w.Path());
-        gConstants.servers.gServerSlot = 1;
-        gConstants.servers.gServerUrls[0] = DispatcherUrl(office.Host());
-        gTerminalNumber = "1234567";
-        std::vector<std::string> log;
-        std::string why;
-        {
-            WebOrderReplay resume;
-            ASSERT_TRUE(resume.Open(w.Path() + "/WebOrders/orders.txt", log));
-            while (resume.Next() < resume.Orders())
-                ASSERT_TRUE(resume.ReplayNext(WebOrders_BackOfficeSender(), "7", log, why)) << why;
-            ASSERT_TRUE(resume.Finish(why)) << why;
+            OpenRegisterOn(w.Path());
+            gConstants.servers.gServerSlot = 1;
+            gConstants.servers.gServerUrls[0] = DispatcherUrl(office.Host());
+            gTerminalNumber = "1234567";
+            std::vector<std::string> log;
+            std::string why;
+            {
+                WebOrderReplay resume;
+                ASSERT_TRUE(resume.Open(w.Path() + "/WebOrders/orders.txt", log));
+                while (resume.Next() < resume.Orders())
+                    ASSERT_TRUE(resume.ReplayNext(WebOrders_BackOfficeSender(), "7", log, why)) << why;
+                ASSERT_TRUE(resume.Finish(why)) << why;
+            }
+            std::set<std::string> held;
+            for (const std::string& line : log)
+                if (line.rfind("Error: Order ", 0) == 0 && line.find(" stopped: ") != std::string::npos &&
+                    line.find("check the order at the back office") != std::string::npos)
+                    held.insert(line.substr(13, line.find(' ', 13) - 13));
+            EXPECT_LE(held.size(), 1u) << "only the order in flight at the fault stops";
+            const std::map<std::string, int> sent = sentSince(before);
+            for (const auto& [kind, n] : sent) {
+                EXPECT_EQ(n, 1) << kind << " sent " << n << " times";
+                EXPECT_TRUE(expected.count(kind)) << kind;
+            }
+            for (const auto& [kind, order] : expected) {
+                if (!sent.count(kind)) {
+                    EXPECT_TRUE(held.count(order)) << kind << " never sent, yet order " << order << " not stopped";
+                }
+            }
+            std::ifstream in(w.Path() + "/WebOrders/orders.txt", std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), file);
+            // Done: a further replay sends nothing and names nothing again.
+            const std::size_t after = office.Calls().size();
+            std::vector<std::string> again;
+            WebOrderReplay more;
+            ASSERT_TRUE(more.Open(w.Path() + "/WebOrders/orders.txt", again));
+            EXPECT_TRUE(more.Finished());
+            EXPECT_EQ(more.Next(), more.Orders());
+            EXPECT_EQ(office.Calls().size(), after);
         }
-        const std::map<std::string, int> sent = kinds(before);
-        int twice = 0;
-        for (const auto& [kind, n] : once) {
-            auto it = sent.find(kind);
-            ASSERT_NE(it, sent.end()) << kind << " never sent";
-            EXPECT_LE(it->second, 2) << kind;
-            if (it->second == 2) ++twice;
-        }
-        EXPECT_EQ(sent.size(), once.size());
-        EXPECT_LE(twice, 1) << "only the request in flight at the crash may go again";
-        std::ifstream in(w.Path() + "/WebOrders/orders.txt", std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), file);
-        // Done: a further replay sends nothing.
-        const std::size_t after = office.Calls().size();
-        WebOrderReplay again;
-        ASSERT_TRUE(again.Open(w.Path() + "/WebOrders/orders.txt", log));
-        EXPECT_TRUE(again.Finished());
-        EXPECT_EQ(again.Next(), again.Orders());
-        EXPECT_EQ(office.Calls().size(), after);
     }
     ::unsetenv("TARVO_DISPATCHER_HOST");
-    std::cout << "[ crash sweep ] web-order replay: " << calls << " crash points\n";
+    std::cout << "[ crash sweep ] web-order replay: " << points << " crash, torn and failure points\n";
 }
 
 }  // namespace tarvo

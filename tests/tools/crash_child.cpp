@@ -25,7 +25,8 @@
 //   pricechange  the price of product 1005 changed to 12.5 in the product
 //             master and the working file, as once the back office accepted it
 //   webreplay the web-shop orders of WebOrders/orders.txt replayed into the
-//             dispatcher at TARVO_DISPATCHER_HOST, each answer journalled
+//             dispatcher at TARVO_DISPATCHER_HOST, each intent and answer
+//             journalled
 //   register  takes the program folder's lock as a start does, says
 //             "LOCKED", waits for the file TARVO_GO_FILE, then saves 50 cash
 //             sales; "REFUSED" and exit 3 when another copy holds the folder

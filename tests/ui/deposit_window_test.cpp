@@ -143,15 +143,16 @@ TEST_F(DepositWindowTest, ANewDepositTypedAndSavedThroughTheWindow) {
     ASSERT_TRUE(runner.RunUntilIdle(5000));
     EXPECT_EQ(window->Lbl_Msg()->text().toStdString(), "Entry Saved Successfully");
     EXPECT_EQ(window->Box(kDepositLine)->text().toStdString(), "1");
-    EXPECT_NE(office.Sql().back().find("Values('1',Trim('4711'),'75.25','20020')"), std::string::npos);
+    EXPECT_NE(office.Sql().back().find("Values('1',Trim('4711'),'75.25','20020',12)"), std::string::npos);
     QTest::mouseClick(window->Cmd_Cancel(), Qt::LeftButton);
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(screen.Visible(kRegisterForm));
 }
 
 // The boxes really open here (not printed as in the other tests): each one is
-// read off the screen, title and text, and closed with its button.
-TEST_F(DepositWindowTest, TheNewNumberBoxShowsItsTitle) {
+// read off the screen, title and text, together with what the form behind
+// it shows at that moment, and closed with its button.
+TEST_F(DepositWindowTest, TheNewNumberBoxOpensOverTheSavedResult) {
     office.Answer(DepositOffice::kMaster, DepositRowsReply({}));
     form->Load(1);
     QApplication::processEvents();
@@ -162,12 +163,19 @@ TEST_F(DepositWindowTest, TheNewNumberBoxShowsItsTitle) {
     QTest::keyClicks(window->Box(kDepositAmount), "75.25");
     form->Revenue_Chosen(1);
 
-    std::vector<std::pair<std::string, std::string>> seen;
+    struct Seen {
+        std::string title, text, message, line;
+        bool saveEnabled, cancelEnabled;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) return;
-        seen.emplace_back(box->windowTitle().toStdString(), box->text().toStdString());
+        seen.push_back({box->windowTitle().toStdString(), box->text().toStdString(),
+                        window->Lbl_Msg()->text().toStdString(), window->Box(kDepositLine)->text().toStdString(),
+                        window->Cmd_Save()->isEnabled(), window->Cmd_Cancel()->isEnabled()});
         box->button(QMessageBox::Ok)->click();
     });
     closer.start(10);
@@ -178,9 +186,45 @@ TEST_F(DepositWindowTest, TheNewNumberBoxShowsItsTitle) {
     closer.stop();
     ASSERT_TRUE(idle);
     EXPECT_EQ(window->Lbl_Msg()->text().toStdString(), "Entry Saved Successfully");
-    const std::vector<std::pair<std::string, std::string>> expected{
-        {"New number", "Mark Down The New Number, Then Press Enter To Continue ..."}};
+    const std::vector<Seen> expected{{"New number", "Mark Down The New Number, Then Press Enter To Continue ...",
+                                      "Entry Saved Successfully", "1", true, true}};
     EXPECT_EQ(seen, expected);
+}
+
+// Typed at speed while the deposit number is checked with the back office:
+// nothing typed is lost, each box holds what went into it.
+TEST_F(DepositWindowTest, WhatIsTypedWhileTheNumberIsCheckedStaysInItsBoxes) {
+    office.Answer(DepositOffice::kMaster, DepositRowsReply({}));
+    form->Load(1);
+    window->activateWindow();
+    QApplication::processEvents();
+    QLineEdit* number = window->Box(kDepositNumber);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return number->hasFocus(); }, 2000));
+    // Keys go where the focus is, as a keyboard's do.
+    auto type = [](const char* text) { QTest::keyClicks(QApplication::focusWidget(), text); };
+    auto tab = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); };
+    type("5001");
+    tab();
+    ASSERT_TRUE(form->Busy()) << "the number is being checked";
+    type("12-11-2026");
+    tab();
+    type("250.00");
+    EXPECT_TRUE(form->Busy());
+    ASSERT_TRUE(runner.RunUntilIdle(5000));
+    QApplication::processEvents();
+    EXPECT_EQ(number->text().toStdString(), "5001");
+    EXPECT_EQ(window->Box(kDepositDate)->text().toStdString(), "12-11-2026");
+    EXPECT_EQ(window->Box(kDepositAmount)->text().toStdString(), "250.00");
+    EXPECT_TRUE(window->Box(kDepositAmount)->hasFocus());
+    // What the boxes show is what goes to the back office.
+    form->Revenue_Chosen(1);
+    QTest::mouseClick(window->Cmd_Save(), Qt::LeftButton);
+    ASSERT_TRUE(runner.RunUntilIdle(5000));
+    EXPECT_EQ(window->Lbl_Msg()->text().toStdString(), "Entry Saved Successfully");
+    const auto sql = office.Sql();
+    EXPECT_NE(sql[sql.size() - 2].find("to_DATE('12-11-2026','mm-dd-yyyy'),'5001'"), std::string::npos)
+        << sql[sql.size() - 2];
+    EXPECT_NE(sql.back().find("Values('1',Trim('5001'),'250.00','20020',12)"), std::string::npos) << sql.back();
 }
 
 }  // namespace
