@@ -1,8 +1,14 @@
 #!/usr/bin/env python3
-"""Extract the register's text tables from the quoted table rows of a markdown
-document into the data files under src/config/texts/.
+"""Extract the register's text tables (messages, captions, mode and month
+names, list column titles, entry-field prompts and widths) from the quoted
+table rows of a markdown document into the data files under
+src/config/texts/.
 
-usage: extract_texts.py DOCUMENT.md OUTDIR
+usage: extract_texts.py TABLES.md OUTDIR
+
+The tables begin at the English message list (the header row
+"| No. | English text |"); each later table is found by its own heading
+after it.
 
 Each data file holds one entry per line: the integer keys separated by TABs,
 then the text between double quotes with visible escapes (\\r, \\n, \\\\).
@@ -72,7 +78,7 @@ def section(lines, start_pat, end_pat):
         elif re.match(start_pat, line):
             on = True
     if not on:
-        raise ValueError("section not found: " + start_pat)
+        raise ValueError("no table headed " + start_pat)
     return out
 
 
@@ -80,14 +86,17 @@ def main():
     doc, outdir = sys.argv[1], sys.argv[2]
     with open(doc, encoding="utf-8", newline="") as f:
         lines = f.read().split("\n")
-    part = section(lines, r"# Part 1\.107:", r"# Part 1\.109|# Part 2\.101")
+    first = [i for i, line in enumerate(lines) if re.match(r"\| No\. \| English text \|$", line)]
+    if not first:
+        raise ValueError("no English message list in " + doc)
+    tables = lines[first[0]:]
 
     # Messages: English rows, then the French rows the table gives.
     msgs = {}
-    eng = section(part, r"\| No\. \| English text \|$", r"\S*French texts")
+    eng = section(tables, r"\| No\. \| English text \|$", r"\S*French texts")
     for cells in rows(eng):
         msgs[(int(cells[0]), 1)] = parse_cell(cells[1])
-    fr = section(part, r"\| No\. \| English text \| French text \|", r"\*\*State")
+    fr = section(tables, r"\| No\. \| English text \| French text \|", r"\*\*State")
     for cells in rows(fr):
         k = int(cells[0])
         if parse_cell(cells[1]) != msgs[(k, 1)]:
@@ -103,7 +112,7 @@ def main():
     # Soft-key captions by group.
     caps = []
     for g in range(1, 7):
-        body = section(part, r"Group %d \(" % g, r"Group %d \(|Extras keys 1, 2, 8|\*\*Register mode" % (g + 1))
+        body = section(tables, r"Group %d \(" % g, r"Group %d \(|Extras keys 1, 2, 8|\*\*Register mode" % (g + 1))
         for cells in rows(body):
             key = int(cells[0])
             en, frc = cells[1], cells[2]
@@ -117,7 +126,7 @@ def main():
 
     def two_lang(start, end, name, header):
         out = []
-        for cells in rows(section(part, start, end)):
+        for cells in rows(section(tables, start, end)):
             for lang, cell in ((1, cells[1]), (2, cells[2])):
                 t = parse_cell(cell)
                 if t:
@@ -128,7 +137,7 @@ def main():
     two_lang(r"\*\*Month names", r"\*\*List column titles", "month_names.txt", "month\tlanguage\ttext")
 
     def by_kind(start, end, kind_pat, name, header):
-        body = section(part, start, end)
+        body = section(tables, start, end)
         out, kind = [], None
         for line in body:
             m = re.match(kind_pat, line)
@@ -148,7 +157,7 @@ def main():
             "form\tfield\tlanguage\ttext")
 
     widths = []
-    for cells in rows(section(part, r"\*\*Entry-field widths", r"\*\*State")):
+    for cells in rows(section(tables, r"\*\*Entry-field widths", r"\*\*State")):
         for kind in range(1, 5):
             m = re.match(r"(\d+) ", cells[kind])
             if m:

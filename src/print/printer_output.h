@@ -68,7 +68,7 @@ void PrinterCodes_Load();
 // Printing is off (PrinterType::Off): true, and the status a printout then
 // ends on is set: 0 when the setting switched printing off (nothing to do),
 // 1 with a log line naming `who` when the spooler printer was lost (the
-// printout is not printed). The documents ask this before anything else.
+// printout is not printed). Every printout asks this before anything else.
 bool Printer_IsOff(const std::string& who);
 
 void Printer_Open();
