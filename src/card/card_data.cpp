@@ -111,6 +111,9 @@ Answer Answer_Parse(const std::string& line) {
     const std::size_t close = line.size() >= 2 ? line.find('"', 1) : std::string::npos;
     if (close != std::string::npos) a.text = line.substr(1, close - 1);
     if (a.text.size() >= 8) a.avs = a.text.back();
+    a.shown = line;
+    if (!a.shown.empty() && a.shown.front() == '"') a.shown.erase(0, 1);
+    if (!a.shown.empty() && a.shown.back() == '"') a.shown.pop_back();
     return a;
 }
 

@@ -39,10 +39,11 @@ std::string AvsMessage(char letter);
 
 // The first line of an answer file.
 struct Answer {
-    char letter = 0;   // the approval letter: 'N' declined
-    std::string line;  // the whole line, quotes included
-    std::string text;  // from the letter up to the closing quote; empty without one
-    char avs = 0;      // the address-verification letter, 0 when the text is shorter than 8
+    char letter = 0;    // the approval letter: 'N' declined
+    std::string line;   // the whole line, quotes included
+    std::string text;   // from the letter up to the closing quote; empty without one
+    std::string shown;  // the line as the cashier reads it: without its quotes
+    char avs = 0;       // the address-verification letter, 0 when the text is shorter than 8
     bool Approved() const { return letter != 'N'; }
 };
 Answer Answer_Parse(const std::string& line);

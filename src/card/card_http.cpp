@@ -69,7 +69,7 @@ HttpReply HttpGet(const HttpGetRequest& request) {
         return reply;
     }
     if (reply.status < 200 || reply.status > 299) {
-        reply.body.clear();
+        // The body stays: a peer that failed after doing the work may say so there.
         reply.error = "HTTP status " + std::to_string(reply.status);
         return reply;
     }

@@ -19,7 +19,7 @@ struct HttpGetRequest {
 struct HttpReply {
     enum class Kind { Ok, TimedOut, Failed };
     Kind kind = Kind::Failed;
-    std::string body;
+    std::string body;   // also kept with an HTTP status other than 2xx (kind Failed)
     long status = 0;    // the HTTP status when one came back
     int code = 0;       // the client's error number (0: none)
     std::string error;  // why it failed, for the log (never the URL)

@@ -8,6 +8,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "backoffice/backoffice_request.h"
 #include "card/card_data.h"
@@ -40,6 +41,14 @@ namespace tarvo {
 namespace {
 
 constexpr int kTickMs = 2000;
+constexpr long kLateAnswerGraceMs = 5000;
+// The gateway test without an answer: both what came back and what it means.
+constexpr const char* kGatewaySilentText =
+    "ERROR: Received empty message in response to test. Payment gateway is not responding.";
+// What the cashier is told when the terminal may have charged the customer
+// without the register knowing.
+constexpr const char* kCheckTerminalText = "Check the Terminal Before Charging Again";
+constexpr const char* kTerminalWaitText = "Swipe Card at Dejavoo & Follow Instructions";
 
 void Log(const std::string& text) { ProgramLog().Write(1, text); }
 
@@ -187,6 +196,7 @@ void CardPayments::LateAnswer_Report(const std::string& line, bool atStart) {
     if (!masked.empty()) shown += " " + masked + " " + amount.Format("#####0.00");
     Screen().SetCaption(kGreeting, shown);
     CIATime(shown, 0);
+    Screen().SetText(kEntryBox, "");
     Prompt().MessageWithEnterToEnd_Show();
 }
 
@@ -199,25 +209,26 @@ void CardPayments::Card_Load() {
     std::string error;
     // A request under way from another register sharing the folder is theirs.
     if (files.Lock_Take(error) != card::ExchangeFiles::Lock::Taken) return;
-    std::string shown;
+    // Each thing left is shown, one box after the other.
+    std::vector<std::string> shown;
     if (FileExists(files.Path(".REQ")) || FileExists(files.Path(".TMP"))) {
         Log("Card request left by the last run (it ended while waiting for the card program): removed; check "
             "with the card program whether the customer was charged for a sale never saved");
         files.Remove(".REQ");
         files.Remove(".TMP");
-        shown = LeftRequestText();
+        shown.push_back(LeftRequestText());
     }
     if (files.Answer_Present()) {
         std::string line;
         if (files.Answer_Read(line) == card::ExchangeFiles::Read::Line && files.Remove(".ANS")) {
             const card::Answer a = card::Answer_Parse(line);
             LateAnswer_Report(line, true);
-            shown = LateText(true) + a.text;
+            shown.push_back(LateText(true) + a.text);
         } else {
             Log("Card answer file " + files.Path(".ANS") + " left by the last run cannot be read or removed");
         }
     }
-    if (!shown.empty()) Forms().MessageBox_Show(shown);
+    for (const std::string& text : shown) Forms().MessageBox_Show(text);
 }
 
 // The invoice number the sale will most likely be saved under, kept as the
@@ -268,18 +279,22 @@ void CardPayments::Card_Charge(const CardRequest& request) {
         return;
     }
     CardRequest& c = request_;
+    // Every way out below gives the entry box back, empty, for the next scan.
     if (tenderIndex_ == 0) {
         Outcome_Show(8);
         card::Wipe(track_);
+        DEA_Reset();
         return;
     }
     if (!Exchange_Begin()) {
         card::Wipe(track_);
+        DEA_Reset();
         return;
     }
     if (!CardTender_Add("Card request not sent")) {
         files_->Lock_Release();
         card::Wipe(track_);
+        DEA_Reset();
         return;
     }
 
@@ -312,6 +327,7 @@ void CardPayments::Card_Charge(const CardRequest& request) {
         Tender_Remove();
         files_->Lock_Release();
         Outcome_Show(static_cast<std::int16_t>(status));
+        DEA_Reset();
         return;
     }
     Log("Card request sent: card " + lastMasked_ + ", amount " + lastAmount_.Format("#####0.00"));
@@ -356,8 +372,9 @@ void CardPayments::Card_Settlement() {
     Wait_ForResponse();
 }
 
-// The batch close waits 300 seconds, and 3 more for each card payment of
-// the day of the last sale.
+// The batch close waits 300 seconds, and more for each card payment of the
+// day of the last sale: 3 each for the card program, 1 each for the
+// settlement server.
 void CardPayments::SettleTimeout_Compute() {
     timeoutRun_ = "300";
     Open_FileInvoice();
@@ -381,7 +398,8 @@ void CardPayments::SettleTimeout_Compute() {
                 if ((kind == "1" || kind == "2") && invoices.count(std::string(Mid(rec, 1, 7)))) ++count;
             }
         }
-        if (count != 0) timeoutRun_ = " " + std::to_string(300 + count * 3);
+        const int each = FileBackend() ? 3 : 1;
+        if (count != 0) timeoutRun_ = " " + std::to_string(300 + count * each);
     }
     gData.payments.Close();
     gData.invoiceLines.Close();
@@ -409,6 +427,9 @@ void CardPayments::Credit_Card_Start() {
 }
 
 void CardPayments::Credit_Card_End() {
+    // The address and zip belong to the card whose request ends here.
+    gReg.gCardRequest.gCardAddress.clear();
+    gReg.gCardRequest.gCardZip.clear();
     Screen().SetEnabled(kEntryBox, true);
     gReg.gCardBusy = false;
     ReceiptArea_Activate();
@@ -417,9 +438,12 @@ void CardPayments::Credit_Card_End() {
     gReg.gPromptLineActive = false;
 }
 
-// The seconds waited and the seconds the wait may last.
+// The seconds waited and the seconds the wait may last. The card terminal
+// does the card dialogue with the customer, so its wait says what to do.
 void CardPayments::ShowRunningTime() {
-    CIATime(Msg(Message::CreditCardProcessingInProgress) + std::to_string(ticks_) + " / " + Trim(timeoutRun_), 0);
+    const std::string lead = operation_ == Operation::Terminal ? std::string(kTerminalWaitText) + " "
+                                                               : Msg(Message::CreditCardProcessingInProgress);
+    CIATime(lead + std::to_string(ticks_) + " / " + Trim(timeoutRun_), 0);
 }
 
 void CardPayments::Credit_Timer_Timer() {
@@ -497,11 +521,13 @@ void CardPayments::Answer_Process(const std::string& line) {
         if (!a.Approved()) {
             CIATime(Msg(Message::SettlementFailed), 10);
             status_ = 11;
-            Screen().SetCaption(kGreeting, message_);
+            Screen().SetCaption(kGreeting, a.shown);
+            Screen().SetText(kEntryBox, "");
             Prompt().MessageWithEnterToEnd_Show();
         } else {
-            CIATime(Msg(Message::SettlementSuccessful) + " " + message_, 5);
+            CIATime(Msg(Message::SettlementSuccessful) + " " + a.shown, 5);
             status_ = 0;
+            DEA_Reset();
         }
         Settlement_Report(status_);
         return;
@@ -511,7 +537,8 @@ void CardPayments::Answer_Process(const std::string& line) {
         Tender_Remove();
         CIATime(Msg(Message::Declined), 10);
         status_ = 11;
-        Screen().SetCaption(kGreeting, message_);
+        Screen().SetCaption(kGreeting, a.shown);
+        Screen().SetText(kEntryBox, "");
         Prompt().MessageWithEnterToEnd_Show();
         lastMasked_.clear();
         return;
@@ -519,7 +546,7 @@ void CardPayments::Answer_Process(const std::string& line) {
     Log("Card " + lastMasked_ + " approved, amount " + lastAmount_.Format("#####0.00"));
     lastMasked_.clear();
     status_ = 0;
-    CIATime(Msg(Message::Approved) + message_, 5);
+    CIATime(Msg(Message::Approved) + a.shown, 5);
     const std::string avs = a.avs ? card::AvsMessage(a.avs) : std::string();
     if (!avs.empty()) CIATime(Msg(Message::Approved) + " " + avs, 10);
     // The approval goes into the card tender: never the track.
@@ -555,6 +582,7 @@ void CardPayments::Timeout_Response() {
         Outcome_Show(10);
         Settlement_Report(10);
     }
+    DEA_Reset();
 }
 
 void CardPayments::Failure_End(std::int16_t status) {
@@ -564,6 +592,7 @@ void CardPayments::Failure_End(std::int16_t status) {
     // A sale's card that got no readable answer is not paid.
     if (op == Operation::Sale) Tender_Remove();
     Outcome_Show(status);
+    DEA_Reset();
 }
 
 void CardPayments::Request_End() {
@@ -635,8 +664,11 @@ void CardPayments::Terminal_Charge() {
     const std::string registerId = gSettings.gRegisterId;
     const std::string url = card::TerminalUrl(host, port, card::TerminalDocument(c.gCardAmount, invoice, registerId));
     timeoutRun_ = gSettings.gCardTimeout;
+    // The ticks end the wait at setting 141; the request runs a little
+    // longer, so an answer that comes just too late is still logged.
     long timeoutMs = static_cast<long>(Num_Val(gSettings.gCardTimeout) * 1000);
     if (timeoutMs <= 0) timeoutMs = 120000;
+    timeoutMs += kLateAnswerGraceMs;
     TerminalLog(">>> " + url + "    TIMEOUT= " + gSettings.gCardTimeout);
     lastAmount_ = c.gCardAmount;
     lastMasked_.clear();
@@ -650,26 +682,33 @@ void CardPayments::Terminal_Charge() {
 }
 
 void CardPayments::Terminal_Reply(std::uint64_t exchange, const card::HttpReply& reply) {
+    // A reply that came back with an HTTP error may still carry an approval.
+    const bool body = reply.kind == card::HttpReply::Kind::Ok || (reply.status != 0 && !reply.body.empty());
+    if (body) TerminalLog("<<< " + reply.body);
     if (exchange != exchange_ || operation_ != Operation::Terminal) {
-        // The wait already ended: the customer may still have been charged.
-        if (reply.kind == card::HttpReply::Kind::Ok) TerminalLog("<<< " + reply.body);
-        const card::TerminalResult late = card::TerminalReply_Evaluate(reply.body, invoiceSent_, gSettings.gRegisterId);
-        Log("Card terminal answered after its wait ended (ignored): " +
-            (reply.kind == card::HttpReply::Kind::Ok ? "status " + std::to_string(late.status) : reply.error) +
-            (late.status == 0 ? "; approved: check on the terminal whether the customer was charged" : ""));
+        Terminal_LateReply(reply, body);
         return;
     }
     exchange_ = 0;
     operation_ = Operation::None;
-    if (reply.kind == card::HttpReply::Kind::Ok) TerminalLog("<<< " + reply.body);
     Credit_Card_End();
     card::TerminalResult r;
+    bool mayBeCharged = false;
     if (reply.kind == card::HttpReply::Kind::TimedOut) {
-        Log("Card terminal did not answer within " + Trim(timeoutRun_) + " seconds");
+        Log("Card terminal did not answer within " + Trim(timeoutRun_) +
+            " seconds: check the terminal before charging again");
         r.status = 4;
+        mayBeCharged = true;
     } else if (reply.kind == card::HttpReply::Kind::Failed) {
-        Log("Card terminal not reached: " + reply.error);
         r.status = 12;
+        mayBeCharged = body &&
+                       card::TerminalReply_Evaluate(reply.body, invoiceSent_, gSettings.gRegisterId).status == 0;
+        if (mayBeCharged)
+            Log("Card terminal approved with " + reply.error + ": check the terminal before charging again");
+        else
+            Log(std::string(reply.status != 0 ? "Card terminal answered with an error: "
+                                              : "Card terminal not reached: ") +
+                reply.error);
     } else {
         r = card::TerminalReply_Evaluate(reply.body, invoiceSent_, gSettings.gRegisterId);
         if (r.status == 3) Log("Card terminal reply is not for the request sent (invoice " + invoiceSent_ + ")");
@@ -682,10 +721,29 @@ void CardPayments::Terminal_Reply(std::uint64_t exchange, const card::HttpReply&
     // The outcome is shown once the tender is in, so the posting does not hide it.
     if (r.status == 0) Terminal_Post(r.last4, r.name, r.authCode);
     Credit_Card_Display_Response(status_);
+    if (mayBeCharged) CIATime(Screen().Text(kMessageLine) + " - " + kCheckTerminalText, 15);
     if (gSale.gBalanceDue.IsZero() && r.status == 0)
         RegisterKeys().mTotalRegister_Click();
     else
         DEA_Reset();
+}
+
+// The wait already ended: an approval may still have charged the customer.
+void CardPayments::Terminal_LateReply(const card::HttpReply& reply, bool body) {
+    const card::TerminalResult late =
+        body ? card::TerminalReply_Evaluate(reply.body, invoiceSent_, gSettings.gRegisterId) : card::TerminalResult{};
+    const bool approved = body && late.status == 0;
+    if (approved)
+        Log("Card terminal approved " + lastAmount_.Format("#####0.00") +
+            " after its wait ended: check the terminal before charging again (ignored)");
+    else
+        Log("Card terminal answered after its wait ended (ignored): " +
+            (reply.kind == card::HttpReply::Kind::Ok ? "status " + std::to_string(late.status) : reply.error));
+    // Said on the message line too, unless a question or another wait is there now.
+    if (approved && operation_ == Operation::None && !gReg.gPromptLineActive)
+        CIATime("Terminal Approved " + lastAmount_.Format("#####0.00") + " After the Wait Ended - " +
+                    kCheckTerminalText,
+                15);
 }
 
 void CardPayments::Network_Timeout() {
@@ -696,12 +754,19 @@ void CardPayments::Network_Timeout() {
     if (op == Operation::NetworkSettlement) {
         settleExchange_ = 0;
         Settlement_End(10, "");
+        DEA_Reset();
         return;
     }
-    Log(std::string(op == Operation::Gateway ? "Card gateway" : "Card terminal") + " did not answer within " +
-        Trim(timeoutRun_) + " seconds; a later answer is ignored");
-    if (op == Operation::Gateway) Tender_Remove();
-    Outcome_Show(4);
+    if (op == Operation::Gateway) {
+        Log("Card gateway did not answer within " + Trim(timeoutRun_) + " seconds; a later answer is ignored");
+        Tender_Remove();
+        Outcome_Show(4);
+    } else {
+        Log("Card terminal did not answer within " + Trim(timeoutRun_) +
+            " seconds: check the terminal before charging again (a later answer is logged)");
+        Outcome_Show(4);
+        CIATime(Screen().Text(kMessageLine) + " - " + kCheckTerminalText, 15);
+    }
     DEA_Reset();
 }
 
@@ -743,6 +808,7 @@ void CardPayments::Gateway_Charge() {
     }
     if (!CardTender_Add("Card not sent to the gateway")) {
         card::Wipe(track_);
+        DEA_Reset();
         return;
     }
     const std::string invoice = NextInvoice_Keep();
@@ -753,9 +819,12 @@ void CardPayments::Gateway_Charge() {
     g.expiry = c.gCardExpiry;
     g.amount = c.gCardAmount;
     g.invoice = invoice;
-    g.avs = gSettings.gCardAvs;
-    g.address = c.gCardAddress;
-    g.zip = c.gCardZip;
+    // Only a keyed card was asked for an address and zip.
+    g.avs = gSettings.gCardAvs && c.gCardEntry == 2;
+    if (g.avs) {
+        g.address = c.gCardAddress;
+        g.zip = c.gCardZip;
+    }
     card::HttpGetRequest request{url, card::GatewayFields(g), 120000, gConstants.servers.gCardGatewayCaFile};
     card::Wipe(g.number);
     card::Wipe(track_);
@@ -907,6 +976,7 @@ void CardPayments::Settlement_Started(std::uint64_t exchange, const card::HttpRe
     settleExchange_ = 0;
     operation_ = Operation::None;
     Credit_Card_End();
+    DEA_Reset();
     if (reply.kind == card::HttpReply::Kind::TimedOut) {
         Settlement_End(10, "Initial Settlement Request Timed Out");
         return;
@@ -1196,7 +1266,7 @@ void CardPayments::Gateway_Test() {
     const std::string url = gConstants.servers.gCardGatewayUrl;
     if (!card::GatewayAddress_Valid(url)) {
         Log("Gateway test not sent: CardGatewayUrl in Tarvo.ini is not an https address");
-        CIATime("ERROR: Received empty message in response to test.", 5);
+        CIATime(kGatewaySilentText, 5);
         return;
     }
     CIATime(Msg(Message::RequestInProgressPleaseWait), 0);
@@ -1214,7 +1284,7 @@ void CardPayments::Gateway_Test() {
             if (reply.kind != card::HttpReply::Kind::Ok || reply.body.empty()) {
                 Log("Gateway test: payment gateway is not responding" +
                     (reply.error.empty() ? std::string() : ": " + reply.error));
-                CIATime("ERROR: Received empty message in response to test.", 5);
+                CIATime(kGatewaySilentText, 5);
                 return;
             }
             const std::string code = Trim(card::Tag_Value(reply.body, "responsecode"));

@@ -72,6 +72,7 @@ private:
     // time-out ends it, the other is logged and ignored.
     void Terminal_Charge();
     void Terminal_Reply(std::uint64_t exchange, const card::HttpReply& reply);
+    void Terminal_LateReply(const card::HttpReply& reply, bool body);
     // Ends the terminal's or the gateway's wait at the time-out (status 4).
     void Network_Timeout();
     // The card gateway's charge: the card tender added first, the request on

@@ -79,8 +79,27 @@ std::string TerminalDocument(Money amount, const std::string& invoice, const std
            "</InvNum><RefId></RefId><RegisterId>" + XmlEscape(registerId) + "</RegisterId></request>";
 }
 
+// The document goes in the query as the terminal reads it, tags and all;
+// only what a request line cannot carry is written "%XX": blanks, control
+// and non-ASCII bytes, and "%", "#" and "&", which would end or split the value.
+std::string QueryValue(const std::string& text) {
+    constexpr const char* kHex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (const unsigned char ch : text) {
+        if (ch <= 0x20 || ch >= 0x7F || ch == '%' || ch == '#' || ch == '&') {
+            out += '%';
+            out += kHex[ch >> 4];
+            out += kHex[ch & 15];
+        } else {
+            out += static_cast<char>(ch);
+        }
+    }
+    return out;
+}
+
 std::string TerminalUrl(const std::string& host, int port, const std::string& document) {
-    return "http://" + host + ":" + std::to_string(port) + "/cgi.html?TerminalTransaction=" + UrlEncode(document);
+    return "http://" + host + ":" + std::to_string(port) + "/cgi.html?TerminalTransaction=" + QueryValue(document);
 }
 
 std::string Extract(const std::string& text, const std::string& tag) {

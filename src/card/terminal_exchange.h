@@ -19,7 +19,10 @@ bool TerminalAddress_Parse(const std::string& text, std::string& host, int& port
 // below zero, else "Sale"), Amount (its absolute value, two decimals),
 // InvNum, RefId (empty) and RegisterId, each value escaped on its own.
 std::string TerminalDocument(Money amount, const std::string& invoice, const std::string& registerId);
-// The GET's whole address: the document is the one query value, encoded.
+// `text` as a query value: blanks, control and non-ASCII bytes, "%", "#"
+// and "&" written "%XX", everything else (the document's tags) as it is.
+std::string QueryValue(const std::string& text);
+// The GET's whole address: the document is the one query value.
 std::string TerminalUrl(const std::string& host, int port, const std::string& document);
 
 // The first text between <tag> and </tag>; empty when either is missing.

@@ -239,6 +239,16 @@ void Form_KeyUp(int, int) {
     if (gReg.gPromptLineActive && s.Text(kEntryBox) == "+") s.SetText(kEntryBox, "");
 }
 
+void txtDEA_Change() {
+    ScreenModel& s = Screen();
+    const std::string& text = s.Text(kEntryBox);
+    const bool card = (!text.empty() && text[0] == '%') || (gReg.gPromptLineActive && gReg.gPromptLine == 2);
+    if (card)
+        s.SetPasswordChar(kEntryBox, '*');
+    else if (!gReg.gEntryMasked && !gReg.gLoggedOut)
+        s.SetPasswordChar(kEntryBox, 0);
+}
+
 void Control_GotFocus(const ControlId& id) {
     static constexpr Control kHandBack[] = {Control::Rt_Description, Control::Rt_Extension, Control::Rt_Price,
                                             Control::Rt_Quantity,    Control::Rt_Tax,       Control::Rt_Total,

@@ -50,6 +50,12 @@ bool KeyHints() { return gSettings.gKeyboardHints != 0; }
 void Say(Message message) { CIATime(Msg(message), 5); }
 void ClearEntry() { Screen().SetText(kEntryBox, ""); }
 void ClearMessageLine() { Screen().SetText(kMessageLine, ""); }
+// The entry box emptied and holding the keys again.
+void EntryReady() {
+    ClearEntry();
+    Screen().SetSelStart(kEntryBox, 0);
+    Screen().SetFocus(kEntryBox);
+}
 
 // A money answer must be one plain decimal number (sign, digits, at most one
 // point, blanks around it): "1,234.50", "1.2.3" or "12abc" are refused, never
@@ -95,6 +101,8 @@ int PromptInCIA_Show(int question) {
     s.SetEnabled(kCancelKey, true);
     gReg.gCardBusy = false;
     gReg.gPromptLineActive = true;
+    // The card number's question draws its answer masked, as a swipe is.
+    if (!gReg.gEntryMasked && !gReg.gLoggedOut) s.SetPasswordChar(kEntryBox, question == 2 ? '*' : 0);
     s.SetEnabled(kEntryBox, true);
     s.SetSelStart(kEntryBox, static_cast<int>(s.Text(kEntryBox).size()));
     s.SetFocus(kEntryBox);
@@ -201,6 +209,8 @@ void PromptInCIA_Enter() {
         ClearMessageLine();
         Greeting_Hide();
         Summary_Show();
+        // Whatever reached the entry box meanwhile is no answer: the next scan starts afresh.
+        EntryReady();
         break;
     case 7: ClientNumber(entry); break;
     case 8: goesOn = PaymentReference(entry); break;
@@ -520,8 +530,9 @@ void PromptInCIA_Cancel() {
     }
     // The card fields stay as they are; the next card starts them afresh.
     PromptInCIA_Hide();
-    ClearEntry();
     ClearMessageLine();
+    // The keys go back to the entry box, empty (the amount question had disabled it).
+    EntryReady();
 }
 
 // ---- the questions of the layers below ----------------------------------------------------

@@ -16,7 +16,8 @@ namespace tarvo {
 void DEA_Reset() {
     ScreenModel& s = Screen();
     const bool login = gReg.gPromptState == PromptState::Login;
-    s.SetPasswordChar(kEntryBox, login ? '*' : 0);
+    const bool cardNumber = gReg.gPromptLineActive && gReg.gPromptLine == 2;
+    s.SetPasswordChar(kEntryBox, login || cardNumber ? '*' : 0);
     gReg.gEntryMasked = login;
     s.SetText(kEntryBox, "");
     s.SetSelStart(kEntryBox, 0);
@@ -26,8 +27,10 @@ void DEA_Reset() {
 void DEA_AddNumber(const std::string& text) {
     ScreenModel& s = Screen();
     s.SetFocus(kEntryBox);
-    s.SetPasswordChar(kEntryBox, gReg.gEntryMasked || gReg.gLoggedOut ? '*' : 0);
     const std::string now = s.Text(kEntryBox) + text;
+    // A card number (the card-number question's answer, a track) is never drawn in clear.
+    const bool card = (gReg.gPromptLineActive && gReg.gPromptLine == 2) || now[0] == '%';
+    s.SetPasswordChar(kEntryBox, gReg.gEntryMasked || gReg.gLoggedOut || card ? '*' : 0);
     s.SetText(kEntryBox, now);
     s.SetSelStart(kEntryBox, static_cast<int>(now.size()));
     s.SetFocus(kEntryBox);

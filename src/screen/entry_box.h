@@ -8,11 +8,12 @@
 namespace tarvo {
 
 // Empties the entry box and gives it the focus; typing is masked with "*"
-// only while the login code is asked (gPromptState 2), and gEntryMasked says so.
+// while the login code is asked (gPromptState 2), and gEntryMasked says so,
+// and while the card number is asked.
 void DEA_Reset();
 
 // A keypad key's text at the end of the entry box, the caret after it;
-// masked while gEntryMasked or gLoggedOut.
+// masked while gEntryMasked or gLoggedOut, and for a card number.
 void DEA_AddNumber(const std::string& text);
 
 // The keypad buttons mNumeric1..mNumeric12 ({Control::mNumeric, n}):

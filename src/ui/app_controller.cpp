@@ -177,6 +177,7 @@ void AppController::AfterStartup(StartupOutcome outcome) {
             in.onKeyDown = [](int key, int shift) { Form_KeyDown(key, shift); };
             in.onKeyUp = [](int key, int shift) { Form_KeyUp(key, shift); };
             in.onFocusCell = [](const ControlId& id) { Control_GotFocus(id); };
+            in.onEntryEdited = [](const std::string&) { txtDEA_Change(); };
             in.canClose = [] { return gSale.gItemCount == 0; };
             in.onClosed = [] { Program_Close(); };
             register_->SetInput(std::move(in));

@@ -161,7 +161,9 @@ private:
     QChar mask_;
 };
 
-void SetColours(QWidget* w, ControlKind kind, const ControlState& s) {
+// A box that only shows (the message line) is read while the register has
+// it disabled too (a card's wait): its text keeps a readable colour there.
+void SetColours(QWidget* w, ControlKind kind, const ControlState& s, bool showsOnly) {
     QPalette pal = w->palette();
     QPalette::ColorRole back = QPalette::Window, fore = QPalette::WindowText;
     switch (kind) {
@@ -186,7 +188,12 @@ void SetColours(QWidget* w, ControlKind kind, const ControlState& s) {
         return;
     }
     pal.setColor(back, WindowsColour(s.backColour));
-    // Disabled controls keep the style's greyed text.
+    if (showsOnly) {
+        pal.setColor(fore, KeyColoursFor(WindowsColour(s.backColour), WindowsColour(s.foreColour), true).caption);
+        w->setPalette(pal);
+        return;
+    }
+    // Other disabled controls keep the style's greyed text.
     pal.setColor(QPalette::Active, fore, WindowsColour(s.foreColour));
     pal.setColor(QPalette::Inactive, fore, WindowsColour(s.foreColour));
     w->setPalette(pal);
@@ -411,7 +418,7 @@ void RegisterWindow::Apply(Entry& entry, const ControlState& s) {
 
     if (all || s.font != was.font) entry.designed = ToQFont(s.font, scale_);
     if (all || s.backColour != was.backColour || s.foreColour != was.foreColour) {
-        SetColours(w, def.kind, s);
+        SetColours(w, def.kind, s, def.kind == ControlKind::Edit && DisplayOnly(def));
         // The grid's colour fills the area between its keys and boxes.
         if (def.id.name == Control::Rt_Total) {
             QPalette pal = receipt_->palette();
@@ -468,7 +475,12 @@ void RegisterWindow::Apply(Entry& entry, const ControlState& s) {
     case ControlKind::Line: break;
     }
 
-    if (all || s.enabled != was.enabled) w->setEnabled(s.enabled);
+    if (all || s.enabled != was.enabled) {
+        w->setEnabled(s.enabled);
+        // Qt moved the keys away when the box was disabled; they come back
+        // with it when the register still wants them there.
+        if (!all && s.enabled && screen_.Focus() == def.id) w->setFocus(Qt::OtherFocusReason);
+    }
     if (all || s.tabStop != was.tabStop || s.tabIndex != was.tabIndex) tabOrderDirty_ = true;
     // The scanner types into the entry box: its own box takes no room.
     if (all || s.visible != was.visible) w->setVisible(s.visible && def.id.name != Control::BarCode);

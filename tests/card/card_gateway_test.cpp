@@ -229,6 +229,39 @@ TEST_F(GatewayTest, AnythingButAnApprovalTakesTheTenderBack) {
     }
 }
 
+// A keyed card's address and zip are that card's: a card swiped after it in
+// the same sale is sent without them.
+TEST_F(GatewayTest, CardSwipedAfterAKeyedCardIsSentWithoutItsAddress) {
+    gSettings.gCardAvs = true;
+    std::vector<std::string> replies = {"<responsecode>2</responsecode><errortext>Declined</errortext>",
+                                        "<responsecode>1</responsecode><authcode>AB12</authcode>"};
+    std::mutex m;
+    FakeGateway gateway(Cert(), Key(), [&] {
+        std::lock_guard<std::mutex> lock(m);
+        const std::string r = replies.front();
+        if (replies.size() > 1) replies.erase(replies.begin());
+        return r;
+    });
+    UseGateway(gateway);
+    Sale();
+    KeyedCharge();
+    ASSERT_TRUE(runner.RunUntilIdle(10000));
+    ASSERT_EQ(program.card.LastStatus(), 2);
+    BReg_Click(4);  // the decline acknowledged
+
+    screen.SetText(kEntryBox, "%B4111111111111111^DOE/JOHN^2812101?");
+    BarCode_Change();
+    ASSERT_EQ(Message(), "Confirm Amount of Charge");
+    BReg_Click(4);
+    ASSERT_TRUE(runner.RunUntilIdle(10000));
+    EXPECT_EQ(program.card.LastStatus(), 0);
+    const std::vector<std::string> bodies = gateway.Bodies();
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_NE(bodies[0].find("&x_address=12&x_zip=K1A%200B1"), std::string::npos) << bodies[0];
+    EXPECT_EQ(bodies[1].find("x_address"), std::string::npos) << bodies[1];
+    EXPECT_EQ(bodies[1].find("x_zip"), std::string::npos) << bodies[1];
+}
+
 TEST_F(GatewayTest, UntrustedCertificateOrNoGatewayIsAnErrorShownAndLogged) {
     {
         FakeGateway gateway(Cert(), Key(), [] { return "<responsecode>1</responsecode>"; });
@@ -285,7 +318,7 @@ TEST_F(GatewayTest, GatewayTestShowsWhatTheGatewaySaid) {
          "Declined (27) Bad address"},
         {"<responsecode>4</responsecode><errortext>Held for review</errortext>", "Undetermined Held for review"},
         {"no tags", "Invalid response received to test"},
-        {"", "ERROR: Received empty message in response to test."},
+        {"", "ERROR: Received empty message in response to test. Payment gateway is not responding."},
     };
     for (const auto& [reply, shown] : cases) {
         SCOPED_TRACE(reply);

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "data/sale_state.h"
 #include "print/print_golden.h"
 #include "print/printer_output.h"
+#include "register/keyboard.h"
 #include "register/program_services.h"
 #include "register/register_fixture.h"
 #include "register/register_keys.h"
@@ -30,6 +33,7 @@
 #include "sale/tenders.h"
 #include "sale/totals.h"
 #include "screen/controls.h"
+#include "screen/entry_box.h"
 #include "screen/service_stand_ins.h"
 #include "test_dir.h"
 
@@ -113,6 +117,11 @@ protected:
     void Enter(const std::string& text) {
         screen.SetText(kEntryBox, text);
         BReg_Click(4);
+    }
+    // A card reader types its track after whatever the entry box holds.
+    void TypedSwipe() {
+        screen.SetTextFromView(kEntryBox, screen.Text(kEntryBox) + kTrack);
+        BarCode_Change();
     }
     void ConfirmAmount() { BReg_Click(4); }
     // The fake program's answer is there (or the time is up).
@@ -208,7 +217,7 @@ TEST_F(CardTest, ApprovedTenderKeepsTheCardFieldsButNeverTheTrack) {
     timers.Tick(TimerId::Credit);
 
     // Nothing is due any more: the Total key's message follows.
-    EXPECT_EQ(Message().substr(0, 18), "Approved \"Y123451\"") << Message();
+    EXPECT_EQ(Message().substr(0, 16), "Approved Y123451") << Message();
     ASSERT_EQ(gSale.gPaymentCount, 2);
     const SalePayment& p = gSale.gPayments[2];
     EXPECT_EQ(p.amount.Format("0.00"), "6.00");
@@ -256,7 +265,7 @@ TEST_F(CardTest, AnswerWithoutClosingQuoteIsApprovedWithoutAddressMessage) {
     ConfirmAmount();
     ASSERT_TRUE(AnswerArrives());
     timers.Tick(TimerId::Credit);
-    EXPECT_EQ(Message().substr(0, 21), "Approved \"Y123451XYZ ") << Message();
+    EXPECT_EQ(Message().substr(0, 19), "Approved Y123451XYZ") << Message();
     EXPECT_TRUE(gSale.gCardInSale);
 }
 
@@ -315,7 +324,7 @@ TEST_F(CardTest, DeclineShowsTheAnswerUntilEnter) {
     ConfirmAmount();
     ASSERT_TRUE(AnswerArrives());
     timers.Tick(TimerId::Credit);
-    EXPECT_EQ(screen.Caption(kGreeting), "\"NDECLINED\"");
+    EXPECT_EQ(screen.Caption(kGreeting), "NDECLINED");  // the card program's text, not its quotes
     EXPECT_TRUE(screen.Visible(kGreeting));
     EXPECT_TRUE(gReg.gPromptLineActive);
     EXPECT_EQ(gReg.gPromptLine, 6);
@@ -362,6 +371,136 @@ TEST_F(CardTest, LateAnswerIsLoggedAndShownBeforeTheNextCard) {
     EXPECT_NE(LogText().find("Card answer arrived late for card XXXXXXXXXXXX1111, amount 11.00, approval letter Y"),
               std::string::npos)
         << LogText();
+}
+
+// ---- every ending gives the keys back ------------------------------------------------------
+
+// However the card ends, the register is back with the entry box empty,
+// enabled and holding the keys: the next swipe, typed into the box as a
+// reader types it, starts a card again (never "Not Found").
+TEST_F(CardTest, EveryEndingLeavesTheEntryBoxEmptyForTheNextSwipe) {
+    struct Case {
+        const char* name;
+        const char* mode;  // the fake card program's, "" for none
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"time-out", "silent",
+         [this] {
+             ConfirmAmount();
+             for (int k = 0; k < 60; ++k) timers.Tick(TimerId::Credit);
+             EXPECT_EQ(Message(), "Error: Credit Operation Timed Out");
+         }},
+        {"empty answer", "empty",
+         [this] {
+             ConfirmAmount();
+             ASSERT_TRUE(AnswerArrives());
+             timers.Tick(TimerId::Credit);
+             EXPECT_EQ(Message(), "Error: Response File Is Empty");
+         }},
+        {"busy", "",
+         [this] {
+             fs::create_directories(Exchange() + "/Request");
+             const int fd = ::open(FileOf(".LCK").c_str(), O_RDWR | O_CREAT, 0600);
+             ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+             ConfirmAmount();
+             ::close(fd);
+             EXPECT_EQ(Message(), "Card Program Busy, Please Try Again");
+         }},
+        {"cancel on the amount", "",
+         [this] {
+             BReg_Click(3);
+             EXPECT_EQ(Message(), "");
+         }},
+        {"declined and acknowledged", "decline",
+         [this] {
+             ConfirmAmount();
+             ASSERT_TRUE(AnswerArrives());
+             timers.Tick(TimerId::Credit);
+             EXPECT_EQ(screen.Caption(kGreeting), "NDECLINED");
+             BReg_Click(4);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<FakeCardProgram> fake;
+        if (*c.mode) {
+            fake = std::make_unique<FakeCardProgram>(Exchange(), c.mode, "");
+            ASSERT_TRUE(fake->Ready());
+        }
+        gSale = SaleState{};
+        Sale();
+        Swipe();
+        ASSERT_EQ(Message(), "Confirm Amount of Charge");
+        ASSERT_EQ(screen.Text(kEntryBox), "11");
+        c.end();
+        fake.reset();
+        EXPECT_FALSE(gReg.gCardBusy);
+        EXPECT_FALSE(gReg.gPromptLineActive);
+        EXPECT_EQ(screen.Text(kEntryBox), "");
+        EXPECT_TRUE(screen.Enabled(kEntryBox));
+        EXPECT_EQ(screen.Focus(), kEntryBox);
+        TypedSwipe();
+        EXPECT_EQ(Message(), "Confirm Amount of Charge");
+        BReg_Click(3);
+        fs::remove_all(Exchange() + "/Request");
+    }
+}
+
+// An answer that came after its wait ended is acknowledged with Enter; the
+// amount proposed for the new card is gone and the next swipe is a card.
+TEST_F(CardTest, LateAnswerAcknowledgedLeavesTheEntryBoxEmptyForTheNextSwipe) {
+    FakeCardProgram fake(Exchange(), "late", Seen());
+    ASSERT_TRUE(fake.Ready());
+    Sale();
+    Swipe();
+    ConfirmAmount();
+    ASSERT_TRUE(RequestSeen());
+    for (int k = 0; k < 60; ++k) timers.Tick(TimerId::Credit);
+    ASSERT_TRUE(AnswerArrives());
+    Swipe();
+    ConfirmAmount();
+    ASSERT_EQ(gReg.gPromptLine, 6);
+    EXPECT_EQ(screen.Text(kEntryBox), "");
+    BReg_Click(4);
+    EXPECT_EQ(screen.Text(kEntryBox), "");
+    EXPECT_EQ(screen.Focus(), kEntryBox);
+    TypedSwipe();
+    EXPECT_EQ(Message(), "Confirm Amount of Charge");
+}
+
+// A track typed into the entry box is drawn masked from its first "%"; the
+// keyed card number too; anything else is drawn as typed.
+TEST_F(CardTest, CardNumbersAreDrawnMaskedInTheEntryBox) {
+    Sale();
+    for (const char* typed : {"%", "%B41111", kTrack}) {
+        screen.SetTextFromView(kEntryBox, typed);
+        txtDEA_Change();
+        EXPECT_EQ(screen.State(kEntryBox).passwordChar, '*') << typed;
+    }
+    screen.SetTextFromView(kEntryBox, "1001");
+    txtDEA_Change();
+    EXPECT_EQ(screen.State(kEntryBox).passwordChar, 0);
+    screen.SetTextFromView(kEntryBox, kTrack);
+    txtDEA_Change();
+    BarCode_Change();
+    ASSERT_EQ(Message(), "Confirm Amount of Charge");
+    EXPECT_EQ(screen.State(kEntryBox).passwordChar, 0) << "the amount is drawn as it is";
+    BReg_Click(3);
+
+    ASSERT_TRUE(PaymentPage_Open());
+    mDept_Click(23);
+    ASSERT_EQ(Message(), "Input Credit Card Number");
+    EXPECT_EQ(screen.State(kEntryBox).passwordChar, '*');
+    mNumeric_Click(7);  // the keypad's "4"
+    EXPECT_EQ(screen.Text(kEntryBox), "4");
+    EXPECT_EQ(screen.State(kEntryBox).passwordChar, '*');
+    screen.SetTextFromView(kEntryBox, "4111");
+    txtDEA_Change();
+    EXPECT_EQ(screen.State(kEntryBox).passwordChar, '*');
+    Enter("4111111111111111");
+    ASSERT_EQ(Message(), "Input Card Expiry Date MMYY");
+    EXPECT_EQ(screen.State(kEntryBox).passwordChar, 0);
 }
 
 // ---- the request cannot be handed over: said at once, no wait ---------------------------
@@ -429,15 +568,17 @@ TEST_F(CardTest, LeftoversOfAnEndedRunAreLoggedShownOnceAndCleared) {
     std::ofstream(FileOf(".REQ")) << "\"C1\",\"Ann\",\"\",\"4111111111111111\",\"2605B4111\",\"11.00\"\r\n";
     std::ofstream(FileOf(".ANS")) << "\"Y777777\"\r\n";
     Cards().Card_Load();
-    ASSERT_EQ(forms.boxes.size(), 1u);
-    EXPECT_EQ(forms.boxes[0], "Card Answer Left by the Last Run: Y777777");
+    // Both are shown: the request may have been charged, and the answer says so.
+    EXPECT_EQ(forms.boxes,
+              (std::vector<std::string>{"Unanswered Card Request Left by the Last Run, Check the Card Program",
+                                        "Card Answer Left by the Last Run: Y777777"}));
     EXPECT_FALSE(fs::exists(FileOf(".REQ")));
     EXPECT_FALSE(fs::exists(FileOf(".ANS")));
     const std::string log = LogText();
     EXPECT_NE(log.find("Card request left by the last run"), std::string::npos) << log;
     EXPECT_NE(log.find("approval letter Y"), std::string::npos) << log;
     Cards().Card_Load();
-    EXPECT_EQ(forms.boxes.size(), 1u);
+    EXPECT_EQ(forms.boxes.size(), 2u);
 }
 
 // ---- the batch close ---------------------------------------------------------------------
@@ -457,7 +598,7 @@ TEST_F(CardTest, BatchCloseApprovedPrintsTheReport) {
     ASSERT_TRUE(AnswerArrives());
     timers.Tick(TimerId::Credit);
     EXPECT_EQ(SeenText(), "600 \"ST\"\r\n");
-    EXPECT_EQ(Message(), "Settlement Successful \"YBATCH CLOSED 1\"");
+    EXPECT_EQ(Message(), "Settlement Successful YBATCH CLOSED 1");
     EXPECT_FALSE(gReg.gCardBusy);
     EXPECT_NE(cap.bytes.find("Settlement Successful\r\n\"YBATCH CLOSED 1\""), std::string::npos) << cap.bytes;
     EXPECT_FALSE(fs::exists(FileOf(".REQ")));
@@ -496,7 +637,7 @@ TEST_F(CardTest, BatchCloseDeclinedPrintsTheFailure) {
     timers.Tick(TimerId::Credit);
     EXPECT_EQ(program.card.LastStatus(), 11);
     EXPECT_EQ(Message().substr(0, 17), "Settlement Failed");
-    EXPECT_EQ(screen.Caption(kGreeting), "\"NBATCH REFUSED\"");
+    EXPECT_EQ(screen.Caption(kGreeting), "NBATCH REFUSED");
     EXPECT_NE(cap.bytes.find("Settlement Failed\r\n\"NBATCH REFUSED\""), std::string::npos) << cap.bytes;
 }
 

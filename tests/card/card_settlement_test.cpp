@@ -25,6 +25,8 @@
 #include "print/printer_output.h"
 #include "register/program_services.h"
 #include "register/register_fixture.h"
+#include "sale/sale_builder.h"
+#include "sale/sale_save.h"
 #include "screen/controls.h"
 #include "test_dir.h"
 
@@ -263,6 +265,38 @@ TEST_F(NetworkSettlementTest, StartNotAnsweredWithinTheCardTimeOutEndsTheWaitOnc
     EXPECT_EQ(Outcome(printed), "\n\nSettlement Timed Out 2 Seconds\nFC\n") << printed;
     silent.stop();
     t.join();
+}
+
+// The settlement server is given 300 seconds and 1 more for each card
+// payment of the day (the card program 3 more each): a card swiped, a card
+// keyed and a cash sale give 302 (written, as the card program's limit is,
+// with a blank in front).
+TEST_F(NetworkSettlementTest, PollingLimitGrowsByOneSecondForEachCardOfTheDay) {
+    UseTerminalFolder(dir.Path());
+    const char* kinds[] = {"1", "2", "0"};
+    for (const char* kind : kinds) {
+        gSale = SaleState{};
+        gSaleSave = SaleSaveState{};
+        sale_builder::AddLine("1001", "APPLE", 1, "1.00", "1.00");
+        sale_builder::Totals("1", "0", "1");
+        sale_builder::AddTender(std::string(kind) == "0" ? "1" : "4", "1");
+        gSale.gPayments[1].entryKind = static_cast<std::int16_t>(kind[0] - '0');
+        if (kind[0] != '0') gSale.gPayments[1].cardNumber = "4111111111111111";
+        ASSERT_TRUE(Sale_Save()) << Message();
+    }
+    gSale = SaleState{};
+    SettlementServer server("Settlement processing", {"no marker yet"});
+    gSettings.gGatewayUrl = server.Base();
+    PrinterCapture cap;
+    Cards().Card_Settlement();
+    ASSERT_TRUE(runner.RunUntilIdle(5000));
+    EXPECT_EQ(Message(), "0 / 302");
+    for (int k = 0; k < 40 && timers.Running(TimerId::Settlement); ++k) {
+        timers.Tick(TimerId::Settlement);
+        ASSERT_TRUE(runner.RunUntilIdle(5000));
+    }
+    EXPECT_EQ(program.card.LastStatus(), 10);
+    EXPECT_EQ(Outcome(golden_file::PrintoutText(cap.bytes)), "\n\nSettlement Timed Out  302 Seconds\nFC\n");
 }
 
 }  // namespace

@@ -85,6 +85,20 @@ protected:
     }
 };
 
+// What a request line cannot carry is encoded, nothing else.
+TEST(TerminalQueryValue, EncodesOnlyWhatTheRequestLineCannotCarry) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"<a>b/c=d?e</a>", "<a>b/c=d?e</a>"},
+        {"a b", "a%20b"},
+        {"50%", "50%25"},
+        {"#1", "%231"},
+        {"R&amp;7", "R%26amp;7"},
+        {"x\r\ny\t\x7F", "x%0D%0Ay%09%7F"},
+        {"caf\xE9", "caf%E9"},
+    };
+    for (const auto& [text, sent] : cases) EXPECT_EQ(card::QueryValue(text), sent) << text;
+}
+
 TEST_F(TerminalTest, ApprovalPaysTheSaleWithTheMaskedCardAndLogsBothWays) {
     FakeTerminal terminal([](const std::string& doc) { return FakeTerminal::Echo(doc, kApproval); });
     UseTerminal(terminal);
@@ -94,19 +108,23 @@ TEST_F(TerminalTest, ApprovalPaysTheSaleWithTheMaskedCardAndLogsBothWays) {
     // Waiting: the keys locked, the running time shown, nothing posted yet.
     EXPECT_TRUE(gReg.gCardBusy);
     EXPECT_FALSE(screen.Enabled(kEntryBox));
-    EXPECT_EQ(Message(), "Credit Card Processing In Progress 0 / 120");
+    EXPECT_EQ(Message(), "Swipe Card at Dejavoo & Follow Instructions 0 / 120");
     EXPECT_TRUE(timers.Running(TimerId::Credit));
     EXPECT_EQ(gSale.gPaymentCount, 0);
     timers.Tick(TimerId::Credit);
-    EXPECT_EQ(Message(), "Credit Card Processing In Progress 2 / 120");
+    EXPECT_EQ(Message(), "Swipe Card at Dejavoo & Follow Instructions 2 / 120");
 
     ASSERT_TRUE(runner.RunUntilIdle(5000));
     ASSERT_EQ(terminal.Documents().size(), 1u);
     EXPECT_EQ(terminal.Documents()[0],
               "<request><PaymentType>Credit</PaymentType><TransType>Sale</TransType><Amount>11.00</Amount>"
               "<InvNum>0000002</InvNum><RefId></RefId><RegisterId>R&amp;7</RegisterId></request>");
-    // The document is one encoded value: the register id's "&" cannot start another field.
-    EXPECT_EQ(terminal.Targets()[0].find('&'), std::string::npos) << terminal.Targets()[0];
+    // The document reaches the terminal with its tags as they are; only the
+    // register id's "&" is encoded, so it cannot start another field.
+    EXPECT_EQ(terminal.Targets()[0],
+              "/cgi.html?TerminalTransaction=<request><PaymentType>Credit</PaymentType><TransType>Sale</TransType>"
+              "<Amount>11.00</Amount><InvNum>0000002</InvNum><RefId></RefId><RegisterId>R%26amp;7</RegisterId>"
+              "</request>");
 
     EXPECT_FALSE(gReg.gCardBusy);
     EXPECT_FALSE(timers.Running(TimerId::Credit));
@@ -127,7 +145,7 @@ TEST_F(TerminalTest, ApprovalPaysTheSaleWithTheMaskedCardAndLogsBothWays) {
     const std::string log = TerminalLogText();
     EXPECT_EQ(log.substr(0, 24), ">>> 12-09-2026 14:05:09h") << log;
     EXPECT_NE(log.find("ttp://127.0.0.1:" + std::to_string(terminal.Port()) +
-                       "/cgi.html?TerminalTransaction=%3Crequest%3E"),
+                       "/cgi.html?TerminalTransaction=<request><PaymentType>"),
               std::string::npos)
         << log;
     EXPECT_NE(log.find("    TIMEOUT= 120\r\n\r\n<<< 12-09-2026 14:05:09<response><InvNum>0000002</InvNum>"),
@@ -229,7 +247,7 @@ TEST_F(TerminalTest, TerminalNotReachedIsAnErrorAndNothingReceivedIsLogged) {
     EXPECT_NE(LogText().find("Card terminal not reached"), std::string::npos);
 }
 
-TEST_F(TerminalTest, WaitEndedByTheTicksIgnoresTheLateApproval) {
+TEST_F(TerminalTest, WaitEndedByTheTicksIgnoresTheLateApprovalButSaysToCheckTheTerminal) {
     FakeTerminal terminal([](const std::string& doc) {
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         return FakeTerminal::Echo(doc, kApproval);
@@ -241,19 +259,26 @@ TEST_F(TerminalTest, WaitEndedByTheTicksIgnoresTheLateApproval) {
     timers.Tick(TimerId::Credit);
     timers.Tick(TimerId::Credit);
     EXPECT_EQ(program.card.LastStatus(), 4);
-    EXPECT_EQ(Message(), "Error: Credit Operation Timed Out");
+    // The terminal may have charged the customer all the same.
+    EXPECT_EQ(Message(), "Error: Credit Operation Timed Out - Check the Terminal Before Charging Again");
     EXPECT_FALSE(gReg.gCardBusy);
     EXPECT_FALSE(timers.Running(TimerId::Credit));
+    EXPECT_NE(LogText().find("check the terminal before charging again"), std::string::npos) << LogText();
 
     ASSERT_TRUE(runner.RunUntilIdle(5000));  // the approval arrives after the wait
     EXPECT_EQ(program.card.LastStatus(), 4);
     EXPECT_EQ(gSale.gPaymentCount, 0);
-    EXPECT_EQ(Message(), "Error: Credit Operation Timed Out");
-    EXPECT_NE(LogText().find("after its wait ended"), std::string::npos) << LogText();
+    EXPECT_EQ(Message(), "Terminal Approved 11.00 After the Wait Ended - Check the Terminal Before Charging Again");
+    EXPECT_NE(LogText().find("Card terminal approved 11.00 after its wait ended: check the terminal before charging "
+                             "again"),
+              std::string::npos)
+        << LogText();
     EXPECT_NE(TerminalLogText().find("<<< "), std::string::npos);
 }
 
-TEST_F(TerminalTest, SilentTerminalEndsAtTheHttpTimeOut) {
+// The request waits a few seconds longer than setting 141, so a reply that
+// comes just after the wait ended is still received and logged.
+TEST_F(TerminalTest, ReplyJustAfterTheTimeOutIsStillReceivedAndLogged) {
     FakeTerminal terminal([](const std::string& doc) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         return FakeTerminal::Echo(doc, kApproval);
@@ -262,13 +287,44 @@ TEST_F(TerminalTest, SilentTerminalEndsAtTheHttpTimeOut) {
     gSettings.gCardTimeout = "1";
     Sale();
     Charge();
-    ASSERT_TRUE(runner.RunUntilIdle(5000));
+    timers.Tick(TimerId::Credit);  // 2 seconds counted: the wait is over
     EXPECT_EQ(program.card.LastStatus(), 4);
-    EXPECT_EQ(Message(), "Error: Credit Operation Timed Out");
+    EXPECT_EQ(gSale.gPaymentCount, 0);
+    ASSERT_TRUE(runner.RunUntilIdle(8000));
+    EXPECT_NE(TerminalLogText().find("<<< 12-09-2026 14:05:09<response>"), std::string::npos) << TerminalLogText();
+    EXPECT_EQ(Message(), "Terminal Approved 11.00 After the Wait Ended - Check the Terminal Before Charging Again");
+    EXPECT_EQ(gSale.gPaymentCount, 0);
+    timers.Tick(TimerId::Credit);  // a tick after the end changes nothing
+    EXPECT_EQ(program.card.LastStatus(), 4);
+}
+
+// A terminal that approved but answered with a server error may have
+// charged the customer: nothing is posted, and the cashier is told to look.
+TEST_F(TerminalTest, ServerErrorCarryingAnApprovalSaysToCheckTheTerminal) {
+    FakeTerminal terminal([](const std::string& doc) { return FakeTerminal::Echo(doc, kApproval); });
+    terminal.SetStatus(500);
+    UseTerminal(terminal);
+    Sale();
+    Charge();
+    ASSERT_TRUE(runner.RunUntilIdle(5000));
+    EXPECT_EQ(program.card.LastStatus(), 12);
+    EXPECT_EQ(Message(), "Unknown Credit Card Related Error - Check the Terminal Before Charging Again");
     EXPECT_EQ(gSale.gPaymentCount, 0);
     EXPECT_FALSE(gReg.gCardBusy);
-    timers.Tick(TimerId::Credit);  // a tick after the end changes nothing
-    EXPECT_EQ(Message(), "Error: Credit Operation Timed Out");
+    EXPECT_NE(LogText().find("Card terminal approved with HTTP status 500: check the terminal before charging again"),
+              std::string::npos)
+        << LogText();
+    EXPECT_NE(TerminalLogText().find("<<< "), std::string::npos) << TerminalLogText();
+
+    // A server error without an approval is only an error.
+    FakeTerminal failing([](const std::string&) { return std::string("Internal Server Error"); });
+    failing.SetStatus(500);
+    UseTerminal(failing);
+    gSale = SaleState{};
+    Sale();
+    Charge();
+    ASSERT_TRUE(runner.RunUntilIdle(5000));
+    EXPECT_EQ(Message(), "Unknown Credit Card Related Error");
 }
 
 TEST_F(TerminalTest, AddressThatIsNoIpv4AddressIsRefusedBeforeSending) {

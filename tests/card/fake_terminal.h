@@ -29,6 +29,7 @@ public:
                 targets_.push_back(req.target);
             }
             res.set_content(reply_(doc), "text/xml");
+            res.status = status_.load();
         });
         server_.Get("/index.html", [this](const httplib::Request&, httplib::Response& res) {
             ++pageRequests_;
@@ -55,6 +56,8 @@ public:
     FakeTerminal& operator=(const FakeTerminal&) = delete;
 
     int Port() const { return port_; }
+    // The HTTP status of the transaction replies (200 unless set).
+    void SetStatus(int status) { status_ = status; }
     // The terminal's page answered only after `ms` (a slow terminal).
     void SetPageDelay(int ms) { pageDelayMs_ = ms; }
     int PageRequests() const { return pageRequests_.load(); }
@@ -86,7 +89,7 @@ private:
     httplib::Server server_;
     int port_ = -1;
     std::thread thread_;
-    std::atomic<int> pageDelayMs_{0}, pageRequests_{0};
+    std::atomic<int> pageDelayMs_{0}, pageRequests_{0}, status_{200};
     mutable std::mutex mutex_;
     std::vector<std::string> documents_, targets_;
 };

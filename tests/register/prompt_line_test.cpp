@@ -405,7 +405,7 @@ TEST_F(PromptChargeTest, TheConfirmedAmountGoesIntoTheCardRequest) {
             gReg.gCardRequest = CardRequest{};
             std::ofstream(dir.Path() + "/ICVerify/Request/icver001.ANS", std::ios::binary) << "\"Y123451\"\r\n";
             timers.Tick(TimerId::Credit);
-            EXPECT_EQ(MessageLine().substr(0, 18), "Approved \"Y123451\"") << MessageLine();
+            EXPECT_EQ(MessageLine().substr(0, 16), "Approved Y123451") << MessageLine();
             ASSERT_EQ(gSale.gPaymentCount, 1);
             EXPECT_EQ(gSale.gPayments[1].cardNumber, "4111111111111111");
             EXPECT_EQ(gSale.gPayments[1].cardExpiry, "2605");
