@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -61,6 +62,66 @@ private:
     std::thread thread_;
     mutable std::mutex mutex_;
     std::vector<std::string> cacheControl_;
+};
+
+// A check address on 127.0.0.1 (any free port) whose line the test switches:
+// while `up()` is true every request is answered "200 OK"; otherwise the
+// connection is taken and closed without a word, which is no answer at all.
+class SwitchableLine {
+public:
+    explicit SwitchableLine(std::function<bool()> up) : up_(std::move(up)) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 16) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            return;
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    explicit SwitchableLine(bool up) : SwitchableLine([up] { return up; }) {}
+    ~SwitchableLine() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SwitchableLine(const SwitchableLine&) = delete;
+    SwitchableLine& operator=(const SwitchableLine&) = delete;
+
+    bool Bound() const { return port_ > 0; }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/check"; }
+
+private:
+    void Serve() {
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c < 0) continue;
+            if (up_()) {
+                // The request's head, then the answer.
+                char buf[2048];
+                std::string head;
+                pollfd q{c, POLLIN, 0};
+                while (head.find("\r\n\r\n") == std::string::npos && ::poll(&q, 1, 1000) > 0) {
+                    const ssize_t n = ::read(c, buf, sizeof buf);
+                    if (n <= 0) break;
+                    head.append(buf, static_cast<std::size_t>(n));
+                }
+                static const char kAnswer[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+                [[maybe_unused]] const ssize_t w = ::write(c, kAnswer, sizeof kAnswer - 1);
+            }
+            ::close(c);
+        }
+    }
+
+    std::function<bool()> up_;
+    int fd_ = -1;
+    int port_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 // A loopback port that is bound but never listens: a connection is refused at

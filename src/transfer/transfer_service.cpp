@@ -34,7 +34,11 @@ void SessionTransfer::Session_Start(CommMode mode, bool hidden, std::function<vo
         done(0);
 }
 
-bool SessionTransfer::Internet_Check() { return tarvo::Internet_Check(Internet()); }
+bool SessionTransfer::Internet_Check() {
+    const InternetAnswer answer = Internet_Ask(Internet());
+    if (!answer.note.empty()) ProgramLog().Write(1, "Internet check: " + answer.note);
+    return answer.online;
+}
 
 int SessionTransfer::ReadDialSettings() {
     DialValues v;
@@ -112,11 +116,12 @@ void SessionTransfer::HangUp_Start(std::function<void()> done) {
 }
 
 void SessionTransfer::InternetCheck_Start(std::function<void(bool)> done) {
-    auto online = std::make_shared<bool>(false);
-    Run([online, check = Internet()] { *online = tarvo::Internet_Check(check); },
-        [online, done = std::move(done)] {
-            gComm.gInternetAvailable = *online;
-            done(*online);
+    auto answer = std::make_shared<InternetAnswer>();
+    Run([answer, check = Internet()] { *answer = Internet_Ask(check); },
+        [answer, done = std::move(done)] {
+            if (!answer->note.empty()) ProgramLog().Write(1, "Internet check: " + answer->note);
+            gComm.gInternetAvailable = answer->online;
+            done(answer->online);
         });
 }
 

@@ -75,14 +75,16 @@ TEST_F(FirstStartTest, ANewTerminalFetchesItsFilesFromTheBackOfficeAndComesUp) {
     const std::string products = "1          ALPHA\r\n";
     server.Write("Files/1234567.SET", settings);
     MakePackage(server / "Files/1234567.PRC", {{"export.prd", products}});
-    server.Write("Files/7654321.SET", "another terminal's\r\n");  // fetched as well, never read
+    server.Write("Files/7654321.SET", "another terminal's\r\n");  // never fetched
 
     EXPECT_EQ(StartupSequence(ctx), StartupOutcome::OpenRegister);
 
     EXPECT_TRUE(view.messages.empty());
     EXPECT_EQ(dir.Read("Files/1234567.SET"), settings);
     EXPECT_EQ(dir.Read("Files/1234567.PRD"), products);
-    EXPECT_TRUE(FilesIn(server / "Files").empty());
+    EXPECT_EQ(FilesIn(server / "Files"),
+              (std::map<std::string, std::string>{{"7654321.SET", "another terminal's\r\n"}}));
+    EXPECT_FALSE(std::filesystem::exists(dir / "Files/7654321.SET"));
     EXPECT_FALSE(TemporaryIn(dir / "Files"));
     EXPECT_EQ(gComm.gOperationMode, CommMode::DownloadOnly);
     const std::vector<std::pair<int, std::string>> expected = {{1, "Retrieving Terminal Number"},

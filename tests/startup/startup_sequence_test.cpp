@@ -303,7 +303,7 @@ TEST_F(StartupTest, OfflineWithoutUsableDialSettingsEndsTheProgram) {
 TEST_F(StartupTest, OfflineDialsOnceWhenThatBringsTheInternetAndHangsUpAfterTheSession) {
     // The "Internet" answers only once the dial command has run.
     std::string online = dir / "online";
-    LocalHttpServer internet([online] { return fs::exists(online) ? 200 : 503; });
+    SwitchableLine internet([online] { return fs::exists(online); });
     dir.Write("Files/Dial.Set", "Home Dial Up\r\nshop 12\r\nsecret\r\n");
     WriteIdentity("1234567", internet.Url(), DialConfig());
     session.deliver = dir / "Files/1234567.SET";
@@ -320,7 +320,7 @@ TEST_F(StartupTest, OfflineDialsOnceWhenThatBringsTheInternetAndHangsUpAfterTheS
 }
 
 TEST_F(StartupTest, DialThatNeverHelpsEndsTheProgramAfterFourTries) {
-    LocalHttpServer internet(503);
+    SwitchableLine internet(false);  // no answer
     dir.Write("Files/Dial.Set", "ISP\r\nuser\r\npassword\r\n");
     WriteIdentity("1234567", internet.Url(), DialConfig());
     EXPECT_EQ(StartupSequence(ctx), StartupOutcome::EndProgram);

@@ -504,7 +504,7 @@ protected:
     std::vector<std::string> Runs() const { return SplitLines(dir.Read("runs")); }
 
     LocalFtpServer ftp{server.Path(), kUser, kPassword};
-    LocalHttpServer line{[this] { return fs::exists(dir / "line-up") ? 200 : 503; }};
+    SwitchableLine line{[this] { return fs::exists(dir / "line-up"); }};
     InternetCheckConfig check;
     DialCommands dial{"/bin/sh " + (dir / "dial.sh") + " up {entry} {user} {password}",
                       "/bin/sh " + (dir / "dial.sh") + " down {entry}", 5000};

@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -192,8 +193,8 @@ protected:
     TestDir dir;
     TextTables tables;
     ManualRunner runner;
-    int status = 200;
-    LocalHttpServer internet{[this] { return status; }};
+    std::atomic<bool> up{true};  // the line answers
+    SwitchableLine internet{[this] { return up.load(); }};
     RecordingDialView view;
     std::unique_ptr<DialSetupForm> form;
 };
@@ -231,7 +232,7 @@ TEST_F(DialSetupFormTest, TheEntryIsListedChosenAndDialledWithTheButtonsLocked) 
     EXPECT_NE(log.find("Dial-up set-up: Shop Line dialled, the Internet answers"), std::string::npos) << log;
     EXPECT_EQ(log.find("secret"), std::string::npos) << log;
 
-    status = 503;  // the line does not come up: four tries, then the failure
+    up = false;  // the line does not come up: four tries, then the failure
     f.Connect_Click();
     ASSERT_TRUE(runner.RunUntilIdle(20000));
     EXPECT_EQ(view.message, "Unable to Dial Out to Internet");

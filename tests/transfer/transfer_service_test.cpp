@@ -74,5 +74,31 @@ TEST_F(SessionTransferTest, DialsTheEntryOfTheDialSettingsUntilTheInternetAnswer
     EXPECT_EQ(Runs(), (std::vector<std::string>{"up Shop Line shop12 secret", "down Shop Line"}));
 }
 
+// The connection tests outside a session: a server error from the check
+// address still means the line is up, and the log names the status; no
+// answer means down, and the log says so.
+TEST_F(SessionTransferTest, AnyAnswerOfTheCheckAddressIsOnlineAndAnUnusualOneIsLogged) {
+    LocalHttpServer failing(500);
+    internet.url = failing.Url();
+    EXPECT_TRUE(transfer.Internet_Check());
+    std::vector<bool> started;
+    transfer.InternetCheck_Start([&started](bool online) { started.push_back(online); });
+    EXPECT_EQ(started, std::vector<bool>{true});
+    EXPECT_TRUE(gComm.gInternetAvailable);
+    const std::string line = "Internet check: the Internet check address answered HTTP 500; the line is up";
+    std::string log = dir.Read("test.LOG");
+    ASSERT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_NE(log.find(line), log.rfind(line));  // once for each check
+
+    ClosedPort offline;
+    internet.url = offline.Url();
+    transfer.InternetCheck_Start([&started](bool online) { started.push_back(online); });
+    EXPECT_EQ(started, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(gComm.gInternetAvailable);
+    log = dir.Read("test.LOG");
+    EXPECT_NE(log.find("Internet check: the Internet check had no answer from " + offline.Url()), std::string::npos)
+        << log;
+}
+
 }  // namespace
 }  // namespace tarvo
