@@ -4,9 +4,13 @@
  * ends the process with _exit(77) just before call number TARVO_CRASH_AT,
  * as a power cut or a kill at that instant would: what was written stays,
  * the call itself never happens. Standard output and error are not counted.
- * TARVO_CRASH_TRACE=1 prints each counted call to standard error. */
+ * TARVO_CRASH_TRACE=1 prints each counted call to standard error.
+ * For the failure sweeps, TARVO_FAIL_AT makes call number n fail instead
+ * (nothing done, -1 returned, errno TARVO_FAIL_ERRNO: ENOSPC unless given),
+ * as a full or failing disk would, and the process goes on. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -20,12 +24,18 @@
 static int armed;
 static long calls;
 static long crashAt = -1;
+static long failAt = -1;
+static int failErrno = ENOSPC;
 static int trace;
 
 void tarvo_crash_arm(void) {
     const char* at = getenv("TARVO_CRASH_AT");
+    const char* fail = getenv("TARVO_FAIL_AT");
+    const char* err = getenv("TARVO_FAIL_ERRNO");
     const char* t = getenv("TARVO_CRASH_TRACE");
     crashAt = at ? atol(at) : 0;
+    failAt = fail ? atol(fail) : -1;
+    failErrno = err && atoi(err) > 0 ? atoi(err) : ENOSPC;
     trace = t && *t == '1';
     calls = 0;
     armed = 1;
@@ -33,8 +43,9 @@ void tarvo_crash_arm(void) {
 
 long tarvo_crash_calls(void) { return calls; }
 
-static void Step(const char* what, const char* detail) {
-    if (!armed) return;
+/* Counts a call; true when it is the one to fail. */
+static int Step(const char* what, const char* detail) {
+    if (!armed) return 0;
     ++calls;
     if (trace) {
         char line[512];
@@ -42,13 +53,18 @@ static void Step(const char* what, const char* detail) {
         if (n > 0) (void)!write(2, line, (size_t)n < sizeof line ? (size_t)n : sizeof line - 1);
     }
     if (calls == crashAt) _exit(77);
+    if (calls == failAt) {
+        errno = failErrno;
+        return 1;
+    }
+    return 0;
 }
 
-static void StepFd(const char* what, int fd) {
+static int StepFd(const char* what, int fd) {
     char d[32];
-    if (fd == 1 || fd == 2) return;
+    if (fd == 1 || fd == 2) return 0;
     snprintf(d, sizeof d, "fd %d", fd);
-    Step(what, d);
+    return Step(what, d);
 }
 
 #define REAL(ret, name, ...)                \
@@ -63,7 +79,7 @@ int open(const char* path, int flags, ...) {
     mode_t mode = ModeArg(flags, ap);
     va_end(ap);
     REAL(int, open, const char*, int, ...);
-    Step("open", path);
+    if (Step("open", path)) return -1;
     return real_open(path, flags, mode);
 }
 
@@ -73,7 +89,7 @@ int open64(const char* path, int flags, ...) {
     mode_t mode = ModeArg(flags, ap);
     va_end(ap);
     REAL(int, open64, const char*, int, ...);
-    Step("open", path);
+    if (Step("open", path)) return -1;
     return real_open64(path, flags, mode);
 }
 
@@ -83,96 +99,96 @@ int openat(int dir, const char* path, int flags, ...) {
     mode_t mode = ModeArg(flags, ap);
     va_end(ap);
     REAL(int, openat, int, const char*, int, ...);
-    Step("openat", path);
+    if (Step("openat", path)) return -1;
     return real_openat(dir, path, flags, mode);
 }
 
 int creat(const char* path, mode_t mode) {
     REAL(int, creat, const char*, mode_t);
-    Step("creat", path);
+    if (Step("creat", path)) return -1;
     return real_creat(path, mode);
 }
 
 ssize_t write(int fd, const void* buf, size_t n) {
     REAL(ssize_t, write, int, const void*, size_t);
-    StepFd("write", fd);
+    if (StepFd("write", fd)) return -1;
     return real_write(fd, buf, n);
 }
 
 ssize_t writev(int fd, const struct iovec* iov, int count) {
     REAL(ssize_t, writev, int, const struct iovec*, int);
-    StepFd("writev", fd);
+    if (StepFd("writev", fd)) return -1;
     return real_writev(fd, iov, count);
 }
 
 ssize_t pwrite(int fd, const void* buf, size_t n, off_t off) {
     REAL(ssize_t, pwrite, int, const void*, size_t, off_t);
-    StepFd("pwrite", fd);
+    if (StepFd("pwrite", fd)) return -1;
     return real_pwrite(fd, buf, n, off);
 }
 
 ssize_t pwrite64(int fd, const void* buf, size_t n, off_t off) {
     REAL(ssize_t, pwrite64, int, const void*, size_t, off_t);
-    StepFd("pwrite", fd);
+    if (StepFd("pwrite", fd)) return -1;
     return real_pwrite64(fd, buf, n, off);
 }
 
 int ftruncate(int fd, off_t len) {
     REAL(int, ftruncate, int, off_t);
-    StepFd("ftruncate", fd);
+    if (StepFd("ftruncate", fd)) return -1;
     return real_ftruncate(fd, len);
 }
 
 int ftruncate64(int fd, off_t len) {
     REAL(int, ftruncate64, int, off_t);
-    StepFd("ftruncate", fd);
+    if (StepFd("ftruncate", fd)) return -1;
     return real_ftruncate64(fd, len);
 }
 
 int truncate(const char* path, off_t len) {
     REAL(int, truncate, const char*, off_t);
-    Step("truncate", path);
+    if (Step("truncate", path)) return -1;
     return real_truncate(path, len);
 }
 
 int fsync(int fd) {
     REAL(int, fsync, int);
-    StepFd("fsync", fd);
+    if (StepFd("fsync", fd)) return -1;
     return real_fsync(fd);
 }
 
 int fdatasync(int fd) {
     REAL(int, fdatasync, int);
-    StepFd("fdatasync", fd);
+    if (StepFd("fdatasync", fd)) return -1;
     return real_fdatasync(fd);
 }
 
 int rename(const char* from, const char* to) {
     REAL(int, rename, const char*, const char*);
-    Step("rename", to);
+    if (Step("rename", to)) return -1;
     return real_rename(from, to);
 }
 
 int renameat(int fromDir, const char* from, int toDir, const char* to) {
     REAL(int, renameat, int, const char*, int, const char*);
-    Step("renameat", to);
+    if (Step("renameat", to)) return -1;
     return real_renameat(fromDir, from, toDir, to);
 }
 
 int unlink(const char* path) {
     REAL(int, unlink, const char*);
-    Step("unlink", path);
+    if (Step("unlink", path)) return -1;
     return real_unlink(path);
 }
 
 int unlinkat(int dir, const char* path, int flags) {
     REAL(int, unlinkat, int, const char*, int);
-    Step("unlinkat", path);
+    if (Step("unlinkat", path)) return -1;
     return real_unlinkat(dir, path, flags);
 }
 
 int mkdir(const char* path, mode_t mode) {
     REAL(int, mkdir, const char*, mode_t);
-    Step("mkdir", path);
+    if (Step("mkdir", path)) return -1;
     return real_mkdir(path, mode);
 }
