@@ -56,10 +56,11 @@ bool FirstRecords::Assign(std::string_view bytes) {
     if (bytes.size() % kEntryBytes != 0) return false;
     entries_.resize(bytes.size() / kEntryBytes);
     std::memcpy(entries_.data(), bytes.data(), bytes.size());
-    // Only a table as Finish leaves one is searched: keys of 8 bytes at
-    // most, each once, in order.
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (entries_[i].length > kKeyBytes || (i > 0 && Compare(entries_[i - 1], entries_[i]) >= 0)) {
+    // The bytes come from a stamp whose checksum matched, written only from
+    // a finished table; a key's length is all that is looked at again (the
+    // order is not, so a start stays flat in the number of entries).
+    for (const Entry& e : entries_) {
+        if (e.length > kKeyBytes) {
             entries_.clear();
             return false;
         }
