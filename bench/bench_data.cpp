@@ -31,6 +31,19 @@ void PrepareStore() {
     gSettings.gProductKeyMode = ProductKey::Number;
 }
 
+// What an earlier load or build kept for the next (the working files'
+// stamps, the saved indexes) goes, so each figure times a real load or build.
+// A stamp still being written is waited for first.
+void ForgetKept() {
+    gData.stamps.WaitAll();
+    for (const auto& e :
+         std::filesystem::directory_iterator(std::filesystem::path(gConstants.paths.gDataPath).parent_path())) {
+        const std::string name = e.path().filename().string();
+        if (name.ends_with(".stamp") || name.ends_with(".AUX") || name.ends_with(".CUX") || name.ends_with(".PAX"))
+            std::filesystem::remove(e.path());
+    }
+}
+
 double PeakRssMb() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -40,6 +53,9 @@ double PeakRssMb() {
 void BM_LoadProducts(benchmark::State& state) {
     PrepareStore();
     for (auto _ : state) {
+        state.PauseTiming();
+        ForgetKept();
+        state.ResumeTiming();
         Parse_FileProduct();
         if (gData.gProductCount != kSize.products) state.SkipWithError("product count differs");
     }
@@ -65,7 +81,12 @@ BENCHMARK(BM_ProductFind)->Unit(benchmark::kMicrosecond);
 void BM_IndexProduct(benchmark::State& state) {
     PrepareStore();
     if (gData.gProductCount != kSize.products) Parse_FileProduct();
-    for (auto _ : state) Index_Product();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ForgetKept();
+        state.ResumeTiming();
+        Index_Product();
+    }
     state.counters["entries"] = gData.gAuxCount;
     state.counters["peak_rss_MB"] = PeakRssMb();
 }

@@ -14,6 +14,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 #include "config/constants.h"
@@ -51,6 +52,32 @@ void EndOnSignals(QApplication& qapp) {
     ::sigaction(SIGTERM, &sa, nullptr);
 }
 
+// With TARVO_EXIT_WHEN_DRAWN set (the restart benchmark), the program says
+// "DRAWN" on its standard output once the register window with its login
+// prompt has been painted the first time, and ends.
+class ExitWhenDrawn : public QObject {
+public:
+    explicit ExitWhenDrawn(tarvo::ui::AppController& app) : app_(app) {}
+
+protected:
+    bool eventFilter(QObject* target, QEvent* e) override {
+        if (!done_ && e->type() == QEvent::Paint && app_.Register() && target == app_.Register()) {
+            done_ = true;
+            // After this paint and the paints of the window's controls.
+            QTimer::singleShot(0, [] {
+                std::fputs("DRAWN\n", stdout);
+                std::fflush(stdout);
+                QApplication::exit(0);
+            });
+        }
+        return false;
+    }
+
+private:
+    tarvo::ui::AppController& app_;
+    bool done_ = false;
+};
+
 bool HasOption(int argc, char** argv, const char* option) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], option) == 0) return true;
@@ -73,6 +100,8 @@ int main(int argc, char** argv) {
     app.SetWindowed(HasOption(argc, argv, "--windowed"));
     QObject::connect(&app, &ui::AppController::Finished, &qapp, [](int code) { QApplication::exit(code); });
     QObject::connect(&app, &ui::AppController::RestartRequested, &qapp, [] { RestartProgram(); });
+    ExitWhenDrawn drawn(app);
+    if (qEnvironmentVariableIsSet("TARVO_EXIT_WHEN_DRAWN")) qapp.installEventFilter(&drawn);
     app.Start();
     if (qEnvironmentVariableIsSet("TARVO_QUIT_AFTER_MS"))
         QTimer::singleShot(qEnvironmentVariableIntValue("TARVO_QUIT_AFTER_MS"), &qapp, [] { QApplication::exit(0); });

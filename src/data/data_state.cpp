@@ -9,6 +9,7 @@ namespace tarvo {
 DataState gData;
 
 void Data_CloseAll(DataState& d) {
+    for (IndexBodyCheck* c : {&d.auxCheck, &d.cuxCheck, &d.paxCheck}) c->Cancel();
     d.stamps.WaitAll();
     for (const std::string& line : d.stamps.TakeFailures()) ProgramLog().Write(1, line);
     for (WorkFile* f :

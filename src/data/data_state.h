@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "common/money.h"
+#include "data/first_records.h"
+#include "data/index_file.h"
 #include "data/pending_stamps.h"
 #include "data/work_file.h"
 #include "platform/file_identity.h"
@@ -46,12 +48,19 @@ struct DataState {
     // (exists false while they hold anything else): what their word indexes
     // are saved against.
     FileIdentity productsFrom, clientsFrom;
+    // The last product load stopped part-way (the text file could not be
+    // read, or the working file written): the working file holds only part
+    // of the products, so nothing may be written back from it.
+    bool productsCut = false;
     // Stamps of working files just loaded, written once the files are on disk.
     PendingStamps stamps;
 
     // --- indexes (13, 14, 46) ---------------------------------------------------
     WorkFile auxIndex, cuxIndex, paxIndex;
     std::int32_t gAuxCount = 0, gCuxCount = 0, gPaxCount = 0;
+    // The checks of the records of saved indexes opened again, under way in
+    // the background until the index is first searched.
+    IndexBodyCheck auxCheck, cuxCheck, paxCheck;
 
     // --- new clients / new products share one file number (29) ----------------
     WorkFile newFile;
@@ -92,9 +101,9 @@ struct DataState {
     std::int32_t gSearchFirst = 0, gSearchLast = 0;
 
     // first record of each client id (columns 1-8) and vendor code (1-8),
-    // built at load so the linear finders keep their first-match answer
-    // without a scan per call
-    std::unordered_map<std::string, std::int32_t> clientIdFirst, vendorCodeFirst;
+    // built at load (and kept in the working file's stamp) so the linear
+    // finders keep their first-match answer without a scan per call
+    FirstRecords clientIdFirst, vendorCodeFirst;
 
     // Message boxes the loaders ask for (the window shows them); a test or the
     // start-up may replace it. By default the text is only logged.

@@ -68,8 +68,40 @@ bool ReadHeader(int fd, std::string& h) {
 
 }  // namespace
 
+constexpr const char* kDamagedRecords = "has damaged records (their checksum differs)";
+
+void IndexBodyCheck::Start(int fd, std::int64_t offset, std::int64_t length, std::uint64_t expected) {
+    Cancel();
+    stop_ = false;
+    ok_ = true;
+    why_.clear();
+    thread_ = std::thread([this, fd, offset, length, expected] {
+        std::uint64_t body = 0;
+        const bool read = Checksum64_OfRange(fd, offset, length, body, &stop_);
+        ::close(fd);
+        if (stop_) return;  // no verdict: nobody waits for it
+        ok_ = read && body == expected;
+    });
+}
+
+bool IndexBodyCheck::Passed() {
+    if (thread_.joinable()) thread_.join();
+    const bool ok = ok_;
+    if (!ok) why_ = kDamagedRecords;
+    ok_ = true;
+    return ok;
+}
+
+void IndexBodyCheck::Cancel() {
+    if (!thread_.joinable()) return;
+    stop_ = true;
+    thread_.join();
+    ok_ = true;
+}
+
 IndexVerdict IndexFile_Open(WorkFile& f, const std::string& path, int recordLength, const IndexSource& source,
-                            std::int32_t& count, std::string& why) {
+                            std::int32_t& count, std::string& why, IndexBodyCheck* later) {
+    if (later) later->Cancel();
     f.Close();
     count = 0;
     why.clear();
@@ -113,14 +145,25 @@ IndexVerdict IndexFile_Open(WorkFile& f, const std::string& path, int recordLeng
         why = "is cut (" + std::to_string(bodyBytes) + " bytes of records for " + std::to_string(entries) + " entries)";
         return IndexVerdict::Cut;
     }
-    std::uint64_t body = 0;
-    if (!Checksum64_OfRange(fd, kIndexHeaderBytes, bodyBytes, body) || body != Get64(h, 88)) {
-        why = "has damaged records (their checksum differs)";
-        return IndexVerdict::Damaged;
+    if (!later) {
+        std::uint64_t body = 0;
+        if (!Checksum64_OfRange(fd, kIndexHeaderBytes, bodyBytes, body) || body != Get64(h, 88)) {
+            why = kDamagedRecords;
+            return IndexVerdict::Damaged;
+        }
     }
     if (!f.Open(path, recordLength, false, kIndexHeaderBytes)) {
         why = f.Error();
         return IndexVerdict::Damaged;
+    }
+    if (later) {
+        const int checked = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (checked < 0) {
+            f.Close();
+            why = "cannot be opened: " + std::string(std::strerror(errno));
+            return IndexVerdict::Damaged;
+        }
+        later->Start(checked, kIndexHeaderBytes, bodyBytes, Get64(h, 88));
     }
     count = static_cast<std::int32_t>(entries);
     return IndexVerdict::Good;

@@ -22,11 +22,15 @@
 // The file is written whole through a temporary file, flushed and renamed
 // over the old one, so a crash leaves the old index or the new one, never a
 // part. An index is opened only when every field matches what it would be
-// built from now and its records hash to the checksum.
+// built from now and its size is the header's count of records; its records
+// are checked against their checksum before it is searched (at once, or on a
+// thread of its own while the start goes on, see IndexBodyCheck).
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "data/work_file.h"
 #include "platform/file_identity.h"
@@ -54,11 +58,40 @@ enum class IndexVerdict {
     Damaged,    // its records or header do not match their checksums
 };
 
+// The check of a saved index's records against the checksum in its header,
+// run on a thread of its own, so a start does not read the whole index
+// before the register opens; its verdict is taken before the first search.
+class IndexBodyCheck {
+public:
+    IndexBodyCheck() = default;
+    ~IndexBodyCheck() { Cancel(); }
+    IndexBodyCheck(const IndexBodyCheck&) = delete;
+    IndexBodyCheck& operator=(const IndexBodyCheck&) = delete;
+
+    // Checks `length` bytes of `fd` (taken over and closed) from `offset`
+    // against `expected`.
+    void Start(int fd, std::int64_t offset, std::int64_t length, std::uint64_t expected);
+    // Waits for the check under way; false (once) when the records do not
+    // match their checksum, `Why()` saying so. True when no check is pending.
+    bool Passed();
+    const std::string& Why() const { return why_; }
+    // Stops a check under way (the index is closed or built again).
+    void Cancel();
+
+private:
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    bool ok_ = true;  // written by the thread, read after the join
+    std::string why_;
+};
+
 // Opens the saved index at `path` into `f` (records after the header) when it
 // was built from `source`; `count` is its number of entries. Otherwise `f` is
 // left closed and `why` says what was found (empty for Missing and Changed).
+// The records are checked against their checksum here, or by `later` in the
+// background when one is given.
 IndexVerdict IndexFile_Open(WorkFile& f, const std::string& path, int recordLength, const IndexSource& source,
-                            std::int32_t& count, std::string& why);
+                            std::int32_t& count, std::string& why, IndexBodyCheck* later = nullptr);
 
 // Writes a saved index: Begin, Add each entry in order, Commit.
 class IndexFileWriter {

@@ -3,6 +3,7 @@
 #include "common/fields.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -155,13 +156,15 @@ std::string FileNameOf(const std::string& path) {
 // entries are used. A saved index that cannot be trusted is named in the log.
 // Nothing is reused while the source is not known (a working file not loaded
 // from its text file).
+// Its records are checked by `check` in the background.
 bool OpenSaved(WorkFile& f, const std::string& path, int recordLength, const IndexSource& source, std::int32_t& count,
-               const char* who) {
+               const char* who, IndexBodyCheck& check) {
+    check.Cancel();
     f.Close();
     count = 0;
     if (!source.text.exists) return false;
     std::string why;
-    if (IndexFile_Open(f, path, recordLength, source, count, why) == IndexVerdict::Good) return true;
+    if (IndexFile_Open(f, path, recordLength, source, count, why, &check) == IndexVerdict::Good) return true;
     if (!why.empty()) Log1(std::string(who) + ": the saved index " + FileNameOf(path) + " " + why + ", rebuilt");
     return false;
 }
@@ -328,6 +331,7 @@ namespace {
 struct WordIndexBuild {
     const char* who;
     WorkFile* out;
+    IndexBodyCheck* check;
     std::string path;
     int recordLength;
     IndexSource source;
@@ -341,6 +345,7 @@ WordIndexBuild ProductIndexBuild() {
     const std::size_t keyColumn = gSettings.gProductKeyMode.asNumber == ProductKey::Number ? 12 : 40;
     return WordIndexBuild{"Index_Product",
                           &gData.auxIndex,
+                          &gData.auxCheck,
                           gConstants.paths.gDataPath + ".AUX",
                           40,
                           {TerminalOfPaths(), 'A' | (keyColumn << 8) | (minLength << 16), gData.productsFrom,
@@ -353,6 +358,7 @@ WordIndexBuild ProductIndexBuild() {
 WordIndexBuild ClientIndexBuild() {
     return WordIndexBuild{"Index_Client",
                           &gData.cuxIndex,
+                          &gData.cuxCheck,
                           gConstants.paths.gDataPath + ".CUX",
                           30,
                           {TerminalOfPaths(), 'C' | (4 << 16), gData.clientsFrom, gData.gClientCount},
@@ -425,7 +431,9 @@ void BuildClientIndex(const WorkFile& clients, WordIndexBuild& b) {
 }
 
 // Opens the saved index of `b` or says it must be built.
-void OpenOrPlan(WordIndexBuild& b) { b.needed = !OpenSaved(*b.out, b.path, b.recordLength, b.source, b.count, b.who); }
+void OpenOrPlan(WordIndexBuild& b) {
+    b.needed = !OpenSaved(*b.out, b.path, b.recordLength, b.source, b.count, b.who, *b.check);
+}
 
 void Finish(const WordIndexBuild& b, std::int32_t& count) {
     for (const std::string& line : b.log) Log1(line);
@@ -465,13 +473,16 @@ void Index_Pax() {
     std::string path = slash == std::string::npos
                            ? files + ".PAX"
                            : FindFileNoCase(files.substr(0, slash), files.substr(slash + 1) + ".PAX");
+    gData.paxCheck.Cancel();
     gData.paxIndex.Close();
     const std::string indexPath = gConstants.paths.gDataPath + ".PAX";
 
     // The received file as it stands: an index saved from it is used as it is
     // (the file was sorted in place when the index was made).
     IndexSource source{TerminalOfPaths(), 'P', FileIdentity_Of(path), 0};
-    if (source.text.exists && OpenSaved(gData.paxIndex, indexPath, 40, source, gData.gPaxCount, "Index_Pax")) return;
+    if (source.text.exists &&
+        OpenSaved(gData.paxIndex, indexPath, 40, source, gData.gPaxCount, "Index_Pax", gData.paxCheck))
+        return;
 
     std::string text;
     if (!ReadWholeFile(path, text)) {
@@ -497,17 +508,33 @@ void Index_Pax() {
     for (const std::string& line : log) Log1(line);
 }
 
+namespace {
+
+// A saved index opened again is searched only once its records matched their
+// checksum; one that did not is built again first.
+void CheckedBeforeSearch(IndexBodyCheck& check, const char* who, const std::string& path, void (*build)()) {
+    if (check.Passed()) return;
+    Log1(std::string(who) + ": the saved index " + FileNameOf(path) + " " + check.Why() + ", rebuilt");
+    ::unlink(path.c_str());
+    build();
+}
+
+}  // namespace
+
 void AuxProduct_Search() {
+    CheckedBeforeSearch(gData.auxCheck, "Index_Product", gConstants.paths.gDataPath + ".AUX", Index_Product);
     std::string text = LowerCase1252(gData.gSearchText);
     PrefixSearch(gData.auxIndex, gData.gAuxCount, text);
 }
 
 void AuxClient_Search() {
+    CheckedBeforeSearch(gData.cuxCheck, "Index_Client", gConstants.paths.gDataPath + ".CUX", Index_Client);
     std::string text = LowerCase1252(gData.gSearchText);
     PrefixSearch(gData.cuxIndex, gData.gCuxCount, text);
 }
 
 void AuxPax_Search() {
+    CheckedBeforeSearch(gData.paxCheck, "Index_Pax", gConstants.paths.gDataPath + ".PAX", Index_Pax);
     std::string_view text = gData.gSearchText;
     PrefixSearch(gData.paxIndex, gData.gPaxCount, text.substr(0, std::min<std::size_t>(text.size(), kPaxSearchWidth)));
 }

@@ -131,9 +131,9 @@ std::optional<ClientMatch> Client_Find(std::string_view key) {
 }
 
 std::optional<RecordMatch> Client_FindLinear(std::string_view id) {
-    auto it = gData.clientIdFirst.find(std::string(id));
-    if (it == gData.clientIdFirst.end() || it->second > gData.gClientCount) return std::nullopt;
-    return RecordMatch{it->second, gData.clients.View(it->second)};
+    const std::optional<std::int32_t> k = gData.clientIdFirst.Find(id);
+    if (!k || *k > gData.gClientCount) return std::nullopt;
+    return RecordMatch{*k, gData.clients.View(*k)};
 }
 
 std::optional<RecordMatch> Invoice_Find(std::string_view invoice) {
@@ -178,14 +178,14 @@ std::optional<std::int32_t> Vendor_Find(std::string_view code) {
         ProgramLog().Write(1, "Parse_Filevendor: Handlervendor, vendor file is not present");
         return std::nullopt;
     }
-    auto it = gData.vendorCodeFirst.find(std::string(TrimView(code)));
-    if (it == gData.vendorCodeFirst.end() || it->second > gData.gVendorCount) return std::nullopt;
-    if (gData.vendors.View(it->second).empty()) {
+    const std::optional<std::int32_t> k = gData.vendorCodeFirst.Find(TrimView(code));
+    if (!k || *k > gData.gVendorCount) return std::nullopt;
+    if (gData.vendors.View(*k).empty()) {
         // The record cannot be read back (the file was changed behind us).
         ProgramLog().Write(1, "Parse_Filevendor: Handlervendor, vendor file is not present");
         return std::nullopt;
     }
-    return it->second;
+    return k;
 }
 
 std::optional<std::int32_t> Cashier_FindByKey(std::string_view key) {

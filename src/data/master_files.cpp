@@ -15,6 +15,7 @@
 #include "common/numbers.h"
 #include "config/constants.h"
 #include "config/settings.h"
+#include "data/first_records.h"
 #include "data/indexes.h"
 #include "data/log.h"
 #include "data/lookups.h"
@@ -185,24 +186,24 @@ struct WorkLoad {
     const char* shortText;
     // Key of a kept record that the file is sorted on (nullptr: not sorted).
     std::string_view (*sortKey)(std::string_view record);
-    // Called for each stored record (maps of first occurrences).
-    void (*onStored)(std::string_view record, std::int32_t k);
+    // The key whose first record is kept in `first` (nullptr: none).
+    std::string_view (*firstKey)(std::string_view record);
+    FirstRecords DataState::*first;
     // Where the identity of the text file loaded is kept (nullptr: nowhere).
     FileIdentity DataState::*from;
 };
 
-enum class LoadEnd { Missing, Done, Failed };
+// How a load ended. ReadFailed: the text file could not be read to its end;
+// WriteFailed: the working file could not be made or written (a full or
+// failing disk at the register). Both leave the records loaded before.
+enum class LoadEnd { Missing, Done, ReadFailed, WriteFailed };
 
 std::string_view ClientNumberOf(std::string_view rec) { return TrimView(Mid(rec, 12, 8)); }
 std::string_view KitHeaderKeyOf(std::string_view rec) { return TrimRightView(Mid(rec, 1, 20)); }
 std::string_view KitLineKeyOf(std::string_view rec) { return TrimRightView(Mid(rec, 1, 10)); }
 
-void IndexClient(std::string_view rec, std::int32_t k) {
-    gData.clientIdFirst.try_emplace(std::string(TrimRightView(Mid(rec, 1, 8))), k);
-}
-void IndexVendor(std::string_view rec, std::int32_t k) {
-    gData.vendorCodeFirst.try_emplace(std::string(TrimView(Mid(rec, 1, 8))), k);
-}
+std::string_view ClientIdOf(std::string_view rec) { return TrimRightView(Mid(rec, 1, 8)); }
+std::string_view VendorCodeOf(std::string_view rec) { return TrimView(Mid(rec, 1, 8)); }
 
 const WorkLoad kProducts{
     "Parse_FileProduct",
@@ -214,6 +215,7 @@ const WorkLoad kProducts{
     "Parse_FileProduct: Parsing Products, Length of line is less than 273 characters, thus ignored",
     ProductKeyOf,
     nullptr,
+    nullptr,
     &DataState::productsFrom};
 const WorkLoad kClients{"Parse_FileClient",
                         ".CLI",
@@ -223,7 +225,8 @@ const WorkLoad kClients{"Parse_FileClient",
                         210,
                         "Parse_FileClient: Parsing Clients, Length of line is less than 200 characters, thus ignored",
                         ClientNumberOf,
-                        IndexClient,
+                        ClientIdOf,
+                        &DataState::clientIdFirst,
                         &DataState::clientsFrom};
 const WorkLoad kVendors{"Parse_Filevendor",
                         ".VND",
@@ -233,7 +236,8 @@ const WorkLoad kVendors{"Parse_Filevendor",
                         398,
                         "Parse_Filevendor: Parsing vendors, Length of line is less than 170 characters, thus ignored",
                         nullptr,
-                        IndexVendor,
+                        VendorCodeOf,
+                        &DataState::vendorCodeFirst,
                         nullptr};
 const WorkLoad kKitHeaders{"Parse_FileKit",
                            ".KTM",
@@ -243,6 +247,7 @@ const WorkLoad kKitHeaders{"Parse_FileKit",
                            36,
                            "Parse_FileKit: Parsing Products, Length of line is less than 36 characters, thus ignored",
                            KitHeaderKeyOf,
+                           nullptr,
                            nullptr,
                            nullptr};
 const WorkLoad kKitLines{"Parse_FileKit",
@@ -254,6 +259,7 @@ const WorkLoad kKitLines{"Parse_FileKit",
                          "Parse_FileKit: Parsing Products, Length of line is less than 55 characters, thus ignored",
                          KitLineKeyOf,
                          nullptr,
+                         nullptr,
                          nullptr};
 
 // ---- working files kept from one start to the next -------------------------------
@@ -261,22 +267,30 @@ const WorkLoad kKitLines{"Parse_FileKit",
 // A working file loaded from its text file is used again at the next start,
 // without reading the text file, while the text file and the working file
 // are both as they were when the load ended. That is recorded beside the
-// working file in its stamp, Data/<terminal><ext>.stamp (128 bytes, written
-// through a temporary file, flushed and renamed; removed before the working
-// file is cut for a new load):
+// working file in its stamp, Data/<terminal><ext>.stamp (written through a
+// temporary file, flushed and renamed; removed before the working file is cut
+// for a new load), with the table of first records by client id or vendor
+// code (first_records.h), so a start that uses the file again reads neither
+// the text file nor the working file:
 //
 //   0   8  "TRVSTAMP"
-//   8   4  format version (1)
+//   8   4  format version (2)
 //  12   4  record length
 //  16   8  the terminal number (7 digits, then a zero byte)
 //  24  40  the text file's identity (file_identity.h: size, modification and
 //          change time, inode, first/last block checksum)
 //  64   8  the number of records loaded
 //  72  40  the working file's identity after the load
-// 112   8  Checksum64 of bytes 0-111
-// 120   8  zero
+// 112   4  the number of entries n of the first-record table
+// 116   4  zero
+// 120   8  Checksum64 of bytes 0-119, then (seeded with it) of the table
+// 128  16n the first-record table (none for the products and kits)
+//
+// A stamp of another length or whose checksum differs is no stamp: the
+// working file is loaded again from its text file.
 
 constexpr std::size_t kStampBytes = 128;
+constexpr std::size_t kStampSummed = 120;
 constexpr char kStampMagic[8] = {'T', 'R', 'V', 'S', 'T', 'A', 'M', 'P'};
 
 std::string StampPath(const char* ext) { return WorkingFile(ext) + ".stamp"; }
@@ -295,19 +309,24 @@ void PutIdentity(std::string& s, std::size_t at, const FileIdentity& id) {
     std::memcpy(&s[at], v, sizeof v);
 }
 
-std::string StampBytes(const WorkLoad& w, const FileIdentity& text, std::int64_t count, const FileIdentity& self) {
-    std::string s(kStampBytes, '\0');
+// The stamp's first 120 bytes: what it says of the two files and the table.
+std::string StampHead(const WorkLoad& w, const FileIdentity& text, std::int64_t count, const FileIdentity& self,
+                      std::uint32_t entries) {
+    std::string s(kStampSummed, '\0');
     std::memcpy(&s[0], kStampMagic, 8);
-    const std::uint32_t version = 1, recLen = static_cast<std::uint32_t>(w.recordLength);
+    const std::uint32_t version = 2, recLen = static_cast<std::uint32_t>(w.recordLength);
     std::memcpy(&s[8], &version, 4);
     std::memcpy(&s[12], &recLen, 4);
     s.replace(16, 8, TerminalOfPaths());
     PutIdentity(s, 24, text);
     std::memcpy(&s[64], &count, 8);
     PutIdentity(s, 72, self);
-    const std::uint64_t sum = Checksum64(std::string_view(s.data(), 112));
-    std::memcpy(&s[112], &sum, 8);
+    std::memcpy(&s[112], &entries, 4);
     return s;
+}
+
+std::uint64_t StampSum(std::string_view head, std::string_view table) {
+    return Checksum64(table, Checksum64(head.substr(0, kStampSummed)));
 }
 
 // The stamp is written in the background once the working file is flushed.
@@ -316,7 +335,13 @@ void WorkStamp_Write(const WorkLoad& w, const FileIdentity& text, std::int64_t c
     const FileIdentity self = FileIdentity_OfFd(file.Fd());
     const int fd = self.exists ? ::dup(file.Fd()) : -1;
     if (fd < 0) return;
-    gData.stamps.Start(StampPath(w.ext), fd, StampBytes(w, text, count, self));
+    const std::string_view table = w.first ? (gData.*w.first).Bytes() : std::string_view();
+    std::string s =
+        StampHead(w, text, count, self, static_cast<std::uint32_t>(table.size() / FirstRecords::kEntryBytes));
+    const std::uint64_t sum = StampSum(s, table);
+    s.append(reinterpret_cast<const char*>(&sum), 8);
+    s.append(table);
+    gData.stamps.Start(StampPath(w.ext), fd, std::move(s));
 }
 
 void LogStampFailures() {
@@ -324,49 +349,52 @@ void LogStampFailures() {
 }
 
 // Opens the working file as the last load left it when its stamp says it was
-// loaded from `text` and neither has changed since; `count` its records.
+// loaded from `text` and neither has changed since; `count` its records, the
+// table of first records read back from the stamp.
 bool ReuseWorkFile(const WorkLoad& w, const FileIdentity& text, std::int32_t& count) {
     std::string stamp;
     gData.stamps.Wait(StampPath(w.ext));
     LogStampFailures();
-    if (!ReadWholeFile(StampPath(w.ext), stamp) || stamp.size() != kStampBytes ||
+    if (!ReadWholeFile(StampPath(w.ext), stamp) || stamp.size() < kStampBytes ||
         std::memcmp(stamp.data(), kStampMagic, 8) != 0)
         return false;
     std::int64_t records = 0;
+    std::uint32_t entries = 0;
+    std::uint64_t sum = 0;
     std::memcpy(&records, &stamp[64], 8);
-    if (records < 0 || records > INT32_MAX) return false;
+    std::memcpy(&entries, &stamp[112], 4);
+    std::memcpy(&sum, &stamp[120], 8);
+    const std::string_view table = std::string_view(stamp).substr(kStampBytes);
+    if (records < 0 || records > INT32_MAX || table.size() != std::size_t(entries) * FirstRecords::kEntryBytes ||
+        (entries > 0 && !w.first) || StampSum(stamp, table) != sum)
+        return false;
     WorkFile& file = gData.*w.file;
     if (!file.Open(WorkingFile(w.ext), w.recordLength)) return false;
     const FileIdentity self = FileIdentity_OfFd(file.Fd());
-    if (!self.exists || self.size != records * w.recordLength || stamp != StampBytes(w, text, records, self)) {
+    if (!self.exists || self.size != records * w.recordLength ||
+        stamp.compare(0, kStampSummed, StampHead(w, text, records, self, entries)) != 0 ||
+        (w.first && !(gData.*w.first).Assign(table))) {
         file.Close();
         return false;
     }
     count = static_cast<std::int32_t>(records);
-    if (w.onStored) {
-        // The maps of first occurrences get their room at once.
-        if (w.file == &DataState::clients) gData.clientIdFirst.reserve(static_cast<std::size_t>(count));
-        if (w.file == &DataState::vendors) gData.vendorCodeFirst.reserve(static_cast<std::size_t>(count));
-        WorkFile::Reader in(file, 1, count);
-        std::string_view rec;
-        for (std::int32_t k = 1; k <= count && in.Next(rec); ++k) w.onStored(rec, k);
-    }
     return true;
 }
 
 // Copies the accepted lines of the received text file into the working file,
 // cut to length 0 first. `count` is the number of records the working file
 // holds afterwards. Missing: the text file cannot be opened (the working file
-// is left closed and untouched). Failed: reading the text file or writing the
-// working file failed (logged; the working file holds the `count` records
-// written before and stays open, or is closed when it could not be created).
-LoadEnd LoadWorkFile(const WorkLoad& w, std::int32_t& count, std::string* textPath = nullptr) {
+// is left closed and untouched). ReadFailed, WriteFailed: reading the text
+// file or writing the working file failed (logged, `why` says what failed;
+// the working file holds the `count` records written before and stays open,
+// or is closed when it could not be created).
+LoadEnd LoadWorkFile(const WorkLoad& w, std::int32_t& count, std::string* why = nullptr) {
     WorkFile& file = gData.*w.file;
     count = 0;
     file.Close();
     if (w.from) gData.*w.from = FileIdentity{};
+    if (w.first) (gData.*w.first).Clear();
     std::string source = ReceivedFile(w.ext);
-    if (textPath) *textPath = source;
     std::string target = WorkingFile(w.ext);
     const FileIdentity text = FileIdentity_Of(source);
     if (text.exists && ReuseWorkFile(w, text, count)) {
@@ -381,7 +409,8 @@ LoadEnd LoadWorkFile(const WorkLoad& w, std::int32_t& count, std::string* textPa
     WorkStamp_Remove(w.ext);
     if (!file.Open(target, w.recordLength, true)) {
         Log(std::string(w.who) + ": " + file.Error());
-        return LoadEnd::Failed;
+        if (why) *why = "cannot make " + FileName(target) + ": " + Reason(file.Error());
+        return LoadEnd::WriteFailed;
     }
 
     std::string line, previousKey;
@@ -409,10 +438,11 @@ LoadEnd LoadWorkFile(const WorkLoad& w, std::int32_t& count, std::string* textPa
                 }
                 previousKey.assign(key);
             }
-            if (w.onStored) w.onStored(rec, count);
+            if (w.first) (gData.*w.first).Add(w.firstKey(rec), count);
         }
         if (!writeFailed && !out.Finish()) writeFailed = true;
     }
+    if (w.first) (gData.*w.first).Finish();
     if (!writeFailed && in.Error() == 0) {
         // Kept for the next start once the records are on disk, unless the
         // text file changed while it was read.
@@ -425,12 +455,13 @@ LoadEnd LoadWorkFile(const WorkLoad& w, std::int32_t& count, std::string* textPa
 
     // Only whole blocks that reached the file count.
     std::int32_t written = static_cast<std::int32_t>(std::min<std::int64_t>(count, file.RecordCount()));
-    std::string why = writeFailed ? "cannot write " + FileName(target) + ": " + Reason(file.Error())
-                                  : "cannot read " + FileName(source) + ": " + std::strerror(in.Error());
-    Log(std::string(w.who) + ": load stopped after " + std::to_string(written) + " records, " + why);
+    const std::string failure = writeFailed ? "cannot write " + FileName(target) + ": " + Reason(file.Error())
+                                            : "cannot read " + FileName(source) + ": " + std::strerror(in.Error());
+    Log(std::string(w.who) + ": load stopped after " + std::to_string(written) + " records, " + failure);
+    if (why) *why = failure;
     count = written;
     file.Truncate(count);
-    return LoadEnd::Failed;
+    return writeFailed ? LoadEnd::WriteFailed : LoadEnd::ReadFailed;
 }
 
 // Opens a working file for random access without cutting it, unless the load
@@ -513,15 +544,28 @@ void Read_FileCategory() { LoadTable(kCategories, gData.CategoryTable, gData.gCa
 // ---- working files -------------------------------------------------------------
 
 void Parse_FileProduct() {
-    std::string textPath;
-    LoadEnd end = LoadWorkFile(kProducts, gData.gProductCount, &textPath);
+    gData.productsCut = false;
+    std::string why;
+    const LoadEnd end = LoadWorkFile(kProducts, gData.gProductCount, &why);
     if (end == LoadEnd::Done) return;
-    if (end == LoadEnd::Failed && gData.products.IsOpen()) {
+    if (end == LoadEnd::WriteFailed) {
+        // The register's disk failed, not the file received: the product
+        // file is kept and loaded again at the next start.
+        gData.productsCut = true;
+        Data_MessageBox(gData, "Error: the register cannot write its product working file (" + why + "). " +
+                                   std::to_string(gData.gProductCount) +
+                                   " products are loaded; the product file received is kept and loaded again at "
+                                   "the next start. Check the register's disk.");
+        Reopen(kProducts);
+        return;
+    }
+    if (end == LoadEnd::ReadFailed && gData.products.IsOpen()) {
         // The product text file cannot be trusted any more: a complete
         // download is asked for.
+        gData.productsCut = true;
         gData.products.Close();
         std::error_code ec;
-        std::filesystem::remove(textPath, ec);
+        std::filesystem::remove(ReceivedFile(kProducts.ext), ec);
         Data_MessageBox(gData, "Error detected while parsing product file. Complete download of product information is "
                                "required.");
     }
@@ -530,14 +574,12 @@ void Parse_FileProduct() {
 }
 
 void Parse_FileClient() {
-    gData.clientIdFirst.clear();
     LoadEnd end = LoadWorkFile(kClients, gData.gClientCount);
     if (end == LoadEnd::Missing) Log("Parse_FileClient: HandlerClient, Client file is not present");
     Reopen(kClients);
 }
 
 void Parse_Filevendor() {
-    gData.vendorCodeFirst.clear();
     LoadEnd end = LoadWorkFile(kVendors, gData.gVendorCount);
     if (end == LoadEnd::Missing) Log("Parse_Filevendor: Handlervendor, vendor file is not present");
     Reopen(kVendors);

@@ -182,6 +182,12 @@ void Process_ProductUpdate() {
     if (gSettings.gProductKeyMode.asText == ProductKey::Other) return;
     std::string updatePath = ExchangeFile(".PRU");
     if (!FileExists(updatePath)) return;
+    if (gData.productsCut) {
+        // The product file would be written back from part of the products.
+        ProgramLog().Write(1, "Process_ProductUpdate: the product file is not wholly loaded, the updates wait for "
+                              "the next start");
+        return;
+    }
 
     // The working file is written in place from here on: what was kept of it
     // and of its word index is no longer current.

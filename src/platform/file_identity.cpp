@@ -83,10 +83,12 @@ std::uint64_t Checksum64(std::string_view bytes, std::uint64_t seed) {
     return h;
 }
 
-bool Checksum64_OfRange(int fd, std::int64_t offset, std::int64_t length, std::uint64_t& out) {
+bool Checksum64_OfRange(int fd, std::int64_t offset, std::int64_t length, std::uint64_t& out,
+                        const std::atomic<bool>* stop) {
     std::vector<char> buf(static_cast<std::size_t>(std::min<std::int64_t>(length, kBlock)));
     std::uint64_t sum = 0;
     while (length > 0) {
+        if (stop && stop->load(std::memory_order_relaxed)) return false;
         const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(length, kBlock));
         if (!ReadAt(fd, buf.data(), n, offset)) return false;
         sum = Checksum64(std::string_view(buf.data(), n), sum);

@@ -157,6 +157,7 @@ StartupOutcome StartupSequence(StartupContext& ctx) {
         Log_Open(gConstants.paths.gFilesPath + ".LOG");
         ctx.view->ProgressLine(1, "Terminal Number: " + gTerminalNumber);
         if (SettingsFileAvailable()) break;
+        ctx.view->ShowForm();
         ctx.view->ProgressLine(2, "Setup File Not Available");
         ctx.view->ProgressLine(3, "Initiating Communication");
         if (downloadTried) {

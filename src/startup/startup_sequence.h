@@ -21,6 +21,9 @@ class StartupView {
 public:
     virtual ~StartupView() = default;
     virtual void ProgressLine(int line, const std::string& text) = 0;
+    // The form comes to the screen: the sequence waits for a download. A
+    // start that finds its settings file needs no form.
+    virtual void ShowForm() = 0;
     // A message box; returns when the operator closed it.
     virtual void MessageBox(const std::string& text) = 0;
 };

@@ -145,7 +145,8 @@ AppController::~AppController() {
 }
 
 void AppController::Start() {
-    startup_.show();
+    // The start-up form shows only when the sequence has to wait (see
+    // StartupView::ShowForm): a restart goes straight to the register.
     auto outcome = std::make_shared<StartupOutcome>(StartupOutcome::EndProgram);
     RunInWorker(
         this, [this, outcome] { *outcome = StartupSequence(ctx_); }, [this, outcome] { AfterStartup(*outcome); });

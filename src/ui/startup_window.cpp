@@ -70,6 +70,10 @@ void GuiStartupView::ProgressLine(int line, const std::string& text) {
     OnGuiThread(window_, [&] { window_->SetLine(line, text); });
 }
 
+void GuiStartupView::ShowForm() {
+    OnGuiThread(window_, [&] { window_->show(); });
+}
+
 void GuiStartupView::MessageBox(const std::string& text) {
     OnGuiThread(window_, [&] { ShowMessageBox(window_, text); });
 }

@@ -36,6 +36,7 @@ class GuiStartupView : public StartupView {
 public:
     explicit GuiStartupView(StartupWindow* window) : window_(window) {}
     void ProgressLine(int line, const std::string& text) override;
+    void ShowForm() override;
     void MessageBox(const std::string& text) override;
 
 private:

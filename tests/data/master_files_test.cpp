@@ -8,10 +8,12 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "common/fields.h"
 #include "config/settings.h"
 #include "data/lookups.h"
+#include "data/product_updates.h"
 #include "store_fixture.h"
 
 namespace tarvo {
@@ -23,6 +25,13 @@ namespace fs = std::filesystem;
 std::int32_t ProductRecNo(const std::string& key) {
     const std::optional<ProductMatch> found = Product_Find(key);
     return found ? found->recNo : 0;
+}
+
+// A first-record table as key -> record.
+std::map<std::string, std::int32_t> AsMap(const FirstRecords& t) {
+    std::map<std::string, std::int32_t> out;
+    for (const auto& [key, record] : t.List()) out.emplace(key, record);
+    return out;
 }
 
 std::string DataLine(const std::string& text) {
@@ -295,22 +304,33 @@ TEST_F(MasterFilesTest, ProductsOutOfKeyOrderAreLoggedOnceAndLoaded) {
     EXPECT_TRUE(LogLines().empty());
 }
 
-TEST_F(MasterFilesTest, ProductWriteFailureKeepsTheRecordsWrittenAndAsksForADownload) {
+// The register's own disk failing is no fault of the product file received:
+// the file is kept as it came, updates waiting beside it are not applied to
+// the part that was loaded, and the next start loads every product.
+TEST_F(MasterFilesTest, ProductWriteFailureKeepsTheRecordsWrittenAndTheProductFileForTheNextStart) {
     std::vector<std::string> lines;
     for (int i = 0; i < 10000; ++i) lines.push_back(ProductLine("P" + std::to_string(100000 + i)));
     Received(".PRD", lines);
+    Received(".PRU", {ProductLine("P100005", 273, "NEW")});
+    gSettings.gProductKeyMode = ProductKey::Number;
+    const std::string master = dir.Read("Files/1234567.PRD"), updates = dir.Read("Files/1234567.PRU");
     std::vector<std::string> boxes;
     gData.messageBox = [&](const std::string& t) { boxes.push_back(t); };
     {
         FileSizeLimit limit(2 * 1024 * 1024);  // room for the first block of records only
         Parse_FileProduct();
+        Process_ProductUpdate();
     }
-    const std::string box =
-        "Error detected while parsing product file. Complete download of product information is required.";
-    EXPECT_EQ(boxes, std::vector<std::string>{box});
-    EXPECT_FALSE(fs::exists(FilesPath(".PRD")));
     ASSERT_GT(gData.gProductCount, 0);
     ASSERT_LT(gData.gProductCount, 10000);
+    const std::string box = "Error: the register cannot write its product working file (cannot write 1234567.PRD: "
+                            "File too large). " +
+                            std::to_string(gData.gProductCount) +
+                            " products are loaded; the product file received is kept and loaded again at the next "
+                            "start. Check the register's disk.";
+    EXPECT_EQ(boxes, std::vector<std::string>{box});
+    EXPECT_EQ(dir.Read("Files/1234567.PRD"), master);
+    EXPECT_EQ(dir.Read("Files/1234567.PRU"), updates);
     // The working file holds exactly the records counted, and they are usable.
     EXPECT_EQ(fs::file_size(DataPath(".PRD")), static_cast<std::uintmax_t>(gData.gProductCount) * 275);
     EXPECT_TRUE(gData.products.IsOpen());
@@ -320,8 +340,20 @@ TEST_F(MasterFilesTest, ProductWriteFailureKeepsTheRecordsWrittenAndAsksForADown
     ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log[0], "Parse_FileProduct: load stopped after " + std::to_string(gData.gProductCount) +
                           " records, cannot write 1234567.PRD: File too large");
-    EXPECT_EQ(log[1], box);
-    EXPECT_EQ(log[2], "Parse_FileProduct: HandlerProduct, Product file is not present");
+    // The log's event lines hold 120 characters, the blanks at the end dropped.
+    EXPECT_EQ(log[1], std::string(TrimRightView(box.substr(0, 120))));
+    EXPECT_EQ(log[2], "Process_ProductUpdate: the product file is not wholly loaded, the updates wait for the next "
+                      "start");
+
+    // The next start, with room on the disk: every product, then the update.
+    boxes.clear();
+    Parse_FileProduct();
+    EXPECT_EQ(gData.gProductCount, 10000);
+    Process_ProductUpdate();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(gData.gProductCount, 10000);
+    EXPECT_FALSE(fs::exists(FilesPath(".PRU")));
+    EXPECT_EQ(gData.products.Read(6).substr(39, 3), "NEW");
 }
 
 TEST_F(MasterFilesTest, ProductReadFailureIsHandledLikeAWriteFailure) {
@@ -358,13 +390,13 @@ TEST_F(MasterFilesTest, ClientLinesKeepAtMost210Characters) {
 TEST_F(MasterFilesTest, ClientIdMapHoldsTheFirstRecordOfEachId) {
     Received(".CLI", {ClientLine("C1", "1"), ClientLine("C2  ", "2"), ClientLine("C1", "3"), ClientLine(" C4", "4")});
     Parse_FileClient();
-    EXPECT_EQ(gData.clientIdFirst, (std::unordered_map<std::string, std::int32_t>{{"C1", 1}, {"C2", 2}, {" C4", 4}}));
+    EXPECT_EQ(AsMap(gData.clientIdFirst), (std::map<std::string, std::int32_t>{{"C1", 1}, {"C2", 2}, {" C4", 4}}));
     EXPECT_TRUE(LogLines().empty());
 
     // Out of order on the trimmed client number; a reload clears the map.
     Received(".CLI", {ClientLine("X", "   20"), ClientLine("Y", "15")});
     Parse_FileClient();
-    EXPECT_EQ(gData.clientIdFirst, (std::unordered_map<std::string, std::int32_t>{{"X", 1}, {"Y", 2}}));
+    EXPECT_EQ(AsMap(gData.clientIdFirst), (std::map<std::string, std::int32_t>{{"X", 1}, {"Y", 2}}));
     EXPECT_EQ(LogLines(), std::vector<std::string>{
                               "Parse_FileClient: 1234567.CLI out of key order from record 2 (key 15), look-ups may "
                               "miss records"});
@@ -414,7 +446,7 @@ TEST_F(MasterFilesTest, VendorLinesAndTheVendorCodeMap) {
     Parse_Filevendor();
     EXPECT_EQ(gData.gVendorCount, 3);
     EXPECT_EQ(DataBytes(".VND").substr(0, 800), Framed(l170, 400) + Framed(l400.substr(0, 398), 400));
-    EXPECT_EQ(gData.vendorCodeFirst, (std::unordered_map<std::string, std::int32_t>{{"V1", 1}, {"V2", 2}}));
+    EXPECT_EQ(AsMap(gData.vendorCodeFirst), (std::map<std::string, std::int32_t>{{"V1", 1}, {"V2", 2}}));
     EXPECT_EQ(LogLines(), (std::vector<std::string>{
                               "Parse_Filevendor: Parsing vendors, Length of line is less than 170 characters, thus "
                               "ignored",

@@ -60,6 +60,7 @@ class SavedIndexTest : public StoreTest {
 public:
     using StoreTest::FilesPath;
     using StoreTest::Received;
+    void StartAgain() { Start(); }
 
 protected:
     void SetUp() override {
@@ -82,8 +83,9 @@ protected:
         SetUp();
     }
 
-    // The data layer's part of a start: masters, working files, indexes.
-    void Start() {
+    // The data layer's part of a start: masters, working files, indexes,
+    // left open as a start leaves them.
+    void Load() {
         Data_CloseAll(gData);
         Data_Reset(gData);
         gSettings.gProductKeyMode = ProductKey::Number;
@@ -94,6 +96,9 @@ protected:
         Index_Pax();
         Index_Product();
         Index_Client();
+    }
+    void Start() {
+        Load();
         Data_CloseAll(gData);  // the stamps written, as when the program ends
         ReopenAfterClose();
     }
@@ -101,6 +106,7 @@ protected:
     void ReopenAfterClose() {
         gData.products.Open(DataPath(".PRD"), 275);
         gData.clients.Open(DataPath(".CLI"), 212);
+        gData.vendors.Open(DataPath(".VND"), 400);
         gData.auxIndex.Open(DataPath(".AUX"), 40, false, 128);
         gData.cuxIndex.Open(DataPath(".CUX"), 30, false, 128);
         gData.paxIndex.Open(DataPath(".PAX"), 40, false, 128);
@@ -290,10 +296,13 @@ TEST_F(SavedIndexTest, ADamagedCutOrOldIndexIsRebuiltWithALogLine) {
         Data_CloseAll(gData);
         c.damage(DataPath(".AUX"));
         ClearLog();
-        Start();
+        Load();
+        // Damaged records are found by the check that runs while the register
+        // opens, at the latest before the first search.
+        const auto now = Answers();
         EXPECT_EQ(RebuildLines(), std::vector<std::string>{c.line}) << ::testing::PrintToString(LogLines());
         EXPECT_EQ(Look(DataPath(".AUX")).bytes, good.bytes);  // built again, as it was
-        EXPECT_EQ(Answers(), answers);
+        EXPECT_EQ(now, answers);
         Data_CloseAll(gData);
     }
 }
@@ -348,13 +357,94 @@ TEST_F(SavedIndexTest, AWorkingFileChangedSinceItsLoadIsLoadedAgain) {
     Data_CloseAll(gData);
     const OnDisk clients = Look(DataPath(".CLI"));
     std::string stamp = Look(DataPath(".CLI.stamp")).bytes;
-    ASSERT_EQ(stamp.size(), 128u);
+    ASSERT_GE(stamp.size(), 128u);
     stamp[70] ^= 1;  // the count of records
-    std::ofstream(DataPath(".CLI.stamp"), std::ios::binary | std::ios::trunc).write(stamp.data(), 128);
+    std::ofstream(DataPath(".CLI.stamp"), std::ios::binary | std::ios::trunc)
+        .write(stamp.data(), std::streamsize(stamp.size()));
     Start();
     EXPECT_NE(Look(DataPath(".CLI")), clients);
     EXPECT_EQ(Look(DataPath(".CLI")).bytes, clients.bytes);
     EXPECT_EQ(Answers(), answers);
+}
+
+// The first record of each client id and vendor code is kept in the working
+// file's stamp: a start that uses the working file again reads it from there.
+// A stamp cut or changed, or one left from other masters, is never used: the
+// working file is loaded again and the ids found where they are.
+TEST_F(SavedIndexTest, TheKeptTablesOfClientIdsAndVendorCodesAreUsedOnlyWhole) {
+    auto client = [](std::string_view id, std::string_view number) {
+        return Fixed(210, {{1, id}, {12, number}, {20, "NAME"}});
+    };
+    auto vendor = [](std::string_view code) { return Fixed(398, {{1, code}, {9, "SUPPLIER"}}); };
+    // What the cashier's look-ups find: each client id's first record, then
+    // each vendor code's (0: not found).
+    auto found = [] {
+        std::vector<std::int32_t> out;
+        for (const char* id : {"C7", "C3", "C9", "C1"}) {
+            const std::optional<RecordMatch> m = Client_FindLinear(id);
+            out.push_back(m ? m->recNo : 0);
+        }
+        for (const char* code : {"V2", "V1", "V3"}) out.push_back(Vendor_Find(code).value_or(0));
+        return out;
+    };
+    using Stamps = std::vector<std::string>;  // the stamps of the client and vendor files
+    struct Case {
+        const char* name;
+        void (*change)(SavedIndexTest& t, const Stamps& stamps);
+        std::vector<std::int32_t> found;
+        bool reused;  // the working files kept as they were
+    } cases[] = {
+        {"nothing changed", [](SavedIndexTest&, const Stamps&) {}, {1, 2, 4, 0, 1, 2, 0}, true},
+        {"the stamps cut inside their tables",
+         [](SavedIndexTest&, const Stamps& stamps) {
+             for (const std::string& p : stamps) fs::resize_file(p, fs::file_size(p) - 8);
+         },
+         {1, 2, 4, 0, 1, 2, 0},
+         false},
+        {"a record number of each table changed",
+         [](SavedIndexTest&, const Stamps& stamps) {
+             for (const std::string& p : stamps) {
+                 std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+                 f.seekp(128 + 8);  // the first entry's record
+                 f.put('\x03');
+             }
+         },
+         {1, 2, 4, 0, 1, 2, 0},
+         false},
+        {"the stamps of the masters before, put back after new masters were loaded",
+         [](SavedIndexTest& t, const Stamps& stamps) {
+             std::vector<std::string> old;
+             for (const std::string& p : stamps) old.push_back(Look(p).bytes);
+             t.Received(".CLI", {Fixed(210, {{1, "C9"}, {12, "00000001"}})});
+             t.Received(".VND", {Fixed(398, {{1, "V1"}})});
+             t.StartAgain();
+             Data_CloseAll(gData);
+             for (std::size_t i = 0; i < stamps.size(); ++i)
+                 std::ofstream(stamps[i], std::ios::binary | std::ios::trunc)
+                     .write(old[i].data(), std::streamsize(old[i].size()));
+         },
+         {0, 0, 1, 0, 0, 1, 0},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NextCase();
+        Received(".CLI", {client("C7", "00000001"), client("C3", "00000002"), client("C7", "00000003"),
+                          client("C9", "00000004")});
+        Received(".VND", {vendor("V2"), vendor(" V1"), vendor("V2")});
+        Start();
+        ASSERT_EQ(found(), (std::vector<std::int32_t>{1, 2, 4, 0, 1, 2, 0}));
+        Data_CloseAll(gData);
+        ASSERT_EQ(Look(DataPath(".CLI.stamp")).bytes.size(), 128u + 3 * 16);  // three client ids
+        ASSERT_EQ(Look(DataPath(".VND.stamp")).bytes.size(), 128u + 2 * 16);  // two vendor codes
+        const OnDisk clientFile = Look(DataPath(".CLI")), vendorFile = Look(DataPath(".VND"));
+        c.change(*this, {DataPath(".CLI.stamp"), DataPath(".VND.stamp")});
+        Start();
+        EXPECT_EQ(found(), c.found);
+        EXPECT_EQ(Look(DataPath(".CLI")) == clientFile, c.reused);  // not written, or loaded again
+        EXPECT_EQ(Look(DataPath(".VND")) == vendorFile, c.reused);
+        Data_CloseAll(gData);
+    }
 }
 
 TEST_F(SavedIndexTest, ProductUpdatesAndChangesOfTheDataInvalidateExactlyWhatTheyTouch) {

@@ -249,7 +249,8 @@ TEST_F(DocumentSendTest, AfterTheReceiptTheNextSaleHoldsAgainTheLinesReceived) {
     ASSERT_TRUE(gData.clients.Open(gConstants.paths.gDataPath + ".CLI", 300, true));
     ASSERT_TRUE(gData.clients.Write(1, client));
     gData.gClientCount = 1;
-    gData.clientIdFirst["C1"] = 1;
+    gData.clientIdFirst.Add("C1", 1);
+    gData.clientIdFirst.Finish();
     gSettings.gDefaultClient = "C1";
 
     ReceivedOrder();

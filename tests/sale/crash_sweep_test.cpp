@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -76,12 +77,14 @@ struct Child {
 
 // Starts the crash child on `folder`; `crashAt` < 0 runs it without the shim.
 // `mode` is the shim's: "" a crash, "torn" a write cut in half, "fail" a
-// failing call.
+// failing call. `extraEnv` goes to the child as well (the shim's failure
+// settings).
 Child StartChild(const std::string& scenario, const std::string& folder, long crashAt, const std::string& outPath,
-                 const std::string& mode = "") {
-    std::vector<std::string> env;
+                 const std::string& mode = "", const std::vector<std::string>& extraEnv = {}) {
+    std::vector<std::string> env = extraEnv;
     for (char** e = environ; *e; ++e)
         if (std::string(*e).rfind("LD_PRELOAD=", 0) != 0 && std::string(*e).rfind("TARVO_CRASH", 0) != 0 &&
+            std::string(*e).rfind("TARVO_FAIL", 0) != 0 &&
             (crashAt < 0 || std::string(*e).rfind("ASAN_OPTIONS=", 0) != 0))
             env.emplace_back(*e);
     if (crashAt >= 0) {
@@ -124,10 +127,10 @@ ChildResult Wait(const Child& c) {
     return r;
 }
 
-ChildResult RunChild(const std::string& scenario, const std::string& folder, long crashAt,
-                     const std::string& mode = "") {
+ChildResult RunChild(const std::string& scenario, const std::string& folder, long crashAt, const std::string& mode = "",
+                     const std::vector<std::string>& extraEnv = {}) {
     TestDir outDir;
-    return Wait(StartChild(scenario, folder, crashAt, outDir / "out", mode));
+    return Wait(StartChild(scenario, folder, crashAt, outDir / "out", mode, extraEnv));
 }
 
 // One transaction file of a scenario.
@@ -355,8 +358,9 @@ protected:
         l.replace(59, description.size(), description);
         return l + "\r\n";
     }
-    static std::string Client(const std::string& number, const std::string& name) {
+    static std::string Client(const std::string& id, const std::string& number, const std::string& name) {
         std::string l(210, ' ');
+        l.replace(0, id.size(), id);
         l.replace(11, number.size(), number);
         l.replace(19, name.size(), name);
         return l + "\r\n";
@@ -367,8 +371,10 @@ protected:
             products += Product(std::to_string(1000 + i), (i % 2 ? "FRESH COFFEE " : "SPICY TOMATO ") +
                                                               std::string(changed && i % 3 ? "BLEND " : "") +
                                                               std::to_string(i));
+        // The new masters number their client ids the other way round.
         for (int i = 1; i <= (changed ? 12 : 8); ++i)
-            clients += Client(std::to_string(10000000 + i), (changed ? "ANNA MARTIN" : "PAUL ROY"));
+            clients += Client("K" + std::to_string(changed ? 13 - i : i), std::to_string(10000000 + i),
+                              (changed ? "ANNA MARTIN" : "PAUL ROY"));
         d.Write("Files/1234567.PRD", products);
         d.Write("Files/1234567.CLI", clients);
         d.Write("Files/1234567.PAX", changed ? "NEWALIAS          1001\r\n" : "OLDALIAS          1002\r\n");
@@ -395,6 +401,10 @@ protected:
         for (const char* key : {"1001", "1035"}) {
             const std::optional<ProductMatch> p = Product_Find(key);
             out.push_back(p && p->recNo ? std::string(p->record) : std::string("not found"));
+        }
+        for (const char* id : {"K3", "K11"}) {
+            const std::optional<RecordMatch> c = Client_FindLinear(id);
+            out.push_back(std::string(id) + " at " + (c ? std::to_string(c->recNo) : std::string("none")));
         }
         out.push_back(std::to_string(gData.gProductCount) + " " + std::to_string(gData.gClientCount));
         Data_CloseAll(gData);
@@ -423,6 +433,8 @@ TEST_F(StartSweepTest, AStartKilledAtAnyWriteLeavesNothingHalfBuiltForTheNext) {
     ASSERT_NE(newAux, oldAux);
     const std::vector<std::string> after = Answers(whole.Path());
     ASSERT_EQ(after.back(), "40 12");
+    ASSERT_EQ(after[after.size() - 3], "K3 at 10");  // the new masters' client ids
+    ASSERT_EQ(after[after.size() - 2], "K11 at 2");
 
     for (long k = 1; k <= calls; ++k) {
         SCOPED_TRACE("killed before file-system call " + std::to_string(k));
@@ -436,6 +448,50 @@ TEST_F(StartSweepTest, AStartKilledAtAnyWriteLeavesNothingHalfBuiltForTheNext) {
         EXPECT_EQ(Answers(w.Path()), after);
     }
     std::cout << "[ crash sweep ] start after new masters: " << calls << " crash points\n";
+}
+
+// A start after new masters arrived on a register whose disk fails (full, or
+// failing) at any one file-system call, the call answered with the error and
+// the start going on: no master the back office sent is lost or changed, a
+// product working file that cannot be written says so (not that the product
+// file cannot be read), and the next start loads every product.
+TEST_F(StartSweepTest, AStartWhoseDiskFailsAtAnyCallKeepsTheMastersForTheNext) {
+    TestDir whole;
+    Prepare(whole);
+    const ChildResult full = RunChild("reload", whole.Path(), 0);
+    ASSERT_EQ(full.exitCode, 0) << full.out;
+    long calls = -1;
+    std::sscanf(full.out.c_str(), "CALLS %ld", &calls);
+    ASSERT_GT(calls, 10) << full.out;
+    const std::vector<std::string> after = Answers(whole.Path());
+    ASSERT_EQ(after.back(), "40 12");
+
+    const std::string kept = "Error: the register cannot write its product working file (";
+    for (const auto& [error, name] :
+         {std::pair{ENOSPC, "No space left on device"}, std::pair{EIO, "Input/output error"}}) {
+        int saidSo = 0;
+        for (long k = 1; k <= calls; ++k) {
+            SCOPED_TRACE(std::string(name) + " at file-system call " + std::to_string(k));
+            TestDir w;
+            Prepare(w);
+            const std::string masters =
+                w.Read("Files/1234567.PRD") + w.Read("Files/1234567.CLI") + w.Read("Files/1234567.PAX");
+            const ChildResult r =
+                RunChild("reload", w.Path(), 0, "",
+                         {"TARVO_FAIL_AT=" + std::to_string(k), "TARVO_FAIL_ERRNO=" + std::to_string(error)});
+            EXPECT_EQ(r.exitCode, 0) << r.out;
+            EXPECT_EQ(w.Read("Files/1234567.PRD") + w.Read("Files/1234567.CLI") + w.Read("Files/1234567.PAX"), masters);
+            const std::string log = w.Read("Files/1234567.LOG");
+            EXPECT_EQ(log.find("Error detected while parsing product file"), std::string::npos) << log;
+            if (log.find(kept) != std::string::npos) {
+                ++saidSo;
+                EXPECT_NE(log.find(std::string("1234567.PRD: ") + name), std::string::npos) << log;
+            }
+            EXPECT_EQ(Answers(w.Path()), after);
+        }
+        // The product working file's creation and its write each failed once.
+        EXPECT_GE(saidSo, 2) << name;
+    }
 }
 
 // A price change writes the product master (replaced whole) and the product's

@@ -28,6 +28,7 @@ using namespace download_fixture;
 class Recording : public StartupView {
 public:
     void ProgressLine(int line, const std::string& text) override { lines.emplace_back(line, text); }
+    void ShowForm() override {}
     void MessageBox(const std::string& text) override { messages.push_back(text); }
     std::vector<std::pair<int, std::string>> lines;
     std::vector<std::string> messages;

@@ -33,9 +33,11 @@ const char kNoDialUp[] = "You require a default dialup connection to the Interne
 class RecordingView : public StartupView {
 public:
     void ProgressLine(int line, const std::string& text) override { lines.emplace_back(line, text); }
+    void ShowForm() override { ++shown; }
     void MessageBox(const std::string& text) override { messages.push_back(text); }
     std::vector<Line> lines;
     std::vector<std::string> messages;
+    int shown = 0;  // times the form was brought to the screen
 };
 
 // Records each session; when `deliver` is set the session drops that file,
@@ -139,6 +141,7 @@ TEST_F(StartupTest, StoredNumberAndSettingsFileOpenTheRegister) {
                                              {1, "Terminal Number: 1234567"},
                                              {2, "Setup File Available"},
                                              {3, ""}}));
+    EXPECT_EQ(view.shown, 0);  // nothing to wait for: no start-up form on the screen
     EXPECT_TRUE(view.messages.empty());
     EXPECT_TRUE(session.runs.empty());
     EXPECT_EQ(gTerminalNumber, "1234567");
@@ -255,6 +258,7 @@ TEST_F(StartupTest, SessionThatDeliversNothingEndsTheProgram) {
     expected.insert(expected.end(), waiting.begin(), waiting.end());  // before the session
     expected.insert(expected.end(), waiting.begin(), waiting.end());  // after it
     EXPECT_EQ(view.lines, expected);
+    EXPECT_GE(view.shown, 1);  // the form is on the screen while the download runs
     EXPECT_EQ(view.messages, (std::vector<std::string>{kSetupMissing}));
     EXPECT_NE(Log().find(kSetupMissing), std::string::npos);
     // The session got the connection values of the identity file.

@@ -10,6 +10,8 @@
  *         cut in the middle of a write);
  *   fail  call number TARVO_CRASH_AT fails (ENOSPC, or EIO for a flush) and
  *         the process goes on (a full disk, a failing disk).
+ * TARVO_FAIL_AT makes call number n fail as well (nothing done, -1
+ * returned, errno TARVO_FAIL_ERRNO: ENOSPC unless given), whatever the mode.
  * TARVO_CRASH_TRACE=1 prints each counted call to standard error. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -27,6 +29,8 @@
 static int armed;
 static long calls;
 static long crashAt = -1;
+static long failAt = -1;
+static int failErrno = ENOSPC;
 static int trace;
 static int faultMode; /* 0 crash, 1 torn, 2 fail */
 
@@ -35,6 +39,10 @@ void tarvo_crash_arm(void) {
     const char* t = getenv("TARVO_CRASH_TRACE");
     crashAt = at ? atol(at) : 0;
     const char* m = getenv("TARVO_CRASH_MODE");
+    const char* fail = getenv("TARVO_FAIL_AT");
+    const char* err = getenv("TARVO_FAIL_ERRNO");
+    failAt = fail ? atol(fail) : -1;
+    failErrno = err && atoi(err) > 0 ? atoi(err) : ENOSPC;
     trace = t && *t == '1';
     faultMode = m && strcmp(m, "torn") == 0 ? 1 : m && strcmp(m, "fail") == 0 ? 2 : 0;
     calls = 0;
@@ -52,6 +60,10 @@ static int Act(const char* what, const char* detail, int isWrite) {
         char line[512];
         int n = snprintf(line, sizeof line, "fs call %ld: %s %s\n", calls, what, detail ? detail : "");
         if (n > 0) (void)!write(2, line, (size_t)n < sizeof line ? (size_t)n : sizeof line - 1);
+    }
+    if (calls == failAt) {
+        errno = failErrno;
+        return 1;
     }
     if (calls != crashAt) return 0;
     if (faultMode == 2) {

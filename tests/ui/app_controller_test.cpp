@@ -37,6 +37,19 @@ namespace {
 
 constexpr int kWaitMs = 5000;
 
+// Counts the times a window came to the screen.
+class ShowCounter : public QObject {
+public:
+    explicit ShowCounter(QWidget* window) { window->installEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Show) ++shown;
+        return false;
+    }
+};
+
 class AppControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -63,11 +76,13 @@ TEST_F(AppControllerTest, DemoStoreOpensTheRegisterWindow) {
     ASSERT_EQ(copy.exitCode, 0);
     auto app = MakeApp(offline.Url());
     QSignalSpy finished(app.get(), &AppController::Finished);
+    ShowCounter startupShown(&app->Startup());
     app->Start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->Register() && app->Register()->isVisible(); }, kWaitMs));
     EXPECT_EQ(app->Register()->objectName(), ControlObjectName(kRegisterForm));
     EXPECT_TRUE(app->Register()->Summary().contains("Terminal 1234567")) << app->Register()->Summary().toStdString();
     EXPECT_FALSE(app->Startup().isVisible());
+    EXPECT_EQ(startupShown.shown, 0);  // the settings file is there: straight to the register
     EXPECT_EQ(app->Terminal(), nullptr);
     EXPECT_EQ(finished.count(), 0);
     EXPECT_TRUE(MessageBoxesShown().isEmpty());
@@ -264,9 +279,11 @@ TEST_F(AppControllerTest, OfflineWithoutSettingsOrDialFileEndsWithExitCodeOne) {
     LocalHttpServer notAsked(200);  // the identity file's address wins over this one
     auto app = MakeApp(notAsked.Url());
     QSignalSpy finished(app.get(), &AppController::Finished);
+    ShowCounter startupShown(&app->Startup());
     app->Start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kWaitMs));
     EXPECT_EQ(finished.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(startupShown.shown, 1);  // on the screen while the download was tried
     EXPECT_EQ(MessageBoxesShown(), QStringList{"Error: The Dial up configuration file does not exist."});
     EXPECT_EQ(app->Startup().Line(1), QString("Terminal Number: 1234567"));
     EXPECT_EQ(app->Startup().Line(2), QString("Setup File Not Available"));
