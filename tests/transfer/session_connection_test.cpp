@@ -237,5 +237,19 @@ TEST_F(SessionConnectionTest, ATricklingServerEndsEachTransferAtItsDeadline) {
         << ProgramLogText();
 }
 
+// A server folder listing more names than FtpListingCap: the first ones are
+// taken, and the log says how many more wait on the server.
+TEST_F(SessionConnectionTest, AListingPastTheCapIsCutAndTheLogSaysHowManyWereLeft) {
+    auto ftp = StartServer("huge-list:20000");
+    ASSERT_TRUE(ftp->Running());
+    UseIdentity("FtpListingCap=100\r\n");
+    gConstants.servers.gFtpHost = ftp->Host();
+    EXPECT_EQ(Run(CommMode::DownloadOnly), 0);
+    EXPECT_NE(ProgramLogText()
+                  .find("GetUpdates: the listing of \"Files\" was cut at 100 names; 19900 more left on the server"),
+              std::string::npos)
+        << ProgramLogText();
+}
+
 }  // namespace
 }  // namespace tarvo
