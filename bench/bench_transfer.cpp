@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -168,9 +169,23 @@ void BM_SalesUpload_Mark(benchmark::State& state) {
 }
 BENCHMARK(BM_SalesUpload_Mark)->Unit(benchmark::kMillisecond);
 
-void BM_Session_FullDay(benchmark::State& state) {
+// The logins pyftpdlib wrote in its log so far.
+int LoginsIn(const std::string& log) {
+    std::ifstream in(log);
+    int n = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("logged in.") != std::string::npos) ++n;
+    return n;
+}
+
+// Whole mode-0 sessions of the day against pyftpdlib, each from an unsent
+// day and an empty server; `logins` counts the server's logins a session.
+void RunSessions(benchmark::State& state) {
     Day day;
+    const std::string log = day.Server() + "-ftp.log";
+    ::setenv("FTP_LOG", log.c_str(), 1);
     LocalFtpServer ftp(day.Server(), "store12", "secret");
+    ::unsetenv("FTP_LOG");
     if (!ftp.Running()) {
         state.SkipWithError("no FTP server");
         return;
@@ -183,6 +198,8 @@ void BM_Session_FullDay(benchmark::State& state) {
     setup.account.password = "secret";
     setup.clock = &clock;
     setup.internet.url = internet.Url();
+    int sessions = 0;
+    const int loginsBefore = LoginsIn(log);
     for (auto _ : state) {
         state.PauseTiming();
         day.Unflag();
@@ -190,9 +207,24 @@ void BM_Session_FullDay(benchmark::State& state) {
         state.ResumeTiming();
         BackOfficeSession session(setup);
         if (session.Run(CommMode::Full, true) != 0) state.SkipWithError("session failed");
+        ++sessions;
     }
+    // pyftpdlib writes its log line as it answers the login.
+    if (sessions > 0) state.counters["logins"] = static_cast<double>(LoginsIn(log) - loginsBefore) / sessions;
 }
+
+void BM_Session_FullDay(benchmark::State& state) { RunSessions(state); }
 BENCHMARK(BM_Session_FullDay)->Unit(benchmark::kMillisecond);
+
+// The same day, one session a repetition, 50 of them: the slowest session
+// shows (max), which a mean over many sessions would hide.
+void BM_Session_FullDay_Pyftpdlib(benchmark::State& state) { RunSessions(state); }
+BENCHMARK(BM_Session_FullDay_Pyftpdlib)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(50)
+    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+    ->ReportAggregatesOnly(true);
 
 // The first start of a big store (or a new master in a session): the packed
 // product master fetched from the local server, unpacked and installed. Each

@@ -27,6 +27,14 @@ struct ServerValues {
     // certificate is checked against (empty: the system's store), from the
     // identity store (CardGatewayUrl, CardGatewayCaFile).
     std::string gCardGatewayUrl, gCardGatewayCaFile;
+    // The back-office FTP account over explicit TLS, its certificate checked
+    // against `gFtpCaFile` (empty: the system's store), and the limits of a
+    // session (0: the FTP client's own): from the identity store (FtpTls,
+    // FtpCaFile, FtpTransferDeadline, FtpSessionDeadline, FtpListingCap).
+    bool gFtpTls = false;
+    std::string gFtpCaFile;
+    long gFtpTransferDeadlineS = 0, gFtpSessionDeadlineS = 0;
+    long gFtpListingCap = 0;
     // The support desk's mail address, to which the card terminal's network
     // details are mailed through the back office (SupportMail).
     std::string gSupportMail;

@@ -17,6 +17,49 @@ namespace tarvo {
 namespace {
 
 CURL* Handle(void* p) { return static_cast<CURL*>(p); }
+CURLM* Multi(void* p) { return static_cast<CURLM*>(p); }
+
+// The longest wait for the sockets between two turns of the transfer. After
+// a quick 229 reply to EPSV, libcurl 7.88 has no socket to wait on until it
+// opens the data connection on its next turn; curl_easy_perform's own wait
+// then sleeps its full second (1000 ms) first. A short cap turns that into
+// a few milliseconds.
+constexpr int kPollCapMs = 5;
+
+// A listing line is cut here: no file name comes near it.
+constexpr std::size_t kLongestListingLine = 4096;
+
+// A listing as it arrives: the first `cap` lines kept, the rest counted.
+struct ListingSink {
+    std::string body;
+    std::size_t cap = 0;
+    std::size_t kept = 0;
+    std::size_t left = 0;
+    std::size_t lineLength = 0;  // of the line under way
+};
+
+size_t AppendListing(char* data, size_t size, size_t n, void* out) {
+    auto* sink = static_cast<ListingSink*>(out);
+    const size_t total = size * n;
+    for (size_t i = 0; i < total; ++i) {
+        const char c = data[i];
+        if (c == '\r' || c == '\n') {
+            if (sink->lineLength > 0) {
+                if (sink->kept < sink->cap) {
+                    sink->body += '\n';
+                    ++sink->kept;
+                } else {
+                    ++sink->left;
+                }
+            }
+            sink->lineLength = 0;
+            continue;
+        }
+        ++sink->lineLength;
+        if (sink->kept < sink->cap && sink->lineLength <= kLongestListingLine) sink->body += c;
+    }
+    return total;
+}
 
 // A host as the settings give it: a name or address, optionally ":port".
 // Anything else could change the meaning of the address it is put in.
@@ -59,11 +102,6 @@ std::string Escape(CURL* c, const std::string& part) {
     std::string out = e ? e : "";
     curl_free(e);
     return out;
-}
-
-size_t AppendText(char* data, size_t size, size_t n, void* out) {
-    static_cast<std::string*>(out)->append(data, size * n);
-    return size * n;
 }
 
 size_t Discard(char*, size_t size, size_t n, void*) { return size * n; }
@@ -118,16 +156,21 @@ const char* FtpStatusName(FtpStatus status) {
 FtpClient::FtpClient(FtpAccount account) : account_(std::move(account)) {
     Curl_GlobalInit();
     curl_ = curl_easy_init();
+    multi_ = curl_multi_init();
 }
 
 FtpClient::~FtpClient() {
+    // The multi handle first: it closes the connection it keeps (QUIT).
+    if (multi_) curl_multi_cleanup(Multi(multi_));
     if (curl_) curl_easy_cleanup(Handle(curl_));
 }
 
 void FtpClient::Disconnect() {
-    // A fresh handle drops the control connection the old one kept.
+    // Fresh handles drop the control connection the old ones kept.
+    if (multi_) curl_multi_cleanup(Multi(multi_));
     if (curl_) curl_easy_cleanup(Handle(curl_));
     curl_ = curl_easy_init();
+    multi_ = curl_multi_init();
     host_.clear();
     entryPath_.clear();
 }
@@ -168,12 +211,73 @@ FtpResult FtpClient::Prepare(const std::string& path, bool folder, std::string& 
     return {};
 }
 
+namespace {
+
+// The deadline an operation runs to: its own, or what is left of the
+// session's when that comes first; `which` names it for the log.
+struct Deadline {
+    std::chrono::steady_clock::time_point at;
+    std::string which;
+};
+
+// One transfer through the multi handle, to its end or to `deadline`;
+// false when the deadline came first (the transfer is dropped, and with it
+// its connection).
+bool RunTransfer(CURLM* m, CURL* c, const Deadline& deadline, CURLcode& rc) {
+    rc = CURLE_FAILED_INIT;
+    if (curl_multi_add_handle(m, c) != CURLM_OK) return true;
+    bool done = false, inTime = true;
+    while (!done) {
+        int running = 0;
+        if (curl_multi_perform(m, &running) != CURLM_OK) break;
+        int queued = 0;
+        while (CURLMsg* msg = curl_multi_info_read(m, &queued)) {
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == c) {
+                rc = msg->data.result;
+                done = true;
+            }
+        }
+        if (done || running == 0) break;
+        if (std::chrono::steady_clock::now() >= deadline.at) {
+            inTime = false;
+            break;
+        }
+        long wait = kPollCapMs;
+        if (curl_multi_timeout(m, &wait) != CURLM_OK || wait < 0 || wait > kPollCapMs) wait = kPollCapMs;
+        curl_multi_poll(m, nullptr, 0, static_cast<int>(wait), nullptr);
+    }
+    curl_multi_remove_handle(m, c);
+    return inTime;
+}
+
+}  // namespace
+
 FtpResult FtpClient::Perform(const std::string& what, const std::string& path) {
+    using std::chrono::seconds;
+    const auto now = std::chrono::steady_clock::now();
+    Deadline deadline{now + seconds(account_.transferDeadlineS),
+                      "the longest an operation may take, " + std::to_string(account_.transferDeadlineS) + " s"};
+    const auto sessionEnd = sessionStart_ + seconds(account_.sessionDeadlineS);
+    if (sessionEnd < deadline.at)
+        deadline = {sessionEnd, "the longest a session may take, " + std::to_string(account_.sessionDeadlineS) + " s"};
+    std::string text = what;
+    if (!path.empty()) text += " \"" + path + "\"";
+    if (deadline.at <= now) return {FtpStatus::TimedOut, text + ": not begun, past " + deadline.which};
+
     CURL* c = Handle(curl_);
+    // libcurl waits for some replies inside a turn (the one after an
+    // upload's last byte): its own total limit ends those waits in time.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline.at - now).count();
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
     char error[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
-    CURLcode rc = curl_easy_perform(c);
+    CURLcode rc = CURLE_OK;
+    const bool inTime = multi_ && RunTransfer(Multi(multi_), c, deadline, rc);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+    if (!multi_) return {FtpStatus::Failed, text + ": the transfer library could not start"};
+    const bool late = rc == CURLE_OPERATION_TIMEDOUT &&
+                      std::chrono::steady_clock::now() >= deadline.at - std::chrono::milliseconds(50);
+    if (!inTime || late) return {FtpStatus::TimedOut, text + ": given up at " + deadline.which};
     if (rc == CURLE_OK) return {};
     FtpStatus status = FtpStatus::Failed;
     switch (rc) {
@@ -193,8 +297,6 @@ FtpResult FtpClient::Perform(const std::string& what, const std::string& path) {
     }
     long reply = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply);
-    std::string text = what;
-    if (!path.empty()) text += " \"" + path + "\"";
     text += ": ";
     text += error[0] ? error : curl_easy_strerror(rc);
     if (reply > 0) text += " (server reply " + std::to_string(reply) + ")";
@@ -202,9 +304,10 @@ FtpResult FtpClient::Perform(const std::string& what, const std::string& path) {
 }
 
 FtpResult FtpClient::Connect() {
-    if (!curl_) return {FtpStatus::Failed, "connect: the transfer library could not start"};
+    if (!curl_ || !multi_) return {FtpStatus::Failed, "connect: the transfer library could not start"};
     host_.clear();
     entryPath_.clear();
+    sessionStart_ = std::chrono::steady_clock::now();
     FtpResult last{FtpStatus::NotConnected, "connect: no server host configured"};
     for (const std::string& host : account_.hosts) {
         if (host.empty()) continue;
@@ -253,6 +356,7 @@ static std::vector<std::string> ListingLines(const std::string& body) {
 // machine listing (MLSD).
 FtpResult FtpClient::ListText(const std::string& folder, bool machine, std::string& body) {
     body.clear();
+    listingLeft_ = 0;
     std::string url;
     FtpResult r = Prepare(folder, true, url);
     if (!r.ok()) return r;
@@ -261,9 +365,17 @@ FtpResult FtpClient::ListText(const std::string& folder, bool machine, std::stri
         curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "MLSD");
     else
         curl_easy_setopt(c, CURLOPT_DIRLISTONLY, 1L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, AppendText);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
-    return Perform("list", folder);
+    ListingSink sink;
+    sink.cap = account_.listingCap;
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, AppendListing);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+    r = Perform("list", folder);
+    // A last line without its line end.
+    char end = '\n';
+    if (sink.lineLength > 0) AppendListing(&end, 1, 1, &sink);
+    body = std::move(sink.body);
+    listingLeft_ = sink.left;
+    return r;
 }
 
 FtpResult FtpClient::ListNames(const std::string& folder, std::vector<std::string>& names) {
@@ -440,6 +552,13 @@ FtpResult FtpClient::Rename(const std::string& from, const std::string& to) {
         if (Exists(from, there).ok() && !there) r.status = FtpStatus::NotFound;
     }
     return r;
+}
+
+FtpResult FtpClient::RemoveIfThere(const std::string& remotePath) {
+    bool there = false;
+    FtpResult r = Exists(remotePath, there);
+    if (!r.ok() || !there) return r;
+    return Delete(remotePath);
 }
 
 FtpResult FtpClient::Delete(const std::string& remotePath) {

@@ -12,6 +12,8 @@
 // and never in a result's text.
 #pragma once
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +39,14 @@ struct FtpAccount {
     // seconds is given up.
     long lowSpeedBytesPerSecond = 64;
     long lowSpeedTimeS = 30;
+    // The longest any one operation may take, however the server trickles
+    // its bytes, and the longest the whole session may take from Connect:
+    // past either the operation is given up (TimedOut, the log says which).
+    long transferDeadlineS = 300;
+    long sessionDeadlineS = 900;
+    // A listing keeps this many names at most; the rest are counted, not
+    // kept (see ListingLeft).
+    std::size_t listingCap = 5000;
 };
 
 enum class FtpStatus {
@@ -90,13 +100,15 @@ public:
     void SetCancelFlag(const std::atomic<bool>* flag) { cancel_ = flag; }
 
     // The names in a remote folder ("" = the login folder), in the server's
-    // order, every one of them.
+    // order: the first `listingCap` of them.
     FtpResult ListNames(const std::string& folder, std::vector<std::string>& names);
     // The same listing with each name's attribute word (a folder has the
     // directory bit, a file the normal one, a file the server says cannot be
     // written the read-only one), emptied first. Asked as a machine listing;
     // a server that does not know it gives the names, every one normal.
     FtpResult ListFiles(const std::string& folder, colItem& items);
+    // How many names the last listing had past `listingCap`, left out.
+    std::size_t ListingLeft() const { return listingLeft_; }
     // Fetches a remote file into a new file of `localFolder` (0600, flushed
     // to disk) whose path comes back in `tempPath`; the caller checks it and
     // gives it its final name. Nothing is left behind on failure.
@@ -111,6 +123,10 @@ public:
     // already (a server's rename would silently replace it).
     FtpResult Rename(const std::string& from, const std::string& to);
     FtpResult Delete(const std::string& remotePath);
+    // Deletes a remote file only when it is there (asked with SIZE first):
+    // a refused delete costs the control connection with libcurl, a missing
+    // file does not. Ok when it was not there.
+    FtpResult RemoveIfThere(const std::string& remotePath);
 
 private:
     FtpResult Perform(const std::string& what, const std::string& path);
@@ -124,6 +140,11 @@ private:
     std::string host_;
     std::string entryPath_;  // the login folder, as the server named it
     void* curl_ = nullptr;
+    // Every operation runs through this multi handle, whose connection cache
+    // keeps the control connection from one operation to the next.
+    void* multi_ = nullptr;
+    std::chrono::steady_clock::time_point sessionStart_{};
+    std::size_t listingLeft_ = 0;
     const std::atomic<bool>* cancel_ = nullptr;
 };
 

@@ -22,6 +22,26 @@ void LogIdentityNotice(StartupContext& ctx) {
     if (std::string notice = ctx.identity->TakeNotice(); !notice.empty()) Log(notice);
 }
 
+// A whole number of seconds or names above 0, else 0 (the FTP client's own).
+long PositiveWhole(const std::string& text) {
+    if (text.empty() || text.size() > 9) return 0;
+    for (char c : text)
+        if (c < '0' || c > '9') return 0;
+    return std::stol(text);
+}
+
+// The FTP account's TLS and limits; a CA file named without a folder is in
+// the program folder.
+void LoadFtpConfig(StartupContext& ctx) {
+    ServerValues& s = gConstants.servers;
+    s.gFtpTls = ctx.identity->Get("FtpTls") == "1";
+    s.gFtpCaFile = ctx.identity->Get("FtpCaFile");
+    if (!s.gFtpCaFile.empty() && s.gFtpCaFile.front() != '/') s.gFtpCaFile = ctx.programFolder + "/" + s.gFtpCaFile;
+    s.gFtpTransferDeadlineS = PositiveWhole(ctx.identity->Get("FtpTransferDeadline"));
+    s.gFtpSessionDeadlineS = PositiveWhole(ctx.identity->Get("FtpSessionDeadline"));
+    s.gFtpListingCap = PositiveWhole(ctx.identity->Get("FtpListingCap"));
+}
+
 // Can the settings file be opened for reading?
 bool SettingsFileAvailable() {
     int fd = ::open((gConstants.paths.gFilesPath + ".SET").c_str(), O_RDONLY | O_CLOEXEC);
@@ -52,6 +72,7 @@ void LoadMachineConfig(StartupContext& ctx) {
     gConstants.servers.gCardGatewayUrl = ctx.identity->Get("CardGatewayUrl");
     gConstants.servers.gCardGatewayCaFile = ctx.identity->Get("CardGatewayCaFile");
     gConstants.servers.gSupportMail = ctx.identity->Get("SupportMail");
+    LoadFtpConfig(ctx);
 }
 
 bool Communicate_First(StartupContext& ctx) {

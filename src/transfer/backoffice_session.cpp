@@ -59,6 +59,12 @@ FtpAccount BackOfficeSession::Account() const {
     if (a.hosts.empty()) a.hosts = {gConstants.servers.gFtpHost, gConstants.servers.gFtpHostAlternate};
     if (a.user.empty()) a.user = gConstants.servers.gFtpUser;
     if (a.password.empty()) a.password = gConstants.servers.gFtpPassword;
+    const ServerValues& s = gConstants.servers;
+    if (s.gFtpTls) a.tls = true;
+    if (a.caFile.empty()) a.caFile = s.gFtpCaFile;
+    if (s.gFtpTransferDeadlineS > 0) a.transferDeadlineS = s.gFtpTransferDeadlineS;
+    if (s.gFtpSessionDeadlineS > 0) a.sessionDeadlineS = s.gFtpSessionDeadlineS;
+    if (s.gFtpListingCap > 0) a.listingCap = static_cast<std::size_t>(s.gFtpListingCap);
     return a;
 }
 

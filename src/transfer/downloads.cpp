@@ -350,6 +350,10 @@ void DownloadStep::Fetch(FtpClient& ftp, const RowNews& show) {
         if (listed.status != FtpStatus::NotFound) notes_.push_back("GetUpdates: " + listed.text);
         return;
     }
+    if (ftp.ListingLeft() > 0)
+        notes_.push_back("GetUpdates: the listing of \"" + remote_ + "\" was cut at " +
+                         std::to_string(serverFileItems_.Count()) + " names; " + std::to_string(ftp.ListingLeft()) +
+                         " more left on the server for a later session");
     std::vector<std::string> others;  // not this terminal's: they stay on the server
     for (const clsItem& item : serverFileItems_) {
         const std::string& name = item.Name();

@@ -130,7 +130,7 @@ void Snapshot_Deliver(FtpClient& ftp, SnapshotUpload& s) {
     }
     const std::string temp = InFolder(s.folder, s.tempName);
     const std::string final = InFolder(s.folder, s.finalName);
-    FtpResult gone = ftp.Delete(temp);
+    FtpResult gone = ftp.RemoveIfThere(temp);  // a refused delete costs the connection
     if (!gone.ok() && gone.status != FtpStatus::NotFound) {
         s.delivery = {DeliveryOutcome::Failed, gone.text};
         return;

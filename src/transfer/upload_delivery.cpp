@@ -81,7 +81,9 @@ Delivery Upload_Deliver(FtpClient& ftp, Outbox& outbox, const std::string& kind,
         if (!outbox.Remove(kind, &error)) return {DeliveryOutcome::Failed, error};
         return {DeliveryOutcome::Dropped, "the upload file " + localPath + " is not the one built; built again"};
     }
-    FtpResult gone = ftp.Delete(InFolder(folder, e.tempName));
+    // A stale temporary file is looked for first: a refused delete would
+    // cost the control connection.
+    FtpResult gone = ftp.RemoveIfThere(InFolder(folder, e.tempName));
     if (!gone.ok() && gone.status != FtpStatus::NotFound) return Fail(gone);
     FtpResult put = ftp.Put(localPath, InFolder(folder, e.tempName));
     if (!put.ok()) return Fail(put);

@@ -1,6 +1,7 @@
 #include "platform/ftp_client.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -288,9 +289,7 @@ bool MakeCertificate(const TestDir& dir) {
     return std::system(command.c_str()) == 0;
 }
 
-// The login over TLS. (The test server cannot carry data over TLS for this
-// client: it resets a data connection whose handshake comes before the
-// transfer command, which is when libcurl makes it.)
+// The login over TLS (a whole session over TLS is in the session's tests).
 TEST(FtpClient, OverTlsTheServerMustProveItselfAndTheLoginNeverGoesInClear) {
     TestDir root, certs;
     ASSERT_TRUE(MakeCertificate(certs));
@@ -316,6 +315,51 @@ TEST(FtpClient, OverTlsTheServerMustProveItselfAndTheLoginNeverGoesInClear) {
     FtpResult r = refusing.Connect();
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.text.find(kPassword), std::string::npos);
+}
+
+long PeakMemoryKb() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// A listing of a million names (14 MB of names, 38 MB as a machine listing)
+// is cut at the cap and the rest only counted: the client's memory does not
+// grow with the listing.
+TEST(FtpClient, AHugeListingIsCutAtTheCapWithoutBeingHeld) {
+    Server s("huge-list:1000000");
+    ASSERT_TRUE(s.ftp.Running());
+    FtpAccount account = Account({s.ftp.Host()});
+    account.listingCap = 3000;
+    FtpClient ftp(account);
+    ASSERT_TRUE(ftp.Connect().ok());
+    const long before = PeakMemoryKb();
+
+    std::vector<std::string> names;
+    FtpResult r = ftp.ListNames("", names);
+    ASSERT_TRUE(r.ok()) << r.text;
+    ASSERT_EQ(names.size(), 3000u);
+    EXPECT_EQ(names.front(), "N0000000.TXT");
+    EXPECT_EQ(names.back(), "N0002999.TXT");
+    EXPECT_EQ(ftp.ListingLeft(), 997000u);
+
+    colItem items;
+    r = ftp.ListFiles("", items);
+    ASSERT_TRUE(r.ok()) << r.text;
+    EXPECT_EQ(items.Count(), 3000u);
+    EXPECT_EQ(ftp.ListingLeft(), 997000u);
+    EXPECT_LT(PeakMemoryKb() - before, 8 * 1024) << "the listing was held";
+
+    // A folder within the cap is listed whole.
+    Server small;
+    for (int i = 0; i < 40; ++i) small.root.Write("f" + std::to_string(i), "x");
+    account.hosts = {small.ftp.Host()};
+    account.listingCap = 40;
+    FtpClient whole(account);
+    ASSERT_TRUE(whole.Connect().ok());
+    ASSERT_TRUE(whole.ListNames("", names).ok());
+    EXPECT_EQ(names.size(), 40u);
+    EXPECT_EQ(whole.ListingLeft(), 0u);
 }
 
 // The listing the downloads read: every name with its attribute word, a

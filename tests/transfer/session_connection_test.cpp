@@ -1,0 +1,255 @@
+// The session's FTP connection as the server sees it: one login for all the
+// steps of a session, the account over TLS when Tarvo.ini asks for it, and
+// the deadlines that end a session whose server trickles.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "config/constants.h"
+#include "data/comm_state.h"
+#include "platform/identity_store.h"
+#include "startup/startup_sequence.h"
+#include "test_ftp.h"
+#include "test_net.h"
+#include "transfer/backoffice_session.h"
+#include "transfer/outbox.h"
+#include "transfer/sales_upload.h"
+#include "transfer/session_window.h"
+#include "transfer/upload_fixture.h"
+
+namespace tarvo {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace upload_fixture;
+
+const char kUser[] = "store12";
+const char kPassword[] = "s3cr:t@x";
+
+int CountLines(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+
+class SessionConnectionTest : public UploadTest {
+protected:
+    void SetUp() override {
+        UploadTest::SetUp();
+        gComm = CommState{};
+        gConstants.servers = ServerValues{};
+        WriteFile(".INV", 150, {Header("0000002", '1', "C100"), Header("0000003", '0', "C100")});
+        WriteFile(".DTL", 90,
+                  {Line("0000002", 1, "1003", "PLAIN", "1", "1", ""),
+                   Line("0000003", 1, "1003", "PLAIN", "2", "3", "")});
+        WriteFile(".PAY", 235, {Payment("0000003", 1, "4", "4", "4111111111111111")});
+        clock.Set(LocalTime{2026, 12, 9, 10, 30, 0});
+        fs::create_directories(server.Path() + "/Files");
+    }
+    void TearDown() override {
+        gConstants.servers = ServerValues{};
+        UploadTest::TearDown();
+    }
+
+    // A test server whose log (every command, the password masked) is
+    // `ServerLog`.
+    std::unique_ptr<LocalFtpServer> StartServer(const std::string& fault = "none",
+                                                const std::vector<std::string>& extra = {}) {
+        ::setenv("FTP_LOG", serverLog.c_str(), 1);
+        ::setenv("FTP_LOG_COMMANDS", "1", 1);
+        auto ftp = std::make_unique<LocalFtpServer>(server.Path(), kUser, kPassword, fault, extra);
+        ::unsetenv("FTP_LOG");
+        ::unsetenv("FTP_LOG_COMMANDS");
+        return ftp;
+    }
+    std::string ServerLog() const {
+        std::ifstream in(serverLog);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string ProgramLogText() const { return dir.Read("Files/1234567.LOG"); }
+
+    // The account comes from gConstants (Tarvo.ini), as in the program.
+    std::int16_t Run(CommMode mode = CommMode::Full) {
+        gConstants.servers.gFtpUser = kUser;
+        gConstants.servers.gFtpPassword = kPassword;
+        SessionSetup setup;
+        setup.account.connectTimeoutMs = 2000;
+        setup.account.responseTimeoutS = 5;
+        setup.clock = &clock;
+        setup.internet.url = internet.Url();
+        setup.internet.connectTimeoutMs = 1000;
+        setup.window = &window;
+        BackOfficeSession session(setup);
+        return session.Run(mode, true);
+    }
+
+    // Tarvo.ini as the IT person writes it, read as the start-up reads it.
+    void UseIdentity(const std::string& lines) {
+        dir.Write("Tarvo.ini", "[Tarvo]\r\n" + lines);
+        IdentityStore identity(dir.Path());
+        ASSERT_TRUE(identity.Load());
+        StartupContext ctx;
+        ctx.programFolder = dir.Path();
+        ctx.identity = &identity;
+        LoadMachineConfig(ctx);
+    }
+
+    TestDir server;
+    const std::string serverLog = server.Path() + "-commands.log";
+    LocalHttpServer internet{200};
+    SessionWindow window;
+};
+
+// Every upload looked for a stale temporary name with DELE, whose 550 made
+// libcurl drop the control connection: a session logged in once per upload.
+// Now a whole session, a stale temporary file of a session cut short
+// removed on the way, is one control connection and one login.
+TEST_F(SessionConnectionTest, ASessionsStepsShareOneControlConnectionAndOneLogin) {
+    struct Case {
+        const char* name;
+        CommMode mode;
+        bool staleTemporary;
+    } cases[] = {{"full session", CommMode::Full, false},
+                 {"full session after one cut short", CommMode::Full, true},
+                 {"all data files", CommMode::AllData, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(server.Path());
+        fs::create_directories(server.Path() + "/Files");
+        fs::remove(dir / "Files/1234567.OUT");
+        WriteFile(".INV", 150, {Header("0000002", '1', "C100"), Header("0000003", '0', "C100")});
+        if (c.staleTemporary) {
+            // Built, and put half-way under its temporary name.
+            UploadBuild b = Sales_CreateFile(dir / "Files/1234567.TRA", false);
+            ASSERT_TRUE(b.ok);
+            OutboxEntry e{"TRA",  b.range.first,       b.range.last,   OutboxState::Built,
+                          b.size, "12091029.TRA.part", "12091029.TRA", b.stamp};
+            ASSERT_TRUE(Outbox(dir / "Files/1234567.OUT").Store(e, nullptr));
+            server.Write("12091029.TRA.part", dir.Read("Files/1234567.TRA").substr(0, 50));
+        }
+        fs::remove(serverLog);
+        auto ftp = StartServer();
+        ASSERT_TRUE(ftp->Running());
+        gConstants.servers.gFtpHost = ftp->Host();
+        EXPECT_EQ(Run(c.mode), 0) << ProgramLogText();
+        const std::string log = ServerLog();
+        EXPECT_EQ(CountLines(log, "FTP session opened"), 1) << log;
+        EXPECT_EQ(CountLines(log, "logged in."), 1) << log;
+        for (const auto& e : fs::directory_iterator(server.Path()))
+            EXPECT_EQ(e.path().string().find(".part"), std::string::npos) << e.path();
+        if (c.mode == CommMode::Full) {
+            EXPECT_EQ(server.Read("12091030.TRA").substr(0, 7), "0000003");
+            EXPECT_EQ(Flags(), "11");
+        }
+    }
+}
+
+// A self-signed certificate for 127.0.0.1, made for the test.
+bool MakeCertificate(const TestDir& dir) {
+    std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -addext "
+                          "subjectAltName=IP:127.0.0.1 -keyout '" +
+                          (dir / "key.pem") + "' -out '" + (dir / "cert.pem") + "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// FtpTls=1 in Tarvo.ini: the session goes over explicit TLS, the server's
+// certificate checked against FtpCaFile; a server that cannot show a trusted
+// certificate, or offers no TLS at all, never sees the user or the password.
+TEST_F(SessionConnectionTest, OverFtpsTheUploadArrivesAndAnUntrustedServerNeverGetsTheLogin) {
+    TestDir certs, otherCerts;
+    ASSERT_TRUE(MakeCertificate(certs));
+    ASSERT_TRUE(MakeCertificate(otherCerts));
+    auto tlsServer = StartServer("tls", {certs / "cert.pem", certs / "key.pem"});
+    ASSERT_TRUE(tlsServer->Running());
+    fs::copy_file(certs / "cert.pem", dir / "backoffice.pem");
+    UseIdentity("FtpTls=1\r\nFtpCaFile=backoffice.pem\r\n");
+    EXPECT_EQ(gConstants.servers.gFtpCaFile, dir / "backoffice.pem");
+    gConstants.servers.gFtpHost = tlsServer->Host();
+    EXPECT_EQ(Run(), 0) << ProgramLogText();
+    EXPECT_EQ(server.Read("12091030.TRA").substr(0, 7), "0000003");
+    EXPECT_EQ(Flags(), "11");
+    EXPECT_EQ(CountLines(ServerLog(), "logged in."), 1);
+
+    struct Case {
+        const char* name;
+        bool tls;
+    } refused[] = {{"certificate not trusted", true}, {"no TLS offered", false}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        fs::remove(serverLog);
+        auto other = c.tls ? StartServer("tls", {otherCerts / "cert.pem", otherCerts / "key.pem"}) : StartServer();
+        ASSERT_TRUE(other->Running());
+        gConstants.servers.gFtpHost = other->Host();
+        clock.Set(LocalTime{2026, 12, 9, 10, 31, 0});
+        WriteFile(".INV", 150, {Header("0000002", '1', "C100"), Header("0000003", '0', "C100")});
+        EXPECT_EQ(Run(), 2);
+        const std::string log = ServerLog();
+        EXPECT_NE(log.find("session opened"), std::string::npos) << "the server was not reached";
+        EXPECT_EQ(log.find("USER"), std::string::npos) << log;
+        EXPECT_EQ(log.find("PASS"), std::string::npos) << log;
+        EXPECT_EQ(Flags(), "10");
+    }
+}
+
+// A server that trickles (60 bytes a second) holds a session no longer than
+// its deadlines: the step under way fails at the deadline of an operation or
+// of the session, and the log says which.
+TEST_F(SessionConnectionTest, ATricklingServerEndsEachTransferAtItsDeadline) {
+    struct Case {
+        const char* name;
+        const char* transfer;
+        const char* session;
+        const char* said;
+    } cases[] = {
+        {"an operation's deadline", "2", "600", "given up at the longest an operation may take, 2 s"},
+        {"the session's deadline", "600", "3", "given up at the longest a session may take, 3 s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ftp = StartServer("trickle");
+        ASSERT_TRUE(ftp->Running());
+        UseIdentity(std::string("FtpTransferDeadline=") + c.transfer + "\r\nFtpSessionDeadline=" + c.session + "\r\n");
+        gConstants.servers.gFtpHost = ftp->Host();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Run(), 3);
+        // The sales file alone takes 10 s at 60 bytes a second, the listing
+        // of the server's Files folder 4 minutes.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        EXPECT_TRUE(window.Pictures(SessionRow::Sales).cross);
+        const std::string log = ProgramLogText();
+        EXPECT_NE(log.find(std::string("Send_TRA: put \"1234567-12091030.TRA.part\": ") + c.said), std::string::npos)
+            << log;
+        EXPECT_EQ(Flags(), "10");
+    }
+    // The listing alone: the downloads say why nothing came.
+    auto ftp = StartServer("trickle");
+    ASSERT_TRUE(ftp->Running());
+    UseIdentity("FtpTransferDeadline=2\r\n");
+    gConstants.servers.gFtpHost = ftp->Host();
+    EXPECT_EQ(Run(CommMode::DownloadOnly), 0);
+    EXPECT_NE(ProgramLogText().find("GetUpdates: list \"Files\": given up at the longest an operation may take, 2 s"),
+              std::string::npos)
+        << ProgramLogText();
+}
+
+// A server folder listing more names than FtpListingCap: the first ones are
+// taken, and the log says how many more wait on the server.
+TEST_F(SessionConnectionTest, AListingPastTheCapIsCutAndTheLogSaysHowManyWereLeft) {
+    auto ftp = StartServer("huge-list:20000");
+    ASSERT_TRUE(ftp->Running());
+    UseIdentity("FtpListingCap=100\r\n");
+    gConstants.servers.gFtpHost = ftp->Host();
+    EXPECT_EQ(Run(CommMode::DownloadOnly), 0);
+    EXPECT_NE(ProgramLogText()
+                  .find("GetUpdates: the listing of \"Files\" was cut at 100 names; 19900 more left on the server"),
+              std::string::npos)
+        << ProgramLogText();
+}
+
+}  // namespace
+}  // namespace tarvo
