@@ -7,6 +7,7 @@
 #include "common/money.h"
 #include "config/constants.h"
 #include "config/settings.h"
+#include "data/comm_result.h"
 #include "data/comm_state.h"
 #include "data/data_state.h"
 #include "data/log.h"
@@ -93,7 +94,7 @@ void CommunicateNow() {
     gComm.gCommHidden = false;
     Communicate([] {
         if (gComm.gCommResult != 0)
-            Say(Message::InternetConnectionIsNotAvailable);
+            CIATime(CommResult_Message(gComm.gCommResult), 5);
         else if (gComm.gProductsUpdated)
             Program().RestartProgram();
     });

@@ -171,8 +171,11 @@ TEST_F(SpecialPageTest, CommunicateRunsAFullSessionNow) {
     const Case cases[] = {
         {0, false, {"Session_Run(0)"}, ""},
         {0, true, {"Session_Run(0)", "RestartProgram"}, ""},
-        // No restart after a failed session, even when files arrived.
-        {3, true, {"Session_Run(0)"}, "Internet Connection Is Not Available"},
+        // No restart after a failed session, even when files arrived; the
+        // message says why it failed.
+        {3, true, {"Session_Run(0)"}, "Sending to the Server Failed - See Log"},
+        {2, false, {"Session_Run(0)"}, "Unable to Connect to QZ Server"},
+        {1, false, {"Session_Run(0)"}, "Internet Connection Is Not Available"},
     };
     gSettings.gConnectionMode = ConnectionMode::Interval;  // a standing connection: no dial-up around the session
     const ControlId firstKey = SoftKeyId(1);
