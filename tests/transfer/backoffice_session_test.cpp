@@ -652,6 +652,38 @@ TEST_F(SessionTest, AfterAnOutageTheUploadIsBuiltAgainWithTheNewerInvoices) {
     EXPECT_EQ(OutboxEntries(), 0);
 }
 
+// An upload the line dropped after its put (whole on the server under its
+// temporary name) goes first, as it is; the invoices saved since follow in
+// a file of their own with the session after, each invoice once.
+TEST_F(SessionTest, AnUploadPutBeforeAnOutageGoesFirstTheNewerInvoicesFollow) {
+    UploadBuild b = Sales_CreateFile(dir / "Files/1234567.TRA", false);
+    ASSERT_TRUE(b.ok);
+    OutboxEntry e{"TRA", b.range.first, b.range.last, OutboxState::Put, b.size, "", "12091029.TRA", b.stamp};
+    e.tempName = Outbox_TemporaryName(gConstants.paths.gFilesPath, e.finalName);
+    ASSERT_TRUE(Outbox(dir / "Files/1234567.OUT").Store(e, nullptr));
+    server.Write(e.tempName, dir.Read("Files/1234567.TRA"));
+    fs::remove(dir / "Files/1234567.TRA");  // a failed session deletes it
+    WriteFile(".INV", 150,
+              {Header("0000002", '1', "C100"), Header("0000003", '0', "C100"), Header("0000004", '0', "C100"),
+               Header("0000005", '0', "C100")});
+    WriteFile(".DTL", 90,
+              {Line("0000002", 1, "1003", "PLAIN", "1", "1", ""), Line("0000003", 1, "1003", "PLAIN", "2", "3", ""),
+               Line("0000004", 1, "1003", "PLAIN", "1", "4", ""), Line("0000005", 1, "1003", "PLAIN", "1", "2", "")});
+    LocalFtpServer ftp(server.Path(), kUser, kPassword);
+    ASSERT_TRUE(ftp.Running());
+    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(InvoicesOnServer(), kOnce);
+    EXPECT_EQ(Flags(), "1110");
+    clock.Set(LocalTime{2026, 12, 9, 10, 31, 0});
+    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(ServerFiles().size(), 2u);
+    EXPECT_EQ(server.Read("12091031.TRA").substr(0, 7), "0000005");
+    EXPECT_EQ(InvoicesOnServer(), (std::map<std::string, int>{{"0000003", 1}, {"0000004", 1}, {"0000005", 1}}));
+    EXPECT_FALSE(TemporaryLeft());
+    EXPECT_EQ(Flags(), "1111");
+    EXPECT_EQ(OutboxEntries(), 0);
+}
+
 // What the cashier reads after the Special page's Communicate: the reason
 // the session failed, and nothing after a second session in one minute.
 TEST_F(SessionTest, TheCashierReadsWhyASessionFailed) {
