@@ -157,7 +157,8 @@ struct BackOfficeSession::Job {
     // What it gives back.
     bool online = false;
     FtpResult login;
-    std::string unreleased;  // a lock that could not be removed, for the log
+    std::string unreleased;               // a lock that could not be removed, for the log
+    std::vector<std::string> passedOver;  // locks of others whose minutes were passed over
 
     // The steps of a round before the network, on the user-interface thread
     // (see Round).
@@ -410,6 +411,7 @@ void BackOfficeSession::Job::RunNetwork() {
         if (it.kind.extension == kTerminalLogKind) Deliver(*client, names, ob, loaded, why, it);
     const FtpResult released = names.Release();
     if (!released.ok()) unreleased = released.text;
+    passedOver = names.PassedOver();
     downloads.Fetch(*client, [this](SessionRow row, StepReport what) { Show(row, what); });
     client->Disconnect();
 }
@@ -491,6 +493,10 @@ void BackOfficeSession::Finish(std::shared_ptr<Job> job, BackgroundRunner& runne
         LogText(" Communication: an upload lock was left on the server: " + job->unreleased);
         job->unreleased.clear();
     }
+    for (const std::string& lock : job->passedOver)
+        LogText(" Communication: " + lock + " is held by another session (or was left by a stop); its minute " +
+                "was passed over");
+    job->passedOver.clear();
     Outbox outbox(job->outboxPath);
     std::string error;
     if (!outbox.Load(&error)) {

@@ -127,7 +127,6 @@ FtpResult FinalNames::Release() {
         if (!r.ok() && out.ok()) out = r;
     }
     held_.clear();
-    passed_.clear();
     return out;
 }
 

@@ -62,6 +62,9 @@ public:
     // Removes the locks held. A lock that cannot be removed is logged in the
     // result's text and blocks only its own minute.
     FtpResult Release();
+    // The locks found held by another session (or left by a register that
+    // stopped mid-session), whose minutes were passed over; for the log.
+    const std::vector<std::string>& PassedOver() const { return passed_; }
 
 private:
     // Whether the session holds the lock of `minute` now; false (with the

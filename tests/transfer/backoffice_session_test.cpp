@@ -262,6 +262,7 @@ TEST_F(SessionTest, AMinuteAnotherSessionHoldsIsPassedOver) {
         if (e.is_directory()) folders.push_back(e.path().filename().string());
     EXPECT_EQ(folders, std::vector<std::string>{"upload-lock-12091030"});
     EXPECT_EQ(Flags(), "111");
+    EXPECT_NE(dir.Read("Files/1234567.LOG").find("upload-lock-12091030 is held by another session"), std::string::npos);
 }
 
 // The outbox as a crash at each step leaves it, and what the next session
