@@ -166,6 +166,8 @@ struct BackOfficeSession::Job {
     Item PrepareUpload(const UploadKind& kind, Outbox& outbox);
     void PrepareCopies();
     void PrepareWholeFile(Outbox& outbox);
+    // Back on the user-interface thread: the upload locks of note, logged.
+    void LogLocks();
     // The network steps, on the worker thread.
     void Connect();
     void RunNetwork();
@@ -472,6 +474,16 @@ void BackOfficeSession::Job::DeliverCopies(FtpClient& ftp, FinalNames& names) {
     Show(*snapshotRow, anyFailed ? StepReport::Failed : sent ? StepReport::Passed : StepReport::NothingToSend);
 }
 
+void BackOfficeSession::Job::LogLocks() {
+    // A lock that could not be removed holds only its own minute's names.
+    if (!unreleased.empty()) LogText(" Communication: an upload lock was left on the server: " + unreleased);
+    unreleased.clear();
+    for (const std::string& lock : passedOver)
+        LogText(" Communication: " + lock + " is held by another session (or was left by a stop); its minute " +
+                "was passed over");
+    passedOver.clear();
+}
+
 // Back on the user-interface thread: the records of what reached the server
 // marked sent, each finished entry taken out of the outbox and its local file
 // (the sales one holds card numbers) deleted.
@@ -488,15 +500,7 @@ void BackOfficeSession::Finish(std::shared_ptr<Job> job, BackgroundRunner& runne
         End(job->window, job->done, 2);
         return;
     }
-    if (!job->unreleased.empty()) {
-        // It holds only its own minute's names; nothing waits on it.
-        LogText(" Communication: an upload lock was left on the server: " + job->unreleased);
-        job->unreleased.clear();
-    }
-    for (const std::string& lock : job->passedOver)
-        LogText(" Communication: " + lock + " is held by another session (or was left by a stop); its minute " +
-                "was passed over");
-    job->passedOver.clear();
+    job->LogLocks();
     Outbox outbox(job->outboxPath);
     std::string error;
     if (!outbox.Load(&error)) {
