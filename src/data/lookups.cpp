@@ -111,9 +111,14 @@ std::string_view ProductKeyOf(std::string_view record) {
     return TrimRightView(Mid(record, gSettings.gProductKeyMode.asText == ProductKey::Number ? 12 : 40, 20));
 }
 
-std::optional<ProductMatch> Product_Find(std::string_view key) {
+std::optional<RecordMatch> Product_FindInFile(std::string_view key) {
     const std::int32_t recNo = BinarySearch(gData.products, gData.gProductCount, 0, key, ProductKeyOf);
-    if (recNo > 0) return ProductMatch{recNo, 0, gData.products.View(recNo)};
+    if (recNo > 0) return RecordMatch{recNo, gData.products.View(recNo)};
+    return std::nullopt;
+}
+
+std::optional<ProductMatch> Product_Find(std::string_view key) {
+    if (auto inFile = Product_FindInFile(key)) return ProductMatch{inFile->recNo, 0, inFile->record};
     Open_FileNewProduct();
     const std::int32_t newRecNo = FindNewEntry(key, 20);
     if (newRecNo > 0) return ProductMatch{0, newRecNo, {}};

@@ -47,6 +47,10 @@ struct ProductCode {
 ProductCode Product_SplitPriceCode(std::string_view code);
 
 std::optional<ProductMatch> Product_Find(std::string_view key);
+// The product file alone (no look in the new-product file, which is left
+// as it is): what needs a product's record, such as the upload's units
+// factor, asks this.
+std::optional<RecordMatch> Product_FindInFile(std::string_view key);
 std::optional<ClientMatch> Client_Find(std::string_view key);
 // The first client whose id (columns 1-8) is `id`.
 std::optional<RecordMatch> Client_FindLinear(std::string_view id);

@@ -7,6 +7,7 @@
 #include "common/money.h"
 #include "config/constants.h"
 #include "config/settings.h"
+#include "data/comm_result.h"
 #include "data/comm_state.h"
 #include "data/data_state.h"
 #include "data/log.h"
@@ -131,7 +132,7 @@ void CommandFile_Create(int command) {
     c.gCommHidden = false;
     Office().Communicate([] {
         if (gComm.gCommResult != 0) {
-            CIATime(Msg(Message::InternetConnectionIsNotAvailable), kMessageSeconds);
+            CIATime(CommResult_Message(gComm.gCommResult), kMessageSeconds);
             return;
         }
         CIATime(Msg(Message::CommunicationCompleted), kMessageSeconds);

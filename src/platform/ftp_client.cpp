@@ -573,4 +573,18 @@ FtpResult FtpClient::Delete(const std::string& remotePath) {
     return r;
 }
 
+FtpResult FtpClient::MakeFolder(const std::string& remotePath) {
+    std::vector<std::string> parts;
+    if (!SplitPath(remotePath, parts) || parts.empty())
+        return {FtpStatus::BadName, "a name that cannot be sent: \"" + remotePath + "\""};
+    return Quote("make folder", remotePath, {"MKD " + CommandPath(remotePath)});
+}
+
+FtpResult FtpClient::RemoveFolder(const std::string& remotePath) {
+    std::vector<std::string> parts;
+    if (!SplitPath(remotePath, parts) || parts.empty())
+        return {FtpStatus::BadName, "a name that cannot be sent: \"" + remotePath + "\""};
+    return Quote("remove folder", remotePath, {"RMD " + CommandPath(remotePath)});
+}
+
 }  // namespace tarvo

@@ -127,6 +127,12 @@ public:
     // a refused delete costs the control connection with libcurl, a missing
     // file does not. Ok when it was not there.
     FtpResult RemoveIfThere(const std::string& remotePath);
+    // Makes a remote folder; Refused when the server will not (a folder of
+    // that name is there already, most often). No other client can make the
+    // same folder at the same time: the one test-and-set FTP offers.
+    FtpResult MakeFolder(const std::string& remotePath);
+    // Removes an empty remote folder.
+    FtpResult RemoveFolder(const std::string& remotePath);
 
 private:
     FtpResult Perform(const std::string& what, const std::string& path);

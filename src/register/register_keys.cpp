@@ -14,6 +14,7 @@
 #include "common/numbers.h"
 #include "config/settings.h"
 #include "config/text_tables.h"
+#include "data/comm_result.h"
 #include "data/comm_state.h"
 #include "data/data_state.h"
 #include "data/log.h"
@@ -365,7 +366,7 @@ void EnterLogin() {
     Communicate([entry] {
         bool check = true;
         if (gComm.gCommResult != 0) {
-            Say(Message::InternetConnectionIsNotAvailable);
+            CIATime(CommResult_Message(gComm.gCommResult), 5);
             check = false;
         }
         // New masters ask for the restart whatever else the session did.

@@ -7,6 +7,7 @@
 #include "common/money.h"
 #include "config/constants.h"
 #include "config/settings.h"
+#include "data/comm_result.h"
 #include "data/comm_state.h"
 #include "data/data_state.h"
 #include "data/log.h"
@@ -92,7 +93,7 @@ void CommunicateNow() {
     gComm.gOperationMode = CommMode::Full;
     gComm.gCommHidden = false;
     Communicate([] {
-        if (gComm.gCommResult != 0) Say(Message::InternetConnectionIsNotAvailable);
+        if (gComm.gCommResult != 0) CIATime(CommResult_Message(gComm.gCommResult), 5);
         // New masters ask for the restart whatever else the session did.
         if (gComm.gProductsUpdated) Restart_WhenNoSale();
     });

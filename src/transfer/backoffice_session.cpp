@@ -147,6 +147,9 @@ struct BackOfficeSession::Job {
     // and 3), and whether one of them could not be made.
     std::optional<SessionRow> snapshotRow;
     bool snapshotsFailed = false;
+    // The session's FTP client: made and logged in on the worker, used there
+    // only, and gone (on the worker) once the session is over.
+    std::unique_ptr<FtpClient> client;
     // What the worker is given.
     FtpAccount account;
     InternetCheckConfig internet;
@@ -156,6 +159,8 @@ struct BackOfficeSession::Job {
     bool online = false;
     std::string internetNote;  // the last Internet try's unusual answer, for the log
     FtpResult login;
+    std::string unreleased;               // a lock that could not be removed, for the log
+    std::vector<std::string> passedOver;  // locks of others whose minutes were passed over
 
     // The steps of a round before the network, on the user-interface thread
     // (see Round).
@@ -163,12 +168,15 @@ struct BackOfficeSession::Job {
     Item PrepareUpload(const UploadKind& kind, Outbox& outbox);
     void PrepareCopies();
     void PrepareWholeFile(Outbox& outbox);
+    // Back on the user-interface thread: the upload locks of note, logged.
+    void LogLocks();
     // The network steps, on the worker thread.
+    void Connect();
     void RunNetwork();
     bool ReachInternet();
     bool LogIn(FtpClient& ftp);
-    void Deliver(FtpClient& ftp, Outbox& outbox, bool loaded, const std::string& why, Item& it);
-    void DeliverCopies(FtpClient& ftp);
+    void Deliver(FtpClient& ftp, FinalNames& names, Outbox& outbox, bool loaded, const std::string& why, Item& it);
+    void DeliverCopies(FtpClient& ftp, FinalNames& names);
 };
 
 void BackOfficeSession::Start(CommMode mode, bool hidden, std::function<void(std::int16_t)> done) {
@@ -200,12 +208,35 @@ void BackOfficeSession::Begin(CommMode mode, bool hidden, BackgroundRunner& runn
     job->session = this;
     job->commLog = gComm.gCommLog;
     if (job->window) job->window->Open(hidden);
-    Round(job, runner);
+    job->account = Account();
+    job->internet = setup_.internetFrom ? *setup_.internetFrom : setup_.internet;
+    job->online = false;
+    job->internetNote.clear();
+    job->login = FtpResult{};
+    // Nothing is built before the login has succeeded: the sales upload holds
+    // card numbers, and a session that never reaches the server leaves none.
+    runner.Post([job] { job->Connect(); },
+                [this, job, &runner] {
+                    gComm.gInternetAvailable = job->online;
+                    if (job->online && job->login.ok())
+                        Round(job, runner);
+                    else
+                        Finish(job, runner);
+                });
 }
 
 namespace {
 
+// A session that failed leaves no sales upload on the register (it holds
+// card numbers): the next session builds it again, after its login. Its
+// outbox entry, if any, stays: a file already put goes on from there.
+void Sales_RemoveUnsent() {
+    const std::string local = gConstants.paths.gFilesPath + ".TRA";
+    if (::unlink(local.c_str()) == 0) SyncFolderOf(local);
+}
+
 void End(SessionWindow* window, std::function<void(std::int16_t)>& done, std::int16_t result) {
+    if (result != 0) Sales_RemoveUnsent();
     CommLog_End();
     if (window) window->Close();
     gComm.gCommResult = result;
@@ -227,7 +258,8 @@ void BackOfficeSession::Round(std::shared_ptr<Job> job, BackgroundRunner& runner
     if (!outbox.Load(&error)) {
         // What was in flight is unknown: nothing is sent until a person looks.
         LogText(" Communication: " + error);
-        End(job->window, job->done, 3);
+        // The connection is closed where it waits, on the worker.
+        runner.Post([job] { job->client.reset(); }, [job] { End(job->window, job->done, 3); });
         return;
     }
     job->now = Now();
@@ -239,12 +271,7 @@ void BackOfficeSession::Round(std::shared_ptr<Job> job, BackgroundRunner& runner
     case CommMode::CommandFile: job->PrepareWholeFile(outbox); break;
     case CommMode::DownloadOnly: break;  // nothing goes up
     }
-    job->account = Account();
-    job->internet = setup_.internetFrom ? *setup_.internetFrom : setup_.internet;
     job->outboxPath = outbox.Path();
-    job->online = false;
-    job->internetNote.clear();
-    job->login = FtpResult{};
     job->downloads.Prepare(job->mode, gConstants.paths.gFilesPath, gConstants.paths.gRemoteFilesDir,
                            setup_.downloadLimits);
     runner.Post([job] { job->RunNetwork(); }, [this, job, &runner] { Finish(job, runner); });
@@ -273,21 +300,31 @@ BackOfficeSession::Job::Item BackOfficeSession::Job::PrepareUpload(const UploadK
     Item it;
     it.kind = kind;
     it.local = gConstants.paths.gFilesPath + "." + kind.extension;
-    if (outbox.Find(kind.extension)) {
-        // Left by a crash or an outage: it goes first, and no new file
-        // of the kind is built while it is there.
+    const std::optional<OutboxEntry> left = outbox.Find(kind.extension);
+    if (left && left->state != OutboxState::Built) {
+        // Left by a crash or an outage, on the server already: it goes
+        // first, and no new file of the kind is built while it is there.
         it.leftover = true;
         return it;
     }
+    // Nothing of a Built entry is known on the server but, at most, part of
+    // its temporary file: the file is built again (a failed session deleted
+    // the sales one) with the records on file now, under the same temporary
+    // name, which its put replaces.
     UploadBuild b = kind.build(it.local);
     if (!b.ok) {
         failed = true;
         it.notSent = StepReport::Failed;
         return it;
     }
+    std::string error;
     if (b.range.Empty()) {
         ::unlink(it.local.c_str());
         it.notSent = StepReport::NothingToSend;
+        // Records of a Built entry no longer on file (emptied since): the
+        // entry goes; what it may have left on the server is a temporary
+        // name no back office reads.
+        if (left && !outbox.Remove(kind.extension, &error)) LogText(" Send_" + kind.extension + ": " + error);
         return it;
     }
     OutboxEntry e;
@@ -297,8 +334,7 @@ BackOfficeSession::Job::Item BackOfficeSession::Job::PrepareUpload(const UploadK
     e.size = b.size;
     e.stamp = b.stamp;
     e.finalName = UploadName(now, kind.extension);
-    e.tempName = Outbox_TemporaryName(gConstants.paths.gFilesPath, e.finalName);
-    std::string error;
+    e.tempName = left ? left->tempName : Outbox_TemporaryName(gConstants.paths.gFilesPath, e.finalName);
     if (!outbox.Store(e, &error)) {
         LogText(" Send_" + kind.extension + ": " + error);
         failed = true;
@@ -351,24 +387,39 @@ void BackOfficeSession::Job::PrepareWholeFile(Outbox& outbox) {
     items.push_back(std::move(it));
 }
 
-// The worker: the Internet, the login, then each upload and the downloads;
-// it reads and writes only what the job holds and the session's own outbox
-// file.
-void BackOfficeSession::Job::RunNetwork() {
+// The worker's first part: the Internet, then the login.
+void BackOfficeSession::Job::Connect() {
     if (!ReachInternet()) return;
-    FtpClient ftp(account);
-    if (!LogIn(ftp)) return;
+    client = std::make_unique<FtpClient>(account);
+    if (!LogIn(*client)) client.reset();
+}
+
+// The worker's second part: each upload and the downloads; it reads and
+// writes only what the job holds and the session's own outbox file. The
+// final names are taken under the account's minute locks, released once the
+// last rename is done.
+void BackOfficeSession::Job::RunNetwork() {
+    if (!client) return;
+    // A second round logs in again: the first one ended with the connection.
+    if (!client->Connected() && !LogIn(*client)) {
+        failed = true;
+        return;
+    }
     Outbox ob(outboxPath);
     std::string why;
     const bool loaded = ob.Load(&why);
+    FinalNames names(*client);
     for (Item& it : items)
-        if (it.kind.extension != kTerminalLogKind) Deliver(ftp, ob, loaded, why, it);
-    if (snapshotRow) DeliverCopies(ftp);
+        if (it.kind.extension != kTerminalLogKind) Deliver(*client, names, ob, loaded, why, it);
+    if (snapshotRow) DeliverCopies(*client, names);
     // After the status file, as the back office has always had them.
     for (Item& it : items)
-        if (it.kind.extension == kTerminalLogKind) Deliver(ftp, ob, loaded, why, it);
-    downloads.Fetch(ftp, [this](SessionRow row, StepReport what) { Show(row, what); });
-    ftp.Disconnect();
+        if (it.kind.extension == kTerminalLogKind) Deliver(*client, names, ob, loaded, why, it);
+    const FtpResult released = names.Release();
+    if (!released.ok()) unreleased = released.text;
+    passedOver = names.PassedOver();
+    downloads.Fetch(*client, [this](SessionRow row, StepReport what) { Show(row, what); });
+    client->Disconnect();
 }
 
 // Three tries, no pause between them.
@@ -393,7 +444,8 @@ bool BackOfficeSession::Job::LogIn(FtpClient& ftp) {
 
 // One upload through the outbox (`loaded`: the outbox could be read, else
 // `why` not), shown on its row.
-void BackOfficeSession::Job::Deliver(FtpClient& ftp, Outbox& outbox, bool loaded, const std::string& why, Item& it) {
+void BackOfficeSession::Job::Deliver(FtpClient& ftp, FinalNames& names, Outbox& outbox, bool loaded,
+                                     const std::string& why, Item& it) {
     // The sales step's line of the communication log.
     const bool sales = it.kind.extension == "TRA";
     if (it.notSent) {
@@ -406,7 +458,7 @@ void BackOfficeSession::Job::Deliver(FtpClient& ftp, Outbox& outbox, bool loaded
     // The card terminal's log shows on no row.
     const bool onRow = it.kind.extension != kTerminalLogKind;
     if (onRow) Show(it.Row(), StepReport::Started);
-    it.delivery = loaded ? Upload_Deliver(ftp, outbox, it.kind.extension, it.local, it.folder, now)
+    it.delivery = loaded ? Upload_Deliver(ftp, names, outbox, it.kind.extension, it.local, it.folder, now)
                          : Delivery{DeliveryOutcome::Failed, why};
     const bool sent = it.delivery.outcome == DeliveryOutcome::Sent;
     if (onRow) Show(it.Row(), sent ? StepReport::Passed : StepReport::Failed);
@@ -414,11 +466,11 @@ void BackOfficeSession::Job::Deliver(FtpClient& ftp, Outbox& outbox, bool loaded
 }
 
 // The copies and snapshots, all on one row.
-void BackOfficeSession::Job::DeliverCopies(FtpClient& ftp) {
+void BackOfficeSession::Job::DeliverCopies(FtpClient& ftp, FinalNames& names) {
     Show(*snapshotRow, StepReport::Started);
     bool anyFailed = snapshotsFailed, sent = false;
     for (SnapshotUpload& s : snapshots) {
-        Snapshot_Deliver(ftp, s);
+        Snapshot_Deliver(ftp, names, now, s);
         const DeliveryOutcome o = s.delivery.outcome;
         if (o == DeliveryOutcome::Sent)
             sent = true;
@@ -426,6 +478,16 @@ void BackOfficeSession::Job::DeliverCopies(FtpClient& ftp) {
             anyFailed = true;
     }
     Show(*snapshotRow, anyFailed ? StepReport::Failed : sent ? StepReport::Passed : StepReport::NothingToSend);
+}
+
+void BackOfficeSession::Job::LogLocks() {
+    // A lock that could not be removed holds only its own minute's names.
+    if (!unreleased.empty()) LogText(" Communication: an upload lock was left on the server: " + unreleased);
+    unreleased.clear();
+    for (const std::string& lock : passedOver)
+        LogText(" Communication: " + lock + " is held by another session (or was left by a stop); its minute " +
+                "was passed over");
+    passedOver.clear();
 }
 
 // Back on the user-interface thread: the records of what reached the server
@@ -445,6 +507,7 @@ void BackOfficeSession::Finish(std::shared_ptr<Job> job, BackgroundRunner& runne
         End(job->window, job->done, 2);
         return;
     }
+    job->LogLocks();
     Outbox outbox(job->outboxPath);
     std::string error;
     if (!outbox.Load(&error)) {

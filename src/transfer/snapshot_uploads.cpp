@@ -121,7 +121,7 @@ void Snapshots_RemoveLeftovers() {
     ::unlink((gConstants.paths.gFilesPath + "-all.LOG").c_str());
 }
 
-void Snapshot_Deliver(FtpClient& ftp, SnapshotUpload& s) {
+void Snapshot_Deliver(FtpClient& ftp, FinalNames& names, const LocalTime& now, SnapshotUpload& s) {
     struct stat st;
     if (::stat(s.local.c_str(), &st) != 0) {
         s.delivery = {s.optional ? DeliveryOutcome::Dropped : DeliveryOutcome::Failed,
@@ -129,7 +129,6 @@ void Snapshot_Deliver(FtpClient& ftp, SnapshotUpload& s) {
         return;
     }
     const std::string temp = InFolder(s.folder, s.tempName);
-    const std::string final = InFolder(s.folder, s.finalName);
     FtpResult gone = ftp.RemoveIfThere(temp);  // a refused delete costs the connection
     if (!gone.ok() && gone.status != FtpStatus::NotFound) {
         s.delivery = {DeliveryOutcome::Failed, gone.text};
@@ -147,9 +146,15 @@ void Snapshot_Deliver(FtpClient& ftp, SnapshotUpload& s) {
     if (size != static_cast<std::int64_t>(st.st_size))
         return fail(DeliveryOutcome::Failed, "the server kept " + std::to_string(size) + " bytes of " + temp + ", " +
                                                  std::to_string(st.st_size) + " sent");
-    FtpResult renamed = ftp.Rename(temp, final);
+    // A name taken (by this register's earlier session of the minute or by
+    // another register) is passed over for the next free one.
+    const auto dot = s.finalName.rfind('.');
+    const std::string extension = dot == std::string::npos ? std::string() : s.finalName.substr(dot + 1);
+    std::string chosen;
+    FtpResult renamed = names.Rename(s.folder, s.tempName, "", extension, now, chosen);
     if (renamed.status == FtpStatus::Taken) return fail(DeliveryOutcome::Waiting, renamed.text);
     if (!renamed.ok()) return fail(DeliveryOutcome::Failed, renamed.text);
+    s.finalName = chosen;
     s.delivery = {DeliveryOutcome::Sent, ""};
 }
 

@@ -5,7 +5,9 @@
 // the outbox: a crash or an outage loses nothing that a new send does not
 // give again. Each still goes up under a temporary name, has its size
 // checked and is renamed only onto a free final name, so the back office
-// never reads a file cut short and never loses one it had.
+// never reads a file cut short and never loses one it had: when the name of
+// the minute is taken (a second session in one minute, another register),
+// the next minute's free name is taken instead.
 //
 // The files are built (or named) on the user-interface thread, put on the
 // worker with the session's FTP client, and their outcome logged back on the
@@ -50,9 +52,10 @@ bool Status_Prepare(const LocalTime& now, std::vector<SnapshotUpload>& out);
 void Snapshots_RemoveLeftovers();
 
 // On the worker: the temporary name a crash may have left replaced, the file
-// put, its size on the server checked, then renamed onto its final name when
-// that name is free (Waiting otherwise, nothing overwritten).
-void Snapshot_Deliver(FtpClient& ftp, SnapshotUpload& upload);
+// put, its size on the server checked, then renamed through `names` onto the
+// first free name from `now` on (`finalName` then says which; Waiting when
+// none, nothing overwritten).
+void Snapshot_Deliver(FtpClient& ftp, FinalNames& names, const LocalTime& now, SnapshotUpload& upload);
 
 // Back on the user-interface thread: each failure logged, the copies
 // deleted. `reached` is false when the session never reached the server (the

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace tarvo {
 
@@ -18,28 +20,33 @@ std::string InFolder(const std::string& folder, const std::string& name) {
     return folder.empty() ? name : folder + "/" + name;
 }
 
-// The final name of an upload renamed at `now`: its time stamp renewed, what
-// stands before it ("Dejavoo-") and its extension kept.
-std::string RenamedAt(const LocalTime& now, const std::string& finalName) {
-    auto dot = finalName.rfind('.');
-    if (dot == std::string::npos) return UploadName(now, "");
-    const std::string prefix = dot >= 8 ? finalName.substr(0, dot - 8) : std::string();
-    return prefix + UploadName(now, finalName.substr(dot + 1));
+// What stands before the time stamp of a final name ("Dejavoo-") and its
+// extension.
+void SplitFinalName(const std::string& finalName, std::string& prefix, std::string& extension) {
+    const auto dot = finalName.rfind('.');
+    if (dot == std::string::npos) {
+        prefix.clear();
+        extension.clear();
+        return;
+    }
+    prefix = dot >= 8 ? finalName.substr(0, dot - 8) : std::string();
+    extension = finalName.substr(dot + 1);
 }
 
 Delivery Fail(const FtpResult& r) { return {DeliveryOutcome::Failed, r.text}; }
 
-// Renames the temporary file to a final name chosen now; Sent on disk first
-// would claim a rename not done, so the entry says Sent only after it.
-Delivery RenameIntoPlace(FtpClient& ftp, Outbox& outbox, OutboxEntry e, const std::string& folder,
+// Renames the temporary file onto a free final name from `now` on; the
+// entry says Sent (with that name) only once the rename is done.
+Delivery RenameIntoPlace(FinalNames& names, Outbox& outbox, OutboxEntry e, const std::string& folder,
                          const LocalTime& now) {
-    e.finalName = RenamedAt(now, e.finalName);
-    std::string error;
-    if (!outbox.Store(e, &error)) return {DeliveryOutcome::Failed, error};
-    FtpResult r = ftp.Rename(InFolder(folder, e.tempName), InFolder(folder, e.finalName));
+    std::string prefix, extension, chosen;
+    SplitFinalName(e.finalName, prefix, extension);
+    FtpResult r = names.Rename(folder, e.tempName, prefix, extension, now, chosen);
     if (r.status == FtpStatus::Taken) return {DeliveryOutcome::Waiting, r.text};
     if (!r.ok()) return Fail(r);
+    e.finalName = chosen;
     e.state = OutboxState::Sent;
+    std::string error;
     if (!outbox.Store(e, &error)) return {DeliveryOutcome::Failed, error};
     return {DeliveryOutcome::Sent, ""};
 }
@@ -50,8 +57,81 @@ std::string UploadName(const LocalTime& now, const std::string& extension) {
     return Two(now.month) + Two(now.day) + Two(now.hour) + Two(now.minute) + "." + extension;
 }
 
-Delivery Upload_Deliver(FtpClient& ftp, Outbox& outbox, const std::string& kind, const std::string& localPath,
-                        const std::string& folder, const LocalTime& now) {
+LocalTime MinutesLater(const LocalTime& t, int minutes) {
+    std::tm tm{};
+    tm.tm_year = t.year - 1900;
+    tm.tm_mon = t.month - 1;
+    tm.tm_mday = t.day;
+    tm.tm_hour = t.hour;
+    tm.tm_min = t.minute + minutes;
+    tm.tm_sec = t.second;
+    // As a count of seconds without time zone: no summer-time step between.
+    const std::time_t at = ::timegm(&tm);
+    std::tm out{};
+    ::gmtime_r(&at, &out);
+    LocalTime later = t;
+    later.year = out.tm_year + 1900;
+    later.month = out.tm_mon + 1;
+    later.day = out.tm_mday;
+    later.hour = out.tm_hour;
+    later.minute = out.tm_min;
+    return later;
+}
+
+std::string UploadLockName(const LocalTime& t) {
+    return "upload-lock-" + Two(t.month) + Two(t.day) + Two(t.hour) + Two(t.minute);
+}
+
+bool FinalNames::Hold(const LocalTime& minute, FtpResult& failure) {
+    const std::string lock = UploadLockName(minute);
+    if (std::find(held_.begin(), held_.end(), lock) != held_.end()) return true;
+    if (std::find(passed_.begin(), passed_.end(), lock) != passed_.end()) return false;
+    FtpResult r = ftp_.MakeFolder(lock);
+    if (r.ok()) {
+        held_.push_back(lock);
+        return true;
+    }
+    // Another session's (or one a crash left): its minute is passed over.
+    if (r.status == FtpStatus::Refused) {
+        passed_.push_back(lock);
+        return false;
+    }
+    failure = r;
+    return false;
+}
+
+FtpResult FinalNames::Rename(const std::string& folder, const std::string& from, const std::string& prefix,
+                             const std::string& extension, const LocalTime& at, std::string& chosen) {
+    for (int k = 0; k < kMinutesTried; ++k) {
+        const LocalTime minute = MinutesLater(at, k);
+        FtpResult failure;
+        if (!Hold(minute, failure)) {
+            if (!failure.ok()) return failure;
+            continue;
+        }
+        const std::string name = prefix + UploadName(minute, extension);
+        FtpResult r = ftp_.Rename(InFolder(folder, from), InFolder(folder, name));
+        if (r.status == FtpStatus::Taken) continue;
+        if (r.ok()) chosen = name;
+        return r;
+    }
+    return {FtpStatus::Taken, "rename \"" + InFolder(folder, from) + "\": no free name of " + prefix +
+                                  UploadName(at, extension) + " and the " + std::to_string(kMinutesTried - 1) +
+                                  " minutes after"};
+}
+
+FtpResult FinalNames::Release() {
+    FtpResult out;
+    for (const std::string& lock : held_) {
+        FtpResult r = ftp_.RemoveFolder(lock);
+        if (!r.ok() && out.ok()) out = r;
+    }
+    held_.clear();
+    return out;
+}
+
+Delivery Upload_Deliver(FtpClient& ftp, FinalNames& names, Outbox& outbox, const std::string& kind,
+                        const std::string& localPath, const std::string& folder, const LocalTime& now) {
     auto found = outbox.Find(kind);
     if (!found) return {DeliveryOutcome::Dropped, "no outbox entry for " + kind};
     OutboxEntry e = *found;
@@ -61,7 +141,7 @@ Delivery Upload_Deliver(FtpClient& ftp, Outbox& outbox, const std::string& kind,
     if (e.state == OutboxState::Put) {
         std::int64_t size = -1;
         FtpResult r = ftp.Size(InFolder(folder, e.tempName), size);
-        if (r.ok() && size == e.size) return RenameIntoPlace(ftp, outbox, e, folder, now);
+        if (r.ok() && size == e.size) return RenameIntoPlace(names, outbox, e, folder, now);
         if (r.status != FtpStatus::NotFound) {
             if (!r.ok()) return Fail(r);
             // There but not whole: put again from the start.
@@ -95,7 +175,7 @@ Delivery Upload_Deliver(FtpClient& ftp, Outbox& outbox, const std::string& kind,
                                              std::to_string(e.size) + " sent"};
     e.state = OutboxState::Put;
     if (!outbox.Store(e, &error)) return {DeliveryOutcome::Failed, error};
-    return RenameIntoPlace(ftp, outbox, e, folder, now);
+    return RenameIntoPlace(names, outbox, e, folder, now);
 }
 
 }  // namespace tarvo

@@ -4,12 +4,22 @@
 // name, its size on the server is checked, and it is renamed to its final
 // name only when that name is free (a rename would replace a file there).
 //
+// Several registers may share one FTP account. Between the look at a final
+// name and the rename another register could take the name, and the rename
+// would then replace its file; so a final name of minute MMDDHHmm is only
+// ever taken while holding that minute's lock: the folder
+// "upload-lock-MMDDHHmm" in the login folder, made with MKD (which fails
+// when the folder is there: the one test-and-set FTP has) and removed when
+// the session's renames are over. A minute whose lock another session holds,
+// or whose name is taken, is passed over for the next one.
+//
 // These calls wait for the server: they run on the worker thread, with the
 // session's own FTP client and outbox and nothing of the program's state.
 // Marking the records sent is the caller's, on the user-interface thread,
 // once an entry has reached Sent.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/ftp_client.h"
@@ -21,9 +31,53 @@ namespace tarvo {
 // the extension ("12091430.TRA"); two sends of a kind in one minute share it.
 std::string UploadName(const LocalTime& now, const std::string& extension);
 
+// The minute `minutes` after `t` (seconds kept), across hours, days, months
+// and years.
+LocalTime MinutesLater(const LocalTime& t, int minutes);
+
+// The folder whose presence on the server says that a session holds the
+// final names of the minute of `t`.
+std::string UploadLockName(const LocalTime& t);
+
+// The final names of one session: each rename goes onto the name of the
+// first minute from the time asked whose lock the session holds or can take
+// and whose name is free. Used on the worker thread with the session's FTP
+// client; Release at the end of the session's renames.
+class FinalNames {
+public:
+    explicit FinalNames(FtpClient& ftp) : ftp_(ftp) {}
+    FinalNames(const FinalNames&) = delete;
+    FinalNames& operator=(const FinalNames&) = delete;
+
+    // How many minutes from the one asked are tried before the upload waits
+    // for the next session.
+    static constexpr int kMinutesTried = 15;
+
+    // Renames `from` (in `folder`, "" for the login folder) onto
+    // `prefix` + UploadName(minute, `extension`) in the same folder. Taken
+    // when no name of the minutes tried could be had; `chosen` gets the name
+    // (without the folder) on success.
+    FtpResult Rename(const std::string& folder, const std::string& from, const std::string& prefix,
+                     const std::string& extension, const LocalTime& at, std::string& chosen);
+    // Removes the locks held. A lock that cannot be removed is logged in the
+    // result's text and blocks only its own minute.
+    FtpResult Release();
+    // The locks found held by another session (or left by a register that
+    // stopped mid-session), whose minutes were passed over; for the log.
+    const std::vector<std::string>& PassedOver() const { return passed_; }
+
+private:
+    // Whether the session holds the lock of `minute` now; false (with the
+    // reason in `failure` when the server failed) otherwise.
+    bool Hold(const LocalTime& minute, FtpResult& failure);
+
+    FtpClient& ftp_;
+    std::vector<std::string> held_, passed_;
+};
+
 enum class DeliveryOutcome {
     Sent,     // under its final name; the entry says Sent
-    Waiting,  // the final name is taken: tried again next session, nothing overwritten
+    Waiting,  // no free final name could be had: tried again next session, nothing overwritten
     Failed,   // the server or the line failed; the entry keeps the step reached
     Dropped,  // the entry could not be finished (its local file is gone); nothing reached its final name
 };
@@ -40,8 +94,8 @@ struct Delivery {
 //   Sent   nothing to do
 // `localPath` is the file the entry was built into, `folder` the server
 // folder ("" for the login folder). A final name is chosen from `now` each
-// time the file is put or renamed.
-Delivery Upload_Deliver(FtpClient& ftp, Outbox& outbox, const std::string& kind, const std::string& localPath,
-                        const std::string& folder, const LocalTime& now);
+// time the file is put or renamed, through `names` (see FinalNames).
+Delivery Upload_Deliver(FtpClient& ftp, FinalNames& names, Outbox& outbox, const std::string& kind,
+                        const std::string& localPath, const std::string& folder, const LocalTime& now);
 
 }  // namespace tarvo

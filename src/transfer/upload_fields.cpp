@@ -43,8 +43,11 @@ std::string Upload_LinePart(std::string_view line, const std::string& notFoundHe
     // The units factor of the product (columns 175-179 of its record).
     const std::string key(TrimRightView(Mid(line, 19, 20)));
     double factor = 1;
-    const std::optional<ProductMatch> found = Product_Find(key);
-    if (found && found->recNo > 0)
+    // Only the product file has the factor: a product entered at the
+    // register counts 1, so the new-product file is not looked at (opening
+    // it again for each such line was most of a day's build).
+    const std::optional<RecordMatch> found = Product_FindInFile(key);
+    if (found)
         factor = Num_Val(Mid(found->record, 175, 5));
     else
         ProgramLog().Write(1, notFoundHead + key + notFoundTail);

@@ -298,18 +298,33 @@ TEST_F(CommandFileTest, TheCommandIsWrittenPrivatelyAndSentThenTheCountStarts) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "Files"), {}), 2);  // .CMD and .LOG
 }
 
-TEST_F(CommandFileTest, AFailedSessionSaysSoAndPrintsNothing) {
-    office.result = 3;
-    PrinterCapture cap;
-    CommandFile_Create(1);
-    EXPECT_EQ(office.sessions, 1);
-    EXPECT_EQ(MessageLine(), "Internet Connection Is Not Available");
-    EXPECT_EQ(gCountRunningTotal, *Money::Parse("99.5"));
-    EXPECT_EQ(cap.bytes, "");
-
-    gSettings.gLanguage = 2;
-    CommandFile_Create(1);
-    EXPECT_EQ(MessageLine(), "Connexion \xE0 Internet n'Est pas Disponible");
+// A failed session says why (the session's result) and prints nothing.
+TEST_F(CommandFileTest, AFailedSessionSaysWhyAndPrintsNothing) {
+    struct Case {
+        std::int16_t result;
+        int language;
+        const char* message;
+    } cases[] = {
+        {1, 1, "Internet Connection Is Not Available"},
+        {1, 2, "Connexion \xE0 Internet n'Est pas Disponible"},
+        {2, 1, "Unable to Connect to QZ Server"},
+        {3, 1, "Sending to the Server Failed - See Log"},
+        {3, 2,
+         "Envoi au Serveur \xC9"
+         "chou\xE9 - Voir le Journal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        office.result = c.result;
+        office.sessions = 0;
+        gSettings.gLanguage = c.language;
+        PrinterCapture cap;
+        CommandFile_Create(1);
+        EXPECT_EQ(office.sessions, 1);
+        EXPECT_EQ(MessageLine(), c.message);
+        EXPECT_EQ(gCountRunningTotal, *Money::Parse("99.5"));
+        EXPECT_EQ(cap.bytes, "");
+    }
 }
 
 TEST_F(CommandFileTest, AFileThatCannotBeWrittenRunsNoSession) {

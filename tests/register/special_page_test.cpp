@@ -172,9 +172,11 @@ TEST_F(SpecialPageTest, CommunicateRunsAFullSessionNow) {
         {0, false, {"Session_Run(0)"}, ""},
         {0, true, {"Session_Run(0)", "RestartProgram"}, ""},
         // Files that arrived ask for the restart even when another step of
-        // the session failed.
-        {3, false, {"Session_Run(0)"}, "Internet Connection Is Not Available"},
-        {3, true, {"Session_Run(0)", "RestartProgram"}, "Internet Connection Is Not Available"},
+        // the session failed; the message says why it failed.
+        {3, false, {"Session_Run(0)"}, "Sending to the Server Failed - See Log"},
+        {3, true, {"Session_Run(0)", "RestartProgram"}, "Sending to the Server Failed - See Log"},
+        {2, false, {"Session_Run(0)"}, "Unable to Connect to QZ Server"},
+        {1, false, {"Session_Run(0)"}, "Internet Connection Is Not Available"},
     };
     gSettings.gConnectionMode = ConnectionMode::Interval;  // a standing connection: no dial-up around the session
     const ControlId firstKey = SoftKeyId(1);

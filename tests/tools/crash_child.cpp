@@ -20,7 +20,10 @@
 //   outbox    the sales upload's outbox entry moved from Built to Put
 //   session   a mode-0 communication session against the FTP server at
 //             TARVO_FTP_HOST (user "store12", password "secret"), the
-//             Internet check at TARVO_INTERNET_URL
+//             Internet check at TARVO_INTERNET_URL; exits 0 only when the
+//             session's result is 0
+// TARVO_TERMINAL, when set, is the terminal number (default "1234567"); the
+// prepared sales then go to client "T" & that number.
 //   dialset   a new dial-up entry in place of the old one (Files/Dial.Set)
 //   pricechange  the price of product 1005 changed to 12.5 in the product
 //             master and the working file, as once the back office accepted it
@@ -90,9 +93,17 @@ long ShimCalls() {
     return f ? f() : -1;
 }
 
+// The client of the prepared sales: "C100", or with TARVO_TERMINAL set,
+// "T" and that terminal number, so that each register's sales can be told
+// apart on a server two registers share.
+std::string PreparedClient() {
+    const char* terminal = std::getenv("TARVO_TERMINAL");
+    return terminal ? std::string("T") + terminal : std::string("C100");
+}
+
 void CashSale(const char* first, const char* second) {
     gSale = SaleState{};
-    gSale.gClientCode = "C100";
+    gSale.gClientCode = PreparedClient();
     gSaleSave.gSaleFinished = false;
     AddLine(first, first, 2, "10", "10");
     AddLine(second, second, 1, "20", "20");
@@ -148,7 +159,11 @@ int main(int argc, char** argv) {
     Reg() = RegisterContext{&screen, &timers, &clock, &services, "/nonexistent"};
     Reg().services.keys = &registerKeys;
     Reg().services.saleObserver = &saleEvents;
-    UseTerminalFolder(argv[2]);
+    // Another register's terminal number (TARVO_TERMINAL), for the tests of
+    // two registers on one account.
+    const char* terminal = std::getenv("TARVO_TERMINAL");
+    UseTerminalFolder(argv[2], terminal ? terminal : "1234567");
+    if (terminal) gTerminalNumber = terminal;
     gSettings.gPrinterType = PrinterType::Off;
     gReg.gLoggedOut = false;
     gReg.gBusinessDate = "20261209";

@@ -9,9 +9,13 @@
 
 #include "common/line_reader.h"
 #include "config/settings.h"
+#include "inventory/document_helpers.h"
 #include "office/communication.h"
 #include "office/office_service.h"
 #include "platform/background_runner.h"
+#include "platform/files.h"
+#include "print/printer_output.h"
+#include "register/special_page.h"
 #include "sale/sale_service.h"
 #include "screen/controls.h"
 #include "test_ftp.h"
@@ -47,6 +51,10 @@ protected:
     }
 
     std::int16_t RunOn(const std::string& host, CommMode mode = CommMode::Full) {
+        BackOfficeSession session(Setup(host));
+        return session.Run(mode, true);
+    }
+    SessionSetup Setup(const std::string& host) {
         SessionSetup setup;
         setup.account.hosts = {host};
         setup.account.user = kUser;
@@ -58,8 +66,34 @@ protected:
         setup.clock = &clock;
         setup.internet.url = internet.Url();
         setup.internet.connectTimeoutMs = 1000;
-        BackOfficeSession session(setup);
-        return session.Run(mode, true);
+        return setup;
+    }
+    // The register's services around `session`, as the program has them (no
+    // runner: each session runs whole where it is started).
+    struct Services {
+        explicit Services(BackOfficeSession& session) {
+            transfer.session = &session;
+            Reg().services.transfer = &transfer;
+            Reg().services.office = &office;
+            Reg().services.sale = &sale;
+            gCommSchedule = CommScheduleState{};
+            gSettings.gConnectionMode = ConnectionMode::Online;
+            gReg.gCashierIndex = 1;
+        }
+        SessionTransfer transfer;
+        CashOffice office;
+        SaleEngineImpl sale;
+    };
+    // Every file under the program folder holding `text`.
+    std::vector<std::string> FilesHolding(const std::string& text) const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(dir.Path())) {
+            if (!e.is_regular_file()) continue;
+            std::string bytes;
+            EXPECT_TRUE(ReadWholeFile(e.path().string(), bytes)) << e.path();
+            if (bytes.find(text) != std::string::npos) out.push_back(e.path().lexically_relative(dir.Path()));
+        }
+        return out;
     }
 
     // The server's files: name -> bytes. The status file every full session
@@ -166,21 +200,69 @@ TEST_F(SessionTest, AfterAFailedSessionTheNextSendsEverythingOnce) {
     }
 }
 
-TEST_F(SessionTest, AFinalNameAlreadyTakenIsNeverOverwrittenTheUploadWaitsForTheNextSession) {
+// A final name already there is never replaced: the upload takes the next
+// free minute's name in the same session.
+TEST_F(SessionTest, AFinalNameAlreadyTakenIsNeverOverwrittenTheNextFreeMinutesNameIsTaken) {
     LocalFtpServer ftp(server.Path(), kUser, kPassword);
     ASSERT_TRUE(ftp.Running());
     server.Write("12091030.TRA", "sent by the other register\r\n");
-    EXPECT_EQ(RunOn(ftp.Host()), 3);
-    EXPECT_EQ(server.Read("12091030.TRA"), "sent by the other register\r\n");
-    EXPECT_EQ(Flags(), "100");
-
-    clock.Set(LocalTime{2026, 12, 9, 10, 31, 0});
+    server.Write("12091031.TRA", "sent by the other register, later\r\n");
     EXPECT_EQ(RunOn(ftp.Host()), 0);
     EXPECT_EQ(server.Read("12091030.TRA"), "sent by the other register\r\n");
-    EXPECT_EQ(server.Read("12091031.TRA").substr(0, 7), "0000003");
-    EXPECT_EQ(InvoicesOnServer(), (std::map<std::string, int>{{"sent by", 1}, {"0000003", 1}, {"0000004", 1}}));
+    EXPECT_EQ(server.Read("12091031.TRA"), "sent by the other register, later\r\n");
+    EXPECT_EQ(server.Read("12091032.TRA").substr(0, 7), "0000003");
+    EXPECT_EQ(InvoicesOnServer(), (std::map<std::string, int>{{"sent by", 2}, {"0000003", 1}, {"0000004", 1}}));
     EXPECT_FALSE(TemporaryLeft());
     EXPECT_EQ(Flags(), "111");
+    EXPECT_EQ(OutboxEntries(), 0);
+}
+
+// A second session in the minute of the first, everything sound: the status
+// file (and whatever else goes) under the next free minute's name, nothing
+// of the first session replaced, the session a success.
+TEST_F(SessionTest, ASecondSessionInTheSameMinuteSendsUnderTheNextFreeMinute) {
+    LocalFtpServer ftp(server.Path(), kUser, kPassword);
+    ASSERT_TRUE(ftp.Running());
+    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    const std::string firstSales = server.Read("12091030.TRA");
+    const std::string firstStatus = server.Read("12091030.STT");
+    // A sale made since, in the same minute.
+    WriteFile(".INV", 150,
+              {Header("0000002", '1', "C100"), Header("0000003", '1', "C100"), Header("0000004", '1', "C100"),
+               Header("0000005", '0', "C500")});
+    WriteFile(".DTL", 90,
+              {Line("0000002", 1, "1003", "PLAIN", "1", "1", ""), Line("0000003", 1, "1003", "PLAIN", "2", "3", ""),
+               Line("0000004", 1, "1003", "PLAIN", "1", "4", ""), Line("0000005", 1, "1003", "PLAIN", "1", "5", "")});
+
+    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(server.Read("12091030.TRA"), firstSales);
+    EXPECT_EQ(server.Read("12091030.STT"), firstStatus);
+    EXPECT_EQ(server.Read("12091031.TRA").substr(0, 7), "0000005");
+    EXPECT_EQ(StatusFiles().size(), 2u);
+    EXPECT_EQ(server.Read("12091031.STT").rfind("<version>", 0), 0u);
+    EXPECT_EQ(Flags(), "1111");
+    EXPECT_FALSE(TemporaryLeft());
+    EXPECT_EQ(OutboxEntries(), 0);
+}
+
+// Another session on the account holds the names of 10:30 (its lock folder
+// is there): this one's files go under 10:31, the other's lock is left as it
+// is and none of this session's stays behind.
+TEST_F(SessionTest, AMinuteAnotherSessionHoldsIsPassedOver) {
+    LocalFtpServer ftp(server.Path(), kUser, kPassword);
+    ASSERT_TRUE(ftp.Running());
+    fs::create_directories(server / "upload-lock-12091030");
+    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(server.Read("12091031.TRA").substr(0, 7), "0000003");
+    EXPECT_EQ(InvoicesOnServer(), kOnce);
+    EXPECT_EQ(StatusFiles().size(), 1u);
+    EXPECT_EQ(StatusFiles().begin()->first, "12091031.STT");
+    std::vector<std::string> folders;
+    for (const auto& e : fs::directory_iterator(server.Path()))
+        if (e.is_directory()) folders.push_back(e.path().filename().string());
+    EXPECT_EQ(folders, std::vector<std::string>{"upload-lock-12091030"});
+    EXPECT_EQ(Flags(), "111");
+    EXPECT_NE(dir.Read("Files/1234567.LOG").find("upload-lock-12091030 is held by another session"), std::string::npos);
 }
 
 // The outbox as a crash at each step leaves it, and what the next session
@@ -387,9 +469,10 @@ TEST_F(SessionTest, TheTransferServiceRunsTheSessionAndPendingUploadsCountAsUnse
     EXPECT_EQ(Files_UnsentDaily(), 0);
 }
 
-// On the background runner: the upload file and its outbox entry are built
-// before the call returns; nothing is on the server and nothing is flagged
-// until the worker's steps are done and their completion has run.
+// On the background runner: nothing is built before the worker has logged
+// in (the sales upload holds card numbers); nothing is on the server and
+// nothing is flagged until the worker's steps are done and their
+// completion has run.
 TEST_F(SessionTest, OnTheRunnerTheNetworkStepsWaitOnTheWorkerAndTheMarkingOnTheCompletion) {
     LocalFtpServer ftp(server.Path(), kUser, kPassword);
     ASSERT_TRUE(ftp.Running());
@@ -405,8 +488,8 @@ TEST_F(SessionTest, OnTheRunnerTheNetworkStepsWaitOnTheWorkerAndTheMarkingOnTheC
     std::vector<std::int16_t> results;
     session.Start(CommMode::Full, true, [&](std::int16_t r) { results.push_back(r); });
     EXPECT_TRUE(results.empty());
-    EXPECT_EQ(OutboxEntries(), 1);
-    EXPECT_TRUE(fs::exists(dir / "Files/1234567.TRA"));
+    EXPECT_EQ(OutboxEntries(), 0);
+    EXPECT_FALSE(fs::exists(dir / "Files/1234567.TRA"));
     EXPECT_EQ(Flags(), "100");
 
     ASSERT_TRUE(runner.RunUntilIdle(10000));
@@ -564,15 +647,17 @@ TEST_F(DialUpCommunicateTest, AFailedDialShowsItsMessageHangsUpAndTheRegisterGoe
     EXPECT_EQ(Flags(), "100");
 }
 
-// An upload an outage left goes first; the invoices saved since follow with
-// the session after, each in one file only.
-TEST_F(SessionTest, AfterALeftoverIsFinishedTheNewerInvoicesFollowInTheirOwnFile) {
+// An upload an outage stopped before it was on the server is built again
+// at the next session (the sales one was deleted with the failed session),
+// with the invoices saved since: each invoice once, in one file.
+TEST_F(SessionTest, AfterAnOutageTheUploadIsBuiltAgainWithTheNewerInvoices) {
     {
         LocalFtpServer refusing(server.Path(), kUser, kPassword, "stor-refused");
         ASSERT_TRUE(refusing.Running());
         EXPECT_EQ(RunOn(refusing.Host()), 3);
     }
     ASSERT_EQ(OutboxEntries(), 1);
+    EXPECT_FALSE(fs::exists(dir / "Files/1234567.TRA"));
     WriteFile(".INV", 150,
               {Header("0000002", '1', "C100"), Header("0000003", '0', "C100"), Header("0000004", '0', "C100"),
                Header("0000005", '0', "C100")});
@@ -583,15 +668,133 @@ TEST_F(SessionTest, AfterALeftoverIsFinishedTheNewerInvoicesFollowInTheirOwnFile
     LocalFtpServer ftp(server.Path(), kUser, kPassword);
     ASSERT_TRUE(ftp.Running());
     EXPECT_EQ(RunOn(ftp.Host()), 0);
-    EXPECT_EQ(InvoicesOnServer(), kOnce);
-    EXPECT_EQ(Flags(), "1110");
-    clock.Set(LocalTime{2026, 12, 9, 10, 32, 0});
-    EXPECT_EQ(RunOn(ftp.Host()), 0);
-    EXPECT_EQ(ServerFiles().size(), 2u);
+    EXPECT_EQ(ServerFiles().size(), 1u);
     EXPECT_EQ(InvoicesOnServer(), (std::map<std::string, int>{{"0000003", 1}, {"0000004", 1}, {"0000005", 1}}));
     EXPECT_FALSE(TemporaryLeft());
     EXPECT_EQ(Flags(), "1111");
     EXPECT_EQ(OutboxEntries(), 0);
+}
+
+// An upload the line dropped after its put (whole on the server under its
+// temporary name) goes first, as it is; the invoices saved since follow in
+// a file of their own with the session after, each invoice once.
+TEST_F(SessionTest, AnUploadPutBeforeAnOutageGoesFirstTheNewerInvoicesFollow) {
+    UploadBuild b = Sales_CreateFile(dir / "Files/1234567.TRA", false);
+    ASSERT_TRUE(b.ok);
+    OutboxEntry e{"TRA", b.range.first, b.range.last, OutboxState::Put, b.size, "", "12091029.TRA", b.stamp};
+    e.tempName = Outbox_TemporaryName(gConstants.paths.gFilesPath, e.finalName);
+    ASSERT_TRUE(Outbox(dir / "Files/1234567.OUT").Store(e, nullptr));
+    server.Write(e.tempName, dir.Read("Files/1234567.TRA"));
+    fs::remove(dir / "Files/1234567.TRA");  // a failed session deletes it
+    WriteFile(".INV", 150,
+              {Header("0000002", '1', "C100"), Header("0000003", '0', "C100"), Header("0000004", '0', "C100"),
+               Header("0000005", '0', "C100")});
+    WriteFile(".DTL", 90,
+              {Line("0000002", 1, "1003", "PLAIN", "1", "1", ""), Line("0000003", 1, "1003", "PLAIN", "2", "3", ""),
+               Line("0000004", 1, "1003", "PLAIN", "1", "4", ""), Line("0000005", 1, "1003", "PLAIN", "1", "2", "")});
+    LocalFtpServer ftp(server.Path(), kUser, kPassword);
+    ASSERT_TRUE(ftp.Running());
+    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(InvoicesOnServer(), kOnce);
+    EXPECT_EQ(Flags(), "1110");
+    clock.Set(LocalTime{2026, 12, 9, 10, 31, 0});
+    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(ServerFiles().size(), 2u);
+    EXPECT_EQ(server.Read("12091031.TRA").substr(0, 7), "0000005");
+    EXPECT_EQ(InvoicesOnServer(), (std::map<std::string, int>{{"0000003", 1}, {"0000004", 1}, {"0000005", 1}}));
+    EXPECT_FALSE(TemporaryLeft());
+    EXPECT_EQ(Flags(), "1111");
+    EXPECT_EQ(OutboxEntries(), 0);
+}
+
+// What the cashier reads after the Special page's Communicate: the reason
+// the session failed, and nothing after a second session in one minute.
+TEST_F(SessionTest, TheCashierReadsWhyASessionFailed) {
+    struct Case {
+        const char* name;
+        const char* message;
+    } cases[] = {
+        {"no Internet", "Internet Connection Is Not Available"},
+        {"login refused", "Unable to Connect to QZ Server"},
+        {"upload refused", "Sending to the Server Failed - See Log"},
+        {"second session of the minute", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        LocalFtpServer ftp(server.Path(), kUser, name == "login refused" ? "other" : kPassword,
+                           name == "upload refused" ? "stor-refused" : "none");
+        ASSERT_TRUE(ftp.Running());
+        ClosedPort down;
+        SessionSetup setup = Setup(ftp.Host());
+        if (name == "no Internet") setup.internet.url = down.Url();
+        BackOfficeSession session(setup);
+        Services wired(session);
+        if (name == "second session of the minute") {
+            Special_Process(1);
+            EXPECT_EQ(Flags(), "111");
+        }
+        screen.SetText(kMessageLine, "");
+        Special_Process(1);
+        EXPECT_EQ(screen.Text(kMessageLine), c.message);
+        EXPECT_EQ(gComm.gCommResult, name == "no Internet"      ? 1
+                                     : name == "login refused"  ? 2
+                                     : name == "upload refused" ? 3
+                                                                : 0);
+    }
+}
+
+// Two count starts in one minute: each command file reaches the server,
+// the second under the next minute's name, and each count slip is printed.
+TEST_F(SessionTest, TwoCountStartsInOneMinuteBothSucceed) {
+    LocalFtpServer ftp(server.Path(), kUser, kPassword);
+    ASSERT_TRUE(ftp.Running());
+    BackOfficeSession session(Setup(ftp.Host()));
+    Services wired(session);
+    gSettings.gPrinterType = PrinterType::Com1;
+    for (const char* name : {"12091030.CMD", "12091031.CMD"}) {
+        SCOPED_TRACE(name);
+        PrinterCapture cap;
+        screen.SetText(kMessageLine, "");
+        CommandFile_Create(1);
+        EXPECT_EQ(gComm.gCommResult, 0);
+        EXPECT_EQ(screen.Text(kMessageLine), "Communication Completed");
+        EXPECT_NE(cap.bytes.find("Physical Inventory Count Started"), std::string::npos);
+        EXPECT_EQ(server.Read(name), "1\r\n");
+        Printer_Abandon();
+    }
+    gSettings.gPrinterType = PrinterType::Off;
+    EXPECT_FALSE(TemporaryLeft());
+}
+
+// A card sale and a session that does not reach the end: the card number is
+// nowhere under the program folder but, encoded, in the payment file.
+TEST_F(SessionTest, AFailedSessionLeavesNoCardNumberOnTheRegister) {
+    const std::string card = "4111111111111111";
+    for (const char* fault : {"no Internet", "login refused", "upload refused"}) {
+        SCOPED_TRACE(fault);
+        const std::string name = fault;
+        LocalFtpServer ftp(server.Path(), kUser, name == "login refused" ? "other" : kPassword,
+                           name == "upload refused" ? "stor-refused" : "none");
+        ASSERT_TRUE(ftp.Running());
+        ClosedPort down;
+        SessionSetup setup = Setup(ftp.Host());
+        if (name == "no Internet") setup.internet.url = down.Url();
+        BackOfficeSession session(setup);
+        EXPECT_NE(session.Run(CommMode::Full, true), 0);
+        EXPECT_EQ(FilesHolding(card), std::vector<std::string>{});
+        EXPECT_EQ(FilesHolding(Encoded(card, 25)), std::vector<std::string>{"Data/1234567.PAY"});
+        EXPECT_EQ(Flags(), "100");
+    }
+    // The next sound session still sends every card sale once.
+    LocalFtpServer ftp(server.Path(), kUser, kPassword);
+    ASSERT_TRUE(ftp.Running());
+    clock.Set(LocalTime{2026, 12, 9, 10, 31, 0});
+    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(InvoicesOnServer(), kOnce);
+    EXPECT_NE(ServerFiles().begin()->second.find(card), std::string::npos);
+    EXPECT_EQ(Flags(), "111");
+    EXPECT_EQ(FilesHolding(card), std::vector<std::string>{});
 }
 
 TEST_F(SessionTest, ADamagedOutboxSendsNothing) {

@@ -1,0 +1,170 @@
+// Two registers on one back-office FTP account, each a program of its own
+// (the crash child on a program folder of its own), sending in the same
+// minute to a server that answers RNFR late: a rename that replaced the
+// other register's file would lose records that register flags sent.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "data/data_state.h"
+#include "data/transaction_files.h"
+#include "register/register_fixture.h"
+#include "test_dir.h"
+#include "test_ftp.h"
+#include "test_net.h"
+
+extern char** environ;
+
+namespace tarvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Register {
+    explicit Register(const char* number) : terminal(number) {}
+    const char* terminal;
+    TestDir folder;
+    pid_t pid = -1;
+    std::string outPath;
+};
+
+// Starts the crash child's `scenario` for `reg`, with `extra` in its
+// environment; its output goes to a file of the register's folder.
+void Start(Register& reg, const std::string& scenario, const std::vector<std::string>& extra) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("LD_PRELOAD=", 0) != 0 && std::string(*e).rfind("TARVO_", 0) != 0)
+            env.emplace_back(*e);
+    env.push_back(std::string("TARVO_TERMINAL=") + reg.terminal);
+    env.insert(env.end(), extra.begin(), extra.end());
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string child = TARVO_CRASH_CHILD;
+    std::vector<std::string> args = {child, scenario, reg.folder.Path()};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    reg.outPath = reg.folder / (scenario + ".out");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, reg.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (posix_spawn(&reg.pid, child.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) reg.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+// The child's exit code (-1 when it did not start, 128 + signal when killed).
+int Wait(Register& reg) {
+    if (reg.pid <= 0) return -1;
+    int status = 0;
+    ::waitpid(reg.pid, &status, 0);
+    reg.pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The CR LF lines of every final file of `extension` on the server.
+std::vector<std::string> ServerLines(const TestDir& root, const std::string& extension) {
+    std::vector<std::string> lines;
+    for (const auto& e : fs::directory_iterator(root.Path())) {
+        const std::string name = e.path().filename().string();
+        if (!e.is_regular_file() || !name.ends_with("." + extension)) continue;
+        const std::string bytes = root.Read(name);
+        for (std::size_t p = 0, end; (end = bytes.find("\r\n", p)) != std::string::npos; p = end + 2)
+            lines.push_back(bytes.substr(p, end - p));
+    }
+    return lines;
+}
+
+// How many final files of `extension` the server holds.
+int ServerFiles(const TestDir& root, const std::string& extension) {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(root.Path()))
+        if (e.is_regular_file() && e.path().filename().string().ends_with("." + extension)) ++n;
+    return n;
+}
+
+// The sent flags of a register's invoices and journal records, read from
+// its files.
+std::string Flags(const Register& reg) {
+    Data_CloseAll(gData);
+    UseTerminalFolder(reg.folder.Path(), reg.terminal);
+    std::string flags;
+    Open_FileInvoice();
+    for (std::int64_t r = 2; r <= gData.gLastInvoiceRecord; ++r) flags += gData.invoices.Read(r).substr(8, 1);
+    flags += "/";
+    Open_FileActivity();
+    for (std::int64_t r = 2; r <= gData.gLastActivityRecord; ++r) flags += gData.activity.Read(r).substr(13, 1);
+    Data_CloseAll(gData);
+    return flags;
+}
+
+TEST(SharedAccountTest, TwoRegistersInOneMinuteWithALateRenameEachHaveEveryRecordOnTheServerOnce) {
+    for (const char* delay : {"0.05", "0.2", "1.5"}) {
+        SCOPED_TRACE(std::string("RNFR answered ") + delay + " s late");
+        Register registers[2] = {Register("1234567"), Register("7654321")};
+        for (Register& reg : registers) {
+            fs::create_directories(reg.folder / "Files");
+            fs::create_directories(reg.folder / "Data");
+            // Two sales, a new client and a new product, then the drawer's
+            // opening amount (a journal record).
+            for (const char* scenario : {"prepare", "opening"}) {
+                Start(reg, scenario, {});
+                ASSERT_EQ(Wait(reg), 0) << reg.folder.Read(std::string(scenario) + ".out");
+            }
+        }
+        TestDir root;
+        LocalFtpServer server(root.Path(), "store12", "secret", std::string("rnfr-delay:") + delay);
+        ASSERT_TRUE(server.Running());
+        LocalHttpServer internet(200);
+        const std::vector<std::string> env = {"TARVO_FTP_HOST=" + server.Host(),
+                                              "TARVO_INTERNET_URL=" + internet.Url()};
+        // Both at 10:30 by their clocks, at the same time.
+        for (Register& reg : registers) Start(reg, "session", env);
+        for (Register& reg : registers) EXPECT_EQ(Wait(reg), 0) << reg.folder.Read("session.out");
+
+        // Each invoice of each register (told apart by its client) once.
+        std::map<std::string, int> invoices;
+        for (const std::string& line : ServerLines(root, "TRA"))
+            invoices[line.substr(0, 7) + " " + line.substr(45, 8)]++;
+        EXPECT_EQ(invoices, (std::map<std::string, int>{{"0000002 T1234567", 1},
+                                                        {"0000003 T1234567", 1},
+                                                        {"0000002 T7654321", 1},
+                                                        {"0000003 T7654321", 1}}));
+        // Each register's journal, new client and new product in a file of
+        // its own (the two registers' records read alike): two files of
+        // each kind, between them every journal record once.
+        std::size_t journalRecords = 0;
+        for (const Register& reg : registers) {
+            const std::string flags = Flags(reg);
+            EXPECT_EQ(flags, "11/" + std::string(flags.size() - 3, '1')) << reg.terminal;
+            journalRecords += flags.size() - 3;
+        }
+        for (const char* kind : {"TRA", "ACC", "NWC", "NWP", "STT"}) EXPECT_EQ(ServerFiles(root, kind), 2) << kind;
+        EXPECT_EQ(ServerLines(root, "ACC").size(), journalRecords);
+        EXPECT_EQ(ServerLines(root, "NWC").size(), 2u);
+        EXPECT_EQ(ServerLines(root, "NWP").size(), 2u);
+        std::map<std::string, int> status;
+        for (const std::string& line : ServerLines(root, "STT"))
+            if (line.rfind("<terminal>", 0) == 0) status[line]++;
+        EXPECT_EQ(status, (std::map<std::string, int>{{"<terminal>1234567</terminal>", 1},
+                                                      {"<terminal>7654321</terminal>", 1}}));
+        // No temporary name and no lock left behind.
+        for (const auto& e : fs::directory_iterator(root.Path())) {
+            const std::string name = e.path().filename().string();
+            EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+            EXPECT_FALSE(e.is_directory()) << name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tarvo
