@@ -39,6 +39,10 @@ void Activate(QWidget* w) {
     if (!w || !w->isVisible()) return;
     w->raise();
     w->activateWindow();
+    // No window manager keeps a stay-on-top window (the Communication Status)
+    // above the window raised here: it is raised again.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != w && top->isVisible() && top->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) top->raise();
 }
 
 // The window the focus goes back to when `gone` hides: the window it was

@@ -21,8 +21,10 @@
 #include "screen/register_state.h"
 #include "test_dir.h"
 #include "test_net.h"
+#include "transfer/session_window.h"
 #include "ui/app_controller.h"
 #include "ui/register_layout.h"
+#include "ui/session_window.h"
 #include "ui/startup_window.h"
 #include "x_keyboard.h"
 
@@ -116,6 +118,46 @@ TEST_F(BareXServerTest, TheRegisterHasTheKeyboardBeforeAndAfterAMessageBox) {
     ASSERT_TRUE(HasTheKeyboard(reg));
     keyboard.Type("11");
     EXPECT_TRUE(QTest::qWaitFor([&] { return entry->text() == "1111"; }, kWaitMs)) << entry->text().toStdString();
+}
+
+// The "Communication Status" window stays over the register for the whole
+// session, also once the register has taken the keyboard back from a
+// message box: no window manager keeps a window on top here.
+TEST_F(BareXServerTest, TheCommunicationStatusStaysOverTheRegister) {
+    ASSERT_TRUE(CopyDemoStore(dir.Path(), offline.Port()));
+    Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->Register() && app->Register()->isVisible(); }, kWaitMs));
+    RegisterWindow* reg = app->Register();
+    ASSERT_TRUE(HasTheKeyboard(reg));
+    QtSessionWindow* status = app->Session();
+    ASSERT_NE(status, nullptr);
+    SessionWindow model(status);
+    model.Open(false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(status, kWaitMs));
+    const auto statusOnTop = [&] { return keyboard.StackedAbove(status->winId(), reg->winId()); };
+    EXPECT_TRUE(QTest::qWaitFor(statusOnTop, kWaitMs));
+    EXPECT_TRUE(HasTheKeyboard(reg)) << "the status window leaves the keyboard to the register";
+
+    // A box over both, closed with Enter: the register has the keyboard back
+    // and the status window is still over it.
+    qunsetenv("TARVO_NONINTERACTIVE");
+    QTimer::singleShot(0, [&] {
+        if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, kWaitMs)) return;
+        QWidget* box = QApplication::activeModalWidget();
+        if (box && HasTheKeyboard(box)) keyboard.Type("\n");
+    });
+    QTimer stuck;
+    QObject::connect(&stuck, &QTimer::timeout, [] {
+        if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    });
+    stuck.start(3 * kWaitMs);
+    ShowMessageBox(reg, "Printing Completed");
+    stuck.stop();
+    qputenv("TARVO_NONINTERACTIVE", "1");
+    ASSERT_TRUE(HasTheKeyboard(reg));
+    QTest::qWait(200);
+    EXPECT_TRUE(statusOnTop());
+    model.Close();
 }
 
 }  // namespace
