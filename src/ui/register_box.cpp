@@ -170,13 +170,14 @@ RegisterBox::RegisterBox(QWidget* over, const QString& title, const QString& tex
 
 void RegisterBox::Centre() {
     adjustSize();
+    // On the register, else on the screen (a form in the register's place
+    // fills it; a small window may stand anywhere without a window manager).
     QRect on;
+    QScreen* screen = over_ && over_->screen() ? over_->screen() : QGuiApplication::primaryScreen();
     if (QWidget* reg = RegisterWindowShown())
         on = reg->geometry();
-    else if (over_ && over_->window()->isVisible())
-        on = over_->window()->geometry();
-    else if (QScreen* s = QGuiApplication::primaryScreen())
-        on = s->geometry();
+    else if (screen)
+        on = screen->geometry();
     if (on.isValid()) move(on.center() - rect().center());
 }
 

@@ -1,7 +1,7 @@
 // The register's own message box, question and input box: a title strip,
 // the text, an input line for an input box, and its buttons, in the
-// register's text size, centred on the register (or on the window it is
-// about, or the screen). It draws its title itself and is placed by the
+// register's text size, centred on the register (or on the screen when the
+// register is not up). It draws its title itself and is placed by the
 // program, so it looks the same on a till's bare X session, where no window
 // manager gives a window a title bar or a place, as under a desktop.
 #pragma once
