@@ -254,12 +254,6 @@ std::vector<std::string_view> SortedLines(std::string_view text) {
     return lines;
 }
 
-unsigned FileMode(const std::string& path) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
-    return 0600;
-}
-
 std::string JoinCrLf(const std::vector<std::string_view>& lines) {
     std::size_t total = 0;
     for (std::string_view l : lines) total += l.size() + 2;
@@ -319,7 +313,7 @@ bool Sort_File(const std::string& path) {
     std::string text;
     if (!ReadWholeFile(path, text)) return false;
     std::vector<std::string_view> lines = SortedLines(text);
-    return WriteFileAtomic(path, JoinCrLf(lines), FileMode(path));
+    return WriteFileAtomic(path, JoinCrLf(lines), 0600);
 }
 
 namespace {
@@ -493,7 +487,7 @@ void Index_Pax() {
     std::string sorted = JoinCrLf(lines);
     if (sorted != text) {
         std::string why;
-        if (!WriteFileAtomic(path, sorted, FileMode(path), &why))
+        if (!WriteFileAtomic(path, sorted, 0600, &why))
             Log1("Index_Pax: the sorted alias file cannot be written back: " + why);
     }
     source.text = FileIdentity_Of(path);

@@ -49,12 +49,6 @@ std::string_view TrimRight(std::string_view s) {
     return s;
 }
 
-unsigned FileMode(const std::string& path) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
-    return 0600;
-}
-
 // Applies the update lines to the product working file; the number of
 // products added after the last record, or -1 after a failure (reported).
 std::int32_t ApplyUpdates(const std::string& path) {
@@ -147,7 +141,7 @@ bool WriteSortedFiles(const std::vector<std::string_view>& records) {
         text.append("\r\n");
     }
     std::string sortPath = gConstants.paths.gFilesPath + ".NEW";
-    if (!WriteFileAtomic(sortPath, text, FileMode(sortPath), &why)) {
+    if (!WriteFileAtomic(sortPath, text, 0600, &why)) {
         Data_MessageBox(gData, kUpdateError + why);
         return false;
     }
@@ -158,7 +152,7 @@ bool WriteSortedFiles(const std::vector<std::string_view>& records) {
         text.append("\r\n");
     }
     std::string productPath = ExchangeFile(".PRD");
-    if (!WriteFileAtomic(productPath, text, FileMode(productPath), &why)) {
+    if (!WriteFileAtomic(productPath, text, 0600, &why)) {
         Data_MessageBox(gData, kResortError + why);
         return false;
     }

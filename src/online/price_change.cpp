@@ -112,7 +112,7 @@ int RewriteMaster(const std::string& id, const std::string& field, std::string& 
     FileCommit out;
     std::size_t done = 0;
     int changed = 0;
-    bool ok = out.Begin(path, st.st_mode & 07777);
+    bool ok = out.Begin(path, 0600);
     for (std::size_t start : lines) {
         std::size_t end = text.find_first_of("\r\n", start);
         if (end == std::string_view::npos) end = text.size();

@@ -31,6 +31,11 @@ bool SyncFolderOf(const std::string& path) {
     return ok;
 }
 
+void MakePrivate(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) != 0600) ::fchmod(fd, 0600);
+}
+
 int OpenOrCreatePrivate(const std::string& path, int flags) {
     // O_NOFOLLOW: a link planted where a working file belongs would have us
     // write (or cut) whatever it points at. O_CREAT | O_EXCL never follows one
@@ -38,7 +43,13 @@ int OpenOrCreatePrivate(const std::string& path, int flags) {
     flags |= O_CLOEXEC | O_NOFOLLOW;
     for (int attempt = 0; attempt < 3; ++attempt) {
         int fd = ::open(path.c_str(), flags);
-        if (fd >= 0 || errno != ENOENT) return fd;
+        if (fd >= 0) {
+            // A file the register writes is its own user's alone, whatever
+            // mode it had when it came (a demo copied with 0644).
+            if ((flags & O_ACCMODE) != O_RDONLY) MakePrivate(fd);
+            return fd;
+        }
+        if (errno != ENOENT) return fd;
         fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0600);
         if (fd >= 0) {
             SyncFolderOf(path);

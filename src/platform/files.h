@@ -45,7 +45,11 @@ bool SyncFolderOf(const std::string& path);
 // folder entry, so a crash cannot lose the new file. A symbolic link at
 // `path` is never followed: it is refused with errno ELOOP, so nothing is
 // ever written to a file elsewhere through it. -1 with errno on failure.
+// An existing file opened for writing is made readable by its owner only too.
 int OpenOrCreatePrivate(const std::string& path, int flags);
+// Makes the regular file open as `fd` readable and writable by its owner
+// only (0600); anything else is left as it is.
+void MakePrivate(int fd);
 
 // Why opening `path` failed, for the log and the screen: a symbolic link is
 // named as such, anything else by the system's description of `error`.

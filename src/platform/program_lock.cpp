@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/files.h"
+
 namespace tarvo {
 namespace {
 
@@ -48,6 +50,7 @@ FolderLock ProgramFolder_Lock(const std::string& folder, std::string* why) {
         Fail(why, "cannot open " + path);
         return FolderLock::Failed;
     }
+    MakePrivate(fd);
     int rc;
     do rc = ::flock(fd, LOCK_EX | LOCK_NB);
     while (rc != 0 && errno == EINTR);

@@ -1,6 +1,7 @@
 #include "print/printer_output.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "config/constants.h"
@@ -32,6 +33,17 @@ struct Output {
     std::string queue;  // spooler queue
     std::string job;    // spooler job data, sent at the close
     bool writeFailed = false;
+    // An on-screen printout made while another is up is built here and
+    // waits behind it (Printout_Wait), so that the one shown stays whole.
+    bool behind = false;
+    // A drawer kick in print-to-screen mode: no printout to read, so nothing
+    // goes on the screen (the printout shown stays, none is put up).
+    bool kickOnScreen = false;
+    std::string behindText;
+    std::vector<TextSpan> behindWide;
+    // Columns used on the printout's last line on the screen, a double-width
+    // character counting two: a line goes on at the next as on paper.
+    int panelColumn = 0;
 };
 Output gOut;
 std::string* gCapture = nullptr;
@@ -47,15 +59,46 @@ std::string ProgramFolder() {
 
 // The panel Txt_Printer, when the register window is there.
 void Panel_Append(const std::string& text) {
-    if (!Reg().screen) return;
-    Screen().AppendText(kPrintout, text);
+    if (!Reg().screen || gOut.kickOnScreen) return;
+    if (gOut.behind)
+        gOut.behindText += text;
+    else
+        Screen().AppendText(kPrintout, text);
+}
+
+// Text on the panel as paper takes it: what goes past the paper's width
+// goes on at the start of the next line (the blanks at the break dropped),
+// never making the printout wider than its paper.
+void Panel_AppendText(const std::string& text) {
+    const int width = gPrint.gLineWidth > 0 ? gPrint.gLineWidth : 40;
+    std::string out;
+    out.reserve(text.size() + 2);
+    bool broke = false;
+    for (char c : text) {
+        if (c == '\n' || c == '\r') {
+            if (c == '\n') gOut.panelColumn = 0;
+            out += c;
+            broke = false;
+            continue;
+        }
+        if (gOut.panelColumn >= width) {
+            out += "\r\n";
+            gOut.panelColumn = 0;
+            broke = true;
+        }
+        if (broke && c == ' ') continue;
+        broke = false;
+        out += c;
+        ++gOut.panelColumn;
+    }
+    Panel_Append(out);
 }
 
 // A title goes on the panel double width, as on paper, so that its columns
 // line up with the lines around it.
 void Panel_AppendTitle(const std::string& text) {
-    if (!Reg().screen || text.empty()) return;
-    const std::string& shown = Screen().Text(kPrintout);
+    if (!Reg().screen || text.empty() || gOut.kickOnScreen) return;
+    const std::string& shown = gOut.behind ? gOut.behindText : Screen().Text(kPrintout);
     TextSpan span;
     std::size_t lineStart = 0;
     for (std::size_t at = shown.find("\r\n"); at != std::string::npos; at = shown.find("\r\n", at + 2)) {
@@ -64,6 +107,12 @@ void Panel_AppendTitle(const std::string& text) {
     }
     span.column = static_cast<int>(shown.size() - lineStart);
     span.length = static_cast<int>(text.size());
+    gOut.panelColumn += 2 * span.length;
+    if (gOut.behind) {
+        gOut.behindText += text;
+        gOut.behindWide.push_back(span);
+        return;
+    }
     Screen().AppendText(kPrintout, text);
     Screen().AddWideSpan(kPrintout, span);
 }
@@ -164,8 +213,11 @@ void Panel_Line(int newLine, int code, const std::string& text) {
     if (code == 2)
         Panel_AppendTitle(text);
     else if (code == 0)
-        Panel_Append(text);
-    if (newLine == 1) Panel_Append("\r\n");
+        Panel_AppendText(text);
+    if (newLine == 1) {
+        Panel_Append("\r\n");
+        gOut.panelColumn = 0;
+    }
 }
 
 const std::string& Code(int code) {
@@ -225,8 +277,16 @@ void Printer_Open() {
     }
     std::string error;
     if (!Output_Close(error)) LogLine("Printer_Open: the printout before could not be finished (" + error + ")");
+    gOut.behind = false;
+    gOut.behindText.clear();
+    gOut.behindWide.clear();
+    gOut.kickOnScreen = false;
     if (Printer_ToScreen()) {
-        if (Reg().screen) Screen().SetText(kPrintout, "");
+        // A printout still on the screen stays there; this one waits its turn.
+        gOut.kickOnScreen = gPrint.gDrawerKick;
+        gOut.behind = Reg().screen && !gOut.kickOnScreen && Printout_Up();
+        if (Reg().screen && !gOut.behind && !gOut.kickOnScreen) Screen().SetText(kPrintout, "");
+        gOut.panelColumn = 0;
     } else if (Type() != PrinterType::Screen) {
         if (!Output_Open()) {
             gPrint.gPrintStatus = 1;
@@ -291,7 +351,16 @@ void Printer_Close(bool closeHandle) {
         gPrint.gPrintToScreen = false;
         gPrint.gPrintNoInit = false;
         Output_Close(error);
-        if (Reg().screen && Reg().services.Wired()) Printout_Show();
+        if (gOut.kickOnScreen) {
+            gOut.kickOnScreen = false;
+        } else if (gOut.behind) {
+            gOut.behind = false;
+            Printout_Wait(std::move(gOut.behindText), std::move(gOut.behindWide));
+            gOut.behindText.clear();
+            gOut.behindWide.clear();
+        } else if (Reg().screen && Reg().services.Wired()) {
+            Printout_Show();
+        }
         return;
     }
     if (!gPrint.gPrintNoInit) {
@@ -362,6 +431,8 @@ void Printer_OpenPlain() {
         gPrint.gPrintStatus = 1;
         return;
     }
+    gOut.behind = false;
+    gOut.kickOnScreen = false;
     gPrint.gPrintNoInit = false;
     gPrint.gLineWidth = gSettings.gWidePaper == 1 ? 54 : 40;
     gPrint.gPrintStatus = 0;
@@ -384,6 +455,10 @@ void Printer_Abandon() {
     gOut.job.clear();
     gOut.queue.clear();
     gOut.writeFailed = false;
+    gOut.behind = false;
+    gOut.kickOnScreen = false;
+    gOut.behindText.clear();
+    gOut.behindWide.clear();
     gPrint.gPrintNoInit = false;
 }
 

@@ -222,6 +222,8 @@ void PromptInCIA_Enter() {
     case 14: LastOrderNumber(entry); break;
     case 15: NewSellingPrice(entry); break;
     case 16:
+        // The next printout waiting takes this one's place.
+        if (Printout_Next()) return;
         ClearMessageLine();
         Buttons_Unlock();
         Receipt_Show();
@@ -520,8 +522,9 @@ void PromptInCIA_Cancel() {
         break;
     case 15: Mode_PriceChange_Activate(); break;
     case 16:
-        ClearMessageLine();
         gPrint.gPrintToScreen = false;
+        if (Printout_Next()) return;
+        ClearMessageLine();
         Buttons_Unlock();
         Receipt_Show();
         SaleEnd_AfterPrintout();

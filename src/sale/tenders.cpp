@@ -313,8 +313,10 @@ void Payment_Process(int index) {
     const std::string entry = Screen().Text(kEntryBox);
     std::optional<Money> typed;
     if (!entry.empty()) {
-        typed = Money::Parse(entry);
-        if (!typed || Num_Val(entry) > 100000) {
+        // A typed tender is an amount like any other the register takes:
+        // "5..0", "5,00", "1e3" or "$5" are no amount, not $5.00.
+        typed = PlainAmount_Read(entry);
+        if (!typed || *typed > Money::FromUnits(100000)) {
             DEA_Reset();
             CIATime(Msg(Message::InvalidEntry), 5);
             return;

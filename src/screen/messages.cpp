@@ -2,6 +2,7 @@
 #include "screen/controls.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "config/settings.h"
 #include "data/log.h"
@@ -130,6 +131,22 @@ void Printout_Show() {
     CIATime(Msg(Message::TouchOrClickEnterButtonToContinue), 0);
     gReg.gPromptLineActive = true;
     gReg.gPromptLine = kPrintoutQuestion;
+}
+
+bool Printout_Up() { return gReg.gPromptLineActive && gReg.gPromptLine == kPrintoutQuestion; }
+
+void Printout_Wait(std::string text, std::vector<TextSpan> wide) {
+    gReg.gPrintoutsWaiting.push_back({std::move(text), std::move(wide)});
+}
+
+bool Printout_Next() {
+    if (gReg.gPrintoutsWaiting.empty()) return false;
+    RegisterState::WaitingPrintout next = std::move(gReg.gPrintoutsWaiting.front());
+    gReg.gPrintoutsWaiting.pop_front();
+    Screen().SetText(kPrintout, next.text);
+    for (const TextSpan& span : next.wide) Screen().AddWideSpan(kPrintout, span);
+    Printout_Show();
+    return true;
 }
 
 }  // namespace tarvo

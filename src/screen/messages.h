@@ -5,6 +5,9 @@
 // printout panel Txt_Printer.
 #pragma once
 #include <string>
+#include <vector>
+
+#include "screen/screen_model.h"
 
 namespace tarvo {
 
@@ -43,6 +46,14 @@ void Customer_Timer_Timer();
 // The on-screen printout (its text written by the print routines), until the
 // prompt line is answered.
 void Printout_Show();
+// A printout is on the screen, waiting for the cashier to close it.
+bool Printout_Up();
+// A printout finished while another is up waits behind it, so that each
+// one shows in turn.
+void Printout_Wait(std::string text, std::vector<TextSpan> wide);
+// The cashier closed the printout: the next one waiting takes its place
+// (true), or none waits (false) and the printout closes.
+bool Printout_Next();
 // The prompt-line question of the on-screen printout.
 inline constexpr int kPrintoutQuestion = 16;
 

@@ -3,10 +3,13 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "common/money.h"
 #include "screen/key_page.h"
+#include "screen/screen_model.h"
 
 namespace tarvo {
 
@@ -71,6 +74,13 @@ struct RegisterState {
     // The search form is open over the register: it reads the word indexes
     // page by page, so no scheduled session (which may rebuild them) starts.
     bool gSearchFormOpen = false;
+    // On-screen printouts finished while another was up, each waiting its
+    // turn (Printout_Next): its text and its double-width pieces.
+    struct WaitingPrintout {
+        std::string text;
+        std::vector<TextSpan> wide;
+    };
+    std::deque<WaitingPrintout> gPrintoutsWaiting;
 };
 
 extern RegisterState gReg;

@@ -81,6 +81,19 @@ bool Communicate_First(StartupContext& ctx) {
     gConstants.servers.gFtpUser = conn.ftpUser;
     gConstants.servers.gFtpPassword = conn.ftpPassword;
 
+    // With no back office to fetch from, neither the Internet check nor a
+    // dial-up can help: say what is missing and where it goes.
+    if (conn.ftpHost.empty() && conn.ftpHostAlternate.empty()) {
+        const std::string text = "No back office is configured for this register. Add its FTP server to " +
+                                 ctx.identity->Path() +
+                                 " (FtpHost=, FtpUser=, FtpPassword=, and InternetCheckUrl=), or put the settings "
+                                 "file Files/" +
+                                 gTerminalNumber + ".SET in the program folder, then start the register again.";
+        Log("Communicate_First: no back-office host (FtpHost) in Tarvo.ini, nothing to fetch the settings from");
+        ctx.view->MessageBox(text);
+        return false;
+    }
+
     gComm.gInternetAvailable = Internet_Check(ctx.internet);
     int result = 1;
     bool dialled = false;

@@ -39,8 +39,8 @@ SessionRow SessionRow_OfUpload(const std::string& extension) {
 void SessionWindow::Open(bool hidden) {
     open_ = true;
     rows_.fill(RowPictures{});
+    sent_.fill(RowPictures{});
     rows_[static_cast<std::size_t>(SessionRow::Internet)].arrow = true;
-    counter_.clear();
     shown_ = !hidden;
     if (shown_ && view_) view_->Session_Show(*this);
 }
@@ -48,34 +48,26 @@ void SessionWindow::Open(bool hidden) {
 void SessionWindow::Report(SessionRow row, StepReport what) {
     const auto i = static_cast<std::size_t>(row);
     if (i >= rows_.size()) return;
-    RowPictures& p = rows_[i];
+    RowPictures shown;
     switch (what) {
-    case StepReport::Started:
-        p.arrow = true;
-        // A receive row shows the file fetched last: two kinds share the
-        // product row, and the later one's outcome is the one that counts.
-        if (row >= SessionRow::ProductComplete) p.check = p.cross = false;
-        break;
-    case StepReport::Passed:
-        p.arrow = false;
-        p.check = true;
-        break;
-    case StepReport::Failed:
-        p.arrow = false;
-        p.cross = true;
-        break;
-    case StepReport::NothingToSend:
-        p.arrow = false;
-        p.nothing = true;
-        break;
+    case StepReport::Started: shown.arrow = true; break;
+    case StepReport::Passed: shown.check = true; break;
+    case StepReport::Failed: shown.cross = true; break;
+    case StepReport::NothingToSend: shown.nothing = true; break;
     }
+    if (what != StepReport::Started && SessionRow_IsSend(row)) {
+        // A row several kinds share: a failure stays, a file sent outweighs
+        // another kind's nothing to send.
+        const RowPictures& before = sent_[i];
+        if (before.cross || (before.check && shown.nothing)) shown = before;
+        sent_[i] = shown;
+    }
+    rows_[i] = shown;
     Changed();
 }
 
 void SessionWindow::Close() {
     if (!open_) return;
-    counter_.assign(1, '1');
-    Changed();
     open_ = false;
     if (shown_ && view_) view_->Session_Hide();
     shown_ = false;

@@ -1,7 +1,7 @@
 // The "Communication Status" window of a session as the core keeps it: the
 // Internet and server steps, the six send rows and the nine receive rows,
-// each with its pictures (under way, done, failed, nothing to send), and the
-// counter of the closing pause. The session reports each step here on the
+// each with one picture (under way, done, failed, nothing to send) or none.
+// The session reports each step here on the
 // user-interface thread; a view draws it (ui/session_window in the program, a
 // recording view in tests). A hidden session keeps the state but shows
 // nothing.
@@ -43,9 +43,12 @@ enum class StepReport {
     NothingToSend,  // the arrow off, the nothing-to-send picture
 };
 
-// The pictures beside a row. Several can show at once: a failed Internet try
-// followed by one that passed leaves the cross beside the check, and a row
-// several kinds share shows each one's outcome.
+// The picture beside a row: one at most. A step under way shows the arrow;
+// a finished one its outcome. The Internet and server rows and the receive
+// rows show the outcome of their last step (a failed Internet try followed
+// by one that passed shows the check). A send row several kinds share shows
+// the outcome of them all: the cross when any failed, else the check when
+// any was sent, else nothing to send.
 struct RowPictures {
     bool arrow = false, check = false, cross = false, nothing = false;
     bool operator==(const RowPictures&) const = default;
@@ -70,7 +73,7 @@ public:
     virtual ~SessionView() = default;
     // The window appears with its rows as `window` has them.
     virtual void Session_Show(const SessionWindow& window) = 0;
-    // A row's pictures or the closing counter changed.
+    // A row's picture changed.
     virtual void Session_Update(const SessionWindow& window) = 0;
     // The session has ended: the window goes.
     virtual void Session_Hide() = 0;
@@ -81,20 +84,18 @@ public:
     explicit SessionWindow(SessionView* view = nullptr) : view_(view) {}
     void SetView(SessionView* view) { view_ = view; }
 
-    // A session begins: every picture off but the Internet step's arrow, the
-    // counter empty; shown unless `hidden`.
+    // A session begins: every picture off but the Internet step's arrow;
+    // shown unless `hidden`.
     void Open(bool hidden);
     // A step's news about its row.
     void Report(SessionRow row, StepReport what);
-    // The session has ended: the counter shows its pause ("1"), then the
-    // window goes.
+    // The session has ended: the window goes (after a pause the view keeps,
+    // so its last pictures can be read).
     void Close();
 
     bool Shown() const { return shown_; }
     bool InSession() const { return open_; }
     const RowPictures& Pictures(SessionRow row) const { return rows_[static_cast<std::size_t>(row)]; }
-    // The counter of the closing pause; empty until the session ends.
-    const std::string& Counter() const { return counter_; }
 
 private:
     void Changed();
@@ -103,7 +104,9 @@ private:
     bool open_ = false;
     bool shown_ = false;
     std::array<RowPictures, kSessionRows> rows_{};
-    std::string counter_;
+    // The outcome of the finished steps of each send row this session, as
+    // its picture after them: what a shared row shows once a kind is done.
+    std::array<RowPictures, kSessionRows> sent_{};
 };
 
 }  // namespace tarvo

@@ -38,6 +38,7 @@ void ShowFullScreen(QWidget* window) {
 
 AppController::AppController(std::string programFolder, CommunicationSession* comm)
     : home_(std::move(programFolder)), identity_(home_) {
+    qApp->installEventFilter(&formFocus_);
     ctx_.programFolder = home_;
     ctx_.identity = &identity_;
     ctx_.view = &view_;

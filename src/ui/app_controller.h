@@ -19,6 +19,7 @@
 #include "ui/deposit_window.h"
 #include "ui/entry_window.h"
 #include "ui/qt_background_runner.h"
+#include "ui/register_box.h"
 #include "ui/register_window.h"
 #include "ui/search_window.h"
 #include "ui/session_window.h"
@@ -98,6 +99,9 @@ private:
     void AfterStartup(StartupOutcome outcome);
     void RegisterNumber(const QString& text);
 
+    // Every form takes the keyboard focus as it opens, with or without a
+    // window manager.
+    FormFocus formFocus_;
     std::string home_;
     IdentityStore identity_;
     Decoder decoder_;

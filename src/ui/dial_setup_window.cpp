@@ -11,6 +11,7 @@
 #include "data/log.h"
 #include "platform/identity_store.h"
 #include "ui/qt_background_runner.h"
+#include "ui/register_box.h"
 #include "ui/startup_window.h"
 
 namespace tarvo::ui {
@@ -190,6 +191,8 @@ int RunDialSetup(const std::string& programFolder) {
     setup.tables = &tables;
     setup.language = DialSetup_Language(programFolder, terminal);
 
+    FormFocus focus;  // every window takes the keyboard focus as it opens
+    qApp->installEventFilter(&focus);
     DialSetupWindows windows([] { QApplication::exit(0); });
     DialSetupForm form(windows, setup);
     windows.SetForm(&form);

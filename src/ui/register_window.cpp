@@ -6,11 +6,9 @@
 #include <QFocusEvent>
 #include <QFont>
 #include <QFrame>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -36,6 +34,7 @@
 #include "ui/key_translation.h"
 #include "ui/printout_panel.h"
 #include "ui/qt_text.h"
+#include "ui/register_box.h"
 #include "ui/startup_window.h"
 #include "ui/text_fit.h"
 
@@ -206,8 +205,8 @@ bool Confirm(QWidget* parent, std::string_view text) {
         std::fflush(stdout);
         return true;
     }
-    return QMessageBox::question(parent, "Tarvo", FromCore(text), QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    RegisterBox box(parent, "Tarvo", FromCore(text), RegisterBox::Kind::Question);
+    return box.Ask();
 }
 
 // The caption a key shows while the register has written none: the keypad's
@@ -523,9 +522,8 @@ bool RegisterWindow::Question(const std::string& text) { return Confirm(this, te
 // With TARVO_NONINTERACTIVE set nothing is typed.
 std::string RegisterWindow::InputBox(const std::string& text) {
     if (qEnvironmentVariableIsSet("TARVO_NONINTERACTIVE")) return "";
-    bool ok = false;
-    const QString answer = QInputDialog::getText(this, "Tarvo", FromCore(text), QLineEdit::Normal, QString(), &ok);
-    return ok ? ToCore(answer.trimmed()) : std::string();
+    RegisterBox box(this, "Tarvo", FromCore(text), RegisterBox::Kind::Input);
+    return box.Ask() ? ToCore(box.InputLine()->text().trimmed()) : std::string();
 }
 
 // ---- the cashier to the register ------------------------------------------------------

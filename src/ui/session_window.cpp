@@ -63,33 +63,37 @@ QtSessionWindow::QtSessionWindow(QWidget* parent) : QDialog(parent) {
     setWindowTitle(kSessionCaption);
     setFixedSize(kWidth, kHeight);
     setModal(false);
+    // A status for the cashier to read: the keyboard stays with the register.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     QFont font = this->font();
     font.setPointSizeF(kPoints);
     setFont(font);
 
     const QPixmap pictures[4] = {PictureOf(0), PictureOf(1), PictureOf(2), PictureOf(3)};
     const char* pictureNames[4] = {"A", "C", "X", "N"};
-    // One row: its pictures side by side, then its label.
+    // One row: its picture, then its label. The four pictures share one
+    // place: a row shows one of them at most.
     auto makeRow = [&](QWidget* parentWidget, SessionRow row, int x, int y, int labelWidth, const QString& name) {
         Row& r = rows_[Index(row)];
         for (int k = 0; k < 4; ++k) {
             auto* pic = new QLabel(parentWidget);
             pic->setObjectName(name + "_" + pictureNames[k]);
             pic->setPixmap(pictures[k]);
-            pic->setGeometry(x + k * kPictureStep, y + (kRowHeight - kPicture) / 2, kPicture, kPicture);
+            pic->setGeometry(x, y + (kRowHeight - kPicture) / 2, kPicture, kPicture);
             pic->hide();
             r.pictures[static_cast<std::size_t>(k)] = pic;
         }
         r.label = new QLabel(SessionRow_Caption(row), parentWidget);
         r.label->setObjectName(name);
-        r.label->setGeometry(x + 4 * kPictureStep + 6, y, labelWidth, kRowHeight);
+        r.label->setGeometry(x + kPictureStep + 6, y, labelWidth, kRowHeight);
     };
 
     makeRow(this, SessionRow::Internet, 16, 14, 440, "Txt(0)");
     makeRow(this, SessionRow::Server, 16, 14 + kRowStep, 440, "Txt(1)");
     third_ = new QLabel(this);
     third_->setObjectName("Txt(2)");
-    third_->setGeometry(16 + 4 * kPictureStep + 6, 14 + 2 * kRowStep, 440, kRowHeight);
+    third_->setGeometry(16 + kPictureStep + 6, 14 + 2 * kRowStep, 440, kRowHeight);
 
     const int frameTop = 14 + 3 * kRowStep + 6;
     send_ = new QGroupBox(kSendFrameCaption, this);
@@ -105,20 +109,17 @@ QtSessionWindow::QtSessionWindow(QWidget* parent) : QDialog(parent) {
         const int index = send ? i - static_cast<int>(SessionRow::Sales)
                                : i - static_cast<int>(SessionRow::ProductComplete);
         QGroupBox* frame = send ? send_ : receive_;
-        makeRow(frame, row, 8, 24 + index * kRowStep, frame->width() - 8 - (4 * kPictureStep + 6) - 8,
+        makeRow(frame, row, 8, 24 + index * kRowStep, frame->width() - 8 - (kPictureStep + 6) - 8,
                 QString(send ? "S(%1)" : "r(%1)").arg(index));
     }
 
-    timer_ = new QLabel(this);
-    timer_->setObjectName("Lbl_Timer");
-    timer_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    timer_->setGeometry(kWidth - 72, kHeight - 30, 56, kRowHeight);
-    timer_->hide();
-
     pause_.setSingleShot(true);
     connect(&pause_, &QTimer::timeout, this, [this] { hide(); });
-    // The session ends the window, not the cashier.
+    // The session ends the window, not the cashier. It stays above the
+    // register: set before it is first shown, so that showing it never
+    // makes the window anew.
     SetCloseButton(this, false);
+    SetTopMost(this, true);
 }
 
 QLabel* QtSessionWindow::Picture(SessionRow row, int which) const {
@@ -131,27 +132,26 @@ std::vector<QWidget*> QtSessionWindow::TextControls() const {
     for (const Row& r : rows_)
         if (r.label) out.push_back(r.label);
     out.push_back(third_);
-    out.push_back(timer_);
     return out;
 }
 
 void QtSessionWindow::Session_Show(const SessionWindow& window) {
     pause_.stop();
-    timer_->clear();
-    timer_->hide();
     Draw(window);
     if (!isVisible()) {
         if (QWidget* over = parentWidget()) move(over->geometry().center() - rect().center());
         show();
-        SetTopMost(this, true);
     }
     raise();
 }
 
 void QtSessionWindow::Session_Update(const SessionWindow& window) {
     Draw(window);
-    // Painted now: the window's thread is free while the step runs, and the
-    // step's news shows before the next one.
+    // Without a window manager nothing keeps it above the register, which
+    // raises itself as its keys are locked and freed: it is raised again
+    // with every step. Painted now: the window's thread is free while the
+    // step runs, and the step's news shows before the next one.
+    raise();
     repaint();
 }
 
@@ -168,8 +168,6 @@ void QtSessionWindow::Draw(const SessionWindow& window) {
         for (int k = 0; k < 4; ++k)
             rows_[static_cast<std::size_t>(i)].pictures[static_cast<std::size_t>(k)]->setVisible(on[k]);
     }
-    timer_->setText(QString::fromStdString(window.Counter()));
-    timer_->setVisible(!window.Counter().empty());
 }
 
 }  // namespace tarvo::ui

@@ -1,9 +1,9 @@
 // frmCommunication: the "Communication Status" window drawn from the core's
 // SessionWindow. The session's network steps wait on the register's runner,
 // so this window repaints while they run; it only draws what the core
-// reports. It stays on top of the register, cannot be closed by hand, and
-// after the session stays up for a short pause so its last pictures can be
-// read.
+// reports: one picture a row at most. It stays on top of the register,
+// cannot be closed by hand, and after the session stays up for a short pause
+// so its last pictures can be read.
 #pragma once
 #include <QDialog>
 #include <QGroupBox>
@@ -30,7 +30,6 @@ public:
     // The label of a row and its pictures (for tests and the fit check).
     QLabel* Label(SessionRow row) const { return rows_[Index(row)].label; }
     QLabel* Picture(SessionRow row, int which) const;  // 0 arrow, 1 check, 2 cross, 3 nothing
-    QLabel* Lbl_Timer() const { return timer_; }
     QGroupBox* SendFrame() const { return send_; }
     QGroupBox* ReceiveFrame() const { return receive_; }
     // Every control that shows a text.
@@ -48,7 +47,6 @@ private:
     QLabel* third_ = nullptr;  // the empty third step label
     QGroupBox* send_ = nullptr;
     QGroupBox* receive_ = nullptr;
-    QLabel* timer_ = nullptr;
     QTimer pause_;
     int pauseMs_ = 1500;
 };

@@ -1,12 +1,12 @@
 #include "ui/startup_window.h"
 
 #include <QFrame>
-#include <QMessageBox>
 #include <QThread>
 #include <QVBoxLayout>
 #include <cstdio>
 
 #include "ui/qt_text.h"
+#include "ui/register_box.h"
 
 namespace tarvo::ui {
 
@@ -53,7 +53,9 @@ void ShowMessageBox(QWidget* parent, std::string_view text, std::string_view tit
         std::fflush(stdout);
         return;
     }
-    QMessageBox::information(parent, title.empty() ? QStringLiteral("Tarvo") : FromCore(title), FromCore(text));
+    RegisterBox box(parent, title.empty() ? QStringLiteral("Tarvo") : FromCore(title), FromCore(text),
+                    RegisterBox::Kind::Message);
+    box.Ask();
 }
 
 namespace {

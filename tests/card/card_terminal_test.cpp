@@ -32,6 +32,7 @@
 #include "sale/totals.h"
 #include "screen/controls.h"
 #include "test_dir.h"
+#include "test_net.h"
 
 namespace tarvo {
 namespace {
@@ -442,7 +443,10 @@ TEST_F(TerminalTest, SearchWithNothingAnsweringOrExitSavesNothing) {
     Answers answers;
     screen.SetListener(&answers);
     program.card.SetOwnAddressSource([] { return std::string("127.0.0.250"); });
-    gSettings.gTerminalIP = "127.0.0.1:9";  // nothing listens on the discard port
+    ClosedPort nobody;  // a port of the test's own on which nothing answers
+    ASSERT_TRUE(nobody.Bound());
+    const std::string address = "127.0.0.1:" + std::to_string(nobody.Port());
+    gSettings.gTerminalIP = address;
     answers.answers = {"0"};
     Cards().Terminal_Find();
     EXPECT_EQ(runner.Pending(), 0);
@@ -450,7 +454,7 @@ TEST_F(TerminalTest, SearchWithNothingAnsweringOrExitSavesNothing) {
     Cards().Terminal_Find();
     ASSERT_TRUE(runner.RunUntilIdle(10000));
     EXPECT_EQ(screen.MessageBoxes(), (std::vector<std::string>{"Terminal Not Found"}));
-    EXPECT_EQ(gSettings.gTerminalIP, "127.0.0.1:9");
+    EXPECT_EQ(gSettings.gTerminalIP, address);
     EXPECT_FALSE(gReg.gCardBusy);
     screen.SetListener(&windowControls);
 }

@@ -60,16 +60,18 @@ TEST_F(LogTest, AppendsAcrossReopenAndFlushesEachLine) {
     EXPECT_LT(all.find("first"), all.find("second"));
 }
 
-TEST_F(LogTest, ANewLogIsReadableByItsOwnerOnlyAndAnOldOneKeepsItsMode) {
+// A log copied in with another mode (a demo's 0644) is made private when
+// the register writes to it.
+TEST_F(LogTest, TheLogIsReadableByItsOwnerOnlyWhateverModeItCameWith) {
     ASSERT_TRUE(log.Open(path));
     log.Write(1, "first");
     EXPECT_EQ(ModeOf(path), 0600u);
 
     std::string old = dir.Write("7654321.LOG", "old line\r\n");
-    ASSERT_EQ(::chmod(old.c_str(), 0640), 0);
+    ASSERT_EQ(::chmod(old.c_str(), 0644), 0);
     ASSERT_TRUE(log.Open(old));
     log.Write(1, "second");
-    EXPECT_EQ(ModeOf(old), 0640u);
+    EXPECT_EQ(ModeOf(old), 0600u);
     EXPECT_EQ(dir.Read("7654321.LOG").substr(0, 36), "old line\r\n03-07-2026 09:05:02 second");
 }
 

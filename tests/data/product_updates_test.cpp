@@ -1,6 +1,7 @@
 #include "data/product_updates.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -124,6 +125,27 @@ TEST_F(ProductUpdateTest, ReplacesKnownKeysAppendsNewOnesAndRewritesTheFileInKey
               std::string::npos);
     EXPECT_NE(log.find(">" + shortLine + "<"), std::string::npos);
     for (const auto& e : fs::directory_iterator(dir / "Files")) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+}
+
+// The files a product update rewrites are the register's own user's alone,
+// even when they came with another mode (copied from the demo as 0644).
+TEST_F(ProductUpdateTest, RewrittenFilesAreReadableByTheirOwnerOnly) {
+    gSettings.gProductKeyMode = ProductKey::Number;
+    Products({ProductRecord("A100", "9003", "FIRST"), ProductRecord("A300", "9001", "THIRD")});
+    dir.Write("Files/1234567.NEW", "");
+    const char* const names[] = {"Files/1234567.PRD", "Files/1234567.NEW", "Data/1234567.PRD"};
+    for (const char* name : names) ASSERT_EQ(::chmod((dir / name).c_str(), 0644), 0) << name;
+    Updates({ProductRecord("A200", "9002", "SECOND")});
+
+    Process_ProductUpdate();
+
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(DescriptionOf("A200"), "SECOND");
+    for (const char* name : names) {
+        struct stat st {};
+        ASSERT_EQ(::stat((dir / name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << name;
+    }
 }
 
 TEST_F(ProductUpdateTest, BarCodeModeKeysAndSortsByTheBarCode) {

@@ -35,7 +35,7 @@ void CutFromOutside(const std::string& path, off_t bytes) {
     ::close(fd);
 }
 
-TEST(WorkFile, NewFilesAreReadableByTheirOwnerOnlyAndOldOnesKeepTheirMode) {
+TEST(WorkFile, NewAndOldFilesAreReadableByTheirOwnerOnly) {
     struct Case {
         const char* name;
         bool exists;
@@ -44,8 +44,9 @@ TEST(WorkFile, NewFilesAreReadableByTheirOwnerOnlyAndOldOnesKeepTheirMode) {
     } cases[] = {
         {"new file", false, false, 0600},
         {"new file opened to be cut", false, true, 0600},
-        {"existing file", true, false, 0644},
-        {"existing file cut at open", true, true, 0644},
+        // One copied in with another mode (a demo's 0644) is made private.
+        {"existing file", true, false, 0600},
+        {"existing file cut at open", true, true, 0600},
     };
     for (const auto& c : cases) {
         TestDir dir;

@@ -12,6 +12,7 @@
 #include "office/drawer_report.h"
 #include "office/report_fixture.h"
 #include "print/devices.h"
+#include "register/prompt_line.h"
 #include "screen/controls.h"
 
 namespace tarvo {
@@ -284,6 +285,7 @@ TEST_F(ClosingReportTest, ReportOnTheScreenOpensTheDrawerOnThePrinter) {
         EXPECT_EQ(cap.bytes, "D\r\n");
         EXPECT_NE(screen.Text(kPrintout).find(c.title), std::string::npos);
         EXPECT_FALSE(gPrint.gPrintToScreen);
+        PromptInCIA_Enter();  // the cashier closes the report
     }
 }
 

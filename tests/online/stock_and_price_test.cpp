@@ -266,7 +266,7 @@ TEST_F(PriceChangeTest, AcceptedPriceIsWrittenIntoTheMasterAndTheWorkingFileByPr
     EXPECT_EQ(gData.products.Read(3), c);
     struct stat st;
     ASSERT_EQ(::stat(masterPath.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u) << "the master keeps its mode";
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "the master rewritten is the register's own user's alone";
     for (const auto& e : std::filesystem::directory_iterator(dir.Path() + "/Files"))
         EXPECT_EQ(e.path().filename().string().find(".PRD2"), std::string::npos) << e.path();
     EXPECT_FALSE(std::filesystem::exists(gConstants.paths.gDataPath + ".PRD.stamp"));

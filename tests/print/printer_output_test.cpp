@@ -321,6 +321,41 @@ TEST_F(PrinterTest, PrinterToScreenModeClearsAndShowsThePanelWhateverTheType) {
     EXPECT_EQ(capture.bytes, "");
 }
 
+// A line longer than the paper goes on at the start of the next line on the
+// screen, as on paper (the blanks at the break dropped): the printout is
+// never wider than its paper, so the panel never shrinks its text for it.
+TEST_F(PrinterTest, OnTheScreenALineLongerThanThePaperGoesOnAtTheNext) {
+    gSettings.gPrinterType = PrinterType::Screen;
+    const std::string path = "/home/store/tarvo/WebOrders/demo-shop.example/Merchant2/00000001/export/orders.dat";
+    struct Case {
+        const char* name;
+        std::int16_t widePaper;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"narrow paper, 40 columns", 0,
+         "\r\n10:31:05 Fetched " + path.substr(0, 23) + "\r\n" + path.substr(23, 40) + "\r\n" + path.substr(63) +
+             "\r\nNext line\r\n" + std::string(40, '-') + "\r\nA" + std::string(39, ' ') + "\r\nB\r\n"},
+        {"wide paper, 54 columns", 1,
+         "\r\n10:31:05 Fetched " + path.substr(0, 37) + "\r\n" + path.substr(37) + "\r\nNext line\r\n" +
+             std::string(40, '-') + "\r\nA" + std::string(53, ' ') + "\r\nB\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gSettings.gWidePaper = c.widePaper;
+        screen.SetText(kPrintout, "");
+        Printer_Open();
+        Printer_Line(0, 0, "10:31:05 Fetched ");
+        Printer_Line(1, 0, path);
+        Printer_Line(1, 0, "Next line");
+        Printer_Line(1, 0, std::string(40, '-'));
+        Printer_Line(1, 0, "A" + std::string(c.widePaper ? 53 : 39, ' ') + "  B");
+        Printer_Close(true);
+        EXPECT_EQ(screen.Text(kPrintout), c.expected);
+    }
+    gSettings.gWidePaper = 0;
+}
+
 TEST_F(PrinterTest, PrinterToScreenModeEndsWhenANewSaleStarts) {
     gSettings.gPrinterType = PrinterType::Com1;
     gPrint.gPrintToScreen = true;

@@ -354,6 +354,34 @@ TEST_F(TendersTest, AmountAboveTheLimitIsRefused) {
     EXPECT_EQ(Amt(gSale.gBalanceDue), "200000.0000");
 }
 
+// A tender is read by the same plain-amount rule as every other typed
+// amount: a text that is not one plain number is refused, nothing tendered.
+TEST_F(TendersTest, TypedTenderThatIsNoPlainAmountIsRefused) {
+    for (const char* typed : {"5..0", "5,00", "1e3", "$5", "5.0.0", "12abc", "--5", ".", "5 0", "+-5"}) {
+        SCOPED_TRACE(typed);
+        gSale = SaleState{};
+        OpenPage("20");
+        screen.SetText(kMessageLine, "");
+        Press(kCash, typed);
+        EXPECT_EQ(gSale.gPaymentCount, 0);
+        EXPECT_EQ(Tenders(), std::vector<Tender>{});
+        EXPECT_EQ(screen.Text(kMessageLine), Msg(Message::InvalidEntry));
+        EXPECT_EQ(screen.Text(kEntryBox), "");
+        EXPECT_EQ(Amt(gSale.gPaid), "0.0000");
+        EXPECT_EQ(Amt(gSale.gBalanceDue), "20.0000");
+        EXPECT_EQ(screen.Text(AmountRow(7)), "");
+    }
+    // The same rule takes a plain amount with blanks around it.
+    for (const auto& [typed, taken] :
+         {std::pair{" 5 ", "5.0000"}, std::pair{"5.", "5.0000"}, std::pair{".5", "0.5000"}}) {
+        SCOPED_TRACE(typed);
+        gSale = SaleState{};
+        OpenPage("20");
+        Press(kCash, typed);
+        EXPECT_EQ(Tenders(), (std::vector<Tender>{{"Cash", taken}}));
+    }
+}
+
 TEST_F(TendersTest, SettledSaleIgnoresTenderKeys) {
     OpenPage("10");
     Press(kCash, "");

@@ -7,10 +7,11 @@
 set -u
 tarvo=$1
 demo=$2
+. "$(dirname "$0")/offline_demo.sh"
 home=$(mktemp -d "${TMPDIR:-/tmp}/tarvo-dialsetup-XXXXXX")
 pid=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$home"' EXIT
-cp -a "$demo/." "$home/" || { echo "FAIL: cannot copy the demo store"; exit 1; }
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$offline_port_pid" ] && kill "$offline_port_pid" 2>/dev/null; rm -rf "$home"' EXIT
+copy_offline_demo "$demo" "$home" || { echo "FAIL: cannot copy the demo store"; exit 1; }
 printf 'Demo Line\r\ndemo\r\ns3cr3t-pw\r\n' > "$home/Files/Dial.Set"
 env QT_QPA_PLATFORM=offscreen TARVO_NONINTERACTIVE=1 "$tarvo" --home "$home" --dial-setup > "$home/out.txt" 2>&1 &
 pid=$!

@@ -5,7 +5,8 @@
 set -u
 tarvo=$1
 demo=$2
+. "$(dirname "$0")/offline_demo.sh"
 home=$(mktemp -d "${TMPDIR:-/tmp}/tarvo-binary-XXXXXX")
-trap 'rm -rf "$home"' EXIT
-cp -a "$demo/." "$home/" || { echo "FAIL: cannot copy the demo store"; exit 1; }
+trap '[ -n "$offline_port_pid" ] && kill "$offline_port_pid" 2>/dev/null; rm -rf "$home"' EXIT
+copy_offline_demo "$demo" "$home" || { echo "FAIL: cannot copy the demo store"; exit 1; }
 env QT_QPA_PLATFORM=offscreen TARVO_QUIT_AFTER_MS=300 "$tarvo" --home "$home"

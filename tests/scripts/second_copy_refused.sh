@@ -8,10 +8,12 @@ set -u
 tarvo=$1
 demo=$2
 
+. "$(dirname "$0")/offline_demo.sh"
 home=$(mktemp -d "${TMPDIR:-/tmp}/tarvo-binary-XXXXXX")
 first_pid=
 cleanup() {
     [ -n "$first_pid" ] && kill -9 "$first_pid" 2>/dev/null
+    [ -n "$offline_port_pid" ] && kill "$offline_port_pid" 2>/dev/null
     rm -rf "$home" "$home.first"
 }
 trap cleanup EXIT
@@ -22,7 +24,7 @@ fail() {
     exit 1
 }
 
-cp -a "$demo/." "$home/" || fail "cannot copy the demo store"
+copy_offline_demo "$demo" "$home" || fail "cannot copy the demo store"
 rm -f "$home/tarvo.lock"
 
 env QT_QPA_PLATFORM=offscreen TARVO_NONINTERACTIVE=1 TARVO_QUIT_AFTER_MS=12000 \

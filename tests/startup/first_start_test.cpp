@@ -107,6 +107,32 @@ TEST_F(FirstStartTest, ABackOfficeWithoutTheSettingsFileEndsTheStartAfterOneSess
     EXPECT_EQ(dir.Read("Files/1234567.CSH"), "cashiers\r\n");  // what came is kept for the next start
 }
 
+// A register with no back-office host in Tarvo.ini (a fresh folder, the
+// first start) tries neither the Internet nor a dial-up that is not set up:
+// it says what to configure and where, logs it and ends. Through the start
+// and through the terminal-number form alike.
+TEST_F(FirstStartTest, WithoutABackOfficeHostTheStartSaysWhatToConfigure) {
+    const std::string said = "No back office is configured for this register. Add its FTP server to " + dir.Path() +
+                             "/Tarvo.ini (FtpHost=, FtpUser=, FtpPassword=, and InternetCheckUrl=), or put the "
+                             "settings file Files/1234567.SET in the program folder, then start the register again.";
+    dir.Write("Tarvo.ini", "[Tarvo]\nTerminalNumber=1234567\nInternetCheckUrl=" + internet.Url() + "\n");
+    EXPECT_EQ(StartupSequence(ctx), StartupOutcome::EndProgram);
+    EXPECT_EQ(view.messages, std::vector<std::string>{said});
+    EXPECT_NE(dir.Read("Files/1234567.LOG")
+                  .find("Communicate_First: no back-office host (FtpHost) in Tarvo.ini, nothing to fetch the settings "
+                        "from"),
+              std::string::npos);
+    EXPECT_TRUE(internet.CacheControl().empty()) << "the Internet was not even asked";
+    ProgramLog().Close();
+    ProgramFolder_Unlock();
+
+    fs::remove(dir / "Tarvo.ini");
+    view.messages.clear();
+    ASSERT_EQ(StartupSequence(ctx), StartupOutcome::ShowTerminalForm);
+    EXPECT_EQ(TerminalForm_Register(ctx, "1234567"), TerminalFormResult::EndProgram);
+    EXPECT_EQ(view.messages, std::vector<std::string>{said});
+}
+
 // The terminal-number form: the number stored, the terminal's files
 // fetched, then the restart.
 TEST_F(FirstStartTest, ANumberRegisteredOnTheFormFetchesItsSettingsAndRestarts) {

@@ -37,7 +37,7 @@ std::string Describe(const RowPictures& p) {
 }
 
 // The window as the cashier sees it change: each row whose pictures changed,
-// with the pictures it shows now, and the closing counter.
+// with the picture it shows now.
 class RecordingSessionView : public SessionView {
 public:
     Seen seen;
@@ -46,7 +46,6 @@ public:
     void Session_Show(const SessionWindow& w) override {
         shown = true;
         last_.fill(RowPictures{});
-        counter_.clear();
         seen.push_back("shown");
         Changes(w);
     }
@@ -68,13 +67,8 @@ private:
             last_[static_cast<std::size_t>(i)] = p;
             seen.push_back(std::string(SessionRow_Caption(row)) + ": " + Describe(p));
         }
-        if (w.Counter() != counter_) {
-            counter_ = w.Counter();
-            seen.push_back("counter " + counter_);
-        }
     }
     std::array<RowPictures, kSessionRows> last_{};
-    std::string counter_;
 };
 
 class SessionWindowTest : public UploadTest {
@@ -128,7 +122,7 @@ protected:
 
 // A full session on a sound server: each step shows its arrow, then its
 // check, in the session's order; the kinds with nothing new show the
-// nothing-to-send picture; the counter shows before the window goes.
+// nothing-to-send picture.
 TEST_F(SessionWindowTest, AFullSessionShowsEachStepAndItsResultInOrder) {
     LocalFtpServer ftp(server.Path(), kUser, kPassword);
     ASSERT_TRUE(ftp.Running());
@@ -146,7 +140,6 @@ TEST_F(SessionWindowTest, AFullSessionShowsEachStepAndItsResultInOrder) {
                              "Inventory Count: nothing",
                              "Log: arrow",
                              "Log: check",
-                             "counter 1",
                              "hidden",
                          }));
     EXPECT_TRUE(fs::exists(server.Path() + "/12091030.TRA"));
@@ -172,15 +165,14 @@ TEST_F(SessionWindowTest, TheFailedStepShowsItsCross) {
          true,
          "none",
          1,
-         {"shown", "Looking for Internet Connection: arrow", "Looking for Internet Connection: cross", "counter 1",
-          "hidden"}},
+         {"shown", "Looking for Internet Connection: arrow", "Looking for Internet Connection: cross", "hidden"}},
         {"the server down",
          true,
          false,
          "none",
          2,
          {"shown", "Looking for Internet Connection: arrow", "Looking for Internet Connection: check",
-          "Connecting to Server: arrow", "Connecting to Server: cross", "counter 1", "hidden"}},
+          "Connecting to Server: arrow", "Connecting to Server: cross", "hidden"}},
         {"the upload refused",
          true,
          true,
@@ -188,8 +180,7 @@ TEST_F(SessionWindowTest, TheFailedStepShowsItsCross) {
          3,
          {"shown", "Looking for Internet Connection: arrow", "Looking for Internet Connection: check",
           "Connecting to Server: arrow", "Connecting to Server: check", "New Entries: nothing", "Sales: arrow",
-          "Sales: cross", "Activity: nothing", "Inventory Count: nothing", "Log: arrow", "Log: cross", "counter 1",
-          "hidden"}},
+          "Sales: cross", "Activity: nothing", "Inventory Count: nothing", "Log: arrow", "Log: cross", "hidden"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,7 +203,7 @@ TEST_F(SessionWindowTest, TheLogRowAndAHiddenSession) {
     EXPECT_EQ(Session(ftp.Host(), internet.Url(), CommMode::Log), 0);
     EXPECT_EQ(view.seen, (Seen{"shown", "Looking for Internet Connection: arrow",
                                "Looking for Internet Connection: check", "Connecting to Server: arrow",
-                               "Connecting to Server: check", "Log: arrow", "Log: check", "counter 1", "hidden"}));
+                               "Connecting to Server: check", "Log: arrow", "Log: check", "hidden"}));
 
     view.seen.clear();
     clock.Set(LocalTime{2026, 12, 9, 10, 31, 0});
@@ -253,7 +244,7 @@ TEST_F(SessionWindowTest, TheFilesOfModesTwoAndThreeShowOnTheDataRow) {
         ASSERT_TRUE(ftp.Running());
         EXPECT_EQ(Session(ftp.Host(), internet.Url(), c.mode), c.result);
         Seen expected = reached;
-        expected.insert(expected.end(), {c.outcome, "counter 1", "hidden"});
+        expected.insert(expected.end(), {c.outcome, "hidden"});
         EXPECT_EQ(view.seen, expected);
     }
     EXPECT_EQ(Flags(), "10") << "these modes flag nothing";
@@ -353,20 +344,43 @@ TEST_F(SessionWindowTest, TheCommunicationLogPrintsEachStepsLine) {
     EXPECT_EQ(screen.Text(printout), "");
 }
 
-// A row shared by several kinds shows each outcome; an Internet try that
-// failed before one passed leaves its cross beside the check.
-TEST(SessionWindowRows, PicturesAccumulateOnARow) {
+// One picture a row. An Internet try that failed before one passed shows
+// the check; a send row shared by several kinds shows the cross when any of
+// them failed, else the check when any was sent, else nothing to send; a
+// receive row shows the file fetched last.
+TEST(SessionWindowRows, ARowShowsOnePicture) {
     RecordingSessionView view;
     SessionWindow w(&view);
     w.Open(false);
     w.Report(SessionRow::Internet, StepReport::Failed);
+    EXPECT_EQ(Describe(w.Pictures(SessionRow::Internet)), "cross");
     w.Report(SessionRow::Internet, StepReport::Passed);
-    w.Report(SessionRow::InventoryCount, StepReport::Started);
-    w.Report(SessionRow::InventoryCount, StepReport::Passed);
-    w.Report(SessionRow::InventoryCount, StepReport::Started);
-    w.Report(SessionRow::InventoryCount, StepReport::Failed);
-    EXPECT_EQ(Describe(w.Pictures(SessionRow::Internet)), "check+cross");
-    EXPECT_EQ(Describe(w.Pictures(SessionRow::InventoryCount)), "check+cross");
+    EXPECT_EQ(Describe(w.Pictures(SessionRow::Internet)), "check");
+
+    struct Case {
+        const char* name;
+        std::vector<StepReport> steps;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"sent, then nothing to send", {StepReport::Passed, StepReport::NothingToSend}, "check"},
+        {"nothing to send, then sent", {StepReport::NothingToSend, StepReport::Passed}, "check"},
+        {"nothing to send twice", {StepReport::NothingToSend, StepReport::NothingToSend}, "nothing"},
+        {"sent, then failed", {StepReport::Passed, StepReport::Failed}, "cross"},
+        {"failed, then sent", {StepReport::Failed, StepReport::Passed}, "cross"},
+        {"failed, then nothing to send", {StepReport::Failed, StepReport::NothingToSend}, "cross"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.Close();
+        w.Open(false);
+        for (StepReport step : c.steps) {
+            w.Report(SessionRow::InventoryCount, StepReport::Started);
+            EXPECT_EQ(Describe(w.Pictures(SessionRow::InventoryCount)), "arrow");
+            w.Report(SessionRow::InventoryCount, step);
+        }
+        EXPECT_EQ(Describe(w.Pictures(SessionRow::InventoryCount)), c.shown);
+    }
     // A receive row shows the file fetched last: a package that failed, then
     // the master that arrived after it.
     w.Report(SessionRow::ProductComplete, StepReport::Started);

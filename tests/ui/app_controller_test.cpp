@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include "data/sale_state.h"
 #include "data/transaction_files.h"
@@ -22,6 +22,7 @@
 #include "config/constants.h"
 #include "config/settings.h"
 #include "data/log.h"
+#include "demo_copy.h"
 #include "demo_window.h"
 #include "platform/process.h"
 #include "pty_pair.h"
@@ -30,6 +31,7 @@
 #include "screen/register_context.h"
 #include "test_dir.h"
 #include "test_net.h"
+#include "ui/register_box.h"
 #include "ui/register_layout.h"
 
 namespace tarvo::ui {
@@ -72,8 +74,7 @@ protected:
 };
 
 TEST_F(AppControllerTest, DemoStoreOpensTheRegisterWindow) {
-    RunResult copy = RunAndWait({"cp", "-a", std::string(TARVO_SOURCE_DIR) + "/demo/.", dir.Path()}, 10000);
-    ASSERT_EQ(copy.exitCode, 0);
+    ASSERT_TRUE(CopyDemoStore(dir.Path(), offline.Port()));
     auto app = MakeApp(offline.Url());
     QSignalSpy finished(app.get(), &AppController::Finished);
     ShowCounter startupShown(&app->Startup());
@@ -89,20 +90,33 @@ TEST_F(AppControllerTest, DemoStoreOpensTheRegisterWindow) {
 }
 
 // The program's message box over the register, opened for real: its title is
-// the one asked for, or the program's name when none is given.
+// the one asked for, or the program's name when none is given, drawn in the
+// box itself (a till's bare X session has no window manager to draw a title
+// bar); the box is centred on the register, in the register's text size, and
+// holds the keyboard focus.
 TEST_F(AppControllerTest, AMessageBoxCarriesTheTitleAskedFor) {
-    RunResult copy = RunAndWait({"cp", "-a", std::string(TARVO_SOURCE_DIR) + "/demo/.", dir.Path()}, 10000);
-    ASSERT_EQ(copy.exitCode, 0);
+    ASSERT_TRUE(CopyDemoStore(dir.Path(), offline.Port()));
     auto app = MakeApp(offline.Url());
     app->Start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->Register() && app->Register()->isVisible(); }, kWaitMs));
+    RegisterWindow* reg = app->Register();
+    auto* entry = reg->findChild<QLineEdit*>(ControlObjectName(kEntryBox));
+    ASSERT_NE(entry, nullptr);
+    const int registerText = QFontInfo(entry->font()).pixelSize();
+    EXPECT_GT(registerText, 12);
     std::vector<std::pair<std::string, std::string>> seen;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
-        seen.emplace_back(box->windowTitle().toStdString(), box->text().toStdString());
-        box->button(QMessageBox::Ok)->click();
+        auto* box = qobject_cast<RegisterBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || QApplication::activeWindow() != box) return;
+        seen.emplace_back(box->TitleLabel()->text().toStdString(), box->TextLabel()->text().toStdString());
+        EXPECT_TRUE(box->TitleLabel()->isVisibleTo(box));
+        EXPECT_TRUE(box->windowFlags().testFlag(Qt::FramelessWindowHint)) << "the title is the box's own";
+        EXPECT_LE((box->geometry().center() - reg->geometry().center()).manhattanLength(), 2)
+            << "box at " << box->geometry().x() << "," << box->geometry().y();
+        EXPECT_EQ(QFontInfo(box->TextLabel()->font()).pixelSize(), registerText);
+        EXPECT_EQ(QApplication::focusWidget(), box->OkButton());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // Enter closes it
     });
     closer.start(10);
     qunsetenv("TARVO_NONINTERACTIVE");
@@ -117,8 +131,7 @@ TEST_F(AppControllerTest, AMessageBoxCarriesTheTitleAskedFor) {
 }
 
 TEST_F(AppControllerTest, ClosingTheRegisterWindowEndsTheProgramWithItsFilesClosed) {
-    RunResult copy = RunAndWait({"cp", "-a", std::string(TARVO_SOURCE_DIR) + "/demo/.", dir.Path()}, 10000);
-    ASSERT_EQ(copy.exitCode, 0);
+    ASSERT_TRUE(CopyDemoStore(dir.Path(), offline.Port()));
     auto app = MakeApp(offline.Url());
     QSignalSpy finished(app.get(), &AppController::Finished);
     app->Start();
@@ -132,8 +145,7 @@ TEST_F(AppControllerTest, ClosingTheRegisterWindowEndsTheProgramWithItsFilesClos
 }
 
 TEST_F(AppControllerTest, DemoCashierLogsInAndRingsUpAProduct) {
-    RunResult copy = RunAndWait({"cp", "-a", std::string(TARVO_SOURCE_DIR) + "/demo/.", dir.Path()}, 10000);
-    ASSERT_EQ(copy.exitCode, 0);
+    ASSERT_TRUE(CopyDemoStore(dir.Path(), offline.Port()));
     auto app = MakeApp(offline.Url());
     app->Start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->Register() && app->Register()->isVisible(); }, kWaitMs));
@@ -174,8 +186,7 @@ TEST_F(AppControllerTest, DemoCashierLogsInAndRingsUpAProduct) {
 // display shows the greeting, and a product sold by weight asks the scale
 // and takes the weight it answers, through the window's event loop.
 TEST_F(AppControllerTest, DemoScaleWeighsAndPoleDisplayFollowsTheSale) {
-    RunResult copy = RunAndWait({"cp", "-a", std::string(TARVO_SOURCE_DIR) + "/demo/.", dir.Path()}, 10000);
-    ASSERT_EQ(copy.exitCode, 0);
+    ASSERT_TRUE(CopyDemoStore(dir.Path(), offline.Port()));
     const std::string scaleDir = dir.Path() + "/scale", displayDir = dir.Path() + "/display";
     std::filesystem::create_directories(scaleDir);
     std::filesystem::create_directories(displayDir);
@@ -251,6 +262,8 @@ TEST_F(AppControllerTest, WithoutATerminalNumberTheFormRefusesAShortNumber) {
 
 TEST_F(AppControllerTest, RegisteringANumberStoresItAndAsksForARestart) {
     LocalHttpServer internet(200);
+    // The back office's line only (its server does not answer here).
+    dir.Write("Tarvo.ini", "[Tarvo]\nFtpHost=127.0.0.1:" + std::to_string(offline.Port()) + "\n");
     auto app = MakeApp(internet.Url());
     QSignalSpy restart(app.get(), &AppController::RestartRequested);
     app->Start();
@@ -275,7 +288,8 @@ TEST_F(AppControllerTest, ExitOnTheTerminalFormEndsTheProgramNormally) {
 }
 
 TEST_F(AppControllerTest, OfflineWithoutSettingsOrDialFileEndsWithExitCodeOne) {
-    dir.Write("Tarvo.ini", "[Tarvo]\nTerminalNumber=1234567\nInternetCheckUrl=" + offline.Url() + "\n");
+    dir.Write("Tarvo.ini", "[Tarvo]\nTerminalNumber=1234567\nFtpHost=127.0.0.1:" + std::to_string(offline.Port()) +
+                               "\nInternetCheckUrl=" + offline.Url() + "\n");
     LocalHttpServer notAsked(200);  // the identity file's address wins over this one
     auto app = MakeApp(notAsked.Url());
     QSignalSpy finished(app.get(), &AppController::Finished);

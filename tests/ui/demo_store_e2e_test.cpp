@@ -177,6 +177,22 @@ TEST_F(DemoStoreE2ETest, SaleRefundAndSuspendedSaleThroughTheKeysLeaveTheirRecor
     EXPECT_EQ(openings, 1);
 }
 
+// The demo store switches on the web-shop import (key 21) and the shipping
+// export (key 24) of the Extras page, which the README walks through.
+TEST_F(DemoStoreE2ETest, TheExtrasPageOffersTheWebShopImportAndTheShippingExport) {
+    LogIn();
+    Touch("BSys_3");  // Extras
+    for (const auto& [key, caption] :
+         {std::pair{"mDept_21", "Upload\nNew Orders"}, std::pair{"mDept_24", "Download\nOrdersToUPS"}}) {
+        SCOPED_TRACE(key);
+        QPushButton* b = Key(key);
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(b->isVisible());
+        EXPECT_TRUE(b->isEnabled());
+        EXPECT_EQ(b->text().toStdString(), caption);
+    }
+}
+
 // Change Terminal on the System page: refused while the day's records wait
 // to be sent; once they are gone the terminal-number form comes up over the
 // register, and its Exit brings the register back unchanged.

@@ -13,6 +13,7 @@
 #include "data/data_state.h"
 #include "data/log.h"
 #include "data/sale_state.h"
+#include "demo_copy.h"
 #include "platform/process.h"
 #include "print/printer_output.h"
 #include "program_state.h"
@@ -43,8 +44,7 @@ protected:
     void SetUp() override {
         FreshRegisterState();
         ASSERT_TRUE(offline.Bound());
-        RunResult copy = RunAndWait({"cp", "-a", std::string(TARVO_SOURCE_DIR) + "/demo/.", dir.Path()}, 10000);
-        ASSERT_EQ(copy.exitCode, 0);
+        ASSERT_TRUE(CopyDemoStore(dir.Path(), offline.Port()));
         app = std::make_unique<AppController>(dir.Path(), nullptr);
         app->Context().internet.url = offline.Url();
         app->Context().internet.connectTimeoutMs = 300;

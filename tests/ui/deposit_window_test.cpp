@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <string>
@@ -24,6 +23,7 @@
 #include "screen/register_state.h"
 #include "test_dir.h"
 #include "ui/qt_text.h"
+#include "ui/register_box.h"
 #include "ui/text_fit.h"
 
 namespace tarvo::ui {
@@ -171,12 +171,12 @@ TEST_F(DepositWindowTest, TheNewNumberBoxOpensOverTheSavedResult) {
     std::vector<Seen> seen;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        auto* box = qobject_cast<RegisterBox*>(QApplication::activeModalWidget());
         if (!box) return;
-        seen.push_back({box->windowTitle().toStdString(), box->text().toStdString(),
+        seen.push_back({box->TitleLabel()->text().toStdString(), box->TextLabel()->text().toStdString(),
                         window->Lbl_Msg()->text().toStdString(), window->Box(kDepositLine)->text().toStdString(),
                         window->Cmd_Save()->isEnabled(), window->Cmd_Cancel()->isEnabled()});
-        box->button(QMessageBox::Ok)->click();
+        box->OkButton()->click();
     });
     closer.start(10);
     qunsetenv("TARVO_NONINTERACTIVE");

@@ -3,7 +3,9 @@
 // the other, and a title, double width on paper, lines up with the amounts.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QPlainTextEdit>
+#include <QStringList>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -11,20 +13,23 @@
 #include <string>
 
 #include "demo_window.h"
+#include "print/printer_output.h"
 #include "screen/register_state.h"
+#include "ui/cash_count_form.h"
 
 namespace tarvo::ui {
 namespace {
 
 class PrintoutWindowTest : public DemoWindowTest {
 protected:
-    // The printout on the screen holds `text`; Enter then closes it.
-    void ExpectShownThenClose(const char* step, const QString& text) {
+    // The printout on the screen holds `text`; Enter then closes it (and
+    // shows the next one when `more` wait behind it).
+    void ExpectShownThenClose(const char* step, const QString& text, bool more = false) {
         SCOPED_TRACE(step);
         ASSERT_TRUE(Printout()->isVisible()) << "nothing on the screen; message line: " << Screen().Text(kMessageLine);
         EXPECT_TRUE(Printout()->toPlainText().contains(text)) << Printout()->toPlainText().toStdString();
         QTest::keyClick(entry, Qt::Key_Return);
-        EXPECT_FALSE(Printout()->isVisible());
+        EXPECT_EQ(Printout()->isVisible(), more);
     }
     // The x where the text of the panel's line holding `text` ends.
     int LineEnd(const QString& text) {
@@ -67,6 +72,56 @@ TEST_F(PrintoutWindowTest, EveryPrintoutShowsOneAfterTheOther) {
     Touch("mDept_1");
     QTest::keyClick(entry, Qt::Key_F1);
     ExpectShownThenClose("the receipt after the report", "Thank you for shopping with us");
+}
+
+// The cash count ends with its slip and then the cashier report: both show,
+// the slip first, each until Enter.
+TEST_F(PrintoutWindowTest, TheCashCountSlipShowsBeforeTheCashierReport) {
+    LogIn();
+    Touch("BSys_4");   // Print
+    Touch("mDept_2");  // Cashier Report: the count comes first in the demo
+    CashCountWindow* count = app->CashCount();
+    ASSERT_NE(count, nullptr);
+    ASSERT_TRUE(count->isVisible());
+    QTest::mouseClick(count->cmd_Cash(0), Qt::LeftButton);
+    QTest::mouseClick(count->cmd_NumberPad(2), Qt::LeftButton);
+    QTest::mouseClick(count->Cmd_Print(), Qt::LeftButton);
+    ASSERT_FALSE(count->isVisible());
+    ExpectShownThenClose("the cash count slip", "CASH SUMMARY", true);
+    if (HasFatalFailure()) return;
+    ExpectShownThenClose("the cashier report after the slip", "CASHIER REPORT");
+    if (HasFatalFailure()) return;
+    // The register is back: a sale goes on as usual.
+    Type("1001");
+    EXPECT_EQ(gSale.gItemCount, 1);
+}
+
+// A printout with a line far longer than the paper (the communication log
+// names a whole folder) is drawn in the same text size as any other: the
+// line goes on at the next, nothing is shrunk.
+TEST_F(PrintoutWindowTest, ALongLineIsWrappedNotShrunk) {
+    LogIn();
+    Touch("BSys_4");   // Print
+    Touch("mDept_3");  // the X report
+    ASSERT_TRUE(Printout()->isVisible());
+    const QFont usual = Printout()->font();
+    const int usualWidth = QFontMetrics(usual).horizontalAdvance(QLatin1Char('0'));
+    QTest::keyClick(entry, Qt::Key_Return);
+
+    const std::string folder = dir.Path() + "/WebOrders/demo-shop.example/Merchant2/00000001/export/orders.dat";
+    Printer_Open();
+    Printer_Line(1, 0, "10:31:05 Fetched " + folder);
+    Printer_Line(1, 0, "10:31:06 Done");
+    Printer_Close(true);
+    ASSERT_TRUE(Printout()->isVisible());
+    EXPECT_EQ(QFontMetrics(Printout()->font()).horizontalAdvance(QLatin1Char('0')), usualWidth);
+    EXPECT_EQ(Printout()->font().pointSizeF(), usual.pointSizeF());
+    // Every line fits the paper, and the folder is all there.
+    const QStringList lines = Printout()->toPlainText().split('\n');
+    for (const QString& line : lines) EXPECT_LE(line.size(), gPrint.gLineWidth) << line.toStdString();
+    EXPECT_TRUE(Printout()->toPlainText().remove('\n').contains(QString::fromStdString(folder)));
+    QTest::keyClick(entry, Qt::Key_Return);
+    EXPECT_FALSE(Printout()->isVisible());
 }
 
 // The receipt's "Total:" line is a title: drawn double width it ends where

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +14,7 @@
 #include "data/work_file.h"
 #include "demo_window.h"
 #include "screen/register_state.h"
+#include "ui/register_box.h"
 
 namespace tarvo::ui {
 namespace {
@@ -41,12 +41,12 @@ private:
 // after `seen` has looked at the screen behind it.
 class BoxCloser {
 public:
-    explicit BoxCloser(std::function<void(QMessageBox*)> seen) : seen_(std::move(seen)) {
+    explicit BoxCloser(std::function<void(RegisterBox*)> seen) : seen_(std::move(seen)) {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* box = qobject_cast<QMessageBox*>(w);
+                auto* box = qobject_cast<RegisterBox*>(w);
                 if (!box || !box->isVisible()) continue;
-                texts.append(box->text());
+                texts.append(box->TextLabel()->text());
                 modal = QApplication::activeModalWidget() == box;
                 if (seen_) seen_(box);
                 QTest::keyClick(box, Qt::Key_Return);
@@ -59,7 +59,7 @@ public:
     bool modal = false;
 
 private:
-    std::function<void(QMessageBox*)> seen_;
+    std::function<void(RegisterBox*)> seen_;
     QTimer timer_;
 };
 
@@ -94,7 +94,7 @@ TEST_F(SaleEndWindowTest, TheSecondCopyWaitsForTheCashierToCloseItsBox) {
     const InteractiveBoxes interactive;
     QString behind;
     bool pauseRunning = true;
-    BoxCloser closer([&](QMessageBox*) {
+    BoxCloser closer([&](RegisterBox*) {
         behind = Printout()->toPlainText();
         pauseRunning = app->Register()->RegisterTimers().Running(TimerId::EndSale);
     });

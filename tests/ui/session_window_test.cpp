@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QLabel>
+#include <QStringList>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -62,12 +64,13 @@ TEST(SessionWindowQt, ShowsTheRowsAndPicturesTheSessionReports) {
     EXPECT_EQ(view.Label(SessionRow::Settings)->text().toStdString(), "Settings");
     EXPECT_EQ(Shown(view, SessionRow::Internet), "A");
     EXPECT_EQ(Shown(view, SessionRow::Server), "");
-    EXPECT_FALSE(view.Lbl_Timer()->isVisibleTo(&view));
 
+    // A failed Internet try, then one that passed: the check alone.
     model.Report(SessionRow::Internet, StepReport::Failed);
+    EXPECT_EQ(Shown(view, SessionRow::Internet), "X");
     model.Report(SessionRow::Internet, StepReport::Passed);
     model.Report(SessionRow::Server, StepReport::Started);
-    EXPECT_EQ(Shown(view, SessionRow::Internet), "CX");
+    EXPECT_EQ(Shown(view, SessionRow::Internet), "C");
     EXPECT_EQ(Shown(view, SessionRow::Server), "A");
     model.Report(SessionRow::Server, StepReport::Passed);
     model.Report(SessionRow::NewEntries, StepReport::NothingToSend);
@@ -78,12 +81,39 @@ TEST(SessionWindowQt, ShowsTheRowsAndPicturesTheSessionReports) {
     EXPECT_EQ(Shown(view, SessionRow::NewEntries), "N");
     EXPECT_EQ(Shown(view, SessionRow::Sales), "X");
     EXPECT_EQ(Shown(view, SessionRow::Activity), "");
+    // The inventory count row shared by three kinds: the count sent, the
+    // adjustments and purchases with nothing to send show the check alone;
+    // a kind that failed after them shows the cross alone.
+    model.Report(SessionRow::InventoryCount, StepReport::Started);
+    model.Report(SessionRow::InventoryCount, StepReport::Passed);
+    model.Report(SessionRow::InventoryCount, StepReport::NothingToSend);
+    EXPECT_EQ(Shown(view, SessionRow::InventoryCount), "C");
+    model.Report(SessionRow::InventoryCount, StepReport::Started);
+    EXPECT_EQ(Shown(view, SessionRow::InventoryCount), "A");
+    model.Report(SessionRow::InventoryCount, StepReport::Failed);
+    model.Report(SessionRow::InventoryCount, StepReport::Passed);
+    EXPECT_EQ(Shown(view, SessionRow::InventoryCount), "X");
 
-    // The session ends: the counter shows and the window stays for its pause.
+    // The session ends: the window stays for its pause, and shows nothing
+    // but its captions and pictures (no counter).
     model.Close();
     EXPECT_TRUE(view.isVisible());
-    EXPECT_TRUE(view.Lbl_Timer()->isVisibleTo(&view));
-    EXPECT_EQ(view.Lbl_Timer()->text().toStdString(), "1");
+    QStringList texts;
+    for (QLabel* label : view.findChildren<QLabel*>())
+        if (label->isVisibleTo(&view) && !label->text().isEmpty()) texts << label->text();
+    for (const QString& text : texts) {
+        bool caption = false;
+        for (int i = 0; i < kSessionRows; ++i)
+            caption = caption || text == SessionRow_Caption(static_cast<SessionRow>(i));
+        EXPECT_TRUE(caption) << text.toStdString();
+    }
+    // Every row's pictures share one place, so two can never show side by side.
+    for (int i = 0; i < kSessionRows; ++i) {
+        const auto row = static_cast<SessionRow>(i);
+        for (int k = 1; k < 4; ++k)
+            EXPECT_EQ(view.Picture(row, k)->geometry(), view.Picture(row, kArrow)->geometry())
+                << SessionRow_Caption(row);
+    }
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view.isVisible(); }, 2000));
 
     // The next session starts with clean rows.

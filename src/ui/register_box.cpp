@@ -1,0 +1,199 @@
+#include "ui/register_box.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "screen/controls.h"
+#include "ui/fonts.h"
+#include "ui/register_layout.h"
+
+namespace tarvo::ui {
+
+namespace {
+
+// The text size of the register's windows as designed, where no register
+// window is up to take it from (the start, the dial-up set-up).
+constexpr double kDesignedPoints = 14;
+constexpr int kMinimumWidth = 360;
+
+}  // namespace
+
+namespace {
+
+bool TakesFocus(const QWidget* w) {
+    if (!w->isWindow() || w->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) ||
+        w->testAttribute(Qt::WA_ShowWithoutActivating))
+        return false;
+    const Qt::WindowType type = w->windowType();
+    return type != Qt::ToolTip && type != Qt::Popup && type != Qt::SplashScreen && type != Qt::Desktop;
+}
+
+void Activate(QWidget* w) {
+    if (!w || !w->isVisible()) return;
+    w->raise();
+    w->activateWindow();
+    // No window manager keeps a stay-on-top window (the Communication Status)
+    // above the window raised here: it is raised again.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != w && top->isVisible() && top->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) top->raise();
+}
+
+// The window the focus goes back to when `gone` hides: the window it was
+// opened over, else the register, else any other form still up.
+QWidget* WindowUnder(const QWidget* gone) {
+    for (QWidget* p = gone->parentWidget(); p; p = p->parentWidget())
+        if (p->window()->isVisible() && TakesFocus(p->window())) return p->window();
+    if (QWidget* reg = RegisterWindowShown()) return reg;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != gone && w->isVisible() && TakesFocus(w)) return w;
+    return nullptr;
+}
+
+}  // namespace
+
+bool FormFocus::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Show && type != QEvent::Hide) return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || !TakesFocus(w)) return false;
+    if (type == QEvent::Show) {
+        // Once shown, when the window system has it: activating an unmapped
+        // window is lost. A modal box open meanwhile keeps the focus.
+        QTimer::singleShot(0, w, [w] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal == w) Activate(w);
+        });
+    } else if (QApplication::activeWindow() == w || QApplication::activeWindow() == nullptr) {
+        QPointer<QWidget> under = WindowUnder(w);
+        QTimer::singleShot(0, this, [under] {
+            if (under && QApplication::activeWindow() == nullptr) Activate(under);
+        });
+    }
+    return false;
+}
+
+QWidget* RegisterWindowShown() {
+    const QString name = ControlObjectName(kRegisterForm);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible()) return w;
+    return nullptr;
+}
+
+QFont RegisterTextFont() {
+    if (QWidget* reg = RegisterWindowShown())
+        if (auto* entry = reg->findChild<QWidget*>(ControlObjectName(kEntryBox))) {
+            QFont f = entry->font();
+            f.setBold(false);
+            return f;
+        }
+    return DesignedFont("Arial", kDesignedPoints);
+}
+
+RegisterBox::RegisterBox(QWidget* over, const QString& title, const QString& text, Kind kind)
+    : QDialog(over ? over->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint), over_(over) {
+    setObjectName("registerBox");
+    setWindowTitle(title);
+    setModal(true);
+    const QFont font = RegisterTextFont();
+    setFont(font);
+
+    auto* frame = new QFrame(this);
+    frame->setFrameShape(QFrame::Box);
+    frame->setLineWidth(2);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 12);
+
+    // The title strip, drawn by the box itself.
+    title_ = new QLabel(title, frame);
+    title_->setObjectName("boxTitle");
+    QFont bold = font;
+    bold.setBold(true);
+    title_->setFont(bold);
+    title_->setAutoFillBackground(true);
+    QPalette strip = title_->palette();
+    strip.setColor(QPalette::Window, QColor(0, 51, 153));
+    strip.setColor(QPalette::WindowText, Qt::white);
+    title_->setPalette(strip);
+    title_->setContentsMargins(10, 6, 10, 6);
+    layout->addWidget(title_);
+
+    text_ = new QLabel(text, frame);
+    text_->setObjectName("boxText");
+    text_->setWordWrap(true);
+    text_->setTextFormat(Qt::PlainText);
+    text_->setContentsMargins(16, 12, 16, 8);
+    layout->addWidget(text_);
+
+    if (kind == Kind::Input) {
+        input_ = new QLineEdit(frame);
+        input_->setObjectName("boxInput");
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(16, 0, 16, 8);
+        row->addWidget(input_);
+        layout->addLayout(row);
+    }
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(16, 4, 16, 0);
+    buttons->addStretch();
+    ok_ = new QPushButton(kind == Kind::Question ? "Yes" : "OK", frame);
+    ok_->setObjectName("boxOk");
+    ok_->setDefault(true);
+    buttons->addWidget(ok_);
+    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    if (kind != Kind::Message) {
+        no_ = new QPushButton(kind == Kind::Question ? "No" : "Cancel", frame);
+        no_->setObjectName("boxNo");
+        buttons->addWidget(no_);
+        connect(no_, &QPushButton::clicked, this, &QDialog::reject);
+    }
+    buttons->addStretch();
+    layout->addLayout(buttons);
+
+    // As wide as the text needs, within the window it stands on.
+    QRect area = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
+    if (QWidget* reg = RegisterWindowShown()) area = reg->geometry();
+    const int widest = area.isValid() ? area.width() * 3 / 4 : 800;
+    setMinimumWidth(std::min(kMinimumWidth, widest));
+    setMaximumWidth(widest);
+}
+
+void RegisterBox::Centre() {
+    adjustSize();
+    // On the register, else on the screen (a form in the register's place
+    // fills it; a small window may stand anywhere without a window manager).
+    QRect on;
+    QScreen* screen = over_ && over_->screen() ? over_->screen() : QGuiApplication::primaryScreen();
+    if (QWidget* reg = RegisterWindowShown())
+        on = reg->geometry();
+    else if (screen)
+        on = screen->geometry();
+    if (on.isValid()) move(on.center() - rect().center());
+}
+
+void RegisterBox::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    raise();
+    activateWindow();
+    if (input_)
+        input_->setFocus(Qt::ActiveWindowFocusReason);
+    else
+        ok_->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+bool RegisterBox::Ask() {
+    Centre();
+    return exec() == QDialog::Accepted;
+}
+
+}  // namespace tarvo::ui

@@ -1,0 +1,68 @@
+// The register's own message box, question and input box: a title strip,
+// the text, an input line for an input box, and its buttons, in the
+// register's text size, centred on the register (or on the screen when the
+// register is not up). It draws its title itself and is placed by the
+// program, so it looks the same on a till's bare X session, where no window
+// manager gives a window a title bar or a place, as under a desktop.
+#pragma once
+#include <QDialog>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+
+namespace tarvo::ui {
+
+class RegisterBox : public QDialog {
+    Q_OBJECT
+public:
+    enum class Kind { Message, Question, Input };
+    RegisterBox(QWidget* over, const QString& title, const QString& text, Kind kind);
+
+    QLabel* TitleLabel() const { return title_; }
+    QLabel* TextLabel() const { return text_; }
+    QLineEdit* InputLine() const { return input_; }  // null but for an input box
+    QPushButton* OkButton() const { return ok_; }    // "OK", or "Yes" for a question
+    QPushButton* NoButton() const { return no_; }    // "No" or "Cancel"; null for a message
+
+    // Shows the box modal, centred, with the keyboard focus, and waits: true
+    // for OK or Yes.
+    bool Ask();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Centre();
+
+    QWidget* over_;
+    QLabel* title_ = nullptr;
+    QLabel* text_ = nullptr;
+    QLineEdit* input_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QPushButton* no_ = nullptr;
+};
+
+// Without a window manager (a till's bare X session) nothing gives a window
+// the keyboard focus: installed on the application, this gives it to every
+// form as it opens (its first box already holds the focus within it), and
+// when the window that had it goes, to the window under it (the form it
+// was opened over, else the register). Windows that must not take the focus
+// (Qt::WindowDoesNotAcceptFocus, tool tips, pop-ups) are left alone.
+class FormFocus : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// The register window when it is up; null before it is made.
+QWidget* RegisterWindowShown();
+// The register's text size: the font of its entry box when the register is
+// up, else the designed text font of its windows.
+QFont RegisterTextFont();
+
+}  // namespace tarvo::ui

@@ -1,0 +1,164 @@
+// The program on a bare X server with no window manager, as on a till: a
+// form that opens takes the keyboard, so what the operator types on the X
+// server's keyboard reaches it, and the register has it back when the form
+// or a message box goes.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <memory>
+#include <string>
+
+#include "data/data_state.h"
+#include "data/log.h"
+#include "demo_copy.h"
+#include "program_state.h"
+#include "screen/controls.h"
+#include "screen/register_state.h"
+#include "test_dir.h"
+#include "test_net.h"
+#include "transfer/session_window.h"
+#include "ui/app_controller.h"
+#include "ui/register_layout.h"
+#include "ui/session_window.h"
+#include "ui/startup_window.h"
+#include "x_keyboard.h"
+
+namespace tarvo::ui {
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+class BareXServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetProgramState();
+        gReg = RegisterState{};
+        MessageBoxesShown().clear();
+        ASSERT_TRUE(offline.Bound());
+        ASSERT_TRUE(keyboard.Ready()) << "no XTEST on the X server";
+        // The pointer away from every window: without a window manager the
+        // X server may send the keys to the window under it instead.
+        keyboard.MovePointerTo(1023, 767);
+    }
+    void TearDown() override {
+        app.reset();
+        Data_CloseAll(gData);
+        ProgramLog().Close();
+    }
+    void Start() {
+        app = std::make_unique<AppController>(dir.Path(), nullptr);
+        app->Context().internet.url = offline.Url();
+        app->Context().internet.connectTimeoutMs = 300;
+        app->Context().internet.totalTimeoutMs = 1000;
+        app->Start();
+    }
+    // The X server gives the keyboard to `w`.
+    bool HasTheKeyboard(QWidget* w) {
+        return QTest::qWaitFor([&] { return w->windowHandle() && QGuiApplication::focusWindow() == w->windowHandle(); },
+                               kWaitMs);
+    }
+
+    TestDir dir;
+    ClosedPort offline;
+    XKeyboard keyboard;
+    std::unique_ptr<AppController> app;
+};
+
+// The first start of a register without a terminal number: the number typed
+// on the keyboard goes into the terminal-number form.
+TEST_F(BareXServerTest, TheTerminalNumberFormTakesTheKeyboard) {
+    dir.Write("Tarvo.ini", "[Tarvo]\nInternetCheckUrl=" + offline.Url() + "\n");
+    Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->Terminal() && app->Terminal()->isVisible(); }, kWaitMs));
+    TerminalForm* form = app->Terminal();
+    ASSERT_TRUE(HasTheKeyboard(form));
+    keyboard.Type("1234567");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->numTerminalNumber()->text() == "1234567"; }, kWaitMs))
+        << "typed: \"" << form->numTerminalNumber()->text().toStdString() << "\"";
+}
+
+// The register takes the keyboard when it opens, and has it back once a
+// message box over it is closed: the codes typed reach its entry box.
+TEST_F(BareXServerTest, TheRegisterHasTheKeyboardBeforeAndAfterAMessageBox) {
+    ASSERT_TRUE(CopyDemoStore(dir.Path(), offline.Port()));
+    Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->Register() && app->Register()->isVisible(); }, kWaitMs));
+    RegisterWindow* reg = app->Register();
+    auto* entry = reg->findChild<QLineEdit*>(ControlObjectName(kEntryBox));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(HasTheKeyboard(reg));
+    keyboard.Type("11");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return entry->text() == "11"; }, kWaitMs)) << entry->text().toStdString();
+
+    // A box the operator closes with Enter on the keyboard (closed by the
+    // test after a while if the key does not reach it).
+    qunsetenv("TARVO_NONINTERACTIVE");
+    bool boxHadTheKeyboard = false;
+    QTimer::singleShot(0, [&] {
+        if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, kWaitMs)) return;
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) return;
+        boxHadTheKeyboard = HasTheKeyboard(box);
+        if (boxHadTheKeyboard) keyboard.Type("\n");
+    });
+    QTimer stuck;
+    QObject::connect(&stuck, &QTimer::timeout, [] {
+        if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    });
+    stuck.start(3 * kWaitMs);
+    ShowMessageBox(reg, "Printing Completed");
+    stuck.stop();
+    qputenv("TARVO_NONINTERACTIVE", "1");
+    EXPECT_TRUE(boxHadTheKeyboard);
+    ASSERT_TRUE(HasTheKeyboard(reg));
+    keyboard.Type("11");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return entry->text() == "1111"; }, kWaitMs)) << entry->text().toStdString();
+}
+
+// The "Communication Status" window stays over the register for the whole
+// session, also once the register has taken the keyboard back from a
+// message box: no window manager keeps a window on top here.
+TEST_F(BareXServerTest, TheCommunicationStatusStaysOverTheRegister) {
+    ASSERT_TRUE(CopyDemoStore(dir.Path(), offline.Port()));
+    Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->Register() && app->Register()->isVisible(); }, kWaitMs));
+    RegisterWindow* reg = app->Register();
+    ASSERT_TRUE(HasTheKeyboard(reg));
+    QtSessionWindow* status = app->Session();
+    ASSERT_NE(status, nullptr);
+    SessionWindow model(status);
+    model.Open(false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(status, kWaitMs));
+    const auto statusOnTop = [&] { return keyboard.StackedAbove(status->winId(), reg->winId()); };
+    EXPECT_TRUE(QTest::qWaitFor(statusOnTop, kWaitMs));
+    EXPECT_TRUE(HasTheKeyboard(reg)) << "the status window leaves the keyboard to the register";
+
+    // A box over both, closed with Enter: the register has the keyboard back
+    // and the status window is still over it.
+    qunsetenv("TARVO_NONINTERACTIVE");
+    QTimer::singleShot(0, [&] {
+        if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, kWaitMs)) return;
+        QWidget* box = QApplication::activeModalWidget();
+        if (box && HasTheKeyboard(box)) keyboard.Type("\n");
+    });
+    QTimer stuck;
+    QObject::connect(&stuck, &QTimer::timeout, [] {
+        if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    });
+    stuck.start(3 * kWaitMs);
+    ShowMessageBox(reg, "Printing Completed");
+    stuck.stop();
+    qputenv("TARVO_NONINTERACTIVE", "1");
+    ASSERT_TRUE(HasTheKeyboard(reg));
+    QTest::qWait(200);
+    EXPECT_TRUE(statusOnTop());
+    model.Close();
+}
+
+}  // namespace
+}  // namespace tarvo::ui

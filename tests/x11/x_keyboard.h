@@ -1,0 +1,33 @@
+// A keyboard and a mouse on the X server the tests run on, through its XTEST
+// extension: what it types goes where the X server sends key presses (the
+// window with the input focus), as from a real keyboard. It also reads how
+// the X server stacks the windows.
+#pragma once
+#include <string>
+
+namespace tarvo {
+
+class XKeyboard {
+public:
+    XKeyboard();
+    ~XKeyboard();
+    XKeyboard(const XKeyboard&) = delete;
+    XKeyboard& operator=(const XKeyboard&) = delete;
+
+    bool Ready() const { return display_ != nullptr && fakeKey_ != nullptr; }
+    // Types digits and letters; "\n" is Enter.
+    void Type(const std::string& text);
+    // Puts the pointer at (x, y) of the screen.
+    void MovePointerTo(int x, int y);
+    // True when the X server stacks the top-level window `upper` above
+    // `lower` (as it draws them: the upper one is not covered by the lower).
+    bool StackedAbove(unsigned long upper, unsigned long lower);
+
+private:
+    void* display_ = nullptr;
+    void* xtest_ = nullptr;
+    using FakeKey = int (*)(void*, unsigned, int, unsigned long);
+    FakeKey fakeKey_ = nullptr;
+};
+
+}  // namespace tarvo
