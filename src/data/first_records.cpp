@@ -19,7 +19,7 @@ int Compare(const E& a, const E& b) {
 void FirstRecords::Add(std::string_view key, std::int32_t record) {
     if (key.size() > kKeyBytes) return;
     Entry e{};
-    std::memcpy(e.key, key.data(), key.size());
+    if (!key.empty()) std::memcpy(e.key, key.data(), key.size());  // an empty view may hold no pointer
     e.record = record;
     e.length = static_cast<std::uint8_t>(key.size());
     entries_.push_back(e);
@@ -39,7 +39,7 @@ void FirstRecords::Finish() {
 std::optional<std::int32_t> FirstRecords::Find(std::string_view key) const {
     if (key.size() > kKeyBytes) return std::nullopt;
     Entry want{};
-    std::memcpy(want.key, key.data(), key.size());
+    if (!key.empty()) std::memcpy(want.key, key.data(), key.size());
     want.length = static_cast<std::uint8_t>(key.size());
     auto it = std::lower_bound(entries_.begin(), entries_.end(), want,
                                [](const Entry& a, const Entry& b) { return Compare(a, b) < 0; });
@@ -55,7 +55,7 @@ bool FirstRecords::Assign(std::string_view bytes) {
     entries_.clear();
     if (bytes.size() % kEntryBytes != 0) return false;
     entries_.resize(bytes.size() / kEntryBytes);
-    std::memcpy(entries_.data(), bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(entries_.data(), bytes.data(), bytes.size());
     // The bytes come from a stamp whose checksum matched, written only from
     // a finished table; a key's length is all that is looked at again (the
     // order is not, so a start stays flat in the number of entries).
