@@ -15,11 +15,11 @@
 #include "inventory/adjustments.h"
 #include "inventory/orders.h"
 #include "inventory/purchases.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "platform/clock.h"
 #include "platform/timers.h"
 #include "register/program_services.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace {
 using namespace tarvo;

@@ -16,13 +16,13 @@
 #include "data/sale_state.h"
 #include "data/transaction_files.h"
 #include "data/work_file.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "office/attendance_report.h"
 #include "office/time_clock.h"
 #include "platform/clock.h"
 #include "platform/timers.h"
 #include "print/printer_output.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace {
 using namespace tarvo;

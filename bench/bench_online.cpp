@@ -23,6 +23,7 @@
 #include "data/log.h"
 #include "data/master_files.h"
 #include "data/sale_state.h"
+#include "kernel/register_context.h"
 #include "online/price_change.h"
 #include "online/purchase_orders.h"
 #include "online/shipping_export.h"
@@ -31,7 +32,6 @@
 #include "platform/clock.h"
 #include "platform/timers.h"
 #include "screen/controls.h"
-#include "screen/register_context.h"
 #include "screen/screen_model.h"
 #include "test_ftp.h"
 

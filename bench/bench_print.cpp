@@ -15,14 +15,14 @@
 #include "data/log.h"
 #include "data/master_files.h"
 #include "data/sale_state.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "platform/clock.h"
 #include "platform/timers.h"
 #include "print/printer_output.h"
 #include "print/receipt.h"
 #include "register/program_services.h"
 #include "sale/sale_save.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace {
 using namespace tarvo;

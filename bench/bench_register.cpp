@@ -5,13 +5,13 @@
 
 #include "config/settings.h"
 #include "data/sale_state.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "platform/clock.h"
 #include "platform/timers.h"
 #include "register/program_services.h"
 #include "screen/receipt_area.h"
 #include "screen/receipt_grid.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace {
 using namespace tarvo;

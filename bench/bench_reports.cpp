@@ -18,13 +18,13 @@
 #include "data/master_files.h"
 #include "data/sale_state.h"
 #include "data/transaction_files.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "office/closing_report.h"
 #include "office/report_state.h"
 #include "platform/clock.h"
 #include "print/printer_output.h"
 #include "sale/tenders.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 #include "synthetic_store.h"
 
 namespace {

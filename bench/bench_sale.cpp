@@ -20,6 +20,8 @@
 #include "data/lookups.h"
 #include "data/master_files.h"
 #include "data/sale_state.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "online/online_services.h"
 #include "platform/background_runner.h"
 #include "platform/clock.h"
@@ -28,8 +30,6 @@
 #include "sale/product_entry.h"
 #include "sale/sale_save.h"
 #include "sale/totals.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 #include "synthetic_store.h"
 
 namespace {

@@ -16,11 +16,11 @@
 #include "data/log.h"
 #include "data/master_files.h"
 #include "forms/search_form.h"
+#include "kernel/register_context.h"
 #include "platform/clock.h"
 #include "platform/timers.h"
 #include "sale/product_entry.h"
 #include "screen/controls.h"
-#include "screen/register_context.h"
 #include "synthetic_store.h"
 
 namespace {

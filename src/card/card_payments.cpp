@@ -24,6 +24,9 @@
 #include "data/log.h"
 #include "data/sale_state.h"
 #include "data/transaction_files.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
+#include "kernel/service_stand_ins.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
 #include "sale/sale_start.h"
@@ -32,9 +35,6 @@
 #include "screen/entry_box.h"
 #include "screen/messages.h"
 #include "screen/panels.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
-#include "screen/service_stand_ins.h"
 
 namespace tarvo {
 

@@ -17,8 +17,8 @@
 #include "card/card_http.h"
 #include "card/exchange_files.h"
 #include "common/money.h"
-#include "screen/card_service.h"
-#include "screen/register_state.h"
+#include "kernel/card_interface.h"
+#include "kernel/register_state.h"
 
 namespace tarvo {
 

@@ -6,10 +6,10 @@
 #include "config/settings.h"
 #include "data/data_state.h"
 #include "data/sale_state.h"
+#include "kernel/register_state.h"
 #include "print/print_text.h"
 #include "print/printer_output.h"
 #include "print/report_header.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 

@@ -14,13 +14,13 @@
 #include "data/lookups.h"
 #include "data/sale_state.h"
 #include "forms/new_entries.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "print/office_slips.h"
 #include "sale/clients.h"
 #include "sale/modes.h"
 #include "screen/controls.h"
 #include "screen/messages.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 

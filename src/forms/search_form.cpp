@@ -12,11 +12,11 @@
 #include "data/data_state.h"
 #include "data/lookups.h"
 #include "data/sale_state.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "sale/clients.h"
 #include "sale/product_entry.h"
 #include "screen/controls.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 

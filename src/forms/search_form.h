@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "screen/forms_service.h"
+#include "kernel/forms_interface.h"
 
 namespace tarvo {
 

@@ -10,6 +10,8 @@
 #include "data/sale_state.h"
 #include "data/transaction_files.h"
 #include "inventory/document_files.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "sale/modes.h"
 #include "sale/record_fields.h"
 #include "sale/sale_save.h"
@@ -19,8 +21,6 @@
 #include "screen/messages.h"
 #include "screen/panels.h"
 #include "screen/receipt_area.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 

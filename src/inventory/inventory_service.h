@@ -2,7 +2,7 @@
 // entry and stock adjustments, as the sale engine, the forms and the online
 // services reach them through Inventory().
 #pragma once
-#include "screen/inventory_service.h"
+#include "kernel/inventory_interface.h"
 
 namespace tarvo {
 

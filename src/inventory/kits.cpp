@@ -14,12 +14,12 @@
 #include "data/log.h"
 #include "data/lookups.h"
 #include "data/sale_state.h"
+#include "kernel/register_context.h"
 #include "sale/product_entry.h"
 #include "sale/totals.h"
 #include "screen/controls.h"
 #include "screen/messages.h"
 #include "screen/receipt_grid.h"
-#include "screen/register_context.h"
 
 namespace tarvo {
 

@@ -8,11 +8,11 @@
 #include "data/sale_state.h"
 #include "data/transaction_files.h"
 #include "inventory/document_files.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "sale/record_fields.h"
 #include "sale/sale_save.h"
 #include "sale/tenders.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 

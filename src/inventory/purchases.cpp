@@ -11,6 +11,9 @@
 #include "data/sale_state.h"
 #include "data/transaction_files.h"
 #include "inventory/document_files.h"
+#include "kernel/forms_interface.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "sale/modes.h"
 #include "sale/product_entry.h"
 #include "sale/record_fields.h"
@@ -19,13 +22,10 @@
 #include "sale/totals.h"
 #include "screen/controls.h"
 #include "screen/entry_box.h"
-#include "screen/forms_service.h"
 #include "screen/messages.h"
 #include "screen/panels.h"
 #include "screen/receipt_area.h"
 #include "screen/receipt_grid.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 

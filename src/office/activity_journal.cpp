@@ -6,7 +6,7 @@
 #include "data/data_state.h"
 #include "data/log.h"
 #include "data/transaction_files.h"
-#include "screen/register_state.h"
+#include "kernel/register_state.h"
 
 namespace tarvo {
 namespace {

@@ -15,13 +15,13 @@
 #include "data/log.h"
 #include "data/sale_state.h"
 #include "data/transaction_files.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "office/activity_journal.h"
 #include "office/time_clock.h"
 #include "platform/clock.h"
 #include "print/print_text.h"
 #include "print/printer_output.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 namespace {

@@ -8,13 +8,13 @@
 #include "common/money.h"
 #include "config/settings.h"
 #include "data/count_and_activity.h"
+#include "kernel/register_context.h"
 #include "office/report_lines.h"
 #include "office/report_state.h"
 #include "print/print_text.h"
 #include "print/printer_output.h"
 #include "print/report_header.h"
 #include "screen/controls.h"
-#include "screen/register_context.h"
 
 namespace tarvo {
 namespace {

@@ -8,12 +8,12 @@
 #include "data/data_state.h"
 #include "data/lookups.h"
 #include "data/transaction_files.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "office/activity_journal.h"
 #include "platform/clock.h"
 #include "sale/tenders.h"
 #include "screen/messages.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 namespace {

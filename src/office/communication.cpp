@@ -14,6 +14,8 @@
 #include "data/data_state.h"
 #include "data/log.h"
 #include "data/sale_state.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "office/comm_log_heading.h"
 #include "office/opening.h"
 #include "office/time_clock.h"
@@ -23,8 +25,6 @@
 #include "sale/suspend.h"
 #include "screen/controls.h"
 #include "screen/messages.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 

@@ -12,13 +12,13 @@
 #include "data/lookups.h"
 #include "data/sale_state.h"
 #include "data/transaction_files.h"
+#include "kernel/register_state.h"
 #include "office/report_lines.h"
 #include "office/report_state.h"
 #include "print/print_text.h"
 #include "print/printer_output.h"
 #include "print/report_header.h"
 #include "sale/tenders.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 namespace {

@@ -1,7 +1,7 @@
 // The cash office behind its service interface: what the sale engine, the
 // transfer and the inventory reach through Office().
 #pragma once
-#include "screen/office_service.h"
+#include "kernel/office_interface.h"
 
 namespace tarvo {
 

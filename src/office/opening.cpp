@@ -4,6 +4,8 @@
 #include "config/settings.h"
 #include "data/sale_state.h"
 #include "data/transaction_files.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "office/activity_journal.h"
 #include "office/cash_office.h"
 #include "platform/clock.h"
@@ -14,8 +16,6 @@
 #include "sale/sale_start.h"
 #include "screen/controls.h"
 #include "screen/messages.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 namespace {

@@ -8,10 +8,10 @@
 #include "config/settings.h"
 #include "config/text_tables.h"
 #include "data/data_state.h"
+#include "kernel/register_state.h"
 #include "print/print_text.h"
 #include "print/printer_output.h"
 #include "sale/tenders.h"
-#include "screen/register_state.h"
 
 namespace tarvo::report_lines {
 

@@ -2,9 +2,9 @@
 
 #include "config/settings.h"
 #include "data/sale_state.h"
+#include "kernel/register_state.h"
 #include "print/print_text.h"
 #include "print/report_header.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 

@@ -14,11 +14,11 @@
 #include "data/log.h"
 #include "data/sale_state.h"
 #include "data/transaction_files.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "office/activity_journal.h"
 #include "platform/clock.h"
 #include "screen/messages.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 namespace {

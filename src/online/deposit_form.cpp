@@ -8,11 +8,11 @@
 #include "config/settings.h"
 #include "data/data_state.h"
 #include "data/log.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "platform/background_runner.h"
 #include "platform/clock.h"
 #include "screen/controls.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 

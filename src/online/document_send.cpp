@@ -11,12 +11,12 @@
 #include "data/data_state.h"
 #include "data/log.h"
 #include "data/sale_state.h"
+#include "kernel/register_state.h"
 #include "online/fetched_numbers.h"
 #include "online/online_page.h"
 #include "online/purchase_order_file.h"
 #include "sale/record_fields.h"
 #include "screen/messages.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 namespace {

@@ -4,6 +4,8 @@
 #include "config/settings.h"
 #include "data/log.h"
 #include "data/sale_state.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "online/order_labels.h"
 #include "online/purchase_order_file.h"
 #include "online/purchase_orders.h"
@@ -13,8 +15,6 @@
 #include "screen/controls.h"
 #include "screen/entry_box.h"
 #include "screen/messages.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 namespace {

@@ -1,9 +1,9 @@
 #include "online/online_services.h"
 
 #include "backoffice/online_state.h"
+#include "kernel/register_context.h"
 #include "online/document_send.h"
 #include "online/online_page.h"
-#include "screen/register_context.h"
 
 namespace tarvo {
 

@@ -7,11 +7,11 @@
 #include <functional>
 #include <string>
 
+#include "kernel/online_interface.h"
 #include "online/request_chain.h"
 #include "online/shipping_export.h"
 #include "online/stock_check.h"
 #include "online/web_orders.h"
-#include "screen/online_service.h"
 
 namespace tarvo {
 

@@ -9,6 +9,7 @@
 #include "common/fields.h"
 #include "config/settings.h"
 #include "data/log.h"
+#include "kernel/register_context.h"
 #include "online/fetched_numbers.h"
 #include "online/online_page.h"
 #include "print/labels.h"
@@ -16,7 +17,6 @@
 #include "screen/controls.h"
 #include "screen/entry_box.h"
 #include "screen/messages.h"
-#include "screen/register_context.h"
 
 namespace tarvo {
 namespace {

@@ -22,14 +22,14 @@
 #include "data/data_state.h"
 #include "data/log.h"
 #include "data/master_files.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "online/deposit_records.h"
 #include "online/online_page.h"
 #include "platform/background_runner.h"
 #include "platform/files.h"
 #include "sale/sale_start.h"
 #include "screen/messages.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 namespace {

@@ -16,6 +16,7 @@
 #include "data/log.h"
 #include "data/lookups.h"
 #include "data/sale_state.h"
+#include "kernel/register_context.h"
 #include "online/fetched_numbers.h"
 #include "sale/modes.h"
 #include "sale/product_entry.h"
@@ -26,7 +27,6 @@
 #include "screen/entry_box.h"
 #include "screen/messages.h"
 #include "screen/receipt_grid.h"
-#include "screen/register_context.h"
 
 namespace tarvo {
 namespace {

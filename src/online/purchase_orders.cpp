@@ -17,6 +17,8 @@
 #include "data/log.h"
 #include "data/lookups.h"
 #include "data/sale_state.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "online/fetched_numbers.h"
 #include "online/online_page.h"
 #include "sale/modes.h"
@@ -29,8 +31,6 @@
 #include "screen/messages.h"
 #include "screen/panels.h"
 #include "screen/receipt_grid.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 namespace {

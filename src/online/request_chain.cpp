@@ -2,9 +2,9 @@
 
 #include "config/constants.h"
 #include "data/log.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "sale/sale_start.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 

@@ -5,11 +5,11 @@
 #include "backoffice/tag_text.h"
 #include "common/fields.h"
 #include "config/constants.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "sale/sale_start.h"
 #include "screen/controls.h"
 #include "screen/messages.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 namespace {

@@ -11,14 +11,14 @@
 #include "config/constants.h"
 #include "config/settings.h"
 #include "data/log.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "platform/background_runner.h"
 #include "platform/files.h"
 #include "sale/sale_start.h"
 #include "screen/controls.h"
 #include "screen/entry_box.h"
 #include "screen/messages.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 namespace {

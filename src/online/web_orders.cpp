@@ -18,6 +18,8 @@
 #include "config/settings.h"
 #include "data/data_state.h"
 #include "data/log.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "platform/background_runner.h"
 #include "platform/files.h"
 #include "platform/ftp_client.h"
@@ -26,8 +28,6 @@
 #include "sale/sale_start.h"
 #include "screen/entry_box.h"
 #include "screen/messages.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 namespace {

@@ -24,6 +24,7 @@
 #include "data/lookups.h"
 #include "data/sale_state.h"
 #include "data/transaction_files.h"
+#include "kernel/register_context.h"
 #include "platform/files.h"
 #include "platform/serial_port.h"
 #include "print/printer_output.h"
@@ -31,7 +32,6 @@
 #include "screen/controls.h"
 #include "screen/messages.h"
 #include "screen/receipt_grid.h"
-#include "screen/register_context.h"
 
 namespace tarvo {
 

@@ -1,8 +1,8 @@
 // Printing and the customer devices behind their service interfaces: what
 // the sale engine and the register reach through Printing() and Devices().
 #pragma once
-#include "screen/device_service.h"
-#include "screen/print_service.h"
+#include "kernel/device_interface.h"
+#include "kernel/print_interface.h"
 
 namespace tarvo {
 

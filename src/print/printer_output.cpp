@@ -8,14 +8,14 @@
 #include "config/settings.h"
 #include "data/data_state.h"
 #include "data/log.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "platform/serial_port.h"
 #include "print/devices.h"
 #include "print/printer_codes.h"
 #include "print/spooler.h"
 #include "screen/controls.h"
 #include "screen/messages.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 #include "screen/screen_model.h"
 
 namespace tarvo {

@@ -5,11 +5,11 @@
 #include "config/text_tables.h"
 #include "data/data_state.h"
 #include "data/sale_state.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "platform/clock.h"
 #include "print/print_text.h"
 #include "print/printer_output.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 

@@ -9,13 +9,13 @@
 #include "config/settings.h"
 #include "data/log.h"
 #include "data/sale_state.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "platform/io_watch.h"
 #include "platform/serial_port.h"
 #include "print/devices.h"
 #include "screen/entry_box.h"
 #include "screen/messages.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 

@@ -8,6 +8,9 @@
 #include "data/data_state.h"
 #include "data/indexes.h"
 #include "data/sale_state.h"
+#include "kernel/card_interface.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "register/prompt_line.h"
 #include "register/register_keys.h"
 #include "register/total_key.h"
@@ -15,12 +18,9 @@
 #include "sale/modes.h"
 #include "sale/product_entry.h"
 #include "sale/sale_save.h"
-#include "screen/card_service.h"
 #include "screen/entry_box.h"
 #include "screen/messages.h"
 #include "screen/receipt_grid.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 #include "screen/soft_keys.h"
 
 namespace tarvo {

@@ -1,7 +1,7 @@
 // The register's pages as the cash office reaches them: the way back from
 // the cash count.
 #pragma once
-#include "screen/page_service.h"
+#include "kernel/page_interface.h"
 
 namespace tarvo {
 

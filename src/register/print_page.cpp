@@ -11,6 +11,8 @@
 #include "data/master_files.h"
 #include "data/sale_state.h"
 #include "data/transaction_files.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "office/attendance_report.h"
 #include "office/closing_report.h"
 #include "office/collection_report.h"
@@ -29,8 +31,6 @@
 #include "screen/controls.h"
 #include "screen/messages.h"
 #include "screen/receipt_grid.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 namespace {

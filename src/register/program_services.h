@@ -5,6 +5,7 @@
 #pragma once
 #include "card/card_payments.h"
 #include "inventory/inventory_service.h"
+#include "kernel/register_context.h"
 #include "office/office_service.h"
 #include "online/online_services.h"
 #include "print/print_services.h"
@@ -12,7 +13,6 @@
 #include "register/prompt_line.h"
 #include "register/sale_events.h"
 #include "sale/sale_service.h"
-#include "screen/register_context.h"
 #include "transfer/transfer_service.h"
 
 namespace tarvo {

@@ -13,6 +13,8 @@
 #include "data/sale_state.h"
 #include "inventory/adjustments.h"
 #include "inventory/purchases.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "online/price_change.h"
 #include "online/shipping_export.h"
 #include "print/printer_output.h"
@@ -29,8 +31,6 @@
 #include "screen/messages.h"
 #include "screen/panels.h"
 #include "screen/receipt_area.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 

@@ -15,7 +15,7 @@
 // on-screen printout; the card questions and questions 6 and 7 by the
 // openers here.
 #pragma once
-#include "screen/prompt_service.h"
+#include "kernel/prompt_interface.h"
 
 namespace tarvo {
 

@@ -3,6 +3,8 @@
 #include "config/constants.h"
 #include "config/settings.h"
 #include "data/sale_state.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "office/communication.h"
 #include "print/labels.h"
 #include "print/pole_display.h"
@@ -18,8 +20,6 @@
 #include "screen/entry_box.h"
 #include "screen/messages.h"
 #include "screen/receipt_area.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 #include "screen/screen_build.h"
 
 namespace tarvo {

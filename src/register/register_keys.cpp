@@ -21,6 +21,7 @@
 #include "data/lookups.h"
 #include "data/sale_state.h"
 #include "inventory/kits.h"
+#include "kernel/register_state.h"
 #include "office/communication.h"
 #include "office/opening.h"
 #include "office/time_clock.h"
@@ -45,7 +46,6 @@
 #include "screen/panels.h"
 #include "screen/receipt_area.h"
 #include "screen/receipt_grid.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 

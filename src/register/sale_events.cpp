@@ -5,9 +5,9 @@
 #include "config/settings.h"
 #include "data/sale_state.h"
 #include "inventory/document_helpers.h"
+#include "kernel/register_context.h"
 #include "print/pole_display.h"
 #include "screen/messages.h"
-#include "screen/register_context.h"
 
 namespace tarvo {
 

@@ -3,7 +3,7 @@
 // for the stock of a line added when the store checks stock online. The
 // program registers it as the sale's observer (Reg().services.saleObserver).
 #pragma once
-#include "screen/sale_observer.h"
+#include "kernel/sale_observer.h"
 
 namespace tarvo {
 

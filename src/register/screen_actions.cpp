@@ -13,6 +13,7 @@
 #include "data/log.h"
 #include "data/lookups.h"
 #include "data/sale_state.h"
+#include "kernel/register_state.h"
 #include "office/cash_count.h"
 #include "office/closing_report.h"
 #include "sale/product_entry.h"
@@ -20,7 +21,6 @@
 #include "screen/messages.h"
 #include "screen/panels.h"
 #include "screen/receipt_area.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 

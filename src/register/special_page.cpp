@@ -13,6 +13,8 @@
 #include "data/log.h"
 #include "data/sale_state.h"
 #include "inventory/document_helpers.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "office/cash_office.h"
 #include "office/communication.h"
 #include "office/opening.h"
@@ -27,8 +29,6 @@
 #include "screen/controls.h"
 #include "screen/entry_box.h"
 #include "screen/messages.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 

@@ -12,14 +12,14 @@
 #include "data/master_files.h"
 #include "data/sale_state.h"
 #include "data/transaction_files.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "office/communication.h"
 #include "online/server_tasks.h"
 #include "sale/entry_helpers.h"
 #include "sale/sale_start.h"
 #include "screen/controls.h"
 #include "screen/messages.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 #include "transfer/outbox_pending.h"
 
 namespace tarvo {

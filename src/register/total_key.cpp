@@ -11,6 +11,8 @@
 #include "inventory/adjustments.h"
 #include "inventory/orders.h"
 #include "inventory/purchases.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "office/communication.h"
 #include "office/opening.h"
 #include "online/purchase_order_file.h"
@@ -29,8 +31,6 @@
 #include "sale/tenders.h"
 #include "screen/controls.h"
 #include "screen/messages.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 

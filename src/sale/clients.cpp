@@ -15,6 +15,7 @@
 #include "data/indexes.h"
 #include "data/master_files.h"
 #include "data/sale_state.h"
+#include "kernel/register_context.h"
 #include "sale/sale_save.h"
 #include "sale/sales_page.h"
 #include "sale/totals.h"
@@ -23,7 +24,6 @@
 #include "screen/messages.h"
 #include "screen/panels.h"
 #include "screen/receipt_grid.h"
-#include "screen/register_context.h"
 
 namespace tarvo {
 

@@ -12,9 +12,9 @@
 #include "data/data_state.h"
 #include "data/indexes.h"
 #include "data/sale_state.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "screen/controls.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 

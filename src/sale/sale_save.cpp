@@ -13,6 +13,8 @@
 #include "data/log.h"
 #include "data/sale_state.h"
 #include "data/transaction_files.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "sale/entry_helpers.h"
 #include "sale/modes.h"
 #include "sale/record_fields.h"
@@ -21,8 +23,6 @@
 #include "screen/controls.h"
 #include "screen/messages.h"
 #include "screen/panels.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/sale_observer.h"
 #include "platform/clock.h"
-#include "screen/sale_observer.h"
 
 namespace tarvo {
 

@@ -1,7 +1,7 @@
 // The sale engine behind its service interface: what the screen layer below
 // the sale reaches through SaleEngine().
 #pragma once
-#include "screen/sale_service.h"
+#include "kernel/sale_interface.h"
 
 namespace tarvo {
 

@@ -11,6 +11,8 @@
 #include "data/log.h"
 #include "data/lookups.h"
 #include "data/sale_state.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "sale/clients.h"
 #include "sale/entry_helpers.h"
 #include "sale/modes.h"
@@ -22,8 +24,6 @@
 #include "screen/panels.h"
 #include "screen/receipt_area.h"
 #include "screen/receipt_grid.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 #include "screen/soft_keys.h"
 
 namespace tarvo {

@@ -15,6 +15,8 @@
 #include "data/data_state.h"
 #include "data/lookups.h"
 #include "data/sale_state.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "sale/entry_helpers.h"
 #include "sale/modes.h"
 #include "sale/totals.h"
@@ -22,8 +24,6 @@
 #include "screen/entry_box.h"
 #include "screen/messages.h"
 #include "screen/receipt_grid.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 

@@ -18,6 +18,8 @@
 #include "data/log.h"
 #include "data/lookups.h"
 #include "data/sale_state.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "platform/files.h"
 #include "sale/clients.h"
 #include "sale/sale_start.h"
@@ -25,8 +27,6 @@
 #include "sale/totals.h"
 #include "screen/messages.h"
 #include "screen/receipt_grid.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 

@@ -6,12 +6,12 @@
 #include <limits>
 #include <string>
 
+#include "kernel/register_context.h"
 #include "sale/sale_save.h"
 #include "screen/controls.h"
 #include "screen/messages.h"
 #include "screen/panels.h"
 #include "screen/receipt_grid.h"
-#include "screen/register_context.h"
 
 namespace tarvo {
 

@@ -6,9 +6,9 @@
 #include "common/numbers.h"
 #include "config/settings.h"
 #include "data/sale_state.h"
+#include "kernel/register_state.h"
 #include "screen/messages.h"
 #include "screen/receipt_area.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 

@@ -2,7 +2,7 @@
 // sale, the physical-count labels, the client summary, and the freeze of the
 // totals, entry box, message line and mode box during a card request.
 #pragma once
-#include "screen/register_context.h"
+#include "kernel/register_context.h"
 
 namespace tarvo {
 

@@ -8,8 +8,8 @@
 #include "common/numbers.h"
 #include "config/settings.h"
 #include "data/sale_state.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 
 namespace tarvo {
 

@@ -7,8 +7,8 @@
 #include "config/special_operations.h"
 #include "config/text_tables.h"
 #include "data/data_state.h"
+#include "kernel/register_context.h"
 #include "screen/receipt_grid.h"
-#include "screen/register_context.h"
 
 namespace tarvo {
 

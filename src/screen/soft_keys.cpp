@@ -3,9 +3,9 @@
 #include <string>
 
 #include "config/settings.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "screen/controls.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 

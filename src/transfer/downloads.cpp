@@ -18,11 +18,11 @@
 #include "data/master_files.h"
 #include "data/product_updates.h"
 #include "data/sale_state.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "platform/files.h"
 #include "platform/zip_unpack.h"
 #include "screen/messages.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 

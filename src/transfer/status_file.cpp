@@ -8,8 +8,8 @@
 #include "data/data_state.h"
 #include "data/log.h"
 #include "data/transaction_files.h"
+#include "kernel/register_state.h"
 #include "platform/files.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 

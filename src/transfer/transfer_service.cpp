@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "data/log.h"
-#include "screen/register_context.h"
+#include "kernel/register_context.h"
 
 namespace tarvo {
 

@@ -4,8 +4,8 @@
 // machine's configuration.
 #pragma once
 #include "data/comm_state.h"
+#include "kernel/transfer_interface.h"
 #include "platform/internet.h"
-#include "screen/transfer_service.h"
 #include "transfer/dialup.h"
 
 namespace tarvo {

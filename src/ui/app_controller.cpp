@@ -7,6 +7,7 @@
 
 #include "config/settings.h"
 #include "data/sale_state.h"
+#include "kernel/register_context.h"
 #include "office/communication.h"
 #include "online/deposit_ticket.h"
 #include "platform/desktop.h"
@@ -15,7 +16,6 @@
 #include "register/register_keys.h"
 #include "screen/controls.h"
 #include "screen/messages.h"
-#include "screen/register_context.h"
 #include "ui/qt_io_watch.h"
 #include "ui/qt_text.h"
 

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "data/comm_state.h"
+#include "kernel/register_context.h"
 #include "online/deposit_form.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
 #include "platform/identity_store.h"
 #include "register/program_services.h"
-#include "screen/register_context.h"
 #include "screen/screen_model.h"
 #include "startup/startup_sequence.h"
 #include "transfer/backoffice_session.h"

@@ -22,6 +22,7 @@
 #include "config/settings.h"
 #include "data/data_state.h"
 #include "data/sale_state.h"
+#include "kernel/service_stand_ins.h"
 #include "print/print_golden.h"
 #include "print/printer_output.h"
 #include "register/keyboard.h"
@@ -34,7 +35,6 @@
 #include "sale/totals.h"
 #include "screen/controls.h"
 #include "screen/entry_box.h"
-#include "screen/service_stand_ins.h"
 #include "test_dir.h"
 
 namespace tarvo {

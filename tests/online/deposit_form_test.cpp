@@ -4,11 +4,11 @@
 
 #include "data/data_state.h"
 #include "data/log.h"
+#include "kernel/register_state.h"
 #include "online/deposit_office.h"
 #include "platform/background_runner.h"
 #include "register/register_fixture.h"
 #include "screen/controls.h"
-#include "screen/register_state.h"
 #include "test_dir.h"
 
 namespace tarvo {

@@ -26,6 +26,7 @@
 #include "data/store_fixture.h"
 #include "data/transaction_files.h"
 #include "file_size_limit.h"
+#include "kernel/register_state.h"
 #include "print/cups_fixture.h"
 #include "print/devices.h"
 #include "print/labels.h"
@@ -35,7 +36,6 @@
 #include "register/register_fixture.h"
 #include "register_mode_print.h"
 #include "screen/controls.h"
-#include "screen/register_state.h"
 #include "test_dir.h"
 
 namespace tarvo {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The layer check: a clean tree passes; an upward include, an include
 between two feature folders and a folder with no layer each fail, named by
-file and line."""
+file and line; the two folders of one library (kernel, screen) include each
+other."""
 import os
 import subprocess
 import sys
@@ -55,6 +56,8 @@ class LayerCheck(unittest.TestCase):
              "sale/totals.cpp:3:", "higher layer 'register'"),
             ("screen reaching the sale", {"screen/controls.h": '#pragma once\n#  include "sale/totals.h"\n'},
              "screen/controls.h:2:", "higher layer 'sale'"),
+            ("kernel reaching the sale", {"kernel/context.h": '#pragma once\n#include "sale/totals.h"\n'},
+             "kernel/context.h:2:", "higher layer 'sale'"),
             ("between features", {"office/opening.h": '#pragma once\n#include "online/pages.h"\n'},
              "office/opening.h:2:", "a folder of its own layer"),
             ("folder with no layer", {"gadgets/thing.cpp": "int x;\n"}, "gadgets", "has no layer"),
@@ -65,6 +68,11 @@ class LayerCheck(unittest.TestCase):
                 self.assertEqual(code, 1, out)
                 self.assertIn(where, out)
                 self.assertIn(why, out)
+
+    def test_the_kernel_and_the_screen_include_each_other(self):
+        code, out = self.check({"kernel/context.h": '#pragma once\n#include "screen/controls.h"\n',
+                                "screen/messages.cpp": '#include "kernel/context.h"\n#include "data/log.h"\n'})
+        self.assertEqual(code, 0, out)
 
     def test_system_and_same_folder_includes_are_free(self):
         code, out = self.check({"common/text.cpp": '#include <vector>\n#include "common/money.h"\n#include "local.h"\n'})

@@ -10,7 +10,7 @@
 
 #include "config/settings.h"
 #include "data/log.h"
-#include "screen/register_state.h"
+#include "kernel/register_state.h"
 #include "test_ftp.h"
 #include "test_net.h"
 #include "transfer/backoffice_session.h"

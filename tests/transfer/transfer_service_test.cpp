@@ -9,8 +9,8 @@
 
 #include "common/line_reader.h"
 #include "data/log.h"
+#include "kernel/register_context.h"
 #include "program_state.h"
-#include "screen/register_context.h"
 #include "test_dir.h"
 #include "test_net.h"
 

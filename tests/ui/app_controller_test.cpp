@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include "data/sale_state.h"
 #include "data/transaction_files.h"
+#include "kernel/register_state.h"
 #include "print/printer_output.h"
 #include "program_state.h"
 #include "sale/sale_save.h"
-#include "screen/register_state.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -24,11 +24,11 @@
 #include "data/log.h"
 #include "demo_copy.h"
 #include "demo_window.h"
+#include "kernel/register_context.h"
 #include "platform/process.h"
 #include "pty_pair.h"
 #include "register/screen_actions.h"
 #include "screen/controls.h"
-#include "screen/register_context.h"
 #include "test_dir.h"
 #include "test_net.h"
 #include "ui/register_box.h"

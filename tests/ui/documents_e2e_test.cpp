@@ -14,8 +14,8 @@
 #include "data/transaction_files.h"
 #include "demo_window.h"
 #include "forms/entry_form.h"
+#include "kernel/register_context.h"
 #include "register_mode_print.h"
-#include "screen/register_context.h"
 #include "ui/entry_window.h"
 #include "ui/search_window.h"
 

@@ -17,7 +17,7 @@
 #include "config/settings.h"
 #include "data/master_files.h"
 #include "demo_window.h"
-#include "screen/register_context.h"
+#include "kernel/register_context.h"
 #include "ui/text_fit.h"
 
 namespace tarvo::ui {

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "demo_window.h"
-#include "screen/register_state.h"
+#include "kernel/register_state.h"
 #include "ui/cash_count_form.h"
 #include "ui/text_fit.h"
 

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "demo_window.h"
+#include "kernel/register_state.h"
 #include "print/printer_output.h"
-#include "screen/register_state.h"
 #include "ui/cash_count_form.h"
 
 namespace tarvo::ui {

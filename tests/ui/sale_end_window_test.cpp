@@ -13,7 +13,7 @@
 #include "config/settings.h"
 #include "data/work_file.h"
 #include "demo_window.h"
-#include "screen/register_state.h"
+#include "kernel/register_state.h"
 #include "ui/register_box.h"
 
 namespace tarvo::ui {

@@ -16,8 +16,8 @@
 #include "data/sale_state.h"
 #include "demo_window.h"
 #include "forms/search_form.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "ui/text_fit.h"
 
 namespace tarvo::ui {

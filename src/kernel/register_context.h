@@ -3,12 +3,12 @@
 #pragma once
 #include <string>
 
+#include "kernel/service_stand_ins.h"
 #include "platform/background_runner.h"
 #include "platform/clock.h"
 #include "platform/io_watch.h"
 #include "platform/timers.h"
 #include "screen/screen_model.h"
-#include "screen/service_stand_ins.h"
 
 namespace tarvo {
 

@@ -8,20 +8,20 @@
 #include <functional>
 #include <string>
 
-#include "screen/card_service.h"
-#include "screen/device_service.h"
-#include "screen/forms_service.h"
-#include "screen/inventory_service.h"
-#include "screen/office_service.h"
-#include "screen/online_service.h"
-#include "screen/page_service.h"
-#include "screen/print_service.h"
-#include "screen/program_service.h"
-#include "screen/prompt_service.h"
-#include "screen/register_keys_service.h"
-#include "screen/sale_observer.h"
-#include "screen/sale_service.h"
-#include "screen/transfer_service.h"
+#include "kernel/card_interface.h"
+#include "kernel/device_interface.h"
+#include "kernel/forms_interface.h"
+#include "kernel/inventory_interface.h"
+#include "kernel/office_interface.h"
+#include "kernel/online_interface.h"
+#include "kernel/page_interface.h"
+#include "kernel/print_interface.h"
+#include "kernel/program_interface.h"
+#include "kernel/prompt_interface.h"
+#include "kernel/register_keys_interface.h"
+#include "kernel/sale_interface.h"
+#include "kernel/sale_observer.h"
+#include "kernel/transfer_interface.h"
 
 namespace tarvo {
 

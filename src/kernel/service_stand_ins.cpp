@@ -1,16 +1,16 @@
-#include "screen/service_stand_ins.h"
+#include "kernel/service_stand_ins.h"
 
 #include <cstdlib>
 
 #include "config/settings.h"
 #include "data/comm_state.h"
 #include "data/log.h"
+#include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "platform/desktop.h"
 #include "platform/process.h"
 #include "screen/controls.h"
 #include "screen/messages.h"
-#include "screen/register_context.h"
-#include "screen/register_state.h"
 
 namespace tarvo {
 

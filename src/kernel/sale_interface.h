@@ -4,7 +4,7 @@
 // its routines directly; the Total key itself is the register's
 // (RegisterKeysService).
 //
-// The stand-in (SaleStandIn, screen/service_stand_ins.h) is what a register
+// The stand-in (SaleStandIn, kernel/service_stand_ins.h) is what a register
 // without a sale engine does: a product answers "Invalid Entry", the rest
 // does nothing. The sale folder implements the real one.
 #pragma once

@@ -1,4 +1,4 @@
-#include "screen/register_state.h"
+#include "kernel/register_state.h"
 
 namespace tarvo {
 RegisterState gReg;

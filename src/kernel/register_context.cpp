@@ -1,4 +1,4 @@
-#include "screen/register_context.h"
+#include "kernel/register_context.h"
 
 namespace tarvo {
 

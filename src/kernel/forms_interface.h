@@ -1,6 +1,6 @@
 // What the register's other windows offer: the search form, the entry form,
 // the deposit form, the terminal-number form and a message box the cashier
-// closes. The stand-in opens nothing (FormsStandIn, screen/service_stand_ins.h:
+// closes. The stand-in opens nothing (FormsStandIn, kernel/service_stand_ins.h:
 // what a register without these windows does).
 #pragma once
 #include <array>

@@ -1,7 +1,7 @@
 // What the card payments subsystem offers the rest of the register. The
 // stand-ins answer as a register that takes no cards. The card's questions
 // (amount, number, expiry, address, zip) are the prompt line's
-// (screen/prompt_service.h); their answers wait in gReg.gCardRequest, which
+// (kernel/prompt_interface.h); their answers wait in gReg.gCardRequest, which
 // the register hands to the charge.
 #pragma once
 #include <cstdint>

@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""The ratchet on the sale's state: a tree at its number passes (comments,
+strings and longer names not counted); a planted reference fails, naming the
+files with the most; a count below the number fails until it is lowered; the
+real tree matches tools/sale_refs_limit.txt."""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECKER = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(
+    os.path.dirname(__file__), "..", "..", "tools", "check_sale_refs.py")
+
+CLEAN = {
+    # 2 references: the declaration and the definition; the comments are not counted.
+    "data/sale_state.h": "#pragma once\nnamespace tarvo {\nstruct SaleState { int gItemCount = 0; };\n"
+                         "extern SaleState gSale;  // gSale is the sale in progress\n}  // namespace tarvo\n",
+    "data/sale_state.cpp": '#include "data/sale_state.h"\nnamespace tarvo {\nSaleState gSale;\n'
+                           "/* gSale.gItemCount */\n}\n",
+    # 2 references on one line; gSaleSave, a string and a comment are not counted.
+    "sale/totals.cpp": '#include "data/sale_state.h"\nnamespace tarvo {\n'
+                       "int Count() { return gSale.gItemCount + gSale.gItemCount; }\n"
+                       'const char* kName = "gSale";\nint gSaleSave = 0;\n// gSale\n}\n',
+}
+
+
+def tree(root, files):
+    for path, text in files.items():
+        full = os.path.join(root, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w") as f:
+            f.write(text)
+
+
+class SaleRefsCheck(unittest.TestCase):
+    def check(self, extra, limit):
+        with tempfile.TemporaryDirectory() as root:
+            src = os.path.join(root, "src")
+            tree(src, {**CLEAN, **extra})
+            limit_file = os.path.join(root, "sale_refs_limit.txt")
+            with open(limit_file, "w") as f:
+                f.write(f"# the number\n{limit}\n")
+            r = subprocess.run([sys.executable, CHECKER, src, "--limit", limit_file], capture_output=True,
+                               text=True)
+            return r.returncode, r.stdout
+
+    def test_tree_at_its_number_passes(self):
+        code, out = self.check({}, 4)
+        self.assertEqual(code, 0, out)
+        self.assertEqual(out, "")
+
+    def test_a_planted_reference_fails_naming_the_busiest_files(self):
+        planted = {"print/receipt.cpp": '#include "data/sale_state.h"\nnamespace tarvo {\n'
+                                        "int Lines() { return gSale.gItemCount * 2 + gSale.gItemCount; }\n}\n"}
+        code, out = self.check(planted, 4)
+        self.assertEqual(code, 1, out)
+        self.assertIn("6 references to gSale", out)
+        self.assertIn("above the 4", out)
+        self.assertIn("print/receipt.cpp: 2", out)
+        self.assertIn("sale/totals.cpp: 2", out)
+
+    def test_a_count_below_the_number_asks_for_it_to_be_lowered(self):
+        fewer = {"sale/totals.cpp": "namespace tarvo {\nint Count() { return 0; }\n}\n"}
+        code, out = self.check(fewer, 4)
+        self.assertEqual(code, 1, out)
+        self.assertIn("lower the number to 2", out)
+
+    def test_the_real_tree_matches_its_number(self):
+        r = subprocess.run([sys.executable, CHECKER], capture_output=True, text=True)
+        self.assertEqual(r.returncode, 0, r.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Keeps the number of references to the sale's state from growing.
+
+Usage: check_sale_refs.py [SRC_DIR] [--limit FILE] [--count]
+  (defaults: the src/ beside this script, tools/sale_refs_limit.txt)
+
+What is counted: every occurrence of the identifier `gSale` as a whole word
+(so `gSaleSave` is not one) in the code of the .h and .cpp files under
+SRC_DIR; comments, string and character literals and preprocessor lines
+(the includes) are left out, as tools/check_globals.py strips them. Each
+occurrence is one reference: `gSale.gLines[gSale.gItemCount]` counts two.
+
+The limit file holds the number (one line; lines starting with "#" are
+comments). A count above it fails and names the files with the most
+references: read the sale through the object that owns it instead. A count
+below it fails too until the number in the file is lowered to the count, so
+the number only falls and stays true. --count prints the count per file.
+"""
+import os
+import re
+import sys
+
+sys.dont_write_bytecode = True  # leaves no __pycache__ beside the tools
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_globals import strip_code  # noqa: E402
+
+NAME = "gSale"
+WORD = re.compile(r"\b" + NAME + r"\b")
+SHOWN = 5
+
+
+def counts(src):
+    """{file relative to src: references} of every file with at least one."""
+    found = {}
+    for root, dirs, files in os.walk(src):
+        dirs.sort()
+        for name in sorted(files):
+            if not name.endswith((".h", ".cpp")):
+                continue
+            path = os.path.join(root, name)
+            with open(path, encoding="utf-8", errors="replace") as f:
+                n = len(WORD.findall(strip_code(f.read())))
+            if n:
+                found[os.path.relpath(path, src).replace(os.sep, "/")] = n
+    return found
+
+
+def read_limit(path):
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.strip()
+            if line and not line.startswith("#"):
+                return int(line)
+    raise ValueError(f"{path}: no number")
+
+
+def main(argv):
+    here = os.path.dirname(os.path.abspath(__file__))
+    src = os.path.join(here, "..", "src")
+    limit_path = os.path.join(here, "sale_refs_limit.txt")
+    listing = False
+    args = list(argv)
+    while args:
+        a = args.pop(0)
+        if a == "--limit":
+            limit_path = args.pop(0)
+        elif a == "--count":
+            listing = True
+        else:
+            src = a
+    found = counts(src)
+    total = sum(found.values())
+    if listing:
+        for file, n in sorted(found.items(), key=lambda kv: (-kv[1], kv[0])):
+            print(f"{n:5} {file}")
+        print(f"{total:5} in all")
+        return 0
+    limit = read_limit(limit_path)
+    name = os.path.basename(limit_path)
+    if total > limit:
+        print(f"{total} references to {NAME} in src/, above the {limit} of {name}; "
+              f"read the sale through the object that owns it. Most references:")
+        for file, n in sorted(found.items(), key=lambda kv: (-kv[1], kv[0]))[:SHOWN]:
+            print(f"  {file}: {n}")
+        return 1
+    if total < limit:
+        print(f"{total} references to {NAME} in src/, below the {limit} of {name}: lower the number to {total}")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
