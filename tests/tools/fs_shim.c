@@ -4,7 +4,9 @@
  * ends the process with _exit(77) just before call number TARVO_CRASH_AT,
  * as a power cut or a kill at that instant would: what was written stays,
  * the call itself never happens. Standard output and error are not counted.
- * TARVO_CRASH_TRACE=1 prints each counted call to standard error. */
+ * TARVO_CRASH_TRACE=1 prints each counted call to standard error, with the
+ * time of the monotonic clock in nanoseconds (a sweep orders the calls
+ * against the steps a test server logs on the same clock). */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -15,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
 
 static int armed;
@@ -38,7 +41,10 @@ static void Step(const char* what, const char* detail) {
     ++calls;
     if (trace) {
         char line[512];
-        int n = snprintf(line, sizeof line, "fs call %ld: %s %s\n", calls, what, detail ? detail : "");
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        long long ns = (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+        int n = snprintf(line, sizeof line, "fs call %ld at %lld: %s %s\n", calls, ns, what, detail ? detail : "");
         if (n > 0) (void)!write(2, line, (size_t)n < sizeof line ? (size_t)n : sizeof line - 1);
     }
     if (calls == crashAt) _exit(77);
