@@ -1,13 +1,13 @@
 # The time limit of each long test (label `long`, see CMakeLists.txt), read
 # by ctest after the discovered tests. Each is at least three times the
-# test's time in a full `ctest -j4` on a shared 8-core machine at a load
-# average near 20-30 (the measured seconds are in the comments), so a loaded
-# machine does not turn a sound run red; every other test keeps the limit
+# longest the test took on a shared 8-core machine at a load average of
+# 16-30 (the measured seconds are in the comments), so a loaded machine does
+# not turn a sound run red; every other test keeps the limit
 # ctest is given (`--timeout`). The tests of the real binary have theirs in
 # CMakeLists.txt.
 set(_tarvo_long_test_limits
-  # The whole-session sweeps (about 40 and 35 s).
-  "CrashSweepTest.ASessionKilledAtAnyWriteStillSendsEveryInvoiceOnce" 240
+  # The whole-session sweeps (40-100 s and 35 s).
+  "CrashSweepTest.ASessionKilledAtAnyWriteStillSendsEveryInvoiceOnce" 420
   "CrashSweepTest.ADownloadKilledAtAnyWriteLeavesEachFileWholeAndTheNextSessionFinishes" 240
   # A start after new masters (15 s) and a price change (3 s).
   "StartSweepTest.AStartKilledAtAnyWriteLeavesNothingHalfBuiltForTheNext" 120

@@ -137,6 +137,9 @@ ChildResult RunChild(const std::string& scenario, const std::string& folder, lon
 //   flush counted on the file last opened, renamed or removed. That is every
 //   call of each writer's first commit (its temporary, write, flush, rename
 //   and the folder's flush); a writer's later commits repeat those calls;
+// - the call after each one that changes what a later start reads (a
+//   rename, a removal, a record written in place), so that a crash falls
+//   right after every step of every commit, the repeats too;
 // - the first call after each FTP command, so that a crash falls after every
 //   step on the server (a login, an upload, a rename, a delete) before the
 //   register changes anything more.
@@ -163,6 +166,10 @@ std::vector<long> SessionCrashPoints(const std::string& tracePath, const std::st
     for (std::size_t i = 0; i < calls.size(); ++i) {
         if (calls[i].detail.rfind("fd ", 0) != 0) file = calls[i].detail;
         if (seen.insert({calls[i].op, file}).second) points.insert(static_cast<long>(i + 1));
+        const std::string& op = calls[i].op;
+        if ((op == "rename" || op == "renameat" || op == "unlink" || op == "unlinkat" || op == "pwrite") &&
+            i + 1 < calls.size())
+            points.insert(static_cast<long>(i + 2));
     }
     ftpSteps = 0;
     std::ifstream ftp(ftpLogPath);
@@ -619,10 +626,11 @@ TEST_F(CrashSweepTest, ANewDialUpEntryKilledAtAnyWriteLeavesTheOldEntryOrTheNew)
 // every invoice, journal record and new entry on the server once, under a
 // final name, every one flagged, no temporary name left; the card terminal's
 // log on the server once, in one file, and gone here.
-// The session is killed at every call of each writer's first commit and
-// right after every FTP command (SessionCrashPoints): every distinct writer
-// and every step on the server is crossed. The writers' later commits repeat
-// the same calls (their own sweeps kill them at each one).
+// The session is killed at every call of each writer's first commit, right
+// after every rename, removal or record written, and right after every FTP
+// command (SessionCrashPoints): every distinct writer, every step of every
+// commit and every step on the server is crossed. Inside a writer's later
+// commits the calls repeat the first one's (its own sweep kills each).
 TEST_F(CrashSweepTest, ASessionKilledAtAnyWriteStillSendsEveryInvoiceOnce) {
     TestDir base, root, traces;
     fs::create_directories(base / "Files");
@@ -742,9 +750,10 @@ TEST_F(CrashSweepTest, ASessionKilledAtAnyWriteStillSendsEveryInvoiceOnce) {
 
 // A session downloading a new product master (packed), the cashiers and
 // the settings, killed at each file-system call of each writer's first
-// commit and right after each FTP command (SessionCrashPoints): each local
-// file is wholly old or wholly new, and the next session leaves no temporary
-// behind and brings everything in.
+// commit, right after every rename, removal or record written, and right
+// after each FTP command (SessionCrashPoints): each local file is wholly old
+// or wholly new, and the next session leaves no temporary behind and brings
+// everything in.
 TEST_F(CrashSweepTest, ADownloadKilledAtAnyWriteLeavesEachFileWholeAndTheNextSessionFinishes) {
     using namespace download_fixture;
     TestDir base, root, packages, traces;
