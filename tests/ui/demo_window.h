@@ -45,6 +45,15 @@ protected:
         ASSERT_TRUE(offline.Bound());
         RunResult copy = RunAndWait({"cp", "-a", std::string(TARVO_SOURCE_DIR) + "/demo/.", dir.Path()}, 10000);
         ASSERT_EQ(copy.exitCode, 0);
+        // The demo's back office, Internet check and web shop are at fixed
+        // ports (8080, 2121), where a demo or another program on this machine
+        // may answer: the copy points them at a port of its own that refuses.
+        std::string ini = dir.Read("Tarvo.ini");
+        const std::string closed = "127.0.0.1:" + std::to_string(offline.Port());
+        for (const std::string fixed : {"127.0.0.1:8080", "127.0.0.1:2121"})
+            for (std::size_t at = ini.find(fixed); at != std::string::npos; at = ini.find(fixed, at + closed.size()))
+                ini.replace(at, fixed.size(), closed);
+        dir.Write("Tarvo.ini", ini);
         app = std::make_unique<AppController>(dir.Path(), nullptr);
         app->Context().internet.url = offline.Url();
         app->Context().internet.connectTimeoutMs = 5000;  // loopback refuses at once
