@@ -10,8 +10,10 @@ namespace {
 InternetCheckConfig Loopback(const std::string& url) {
     InternetCheckConfig c;
     c.url = url;
-    c.connectTimeoutMs = 300;
-    c.totalTimeoutMs = 1000;
+    // Every server here answers or refuses at once: the limits only bound a
+    // loaded machine's delays.
+    c.connectTimeoutMs = 5000;
+    c.totalTimeoutMs = 5000;
     return c;
 }
 

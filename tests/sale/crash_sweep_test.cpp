@@ -78,9 +78,11 @@ struct Child {
 // Starts the crash child on `folder`; `crashAt` < 0 runs it without the shim.
 // `mode` is the shim's: "" a crash, "torn" a write cut in half, "fail" a
 // failing call. `extraEnv` goes to the child as well (the shim's failure
-// settings).
+// settings). With `tracePath`, the shim writes each counted call there (see
+// fs_shim.c).
 Child StartChild(const std::string& scenario, const std::string& folder, long crashAt, const std::string& outPath,
-                 const std::string& mode = "", const std::vector<std::string>& extraEnv = {}) {
+                 const std::string& mode = "", const std::vector<std::string>& extraEnv = {},
+                 const std::string& tracePath = "") {
     std::vector<std::string> env = extraEnv;
     for (char** e = environ; *e; ++e)
         if (std::string(*e).rfind("LD_PRELOAD=", 0) != 0 && std::string(*e).rfind("TARVO_CRASH", 0) != 0 &&
@@ -91,6 +93,7 @@ Child StartChild(const std::string& scenario, const std::string& folder, long cr
         env.push_back(std::string("LD_PRELOAD=") + TARVO_FS_SHIM);
         env.push_back("TARVO_CRASH_AT=" + std::to_string(crashAt));
         if (!mode.empty()) env.push_back("TARVO_CRASH_MODE=" + mode);
+        if (!tracePath.empty()) env.push_back("TARVO_CRASH_TRACE=1");
         // A sanitizer build wants its runtime first; the shim only passes calls on.
         const char* asan = std::getenv("ASAN_OPTIONS");
         env.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : std::string()) +
@@ -108,6 +111,8 @@ Child StartChild(const std::string& scenario, const std::string& folder, long cr
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!tracePath.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, tracePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     Child c;
     c.outPath = outPath;
     if (posix_spawn(&c.pid, child.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) c.pid = -1;
@@ -128,9 +133,64 @@ ChildResult Wait(const Child& c) {
 }
 
 ChildResult RunChild(const std::string& scenario, const std::string& folder, long crashAt, const std::string& mode = "",
-                     const std::vector<std::string>& extraEnv = {}) {
+                     const std::vector<std::string>& extraEnv = {}, const std::string& tracePath = "") {
     TestDir outDir;
-    return Wait(StartChild(scenario, folder, crashAt, outDir / "out", mode, extraEnv));
+    return Wait(StartChild(scenario, folder, crashAt, outDir / "out", mode, extraEnv, tracePath));
+}
+
+// The crash points of a sweep over a whole communication session, from the
+// shim's trace of one whole run and the commands the FTP server logged
+// meanwhile (both on the monotonic clock, in nanoseconds):
+// - the first call of each kind: each operation on each file, a write or a
+//   flush counted on the file last opened, renamed or removed. That is every
+//   call of each writer's first commit (its temporary, write, flush, rename
+//   and the folder's flush); a writer's later commits repeat those calls;
+// - the call after each one that changes what a later start reads (a
+//   rename, a removal, a record written in place), so that a crash falls
+//   right after every step of every commit, the repeats too;
+// - the first call after each FTP command, so that a crash falls after every
+//   step on the server (a login, an upload, a rename, a delete) before the
+//   register changes anything more.
+// `ftpSteps` says how many FTP commands the log held.
+std::vector<long> SessionCrashPoints(const std::string& tracePath, const std::string& ftpLogPath,
+                                     std::size_t& ftpSteps) {
+    struct Call {
+        long long at;
+        std::string op, detail;
+    };
+    std::vector<Call> calls;
+    std::ifstream trace(tracePath);
+    for (std::string line; std::getline(trace, line);) {
+        long k = 0;
+        long long at = 0;
+        char op[32] = {};
+        int used = 0;
+        if (std::sscanf(line.c_str(), "fs call %ld at %lld: %31s %n", &k, &at, op, &used) < 3) continue;
+        calls.push_back({at, op, line.substr(static_cast<std::size_t>(used))});
+    }
+    std::set<long> points;
+    std::set<std::pair<std::string, std::string>> seen;
+    std::string file;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].detail.rfind("fd ", 0) != 0) file = calls[i].detail;
+        if (seen.insert({calls[i].op, file}).second) points.insert(static_cast<long>(i + 1));
+        const std::string& op = calls[i].op;
+        if ((op == "rename" || op == "renameat" || op == "unlink" || op == "unlinkat" || op == "pwrite") &&
+            i + 1 < calls.size())
+            points.insert(static_cast<long>(i + 2));
+    }
+    ftpSteps = 0;
+    std::ifstream ftp(ftpLogPath);
+    for (std::string line; std::getline(ftp, line);) {
+        const long long at = std::atoll(line.c_str());
+        ++ftpSteps;
+        for (std::size_t i = 0; i < calls.size(); ++i)
+            if (calls[i].at > at) {
+                points.insert(static_cast<long>(i + 1));
+                break;
+            }
+    }
+    return {points.begin(), points.end()};
 }
 
 // One transaction file of a scenario.
@@ -623,18 +683,26 @@ TEST_F(CrashSweepTest, ANewDialUpEntryKilledAtAnyWriteLeavesTheOldEntryOrTheNew)
     std::cout << "[ crash sweep ] dialset: " << calls << " crash points\n";
 }
 
-// A mode-0 session killed at each file-system call against a live server,
-// then one clean session: every invoice, journal record and new entry on the
-// server once, under a final name, every one flagged, no temporary name left;
-// the card terminal's log on the server once, in one file, and gone here.
+// A mode-0 session killed against a live server, then one clean session:
+// every invoice, journal record and new entry on the server once, under a
+// final name, every one flagged, no temporary name left; the card terminal's
+// log on the server once, in one file, and gone here.
+// The session is killed at every call of each writer's first commit, right
+// after every rename, removal or record written, and right after every FTP
+// command (SessionCrashPoints): every distinct writer, every step of every
+// commit and every step on the server is crossed. Inside a writer's later
+// commits the calls repeat the first one's (its own sweep kills each).
 TEST_F(CrashSweepTest, ASessionKilledAtAnyWriteStillSendsEveryInvoiceOnce) {
-    TestDir base, root;
+    TestDir base, root, traces;
     fs::create_directories(base / "Files");
     fs::create_directories(base / "Data");
     ASSERT_EQ(RunChild("prepare", base.Path(), -1).exitCode, 0);
     const std::string terminalLog = ">>> request 1\r\n\r\n<<< approved 1\r\n\r\n";
     base.Write("Data/Dejavoo.LOG", terminalLog);
+    const std::string ftpLog = traces / "ftp";
+    ::setenv("FTP_COMMAND_LOG", ftpLog.c_str(), 1);
     LocalFtpServer server(root.Path(), "store12", "secret");
+    ::unsetenv("FTP_COMMAND_LOG");
     ASSERT_TRUE(server.Running());
     ::setenv("TARVO_FTP_HOST", server.Host().c_str(), 1);
     LocalHttpServer internet(200);
@@ -683,7 +751,7 @@ TEST_F(CrashSweepTest, ASessionKilledAtAnyWriteStillSendsEveryInvoiceOnce) {
     };
 
     TestDir whole;
-    const ChildResult full = RunChild("session", Copy(base, whole), 0);
+    const ChildResult full = RunChild("session", Copy(base, whole), 0, "", {}, traces / "trace");
     ASSERT_EQ(full.exitCode, 0) << full.out;
     long calls = -1;
     std::sscanf(full.out.c_str(), "CALLS %ld", &calls);
@@ -692,8 +760,13 @@ TEST_F(CrashSweepTest, ASessionKilledAtAnyWriteStillSendsEveryInvoiceOnce) {
     EXPECT_EQ(serverLines("NWC"), 1u);
     EXPECT_EQ(serverLines("NWP"), 1u);
     EXPECT_EQ(serverTerminalLogs(), std::vector<std::string>{terminalLog});
+    std::size_t ftpSteps = 0;
+    const std::vector<long> points = SessionCrashPoints(traces / "trace", ftpLog, ftpSteps);
+    ASSERT_GT(ftpSteps, 0u) << "the FTP server logged no command";
+    ASSERT_FALSE(points.empty());
+    ASSERT_LE(points.back(), calls);
 
-    for (long k = 1; k <= calls; ++k) {
+    for (long k : points) {
         SCOPED_TRACE("killed before file-system call " + std::to_string(k));
         clearServer();
         TestDir w;
@@ -732,16 +805,19 @@ TEST_F(CrashSweepTest, ASessionKilledAtAnyWriteStillSendsEveryInvoiceOnce) {
     }
     ::unsetenv("TARVO_FTP_HOST");
     ::unsetenv("TARVO_INTERNET_URL");
-    std::cout << "[ crash sweep ] session: " << calls << " crash points\n";
+    std::cout << "[ crash sweep ] session: " << points.size() << " of " << calls << " file-system calls, after "
+              << ftpSteps << " FTP commands\n";
 }
 
 // A session downloading a new product master (packed), the cashiers and
-// the settings, killed at each file-system call: each local file is wholly
-// old or wholly new, and the next session leaves no temporary behind and
-// brings everything in.
+// the settings, killed at each file-system call of each writer's first
+// commit, right after every rename, removal or record written, and right
+// after each FTP command (SessionCrashPoints): each local file is wholly old
+// or wholly new, and the next session leaves no temporary behind and brings
+// everything in.
 TEST_F(CrashSweepTest, ADownloadKilledAtAnyWriteLeavesEachFileWholeAndTheNextSessionFinishes) {
     using namespace download_fixture;
-    TestDir base, root, packages;
+    TestDir base, root, packages, traces;
     const std::string oldMaster = std::string(273, 'o') + "\r\n";
     std::string newMaster;
     for (int i = 0; i < 400; ++i) newMaster += std::string(272, static_cast<char>('a' + i % 26)) + "n\r\n";
@@ -758,7 +834,10 @@ TEST_F(CrashSweepTest, ADownloadKilledAtAnyWriteLeavesEachFileWholeAndTheNextSes
         for (const fs::directory_entry& e : fs::directory_iterator(root.Path())) fs::remove_all(e.path());
         for (const auto& [name, bytes] : sent) root.Write("Files/" + name, bytes);
     };
+    const std::string ftpLog = traces / "ftp";
+    ::setenv("FTP_COMMAND_LOG", ftpLog.c_str(), 1);
     LocalFtpServer server(root.Path(), "store12", "secret");
+    ::unsetenv("FTP_COMMAND_LOG");
     ASSERT_TRUE(server.Running());
     ::setenv("TARVO_FTP_HOST", server.Host().c_str(), 1);
     LocalHttpServer internet(200);
@@ -766,15 +845,20 @@ TEST_F(CrashSweepTest, ADownloadKilledAtAnyWriteLeavesEachFileWholeAndTheNextSes
 
     fillServer();
     TestDir whole;
-    const ChildResult full = RunChild("download", Copy(base, whole), 0);
+    const ChildResult full = RunChild("download", Copy(base, whole), 0, "", {}, traces / "trace");
     ASSERT_EQ(full.exitCode, 0) << full.out;
     long calls = -1;
     std::sscanf(full.out.c_str(), "CALLS %ld", &calls);
     ASSERT_GT(calls, 0) << full.out;
     EXPECT_EQ(whole.Read("Files/1234567.PRD"), newMaster);
     EXPECT_TRUE(FilesIn(root / "Files").empty());
+    std::size_t ftpSteps = 0;
+    const std::vector<long> points = SessionCrashPoints(traces / "trace", ftpLog, ftpSteps);
+    ASSERT_GT(ftpSteps, 0u) << "the FTP server logged no command";
+    ASSERT_FALSE(points.empty());
+    ASSERT_LE(points.back(), calls);
 
-    for (long k = 1; k <= calls; ++k) {
+    for (long k : points) {
         SCOPED_TRACE("killed before file-system call " + std::to_string(k));
         fillServer();
         TestDir w;
@@ -805,7 +889,8 @@ TEST_F(CrashSweepTest, ADownloadKilledAtAnyWriteLeavesEachFileWholeAndTheNextSes
     }
     ::unsetenv("TARVO_FTP_HOST");
     ::unsetenv("TARVO_INTERNET_URL");
-    std::cout << "[ crash sweep ] download: " << calls << " crash points\n";
+    std::cout << "[ crash sweep ] download: " << points.size() << " of " << calls << " file-system calls, after "
+              << ftpSteps << " FTP commands\n";
 }
 
 TEST_F(CrashSweepTest, TwoRegistersStartedOnOneFolderSaveAsOneAndLoseNothing) {

@@ -27,7 +27,9 @@ fail() {
 copy_offline_demo "$demo" "$home" || fail "cannot copy the demo store"
 rm -f "$home/tarvo.lock"
 
-env QT_QPA_PLATFORM=offscreen TARVO_NONINTERACTIVE=1 TARVO_QUIT_AFTER_MS=12000 \
+# The first copy runs until it is told to end (SIGTERM, below); the quit
+# timer only ends a copy the test never reaches, well past any load's delays.
+env QT_QPA_PLATFORM=offscreen TARVO_NONINTERACTIVE=1 TARVO_QUIT_AFTER_MS=120000 \
     "$tarvo" --home "$home" >"$home.first" 2>&1 &
 first_pid=$!   # env replaces itself with the program: this is its process id
 
@@ -75,6 +77,7 @@ grep -qxF "MESSAGE: Another copy of the register is already running on the progr
 [ "$(cat "$log" 2>/dev/null)" = "$log_before" ] || fail "the second copy wrote to the log"
 
 kill -0 "$first_pid" 2>/dev/null || fail "the first copy did not survive the second"
+kill -TERM "$first_pid"
 wait "$first_pid"
 first_rc=$?
 first_pid=

@@ -67,8 +67,10 @@ protected:
         ctx.decoder = &decoder;
         // Whatever the identity file says, nothing here may leave this machine.
         ctx.internet.url = offline.Url();
-        ctx.internet.connectTimeoutMs = 300;
-        ctx.internet.totalTimeoutMs = 1000;
+        // The servers here answer or refuse at once; the limits only bound a
+        // loaded machine's delays.
+        ctx.internet.connectTimeoutMs = 5000;
+        ctx.internet.totalTimeoutMs = 5000;
         ctx.dial.timeoutMs = 5000;
     }
     void TearDown() override {

@@ -282,8 +282,10 @@ int main(int argc, char** argv) {
         setup.account.hosts = {host ? host : ""};
         setup.account.user = "store12";
         setup.account.password = "secret";
-        setup.account.connectTimeoutMs = 2000;
-        setup.account.responseTimeoutS = 3;
+        // A sweep runs hundreds of sessions against a sound local server: the
+        // limits only bound a loaded machine's delays.
+        setup.account.connectTimeoutMs = 10000;
+        setup.account.responseTimeoutS = 10;
         setup.clock = &clock;
         const char* internet = std::getenv("TARVO_INTERNET_URL");
         setup.internet.url = internet ? internet : "";

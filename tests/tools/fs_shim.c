@@ -12,7 +12,9 @@
  *         the process goes on (a full disk, a failing disk).
  * TARVO_FAIL_AT makes call number n fail as well (nothing done, -1
  * returned, errno TARVO_FAIL_ERRNO: ENOSPC unless given), whatever the mode.
- * TARVO_CRASH_TRACE=1 prints each counted call to standard error. */
+ * TARVO_CRASH_TRACE=1 prints each counted call to standard error, with the
+ * time of the monotonic clock in nanoseconds (a sweep orders the calls
+ * against the steps a test server logs on the same clock). */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -24,6 +26,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
 
 static int armed;
@@ -58,7 +61,10 @@ static int Act(const char* what, const char* detail, int isWrite) {
     ++calls;
     if (trace) {
         char line[512];
-        int n = snprintf(line, sizeof line, "fs call %ld: %s %s\n", calls, what, detail ? detail : "");
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        long long ns = (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+        int n = snprintf(line, sizeof line, "fs call %ld at %lld: %s %s\n", calls, ns, what, detail ? detail : "");
         if (n > 0) (void)!write(2, line, (size_t)n < sizeof line ? (size_t)n : sizeof line - 1);
     }
     if (calls == failAt) {

@@ -27,8 +27,8 @@ protected:
         Reg().programFolder = dir.Path();
         ASSERT_TRUE(Log_Open(dir / "test.LOG"));
         dir.Write("dial.sh", "echo \"$*\" >> " + (dir / "runs") + "\n");
-        internet.connectTimeoutMs = 300;
-        internet.totalTimeoutMs = 1000;
+        internet.connectTimeoutMs = 5000;  // loopback answers or refuses at once
+        internet.totalTimeoutMs = 5000;
         transfer.internet = &internet;
         transfer.dial = &dial;
     }

@@ -37,7 +37,7 @@
 namespace tarvo::ui {
 namespace {
 
-constexpr int kWaitMs = 5000;
+constexpr int kWaitMs = 20000;  // a limit for a loaded machine, not a measure
 
 // Counts the times a window came to the screen.
 class ShowCounter : public QObject {
@@ -64,8 +64,8 @@ protected:
     std::unique_ptr<AppController> MakeApp(const std::string& internetUrl) {
         auto app = std::make_unique<AppController>(dir.Path(), nullptr);
         app->Context().internet.url = internetUrl;
-        app->Context().internet.connectTimeoutMs = 300;
-        app->Context().internet.totalTimeoutMs = 1000;
+        app->Context().internet.connectTimeoutMs = 5000;  // loopback answers or refuses at once
+        app->Context().internet.totalTimeoutMs = 5000;
         return app;
     }
 

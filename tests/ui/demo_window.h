@@ -47,10 +47,11 @@ protected:
         ASSERT_TRUE(CopyDemoStore(dir.Path(), offline.Port()));
         app = std::make_unique<AppController>(dir.Path(), nullptr);
         app->Context().internet.url = offline.Url();
-        app->Context().internet.connectTimeoutMs = 300;
-        app->Context().internet.totalTimeoutMs = 1000;
+        app->Context().internet.connectTimeoutMs = 5000;  // loopback refuses at once
+        app->Context().internet.totalTimeoutMs = 5000;
         app->Start();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app->Register() && app->Register()->isVisible(); }, 5000));
+        // The start runs on its own thread; a loaded machine may take a while.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->Register() && app->Register()->isVisible(); }, 20000));
         window = app->Register();
         entry = window->findChild<QLineEdit*>(ControlObjectName(kEntryBox));
         ASSERT_NE(entry, nullptr);

@@ -14,7 +14,7 @@
 namespace tarvo::ui {
 namespace {
 
-constexpr int kWaitMs = 5000;
+constexpr int kWaitMs = 20000;  // a limit for a loaded machine, not a measure
 
 class DepositE2ETest : public DemoWindowTest {
 protected:

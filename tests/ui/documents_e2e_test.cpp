@@ -22,7 +22,7 @@
 namespace tarvo::ui {
 namespace {
 
-constexpr int kWaitMs = 5000;
+constexpr int kWaitMs = 20000;  // a limit for a loaded machine, not a measure
 
 class DocumentsE2ETest : public DemoWindowTest {
 protected:

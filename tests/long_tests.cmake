@@ -1,0 +1,53 @@
+# The time limit of each long test (label `long`, see CMakeLists.txt), read
+# by ctest after the discovered tests. Each is at least three times the
+# longest the test took on a shared 8-core machine at a load average of
+# 16-30 (the measured seconds are in the comments), so a loaded machine does
+# not turn a sound run red; every other test keeps the limit
+# ctest is given (`--timeout`). The tests of the real binary have theirs in
+# CMakeLists.txt.
+set(_tarvo_long_test_limits
+  # The whole-session sweeps (40-100 s and 35 s).
+  "CrashSweepTest.ASessionKilledAtAnyWriteStillSendsEveryInvoiceOnce" 420
+  "CrashSweepTest.ADownloadKilledAtAnyWriteLeavesEachFileWholeAndTheNextSessionFinishes" 240
+  # A start after new masters (15 s) and a price change (3 s).
+  "StartSweepTest.AStartKilledAtAnyWriteLeavesNothingHalfBuiltForTheNext" 120
+  "StartSweepTest.APriceChangeKilledAtAnyWriteLeavesTheMasterWholeAndTheWorkingFileAgreeing" 60
+  # The web-shop replay (4.3 s).
+  "CrashSweepTest.AWebOrderReplayKilledAtAnyWriteResumesWithoutResendingWhatWasAnswered" 60
+  # The writers of one document or file (0.3-2.5 s each).
+  "CrashSweepTest.TheCommandFileKilledAtAnyWriteHoldsTheOldCommandOrTheNew" 30
+  "CrashSweepTest.TheOutboxKilledAtAnyWriteHoldsTheStateBeforeOrAfter" 30
+  "CrashSweepTest.ANewDialUpEntryKilledAtAnyWriteLeavesTheOldEntryOrTheNew" 30
+  "CrashSweepTest.TwoRegistersStartedOnOneFolderSaveAsOneAndLoseNothing" 30
+  "CrashSweepTest.ASaleKilledAtAnyWriteIsWhollyThereOrNot" 30
+  "CrashSweepTest.TheFirstSaleOnEmptyFilesKilledAtAnyWriteIsWhollyThereOrNot" 30
+  "CrashSweepTest.ATrainingSaleKilledAtAnyWriteIsNeverCounted" 30
+  "CrashSweepTest.AnOpeningAmountKilledAtAnyWriteIsWhollyThereOrNot" 30
+  "CrashSweepTest.AnOrderKilledAtAnyWriteIsWhollyThereOrNot" 30
+  "CrashSweepTest.AStockAdjustmentKilledAtAnyWriteIsWhollyThereOrNot" 30
+  "CrashSweepTest.APurchaseKilledAtAnyWriteIsWhollyThereOrNot" 30
+  "CrashSweepTest.AStockCountLineKilledAtAnyWriteIsWhollyThereOrNot" 30
+  "CrashSweepTest.ANewClientKilledAtAnyWriteIsWhollyThereOrNot" 30
+  "CrashSweepTest.TheFirstNewClientKilledAtAnyWriteIsWhollyThereOrNot" 30
+  "CrashSweepTest.ANewProductKilledAtAnyWriteIsWhollyThereOrNot" 30
+  "CardRequestCrashTest.ARequestKilledAtAnyCallIsWhollyThereOrNotAndTheNextStartClearsIt" 30
+  # The demo store end to end in the real window (0.4-4.5 s each).
+  "DemoStoreE2ETest.SaleRefundAndSuspendedSaleThroughTheKeysLeaveTheirRecords" 60
+  "DemoStoreE2ETest.ChangeTerminalShowsTheTerminalFormAndExitReturnsToTheRegister" 60
+  "DemoCardTest.SwipedCardIsApprovedAndItsSlipPrintedMasked" 60
+  "DemoWindowTest.ABackOfficeSessionDuringAnOutageSaysSoAndTheRegisterGoesOn" 60
+  "DepositE2ETest.ADepositIsSavedAndItsTicketShowsOnTheScreen" 60
+  "DocumentsE2ETest.APurchaseFromAVendorWithCostsIsSavedAndPrinted" 60
+  "DocumentsE2ETest.LeavingTheVendorListOrTheHeaderPageCancelsThePurchase" 60
+  "DocumentsE2ETest.AStockOutWithItsReasonIsSavedAndPrinted" 60
+  "DocumentsE2ETest.ACustomerOrderWithADepositIsSavedAndPrinted" 60
+)
+list(LENGTH _tarvo_long_test_limits _tarvo_n)
+math(EXPR _tarvo_last "${_tarvo_n} - 1")
+foreach(_tarvo_i RANGE 0 ${_tarvo_last} 2)
+  math(EXPR _tarvo_j "${_tarvo_i} + 1")
+  list(GET _tarvo_long_test_limits ${_tarvo_i} _tarvo_name)
+  list(GET _tarvo_long_test_limits ${_tarvo_j} _tarvo_limit)
+  # A test this build does not have (no front end) is passed over.
+  set_tests_properties("${_tarvo_name}" PROPERTIES TIMEOUT ${_tarvo_limit})
+endforeach()
