@@ -116,7 +116,7 @@ void BM_ReceiptPrint(benchmark::State& state) {
     for (auto _ : state) {
         PrinterCapture cap;
         Receipt_Print();
-        if (gPrint.gPrintStatus != 0) state.SkipWithError("receipt not printed");
+        if (gPrint.gPrintStatus != PrintStatus::Printed) state.SkipWithError("receipt not printed");
         bytes = cap.bytes.size();
         benchmark::DoNotOptimize(cap.bytes.data());
     }
