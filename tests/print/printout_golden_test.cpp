@@ -262,7 +262,7 @@ protected:
     }
     static void Card(const Input& in) {
         SalePayment& p = gSale.gPayments[static_cast<std::size_t>(gSale.gPaymentCount)];
-        p.entryKind = in.Word(0) == "swiped" ? 1 : 2;
+        p.entryKind = in.Word(0) == "swiped" ? CardEntry::Swiped : CardEntry::Keyed;
         p.cardNumber = in.Word(1);
         p.cardExpiry = in.Word(2);
         p.cardHolder = in.After(3);

@@ -210,7 +210,7 @@ TEST_F(ReceiptTest, CardSlipMasksTheNumberAndTakesTheAuthorizationByBackEnd) {
         gSale.gTotal = M("20");
         AddTender("4", "20");
         gSale.gPayments[1].reference = "0012345A\"";
-        gSale.gPayments[1].entryKind = 2;
+        gSale.gPayments[1].entryKind = CardEntry::Keyed;
         gSale.gPayments[1].cardNumber = "4111111111111111";
         gSale.gPayments[1].cardExpiry = "1227";
         gSaleSave.gReceiptCopy = c.copy;
@@ -481,21 +481,21 @@ TEST_F(ReceiptTest, CardSlipOfSwipedKeyedAndRefundedCards) {
     const std::string rule39 = L("X" + std::string(39, '-'));
     struct Case {
         const char* name;
-        std::int16_t entry;  // 1 swiped, 2 keyed
+        CardEntry entry;
         bool refund;
         bool french;
         std::string slip;
     };
     const std::vector<Case> cases = {
-        {"swiped: the card holder signs", 1, false, false,
+        {"swiped: the card holder signs", CardEntry::Swiped, false, false,
          L("PURCHASE") + L("AMOUNT: 20.00") + L("SWIPE") + L("XXXXXXXXXXXX1111" + B(5) + "Expiry: 1227" + B(6)) +
              L("AUTHORIZATION: 12345") + L("") + L(B(18) + "APPROVED") + L("") + L("") + L("") + rule39 +
              L(B(13) + "JANE Q PUBLIC") + L("") + L("")},
-        {"keyed for a French client", 2, false, true,
+        {"keyed for a French client", CardEntry::Keyed, false, true,
          L("PURCHASE") + L("MONTANT: 20.00") + L("MANUAL") + L("XXXXXXXXXXXX1111" + B(5) + "Expir.: 1227" + B(6)) +
              L("AUTHORIZATION: 12345") + L("") + L(B(18) + "APPROVED") + L("") + L("") + L("") + rule39 +
              L(B(9) + "Signature du Cliente") + L("") + L("")},
-        {"refund: a rule with no name under it", 1, true, false,
+        {"refund: a rule with no name under it", CardEntry::Swiped, true, false,
          L("REFUND") + L("AMOUNT: -20.00") + L("SWIPE") + L("XXXXXXXXXXXX1111" + B(5) + "Expiry: 1227" + B(6)) +
              L("AUTHORIZATION: 12345") + L("") + L(B(18) + "APPROVED") + L("") + L("") + L("") + rule39 + L("") +
              L("")},
