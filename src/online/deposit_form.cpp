@@ -295,7 +295,7 @@ void DepositForm::Run(std::function<void(const DepositSender&)> work, std::funct
     setup_.runner->Post([work = std::move(work), send] { work(send); }, std::move(after));
 }
 
-// The deposit number typed: in mode 1 it must be new, in mode 2 it must be a
+// The deposit number typed: in NewDeposit it must be new, in NewLine it must be a
 // deposit, whose values fill the form.
 void DepositForm::Number_Check() {
     const std::string number = Trimmed(Text(kDepositNumber));
