@@ -81,7 +81,7 @@ void BM_Deposit_Open(benchmark::State& state) {
     Bench b;
     const int mode = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        b.form->Load(mode);
+        b.form->Load(static_cast<DepositMode>(mode));  // the range gives the modes' numbers
         benchmark::DoNotOptimize(b.form->RevenueList().size());
     }
     if (b.NoRequest(state)) state.SetLabel("mode " + std::to_string(mode));
@@ -91,7 +91,7 @@ BENCHMARK(BM_Deposit_Open)->DenseRange(1, 4);
 // Enter through every field and Up back (no number typed: nothing to look up).
 void BM_Deposit_EnterAndUp(benchmark::State& state) {
     Bench b;
-    b.form->Load(1);
+    b.form->Load(DepositMode::NewDeposit);
     bool up = false;
     int moves = 0;
     for (auto _ : state) {
@@ -109,7 +109,7 @@ BENCHMARK(BM_Deposit_EnterAndUp);
 // A character typed in a field, and the check boxes and revenue list.
 void BM_Deposit_Typing(benchmark::State& state) {
     Bench b;
-    b.form->Load(1);
+    b.form->Load(DepositMode::NewDeposit);
     const std::string texts[] = {"4", "47", "471", "4711"};
     int i = 0;
     for (auto _ : state) {
@@ -122,7 +122,7 @@ BENCHMARK(BM_Deposit_Typing);
 
 void BM_Deposit_ChecksAndList(benchmark::State& state) {
     Bench b;
-    b.form->Load(1);
+    b.form->Load(DepositMode::NewDeposit);
     int i = 0;
     for (auto _ : state) {
         b.form->Cash_Toggled(i % 2 == 0);
@@ -137,7 +137,7 @@ BENCHMARK(BM_Deposit_ChecksAndList);
 // Save refused by the year, the last field check, so every check runs.
 void BM_Deposit_SaveRefused(benchmark::State& state) {
     Bench b;
-    b.form->Load(1);
+    b.form->Load(DepositMode::NewDeposit);
     b.form->Text_Changed(kDepositNumber, "4711");
     b.form->Text_Changed(kDepositDate, "03-15-2031");
     b.form->Text_Changed(kDepositAmount, "999999.99");
@@ -153,10 +153,10 @@ BENCHMARK(BM_Deposit_SaveRefused);
 // Cancel and open again: the register shown, then the form in its place.
 void BM_Deposit_CancelAndOpen(benchmark::State& state) {
     Bench b;
-    b.form->Load(2);
+    b.form->Load(DepositMode::NewLine);
     for (auto _ : state) {
         b.form->Cancel_Click();
-        b.form->Load(2);
+        b.form->Load(DepositMode::NewLine);
     }
     b.NoRequest(state);
 }

@@ -98,7 +98,7 @@ void BM_ReceiptPrint(benchmark::State& state) {
     for (std::size_t t = 1; t <= 3; ++t) s.gPayments[t].type = types[t];
     s.gPayments[1].amount = Money::FromUnits(100);
     s.gPayments[2].amount = Money::FromUnits(200);
-    s.gPayments[2].entryKind = 2;
+    s.gPayments[2].entryKind = CardEntry::Keyed;
     s.gPayments[2].cardNumber = "4111111111111111";
     s.gPayments[2].cardExpiry = "1227";
     s.gPayments[2].reference = "123456";
@@ -116,7 +116,7 @@ void BM_ReceiptPrint(benchmark::State& state) {
     for (auto _ : state) {
         PrinterCapture cap;
         Receipt_Print();
-        if (gPrint.gPrintStatus != 0) state.SkipWithError("receipt not printed");
+        if (gPrint.gPrintStatus != PrintStatus::Printed) state.SkipWithError("receipt not printed");
         bytes = cap.bytes.size();
         benchmark::DoNotOptimize(cap.bytes.data());
     }

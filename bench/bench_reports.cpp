@@ -160,7 +160,7 @@ void BM_ClosingReport(benchmark::State& state) {
         Report_Prepare(ReportKind::Closing);
         Print_Closing();
         PrinterCapture_End();
-        if (gPrint.gPrintStatus != 0) state.SkipWithError("the report did not print");
+        if (gPrint.gPrintStatus != PrintStatus::Printed) state.SkipWithError("the report did not print");
         bytes = out.size();
         benchmark::DoNotOptimize(out);
     }

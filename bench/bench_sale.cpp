@@ -222,7 +222,7 @@ void BM_SaleSave(benchmark::State& state) {
     for (int t = 1; t <= 3; ++t) s.gPayments[t].type = types[t];
     s.gPayments[1].amount = Money::FromUnits(100);
     s.gPayments[2].amount = Money::FromUnits(200);
-    s.gPayments[2].entryKind = 2;
+    s.gPayments[2].entryKind = CardEntry::Keyed;
     s.gPayments[2].cardNumber = "4111111111111111";
     s.gPayments[2].cardExpiry = "1227";
     s.gPayments[2].cardHolder = "A CARDHOLDER";

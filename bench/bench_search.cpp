@@ -111,7 +111,7 @@ void BM_AliasSearchToFirstPage(benchmark::State& state) {
             state.SkipWithError("no alias found");
             break;
         }
-        Forms().SearchForm_Show(SearchFormSetup{8, 22, {4, 15, 37, 8, 8, 8, 9, 11}, 10});
+        Forms().SearchForm_Show(SearchFormSetup{SearchMode::Aliases, 22, {4, 15, 37, 8, 8, 8, 9, 11}, 10});
         benchmark::DoNotOptimize(SearchForm_Current()->Cell(2, 3));
     }
     state.counters["pax_entries"] = gData.gPaxCount;

@@ -303,9 +303,9 @@ void CardPayments::Card_Charge(const CardRequest& request) {
     r.cashier = CashierName();
     r.number = c.gCardNumber;
     r.expiry = c.gCardExpiry;
-    if (c.gCardEntry == 1) r.track = track_;
+    if (c.gCardEntry == CardEntry::Swiped) r.track = track_;
     r.amount = c.gCardAmount;
-    r.withAddress = c.gCardEntry == 2 && gSettings.gCardAvs;
+    r.withAddress = c.gCardEntry == CardEntry::Keyed && gSettings.gCardAvs;
     if (r.withAddress) {
         c.gCardAddress = Trim(c.gCardAddress.substr(0, 32));
         c.gCardZip = Trim(c.gCardZip.substr(0, 9));
@@ -554,8 +554,9 @@ void CardPayments::Answer_Process(const std::string& line) {
     SalePayment& p = gSale.gPayments[static_cast<std::size_t>(tenderSlot_)];
     p.cardNumber = c.gCardNumber;
     p.cardExpiry = c.gCardExpiry;
-    p.cardHolder = c.gCardEntry == 1 ? c.gCardName : std::string();  // a keyed card has no holder of its own
-    p.cardData = c.gCardEntry == 1 ? std::string() : c.gCardAddress + " " + c.gCardZip;
+    p.cardHolder = c.gCardEntry == CardEntry::Swiped ? c.gCardName
+                                                     : std::string();  // a keyed card has no holder of its own
+    p.cardData = c.gCardEntry == CardEntry::Swiped ? std::string() : c.gCardAddress + " " + c.gCardZip;
     p.entryKind = c.gCardEntry;
     p.reference = message_;
     gSale.gCardInSale = true;
@@ -612,7 +613,8 @@ void CardPayments::Tender_Remove() {
     SaleState& s = gSale;
     const int slot = tenderSlot_;
     tenderSlot_ = 0;
-    if (slot < 1 || slot > s.gPaymentCount || s.gPayments[static_cast<std::size_t>(slot)].entryKind != 0) return;
+    if (slot < 1 || slot > s.gPaymentCount || s.gPayments[static_cast<std::size_t>(slot)].entryKind != CardEntry::None)
+        return;
     if (slot != s.gPaymentCount && !s.gTenderLinesAdded) {
         Log("Card tender " + std::to_string(slot) + " is no longer the last one: left in the sale");
         return;
@@ -786,7 +788,7 @@ void CardPayments::Terminal_Post(const std::string& last4, const std::string& na
     p.cardNumber = card::TerminalCardNumber(last4);
     p.cardExpiry.clear();
     p.cardHolder = name;
-    p.entryKind = 1;
+    p.entryKind = CardEntry::Swiped;
     p.reference = authCode;
     gSale.gCardInSale = true;
 }
@@ -820,7 +822,7 @@ void CardPayments::Gateway_Charge() {
     g.amount = c.gCardAmount;
     g.invoice = invoice;
     // Only a keyed card was asked for an address and zip.
-    g.avs = gSettings.gCardAvs && c.gCardEntry == 2;
+    g.avs = gSettings.gCardAvs && c.gCardEntry == CardEntry::Keyed;
     if (g.avs) {
         g.address = c.gCardAddress;
         g.zip = c.gCardZip;
@@ -900,7 +902,7 @@ void CardPayments::Gateway_Reply(std::uint64_t exchange, const card::HttpReply& 
     p.cardNumber = c.gCardNumber;
     p.cardExpiry = c.gCardExpiry;
     p.cardHolder = c.gCardName;
-    p.cardData = c.gCardEntry == 1 ? std::string() : c.gCardAddress + " " + c.gCardZip;
+    p.cardData = c.gCardEntry == CardEntry::Swiped ? std::string() : c.gCardAddress + " " + c.gCardZip;
     p.entryKind = c.gCardEntry;
     p.reference = r.authCode;
     gSale.gCardInSale = true;

@@ -40,7 +40,7 @@ void MessageLines(const std::string& message) {
 void Settlement_Print(const SettlementOutcome& o) {
     if (Printer_IsOff("Settlement_Print")) return;
     Printer_Open();
-    if (gPrint.gPrintStatus != 0) return;
+    if (gPrint.gPrintStatus != PrintStatus::Printed) return;
     const std::string shortRule(40, '-');
     const std::string rule(gSettings.gWidePaper == 1 ? 50 : 40, '-');
     try {

@@ -7,6 +7,7 @@
 
 #include "common/money.h"
 #include "config/register_mode.h"
+#include "data/card_entry.h"
 
 namespace tarvo {
 
@@ -42,15 +43,15 @@ struct SaleLine {
 
 // One tender of the sale. A default tender is an empty slot.
 struct SalePayment {
-    std::string type;            // gPayType
-    std::string description;     // gPayDescription
-    Money amount;                // gPayAmount
-    std::string reference;       // gPayReference
-    std::int16_t entryKind = 0;  // gPayEntryKind: 0 no card, 1 swiped, 2 keyed
-    std::string cardNumber;      // gPayCardNumber
-    std::string cardExpiry;      // gPayCardExpiry
-    std::string cardHolder;      // gPayCardHolder
-    std::string cardData;        // gPayCardData
+    std::string type;                       // gPayType
+    std::string description;                // gPayDescription
+    Money amount;                           // gPayAmount
+    std::string reference;                  // gPayReference
+    CardEntry entryKind = CardEntry::None;  // gPayEntryKind
+    std::string cardNumber;                 // gPayCardNumber
+    std::string cardExpiry;                 // gPayCardExpiry
+    std::string cardHolder;                 // gPayCardHolder
+    std::string cardData;                   // gPayCardData
 };
 
 struct SaleState {

@@ -48,7 +48,7 @@ std::string Both(std::string_view record, std::size_t column, std::size_t width)
     return std::string(TrimView(Mid(record, column, width)));
 }
 
-bool ProductMode(int mode) { return mode == kSearchProducts || mode == kSearchAliases; }
+bool ProductMode(SearchMode mode) { return mode == SearchMode::Products || mode == SearchMode::Aliases; }
 
 // The record number an index entry names (its digits from `column`), 0 when
 // it names none.
@@ -95,14 +95,14 @@ void SearchForm::Load() {
     gReg.gSearchFormOpen = true;
     view_.Search_SetCloseButton(false);
     switch (st.gSearchMode) {
-    case kSearchProducts: st.gListEntryCount = d.gAuxCount; break;
-    case kSearchClients: st.gListEntryCount = d.gCuxCount; break;
-    case kSearchVendors:
+    case SearchMode::Products: st.gListEntryCount = d.gAuxCount; break;
+    case SearchMode::Clients: st.gListEntryCount = d.gCuxCount; break;
+    case SearchMode::Vendors:
         st.gListEntryCount = d.gVendorCount;
         d.gSearchFirst = 1;
         d.gSearchLast = d.gVendorCount;
         break;
-    case kSearchAliases: st.gListEntryCount = d.gPaxCount; break;
+    case SearchMode::Aliases: st.gListEntryCount = d.gPaxCount; break;
     default: st.gListEntryCount = 0; break;
     }
     st.gListBackColour = SearchColour(gSettings.gColour450, 0xFFFFFF);
@@ -129,7 +129,8 @@ void SearchForm::List_Layout() {
     for (auto& row : cells_) row.fill(std::string());
     const int language = TextLanguage(gSettings);
     for (int k = 1; k <= kSearchColumns; ++k)
-        cells_[1][static_cast<std::size_t>(k)] = ListColumnTitle(gConstants.tables, st.gSearchMode, k, language);
+        cells_[1][static_cast<std::size_t>(k)] =
+            ListColumnTitle(gConstants.tables, static_cast<int>(st.gSearchMode), k, language);
     const bool hints = gSettings.gKeyboardHints != 0;
     const bool french = language == 2;
     selectCaption_ = french ? "Choisir" : "Select";
@@ -167,8 +168,8 @@ void SearchForm::Populate_Row(int row, std::int32_t entry, std::int32_t record) 
     auto& c = cells_[static_cast<std::size_t>(row)];
     const std::string position = std::to_string(entry - d.gSearchFirst + 1);
     switch (st.gSearchMode) {
-    case kSearchProducts:
-    case kSearchAliases: {
+    case SearchMode::Products:
+    case SearchMode::Aliases: {
         const std::string_view rec = d.products.View(record);
         const std::size_t keyColumn = gSettings.gProductKeyMode.asNumber == ProductKey::Number ? 12 : 40;
         c = {"",
@@ -182,7 +183,7 @@ void SearchForm::Populate_Row(int row, std::int32_t entry, std::int32_t record) 
              Right(rec, 250, 14)};
         break;
     }
-    case kSearchClients: {
+    case SearchMode::Clients: {
         const std::string_view rec = d.clients.View(record);
         c = {"",
              position,
@@ -195,7 +196,7 @@ void SearchForm::Populate_Row(int row, std::int32_t entry, std::int32_t record) 
              Right(rec, 190, 15)};
         break;
     }
-    case kSearchVendors: {
+    case SearchMode::Vendors: {
         const std::string_view rec = d.vendors.View(record);
         c = {"",
              Both(rec, 9, 40),
@@ -222,19 +223,19 @@ void SearchForm::List_Populate() {
         std::int32_t r = 0;
         bool listed = false;
         switch (st.gSearchMode) {
-        case kSearchProducts:
+        case SearchMode::Products:
             r = IndexRecord(d.auxIndex.View(i), 33);
             listed = r >= 1 && r <= d.gProductCount;
             break;
-        case kSearchAliases:
+        case SearchMode::Aliases:
             r = AliasProduct(d.paxIndex.View(i));
             listed = r >= 1 && r <= d.gProductCount;
             break;
-        case kSearchClients:
+        case SearchMode::Clients:
             r = IndexRecord(d.cuxIndex.View(i), 23);
             listed = r >= 1 && r <= d.gClientCount;
             break;
-        case kSearchVendors:
+        case SearchMode::Vendors:
             r = i;
             listed = true;
             break;
@@ -335,13 +336,13 @@ void SearchForm::Button8_click() {
     const int selected = st.gListSelected;
     const std::int32_t r =
         selected >= 1 && selected <= kSearchMaxRows ? st.gListRowRecord[static_cast<std::size_t>(selected)] : 0;
-    const int mode = st.gSearchMode;
+    const SearchMode mode = st.gSearchMode;
     if (ProductMode(mode)) {
         d.gProductRecNo = r;
         s.gLineKind = "P";
-    } else if (mode == kSearchClients) {
+    } else if (mode == SearchMode::Clients) {
         d.gClientRecNo = r;
-    } else if (mode == kSearchVendors) {
+    } else if (mode == SearchMode::Vendors) {
         d.gVendorRecNo = r;
     }
     Unload();
@@ -354,9 +355,9 @@ void SearchForm::Button8_click() {
         if (s.gItemCount <= before || s.gItemCount > kMaxSaleLines) return;
         s.gKitCode = s.gLines[static_cast<std::size_t>(s.gItemCount)].key;
         Inventory().Kit_Processing();
-    } else if (mode == kSearchClients) {
+    } else if (mode == SearchMode::Clients) {
         if (r != 0) Client_Process();
-    } else if (mode == kSearchVendors) {
+    } else if (mode == SearchMode::Vendors) {
         if (r != 0)
             Inventory().Purchase_CollectInformation();
         else
@@ -367,13 +368,13 @@ void SearchForm::Button8_click() {
 void SearchForm::Button9_Click() {
     if (!loaded_) return;
     DataState& d = gData;
-    const int mode = gSearchList.gSearchMode;
+    const SearchMode mode = gSearchList.gSearchMode;
     if (ProductMode(mode)) d.gProductRecNo = 0;
-    if (mode == kSearchClients) d.gClientRecNo = 0;
+    if (mode == SearchMode::Clients) d.gClientRecNo = 0;
     Unload();
     Screen().SetText(kEntryBox, "");
     Register_Show();
-    if (mode == kSearchVendors) {
+    if (mode == SearchMode::Vendors) {
         d.gVendorRecNo = 0;
         Inventory().Purchase_Cancel();
     }
@@ -394,7 +395,7 @@ bool SearchForm_Open(const SearchFormSetup& setup) {
     if (gView == nullptr) return false;
     SearchListState& st = gSearchList;
     st = SearchListState{};
-    st.gSearchMode = static_cast<std::int16_t>(setup.mode);
+    st.gSearchMode = setup.mode;
     // The grid has 25 rows at most, and a heading row and an entry row at least.
     st.gListRows = std::clamp(setup.rows, 2, kSearchMaxRows);
     for (int k = 1; k <= kSearchColumns; ++k)

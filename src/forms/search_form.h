@@ -22,17 +22,9 @@ namespace tarvo {
 inline constexpr int kSearchColumns = 8;
 inline constexpr int kSearchMaxRows = 25;
 
-// The list modes.
-enum SearchMode : int {
-    kSearchProducts = 1,  // products by description word (.AUX)
-    kSearchClients = 2,   // clients by name word or telephone digits (.CUX)
-    kSearchVendors = 7,   // every vendor
-    kSearchAliases = 8,   // products by alias (.PAX)
-};
-
 // The list state the opener sets and the form pages through.
 struct SearchListState {
-    std::int16_t gSearchMode = 0;
+    SearchMode gSearchMode = SearchMode::None;
     std::int32_t gListRows = 0;        // last grid row; a page shows gListRows - 1 entries
     std::int32_t gListTop = 0;         // first entry read for the page
     std::int32_t gListEntryCount = 0;  // entries of the listed file

@@ -83,7 +83,7 @@ void Purchase_Start() {
 
 void Vendor_DisplayList() {
     gSale.gPurchaseVendor.clear();
-    Forms().SearchForm_Show(SearchFormSetup{7, 22, {32, 13, 15, 5, 35, 2, 0, 0}, 10});
+    Forms().SearchForm_Show(SearchFormSetup{SearchMode::Vendors, 22, {32, 13, 15, 5, 35, 2, 0, 0}, 10});
 }
 
 void Purchase_CollectInformation() {

@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+#include "data/search_mode.h"
+
 namespace tarvo {
 
 // How the search form opens: its mode (1 products by word, 2 clients,
@@ -13,7 +15,7 @@ namespace tarvo {
 // widths in percent and its font size. It lists gData.gSearchFirst..
 // gSearchLast (the vendor list: every vendor).
 struct SearchFormSetup {
-    int mode = 0;
+    SearchMode mode = SearchMode::None;
     int rows = 0;
     std::array<int, 8> widths{};
     int fontSize = 10;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "config/register_mode.h"
+#include "data/print_status.h"
 
 namespace tarvo {
 
@@ -22,9 +23,9 @@ public:
     virtual void Printer_Line(int newLine, int code, const std::string& text) = 0;
     // Finishes the printout; closeHandle also releases the printer.
     virtual void Printer_Close(bool closeHandle) = 0;
-    // 0 when the last print operation succeeded, not 0 after an error. The
-    // stand-in: 1, since nothing can be printed.
-    virtual std::int16_t PrintStatus() const = 0;
+    // Printed when the last print operation succeeded, another status after
+    // an error. The stand-in: NotOpened, since nothing can be printed.
+    virtual tarvo::PrintStatus PrintStatus() const = 0;
     // Ends the print-to-screen mode: the next printout goes to the printer
     // (unless this register prints on its screen).
     virtual void PrintToScreen_End() = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/money.h"
+#include "data/card_entry.h"
 #include "screen/key_page.h"
 #include "screen/screen_model.h"
 
@@ -16,13 +17,13 @@ namespace tarvo {
 // The card being entered: what the swipe or the prompt line's card questions
 // gave, taken up by the card dialogue when the amount is confirmed.
 struct CardRequest {
-    std::string gCardNumber;      // as swiped or typed
-    std::string gCardName;        // the holder's name from a swipe, apostrophes as blanks
-    std::string gCardExpiry;      // 4 characters: YYMM for the file back-end, MMYY keyed otherwise
-    std::string gCardAddress;     // street address of a keyed card (setting 145 "1")
-    std::string gCardZip;         // zip of a keyed card (same)
-    std::int16_t gCardEntry = 0;  // 1 swiped, 2 keyed
-    Money gCardAmount;            // the confirmed amount; negative for a refund
+    std::string gCardNumber;   // as swiped or typed
+    std::string gCardName;     // the holder's name from a swipe, apostrophes as blanks
+    std::string gCardExpiry;   // 4 characters: YYMM for the file back-end, MMYY keyed otherwise
+    std::string gCardAddress;  // street address of a keyed card (setting 145 "1")
+    std::string gCardZip;      // zip of a keyed card (same)
+    CardEntry gCardEntry = CardEntry::None;
+    Money gCardAmount;  // the confirmed amount; negative for a refund
 };
 
 // What the entry box is waiting for (gPromptState); the documented numbers are

@@ -39,7 +39,7 @@ public:
     void Printer_Open() override {}
     void Printer_Line(int, int, const std::string&) override {}
     void Printer_Close(bool) override {}
-    std::int16_t PrintStatus() const override { return 1; }
+    tarvo::PrintStatus PrintStatus() const override { return tarvo::PrintStatus::NotOpened; }
     void PrintToScreen_End() override {}
     void Item_PrintLine() override {}
 };

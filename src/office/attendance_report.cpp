@@ -172,7 +172,7 @@ void Report_TimeAttendance() {
     if (Printer_IsOff("Report_TimeAttendance")) return;
     const Day day = Day_Read();
     Printer_Open();
-    if (gPrint.gPrintStatus != 0) return;
+    if (gPrint.gPrintStatus != PrintStatus::Printed) return;
     try {
         Heading(day);
         const auto names = CashierNames();

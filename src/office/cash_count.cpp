@@ -280,14 +280,14 @@ void CashCountForm::Print_Click() {
     // Printing switched off by the setting: nothing to print, the count ends.
     // A printer lost for the run (status 1) keeps the form up like one that does not open.
     const bool off = Printer_IsOff("Cash count");
-    if (off && gPrint.gPrintStatus != 0) return;
+    if (off && gPrint.gPrintStatus != PrintStatus::Printed) return;
     if (off) {
         Unload();
         Pages().Count_Cash_Resume();
         return;
     }
     Printer_Open();
-    if (gPrint.gPrintStatus != 0) return;  // the form stays; PRINT can be pressed again
+    if (gPrint.gPrintStatus != PrintStatus::Printed) return;  // the form stays; PRINT can be pressed again
     if (!Slip_Print()) return;
     Unload();
     Pages().Count_Cash_Resume();

@@ -322,7 +322,7 @@ void Print_Closing() {
     if (kind != ReportKind::Closing && kind != ReportKind::Sales && kind != ReportKind::Cashier) {
         ProgramLog().Write(1, "Print_Closing: report mode " + std::to_string(static_cast<int>(kind)) +
                                   " is none of the reports, nothing printed");
-        gPrint.gPrintStatus = 2;
+        gPrint.gPrintStatus = PrintStatus::FailedMidway;
         return;
     }
     const ReportDateInUse use;
@@ -339,7 +339,7 @@ void Print_Closing() {
     Open_FileInvoice();
     Open_FilePayment();
     Open_FileOrder();
-    if (gPrint.gPrintStatus != 0) {
+    if (gPrint.gPrintStatus != PrintStatus::Printed) {
         Printer_Abandon();
         ReportFiles_Close();
         return;
@@ -349,7 +349,7 @@ void Print_Closing() {
         Printer_Close(true);
     } catch (const std::exception&) {
         print_text::Printout_Abandon(kFailLog);
-        gPrint.gPrintStatus = 2;
+        gPrint.gPrintStatus = PrintStatus::FailedMidway;
     }
     ReportFiles_Close();
 }

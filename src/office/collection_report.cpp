@@ -118,7 +118,7 @@ void Report_Collection() {
     Open_FileOrder();
     Printer_Open();
     const auto close = [] { report_lines::ReportFiles_Close(); };
-    if (gPrint.gPrintStatus != 0) {
+    if (gPrint.gPrintStatus != PrintStatus::Printed) {
         Printer_Abandon();
         close();
         return;
@@ -147,7 +147,7 @@ void Report_Collection() {
         Printer_Close(true);
     } catch (const std::exception&) {
         print_text::Printout_Abandon(kFailLog);
-        gPrint.gPrintStatus = 2;
+        gPrint.gPrintStatus = PrintStatus::FailedMidway;
     }
     gReportHeader.gHeaderUseReportDate = false;
     close();

@@ -28,7 +28,7 @@ std::string Two(int n) { return Digits(n, 2); }
 void Communicate_Header() {
     if (Printer_IsOff("Communicate_Header")) return;
     Printer_Open();
-    if (gPrint.gPrintStatus != 0) {
+    if (gPrint.gPrintStatus != PrintStatus::Printed) {
         Printer_Abandon();
         return;
     }
@@ -46,7 +46,7 @@ void Communicate_Header() {
         Printer_End();
     } catch (const std::exception&) {
         print_text::Printout_Abandon(kFailLog);
-        gPrint.gPrintStatus = 2;
+        gPrint.gPrintStatus = PrintStatus::FailedMidway;
     }
 }
 

@@ -117,7 +117,7 @@ enum class Due { None, FixedTime, Interval };
 // `last`.
 void CommLog_Line(const std::string& text, bool last) {
     Printer_Open();
-    if (gPrint.gPrintStatus != 0) return;
+    if (gPrint.gPrintStatus != PrintStatus::Printed) return;
     Printer_Line(1, 0, TimeOfDay(Now()) + " " + text);
     if (last)
         Printer_Close(true);

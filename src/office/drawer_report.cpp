@@ -200,7 +200,7 @@ void Report_Drawer() {
     gPrint.gPrintToScreen = toScreen;
 
     Printer_Open();
-    if (gPrint.gPrintStatus != 0) {
+    if (gPrint.gPrintStatus != PrintStatus::Printed) {
         // Nothing can be printed: the status says so.
         Printer_Abandon();
         return;
@@ -219,7 +219,7 @@ void Report_Drawer() {
         Printer_Close(true);
     } catch (const std::exception&) {
         print_text::Printout_Abandon(kFailLog);
-        gPrint.gPrintStatus = 2;
+        gPrint.gPrintStatus = PrintStatus::FailedMidway;
     }
     Files_Close();
 }

@@ -79,7 +79,7 @@ std::string DateShown(const std::string& d) {
 
 }  // namespace
 
-DepositCaptions Deposit_ModeCaptions(int mode, int language) {
+DepositCaptions Deposit_ModeCaptions(DepositMode mode, int language) {
     static constexpr DepositCaptions kEnglish[] = {{"Add a New Deposit", "Save"},
                                                    {"Add a New Line", "Save"},
                                                    {"Print a Deposit", "Print"},
@@ -88,8 +88,9 @@ DepositCaptions Deposit_ModeCaptions(int mode, int language) {
                                                   {"Ajouter une Ligne", "Enregistrer"},
                                                   {"Imprimer un Depot", "Imprimer"},
                                                   {"Modifier une Ligne", "Modifier"}};
-    if (mode < 1 || mode > 4) return {"Deposit Entry", "Save"};
-    return language == 2 ? kFrench[mode - 1] : kEnglish[mode - 1];
+    const int n = static_cast<int>(mode);
+    if (n < 1 || n > 4) return {"Deposit Entry", "Save"};
+    return language == 2 ? kFrench[n - 1] : kEnglish[n - 1];
 }
 
 const char* Deposit_Text(DepositText text, int language) {
@@ -117,10 +118,10 @@ std::string DepositForm::RevenueCode() const {
     return Trimmed(revenue_[static_cast<std::size_t>(revenueIndex_)].substr(0, 5));
 }
 
-void DepositForm::Load(int mode) {
+void DepositForm::Load(DepositMode mode) {
     if (busy_) return;
-    if (mode < 1 || mode > 4) {
-        ProgramLog().Write(1, "Deposit form: no mode " + std::to_string(mode));
+    if (static_cast<int>(mode) < 1 || static_cast<int>(mode) > 4) {
+        ProgramLog().Write(1, "Deposit form: no mode " + std::to_string(static_cast<int>(mode)));
         if (loaded_) Close();
         return;
     }
@@ -151,11 +152,12 @@ void DepositForm::Start_All() {
     checkedNumber_.clear();
     checkedRecord_.clear();
     Layout();
-    focus_ = mode_ == 4 ? kDepositRecord : kDepositNumber;
+    focus_ = mode_ == DepositMode::ModifyLine ? kDepositRecord : kDepositNumber;
 }
 
 void DepositForm::Layout() {
-    const bool m1 = mode_ == 1, m2 = mode_ == 2, m3 = mode_ == 3, m4 = mode_ == 4;
+    const bool m1 = mode_ == DepositMode::NewDeposit, m2 = mode_ == DepositMode::NewLine,
+               m3 = mode_ == DepositMode::PrintDeposit, m4 = mode_ == DepositMode::ModifyLine;
     auto set = [this](DepositField f, bool visible, bool enabled) {
         visible_[static_cast<std::size_t>(f)] = visible;
         enabled_[static_cast<std::size_t>(f)] = visible && enabled;
@@ -236,7 +238,7 @@ void DepositForm::Focus_Moved(DepositField field) {
     if (CanFocus(field)) focus_ = field;
     if (left == field) return;
     if (left == kDepositNumber) Number_Check();
-    if (left == kDepositRecord && mode_ == 4) Record_Lookup();
+    if (left == kDepositRecord && mode_ == DepositMode::ModifyLine) Record_Lookup();
     Update();
 }
 
@@ -293,11 +295,13 @@ void DepositForm::Run(std::function<void(const DepositSender&)> work, std::funct
     setup_.runner->Post([work = std::move(work), send] { work(send); }, std::move(after));
 }
 
-// The deposit number typed: in mode 1 it must be new, in mode 2 it must be a
+// The deposit number typed: in NewDeposit it must be new, in NewLine it must be a
 // deposit, whose values fill the form.
 void DepositForm::Number_Check() {
     const std::string number = Trimmed(Text(kDepositNumber));
-    if (number.empty() || (mode_ != 1 && mode_ != 2) || number == checkedNumber_) return;
+    if (number.empty() || (mode_ != DepositMode::NewDeposit && mode_ != DepositMode::NewLine) ||
+        number == checkedNumber_)
+        return;
     checkedNumber_ = number;
     auto found = std::make_shared<DepositLookup>();
     const std::string site = Trimmed(gSettings.gSiteId);
@@ -312,7 +316,7 @@ void DepositForm::Number_Check() {
                 return;
             }
             const bool exists = f == DepositFailure::None;
-            if (mode_ == 1) {
+            if (mode_ == DepositMode::NewDeposit) {
                 if (!exists) {
                     Say("");
                     // A manager who typed on meanwhile keeps the place reached.
@@ -392,7 +396,8 @@ void DepositForm::Record_Lookup() {
 }
 
 std::string DepositForm::Check() const {
-    if (mode_ == 4 && !Sql_IsDigits(Trimmed(Text(kDepositRecord)))) return "Record number is required.";
+    if (mode_ == DepositMode::ModifyLine && !Sql_IsDigits(Trimmed(Text(kDepositRecord))))
+        return "Record number is required.";
     const std::string date = Trimmed(Text(kDepositDate));
     if (date.empty()) return "Date is required.";
     if (Trimmed(Text(kDepositAmount)).empty()) return "Amount is required.";
@@ -428,7 +433,7 @@ DepositEntry DepositForm::Entry() const {
 
 void DepositForm::Save_Click() {
     if (!loaded_ || busy_) return;
-    if (mode_ == 3) {
+    if (mode_ == DepositMode::PrintDeposit) {
         if (Trimmed(Text(kDepositNumber)).empty()) {
             Say("Deposit number is required.");
         } else {
@@ -446,12 +451,12 @@ void DepositForm::Save_Click() {
     SayMsg(Message::RequestInProgressPleaseWait);
     const DepositEntry e = Entry();
     auto result = std::make_shared<DepositResult>();
-    const int mode = mode_;
+    const DepositMode mode = mode_;
     Run(
         [result, e, mode](const DepositSender& send) {
-            *result = mode == 1   ? Deposit_SaveNew(e, send)
-                      : mode == 2 ? Deposit_AddLine(e, send)
-                                  : Deposit_Modify(e, send);
+            *result = mode == DepositMode::NewDeposit ? Deposit_SaveNew(e, send)
+                      : mode == DepositMode::NewLine  ? Deposit_AddLine(e, send)
+                                                      : Deposit_Modify(e, send);
         },
         [this, result] {
             if (result->Ok()) {
@@ -464,9 +469,9 @@ void DepositForm::Save_Click() {
 
 void DepositForm::Saved(const DepositResult& r) {
     SayMsg(Message::EntrySavedSuccessfully);
-    if (mode_ != 4) text_[kDepositLine] = std::to_string(r.lineNumber);
+    if (mode_ != DepositMode::ModifyLine) text_[kDepositLine] = std::to_string(r.lineNumber);
     Box(kNewNumberTitle, kNewNumberText);
-    if (mode_ == 4) Ticket_Print(true);
+    if (mode_ == DepositMode::ModifyLine) Ticket_Print(true);
 }
 
 void DepositForm::Failed(const DepositResult& r, const std::string&) {
@@ -479,7 +484,7 @@ void DepositForm::Failed(const DepositResult& r, const std::string&) {
         return;
     case DepositFailure::Transfer:
         SayMsg(Message::UnsuccessfulCommunicationError);
-        if (mode_ == 4) {
+        if (mode_ == DepositMode::ModifyLine) {
             Box("", "Unexpected Message Server error, Contact Morvane.Error=13");
             Close();
         } else {
@@ -500,11 +505,11 @@ void DepositForm::Failed(const DepositResult& r, const std::string&) {
         return;
     case DepositFailure::LineEmpty:
     case DepositFailure::LineNotSuccessful:
-        if (mode_ == 1) {
+        if (mode_ == DepositMode::NewDeposit) {
             // The master is in the back office: the manager adds the line.
             Say("Deposit " + number + " was saved without its line.");
             Box("", "Deposit " + number + " was saved, but its first line was not. Add the line with \"" +
-                        Deposit_ModeCaptions(2, Language()).title + "\". Error=62");
+                        Deposit_ModeCaptions(DepositMode::NewLine, Language()).title + "\". Error=62");
             return;
         }
         if (r.failure == DepositFailure::LineEmpty) {

@@ -1,7 +1,7 @@
 // The deposit form: a manager records the store's bank deposits in the back
-// office. Four modes: 1 a new deposit (its master and first line), 2 one more
-// line on a deposit, 3 the ticket of a deposit printed, 4 a line's amount and
-// revenue code changed (its ticket printed after). The form never touches the
+// office. Four modes (DepositMode): a new deposit (its master and first line),
+// one more line on a deposit, the ticket of a deposit printed, a line's amount
+// and revenue code changed (its ticket printed after). The form never touches the
 // register's files: every read and write is a deposit record request
 // (deposit_records.h), run on the background runner while the form's buttons
 // are locked.
@@ -26,7 +26,7 @@ class Clock;
 
 // The form's fields, in the order Enter moves through them.
 enum DepositField : int {
-    kDepositRecord = 0,  // mode 4: the record modified
+    kDepositRecord = 0,  // ModifyLine: the record modified
     kDepositNumber,
     kDepositDate,
     kDepositAmount,
@@ -44,8 +44,16 @@ struct DepositCaptions {
     const char* title;
     const char* save;
 };
-// The window and Save captions of modes 1-4 in `language` (1 English, 2 French).
-DepositCaptions Deposit_ModeCaptions(int mode, int language);
+// The form's modes, each with the number the special operation opens it by.
+enum class DepositMode : int {
+    NewDeposit = 1,    // a new deposit: its master and first line
+    NewLine = 2,       // one more line on a deposit
+    PrintDeposit = 3,  // the ticket of a deposit printed
+    ModifyLine = 4,    // a line's amount and revenue code changed
+};
+
+// The window and Save captions of `mode` in `language` (1 English, 2 French).
+DepositCaptions Deposit_ModeCaptions(DepositMode mode, int language);
 // A field's caption ("Deposit Number:", ...) and the other fixed texts.
 enum DepositText : int {
     kDepositTextNumber,
@@ -94,8 +102,8 @@ class DepositForm {
 public:
     DepositForm(DepositView& view, DepositFormSetup setup);
 
-    // Opens the form in `mode` (1-4); another value opens nothing.
-    void Load(int mode);
+    // Opens the form in `mode`; a number that names no mode opens nothing.
+    void Load(DepositMode mode);
 
     // The manager's events. What is typed, chosen or moved while a request
     // runs is kept and applied, in order, once it has ended (the buttons are
@@ -112,7 +120,7 @@ public:
 
     // The form's state.
     bool IsLoaded() const { return loaded_; }
-    int Mode() const { return mode_; }
+    DepositMode Mode() const { return mode_; }
     int Language() const;
     bool Busy() const { return busy_; }
     const std::string& Text(DepositField field) const { return text_.at(static_cast<std::size_t>(field)); }
@@ -161,7 +169,7 @@ private:
     DepositFormSetup setup_;
     bool loaded_ = false;
     bool busy_ = false;
-    int mode_ = 0;
+    DepositMode mode_ = DepositMode::NewDeposit;
     std::array<std::string, kDepositFieldCount> text_{};
     std::array<bool, kDepositFieldCount> visible_{};
     std::array<bool, kDepositFieldCount> enabled_{};

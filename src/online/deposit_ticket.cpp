@@ -44,10 +44,10 @@ std::string CashierName(const std::string& employee) {
 }  // namespace
 
 bool DepositTicket_Print(const DepositTicketData& t, const std::vector<std::string>& agency) {
-    if (Printer_IsOff("Deposit ticket")) return gPrint.gPrintStatus == 0;
+    if (Printer_IsOff("Deposit ticket")) return gPrint.gPrintStatus == PrintStatus::Printed;
     const std::string cashier = CashierName(t.employee);
     Printer_Open();
-    if (gPrint.gPrintStatus != 0) return false;
+    if (gPrint.gPrintStatus != PrintStatus::Printed) return false;
     // The rule is 55 wide, or the paper's width when that is narrower; on
     // narrow paper each table line takes two lines, split after the fiscal
     // year.
@@ -105,7 +105,7 @@ bool DepositTicket_Print(const DepositTicketData& t, const std::vector<std::stri
     } catch (const std::exception&) {
         Printout_Abandon(kTicketFailLog);
     }
-    return gPrint.gPrintStatus == 0;
+    return gPrint.gPrintStatus == PrintStatus::Printed;
 }
 
 }  // namespace tarvo

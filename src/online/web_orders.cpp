@@ -581,7 +581,7 @@ void WebOrderImport::End() {
     if (job->held > 0) job->log.push_back("Orders to check: " + std::to_string(job->held));
     job->log.push_back("Orders imported: " + std::to_string(job->imported));
     Printer_Open();
-    if (gPrint.gPrintStatus == 0) {
+    if (gPrint.gPrintStatus == PrintStatus::Printed) {
         for (const std::string& line : job->log) Printer_Line(1, 0, line);
     } else {
         ProgramLog().Write(1, "Web-shop import: the printer is not ready, its log is not printed");

@@ -25,7 +25,7 @@ std::string Rule(std::size_t width) { return std::string(width, '-'); }
 void PhysicalStart_Print() {
     if (Printer_IsOff("PhysicalStart_Print")) return;
     Printer_Open();
-    if (gPrint.gPrintStatus != 0) return;
+    if (gPrint.gPrintStatus != PrintStatus::Printed) return;
     ReportHeader_Print();
     Line(Msg(Message::PhysicalInventoryCountStarted));
     Line(Rule(gSettings.gWidePaper == 1 ? 54 : 40));
@@ -40,12 +40,12 @@ void Item_PrintLine() {
     if (Printer_IsOff("Item_PrintLine")) return;
     // Finish the printout still open (the count-start slip, on the spooler
     // still unsent) so that its failure is not lost.
-    gPrint.gPrintStatus = 0;
+    gPrint.gPrintStatus = PrintStatus::Printed;
     Printer_End();
-    const bool earlierFailed = gPrint.gPrintStatus != 0;
+    const bool earlierFailed = gPrint.gPrintStatus != PrintStatus::Printed;
 
     Printer_OpenPlain();
-    if (gPrint.gPrintStatus == 0) {
+    if (gPrint.gPrintStatus == PrintStatus::Printed) {
         const bool wide = gSettings.gWidePaper == 1;
         const Money price = gSale.gLines[1].unitPrice;
         const Money extension = gSale.gLines[1].extension;
@@ -58,20 +58,20 @@ void Item_PrintLine() {
         Line("@" + Blanks(10 - Len(p)) + "$" + p + "=" + Blanks(10 - Len(e)) + "$" + e + Blanks(14 - Len(t)) + "$" + t);
         Line(Rule(static_cast<std::size_t>(gPrint.gLineWidth)));
     }
-    if (gPrint.gPrintStatus != 0) {
+    if (gPrint.gPrintStatus != PrintStatus::Printed) {
         ProgramLog().Write(1, "Printer_Open: HandlerPrinterOpen, Unable to open printer port");
-        gPrint.gPrintStatus = 1;
+        gPrint.gPrintStatus = PrintStatus::NotOpened;
         Printer_Abandon();
     }
-    const std::int16_t status = gPrint.gPrintStatus;
+    const PrintStatus status = gPrint.gPrintStatus;
     if (gSettings.gPrinterType == PrinterType::Spooler) {
         Printer_End();  // one spooler job per ticket, no feed or cut
     } else {
         Printer_Close(true);
     }
     // Closing never hides an earlier failure.
-    if (status != 0 && gPrint.gPrintStatus == 0) gPrint.gPrintStatus = status;
-    if (earlierFailed && gPrint.gPrintStatus == 0) gPrint.gPrintStatus = 3;
+    if (status != PrintStatus::Printed && gPrint.gPrintStatus == PrintStatus::Printed) gPrint.gPrintStatus = status;
+    if (earlierFailed && gPrint.gPrintStatus == PrintStatus::Printed) gPrint.gPrintStatus = PrintStatus::NotClosed;
 }
 
 }  // namespace tarvo

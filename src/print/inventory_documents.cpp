@@ -231,7 +231,7 @@ void Inventory_Print(DocumentKind kind, const char* who, const char* failLog) {
     const DocumentRead read = StoredDocument_Read(kind, gSaleSave.gPrintRecordNo, doc);
     if (read != DocumentRead::Read) {
         ProgramLog().Write(1, DocumentRead_Why(kind, read, gSaleSave.gPrintRecordNo));
-        gPrint.gPrintStatus = 2;  // nothing printed is never reported as printed
+        gPrint.gPrintStatus = PrintStatus::FailedMidway;  // nothing printed is never reported as printed
         return;
     }
     Layout layout(doc);

@@ -144,7 +144,7 @@ public:
         if (Printer_IsOff("Label output")) {
             // A printer lost for the run has logged and set status 1.
             if (gPrint.gPrinterLost) return false;
-            gPrint.gPrintStatus = 5;
+            gPrint.gPrintStatus = PrintStatus::Off;
             LogLine("Label output: printing is switched off (printer type 0), no labels");
             return false;
         }
@@ -164,7 +164,7 @@ public:
             if (!PrinterPort_Open(port_, name, error)) return Fail(error);
             sink_ = Sink::Port;
         }
-        gPrint.gPrintStatus = 0;
+        gPrint.gPrintStatus = PrintStatus::Printed;
         return true;
     }
 
@@ -221,7 +221,7 @@ public:
                     Fail(path_ + ": the labels cannot be read back");
                 } else if (!Spooler_SendRaw(bytes, error)) {
                     LogLine("Label output: the print spooler did not take the labels (" + error + ")");
-                    gPrint.gPrintStatus = 3;
+                    gPrint.gPrintStatus = PrintStatus::NotClosed;
                     spoolerRefused = true;
                 }
             }
@@ -248,7 +248,7 @@ private:
     // The output is given up: logged, status 1, nothing more written.
     bool Fail(const std::string& why) {
         LogLine(std::string(kOpenFailed) + " (" + why + ")");
-        gPrint.gPrintStatus = 1;
+        gPrint.gPrintStatus = PrintStatus::NotOpened;
         failed_ = true;
         Drop();
         return false;
@@ -479,7 +479,7 @@ std::string LabelQuantity_Text(double quantity, bool* adjusted) {
 void Label_Read_Setup() {
     gLabel = LabelState{};
     if (gSettings.gPrinterType == PrinterType::Off) {
-        gPrint.gPrintStatus = 0;
+        gPrint.gPrintStatus = PrintStatus::Printed;
         return;
     }
     ReadExtraLines();

@@ -71,7 +71,7 @@ std::string PadTo(const std::string& s, long width) { return s + Blanks(width - 
 // Nothing to print for a record the caller could not write (or a wrong one).
 void Record_Refuse(const std::string& logText) {
     Log(logText);
-    gPrint.gPrintStatus = 2;
+    gPrint.gPrintStatus = PrintStatus::FailedMidway;
 }
 
 // ---- slips ------------------------------------------------------------------------------
@@ -121,7 +121,7 @@ void Slip_Print(const SlipKind& k, std::int32_t recNo) {
     gData.gActivityRec = *rec;
     if (Printer_IsOff(k.name)) return;
     Printer_Open();
-    if (gPrint.gPrintStatus != 0) return;
+    if (gPrint.gPrintStatus != PrintStatus::Printed) return;
     try {
         for (int copy = 1; copy <= k.copies; ++copy) {
             Slip_Copy(k, *rec);
@@ -158,7 +158,7 @@ using SheetBody = void (*)(const std::string& rec, std::string& titleLine);
 // The frame of both sheets around their body lines.
 void Sheet_Print(const std::string& rec, const std::string& heading, SheetBody body, const char* failLog) {
     Printer_Open();
-    if (gPrint.gPrintStatus != 0) return;
+    if (gPrint.gPrintStatus != PrintStatus::Printed) return;
     const std::string rule(gSettings.gWidePaper == 1 ? 50 : 40, '-');
     try {
         Line(rule);

@@ -190,7 +190,7 @@ void Order_Print() {
         // A document printed without its lines or payments would look whole;
         // nothing printed is never reported as printed.
         ProgramLog().Write(1, DocumentRead_Why(DocumentKind::Order, read, gSaleSave.gPrintRecordNo));
-        gPrint.gPrintStatus = 2;
+        gPrint.gPrintStatus = PrintStatus::FailedMidway;
         return;
     }
     PrintoutOptions options;

@@ -12,7 +12,7 @@ void PrintingImpl::Printer_Line(int newLine, int code, const std::string& text) 
     tarvo::Printer_Line(newLine, code, text);
 }
 void PrintingImpl::Printer_Close(bool closeHandle) { tarvo::Printer_Close(closeHandle); }
-std::int16_t PrintingImpl::PrintStatus() const { return gPrint.gPrintStatus; }
+PrintStatus PrintingImpl::PrintStatus() const { return gPrint.gPrintStatus; }
 // A register that prints on its screen goes on doing so from sale to sale.
 void PrintingImpl::PrintToScreen_End() { gPrint.gPrintToScreen = gPrint.gScreenIsPrinter; }
 void PrintingImpl::Item_PrintLine() { tarvo::Item_PrintLine(); }

@@ -11,7 +11,7 @@ public:
     void Printer_Open() override;
     void Printer_Line(int newLine, int code, const std::string& text) override;
     void Printer_Close(bool closeHandle) override;
-    std::int16_t PrintStatus() const override;
+    tarvo::PrintStatus PrintStatus() const override;
     void PrintToScreen_End() override;
     void Item_PrintLine() override;
 };

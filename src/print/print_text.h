@@ -89,7 +89,7 @@ struct PrintoutFailed : std::runtime_error {
 
 // A write that failed part-way stops the printout.
 inline void Print_Check() {
-    if (gPrint.gPrintStatus != 0) throw PrintoutFailed();
+    if (gPrint.gPrintStatus != PrintStatus::Printed) throw PrintoutFailed();
 }
 
 // Ends a printout that failed part-way: the log line, the output closed
@@ -99,14 +99,14 @@ inline void Print_Check() {
 // printer already printed stays on the paper.
 inline void Printout_Abandon(const std::string& logText) {
     ProgramLog().Write(1, logText);
-    const std::int16_t status = gPrint.gPrintStatus;
+    const PrintStatus status = gPrint.gPrintStatus;
     if (gSettings.gPrinterType == PrinterType::Spooler && !Printer_ToScreen()) {
         Printer_Abandon();
     } else {
         gPrint.gPrintNoInit = true;
         Printer_Close(true);
     }
-    gPrint.gPrintStatus = status != 0 ? status : 2;
+    gPrint.gPrintStatus = status != PrintStatus::Printed ? status : PrintStatus::FailedMidway;
 }
 
 }  // namespace tarvo::print_text

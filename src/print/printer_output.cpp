@@ -145,7 +145,7 @@ void Output_Write(const std::string& bytes) {
         std::string error;
         if (!gOut.port.Write(bytes, error)) {
             gOut.writeFailed = true;
-            gPrint.gPrintStatus = 2;
+            gPrint.gPrintStatus = PrintStatus::FailedMidway;
             LogLine("Printer_Line: Unable to write to the printer port (" + error + ")");
         }
         return;
@@ -263,16 +263,16 @@ bool Printer_IsOff(const std::string& who) {
     if (Type() != PrinterType::Off) return false;
     if (gPrint.gPrinterLost) {
         LogLine(who + ": printing is off since the spooler printer could not be opened, nothing printed");
-        gPrint.gPrintStatus = 1;
+        gPrint.gPrintStatus = PrintStatus::NotOpened;
     } else {
-        gPrint.gPrintStatus = 0;
+        gPrint.gPrintStatus = PrintStatus::Printed;
     }
     return true;
 }
 
 void Printer_Open() {
     if (Printer_IsOff("Printer_Open")) {
-        gPrint.gPrintStatus = 5;  // printing is switched off, by the setting or for the run
+        gPrint.gPrintStatus = PrintStatus::Off;  // printing is switched off, by the setting or for the run
         return;
     }
     std::string error;
@@ -289,15 +289,15 @@ void Printer_Open() {
         gOut.panelColumn = 0;
     } else if (Type() != PrinterType::Screen) {
         if (!Output_Open()) {
-            gPrint.gPrintStatus = 1;
+            gPrint.gPrintStatus = PrintStatus::NotOpened;
             return;
         }
     }
-    gPrint.gPrintStatus = 0;
+    gPrint.gPrintStatus = PrintStatus::Printed;
     if (!gPrint.gPrintNoInit) Printer_Line(1, 1, "");
     gPrint.gPrintNoInit = false;
     gPrint.gLineWidth = gSettings.gWidePaper == 1 ? 54 : 40;
-    if (gOut.writeFailed) gPrint.gPrintStatus = 1;
+    if (gOut.writeFailed) gPrint.gPrintStatus = PrintStatus::NotOpened;
 }
 
 void Printer_Line(int newLine, int code, const std::string& text) {
@@ -341,9 +341,9 @@ void Printer_Close(bool closeHandle) {
         // print and stays failed.
         const bool ok = Output_Close(error);
         if (!gPrint.gPrinterLost)
-            gPrint.gPrintStatus = ok ? 0 : 3;
-        else if (gPrint.gPrintStatus == 0)
-            gPrint.gPrintStatus = 1;
+            gPrint.gPrintStatus = ok ? PrintStatus::Printed : PrintStatus::NotClosed;
+        else if (gPrint.gPrintStatus == PrintStatus::Printed)
+            gPrint.gPrintStatus = PrintStatus::NotOpened;
         gPrint.gPrintNoInit = false;
         return;
     }
@@ -372,7 +372,7 @@ void Printer_Close(bool closeHandle) {
     if (!Output_Close(error) || writeFailed) {
         if (error.empty()) error = "a write to the printer failed";
         LogLine("Printer_Close: HandlerPrinterClose, Printer can not be closed (" + error + ")");
-        gPrint.gPrintStatus = 3;
+        gPrint.gPrintStatus = PrintStatus::NotClosed;
     }
 }
 
@@ -388,7 +388,7 @@ void Drawer_Open() {
         if (!ok) {
             LogLine("Drawer_Open: Unable to use the cash drawer port COM" + std::to_string(drawerPort) + " (" + error +
                     ")");
-            gPrint.gPrintStatus = 1;
+            gPrint.gPrintStatus = PrintStatus::NotOpened;
         }
         return;
     }
@@ -399,7 +399,7 @@ void Drawer_Open() {
     } kick;
     gPrint.gPrintNoInit = true;
     Printer_Open();
-    if (gPrint.gPrintStatus != 0) {
+    if (gPrint.gPrintStatus != PrintStatus::Printed) {
         gPrint.gPrintNoInit = false;
         return;
     }
@@ -413,7 +413,7 @@ void Drawer_Open() {
         gPrint.gPrintNoInit = false;
         std::string error;
         Output_Close(error);
-        gPrint.gPrintStatus = 1;
+        gPrint.gPrintStatus = PrintStatus::NotOpened;
         return;
     }
     gPrint.gPrintNoInit = true;
@@ -422,20 +422,20 @@ void Drawer_Open() {
 
 void Printer_OpenPlain() {
     if (Printer_IsOff("Printer_Open")) {
-        gPrint.gPrintStatus = 5;  // printing is switched off, by the setting or for the run
+        gPrint.gPrintStatus = PrintStatus::Off;  // printing is switched off, by the setting or for the run
         return;
     }
     std::string error;
     if (!Output_Close(error)) LogLine("Printer_Open: the printout before could not be finished (" + error + ")");
     if (Type() != PrinterType::Screen && !Output_Open()) {
-        gPrint.gPrintStatus = 1;
+        gPrint.gPrintStatus = PrintStatus::NotOpened;
         return;
     }
     gOut.behind = false;
     gOut.kickOnScreen = false;
     gPrint.gPrintNoInit = false;
     gPrint.gLineWidth = gSettings.gWidePaper == 1 ? 54 : 40;
-    gPrint.gPrintStatus = 0;
+    gPrint.gPrintStatus = PrintStatus::Printed;
 }
 
 void Printer_End() {
@@ -444,7 +444,7 @@ void Printer_End() {
     if (!Output_Close(error) || writeFailed) {
         if (error.empty()) error = "a write to the printer failed";
         LogLine("Printer_Close: HandlerPrinterClose, Printer can not be closed (" + error + ")");
-        gPrint.gPrintStatus = 3;
+        gPrint.gPrintStatus = PrintStatus::NotClosed;
     }
     gPrint.gPrintNoInit = false;
 }

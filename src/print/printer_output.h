@@ -10,25 +10,26 @@
 // anything else LPT1. Port names map to devices through ports.map (see
 // print/devices.h).
 //
-// Calling protocol: Printer_Open; go on only when gPrint.gPrintStatus is 0;
+// Calling protocol: Printer_Open; go on only when gPrint.gPrintStatus is Printed;
 // Printer_Line(1, 0, text) for a whole line, (0, 0, text) to continue one;
 // a title is Printer_Line(0, 2, title) then Printer_Line(1, 3, ""); then
 // Printer_Close(true).
 //
 // A failure is never reported as success: an output that cannot be opened
-// leaves status 1, a write that fails in the middle status 2, a close (or a
-// spooler job) that fails status 3, each with a line in the program log.
+// leaves NotOpened, a write that fails in the middle FailedMidway, a close (or
+// a spooler job) that fails NotClosed, each with a line in the program log.
 // Nothing waits without end: a port has a deadline for its output (see
 // platform/serial_port.h), the spooler bounded waits (print/spooler.h).
 // A spooler printer that cannot be opened switches printing off for the rest
 // of the run (PrinterType::Off); every printout asked for after that reports
-// status 1, where printing switched off by the setting reports 0.
+// NotOpened, where printing switched off by the setting reports Printed.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <string>
 
 #include "config/settings.h"
+#include "data/print_status.h"
 
 namespace tarvo {
 
@@ -37,10 +38,8 @@ struct PrintState {
     // 1 initialise, 2 title on, 3 title off, 4 drawer 1, 5 drawer 2,
     // 6 paper feed, 7 paper cut. Built once by PrinterCodes_Load.
     std::array<std::string, 8> gPrinterCode;
-    // 0 printed or nothing to do; 1 the output could not be opened or used;
-    // 2 an error in the middle of a printout; 3 the output could not be
-    // closed (or the spooler refused the job); 5 printing is switched off.
-    std::int16_t gPrintStatus = 0;
+    // How the last printout ended (data/print_status.h).
+    PrintStatus gPrintStatus = PrintStatus::Printed;
     // Print-to-screen mode: output goes to Txt_Printer whatever the type.
     bool gPrintToScreen = false;
     // This register prints on its screen (Tarvo.ini PrintToScreen=1, for a

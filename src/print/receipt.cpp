@@ -225,7 +225,7 @@ void Receipt_Print() {
         // A receipt without its lines or payments would look whole: nothing
         // is printed, and that is never reported as printed.
         ProgramLog().Write(1, DocumentRead_Why(DocumentKind::Receipt, read, gSaleSave.gPrintRecordNo));
-        gPrint.gPrintStatus = 2;
+        gPrint.gPrintStatus = PrintStatus::FailedMidway;
         gSaleSave.gGiftReceipt = false;
         return;
     }

@@ -177,7 +177,7 @@ std::string DocumentRead_Why(DocumentKind kind, DocumentRead read, std::int32_t 
 
 void Document_Print(DocumentLayout& layout, const std::string& failLog) {
     Printer_Open();
-    if (gPrint.gPrintStatus != 0) return;
+    if (gPrint.gPrintStatus != PrintStatus::Printed) return;
     try {
         layout.Heading();
         print_text::Print_Check();

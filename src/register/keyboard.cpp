@@ -102,7 +102,7 @@ void AliasSearch() {
     AuxPax_Search();
     DEA_Reset();
     if (gData.gSearchFirst > 0 && gData.gSearchLast > 0)
-        Forms().SearchForm_Show(SearchFormSetup{8, 22, {4, 15, 37, 8, 8, 8, 9, 11}, 10});
+        Forms().SearchForm_Show(SearchFormSetup{SearchMode::Aliases, 22, {4, 15, 37, 8, 8, 8, 9, 11}, 10});
 }
 
 // The entry box holds the start of a card swipe ("%").

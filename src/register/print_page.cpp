@@ -312,12 +312,12 @@ void Subtotal_Note() {
 // or is switched off says so, unless the labels told something of their own.
 void Labels() {
     if (Entry().empty() && gSale.gItemCount < 1) return Show(Msg(Message::InvalidEntry));
-    gPrint.gPrintStatus = 0;
+    gPrint.gPrintStatus = PrintStatus::Printed;
     Label_Print();
     if (Screen().Text(kMessageLine) != Msg(Message::PrintingInProgress)) return;
     if (gSettings.gPrinterType == PrinterType::Off && !gPrint.gPrinterLost)
         Show(Msg(Message::PrinterIsDeactivatedThroughSetting));
-    else if (gPrint.gPrintStatus != 0)
+    else if (gPrint.gPrintStatus != PrintStatus::Printed)
         Show(Msg(Message::PrinterErrorUnableToPrint));
     else
         Show("");
@@ -328,7 +328,7 @@ void Labels() {
 void PrintStatus_Show() {
     if (gSettings.gPrinterType == PrinterType::Off && !gPrint.gPrinterLost)
         Show(Msg(Message::PrinterIsDeactivatedThroughSetting));
-    else if (gPrint.gPrintStatus != 0)
+    else if (gPrint.gPrintStatus != PrintStatus::Printed)
         Show(Msg(Message::PrinterErrorUnableToPrint));
     else
         Show(Msg(Message::PrintingCompleted));

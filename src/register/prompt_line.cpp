@@ -307,7 +307,7 @@ bool CardExpiry(const std::string& entry) {
     if (gSettings.gCardAvs) {
         Credit_Card_PromptAddress();
     } else {
-        card.gCardEntry = 2;
+        card.gCardEntry = CardEntry::Keyed;
         Credit_Card_PromptAmount();
     }
     return true;
@@ -328,7 +328,7 @@ void CardZip(const std::string& entry) {
     card.gCardZip = entry;
     if (!entry.empty()) {
         ClearMessageLine();
-        card.gCardEntry = 2;
+        card.gCardEntry = CardEntry::Keyed;
         Credit_Card_PromptAmount();
     } else {
         Say(Message::InvalidEntryInputCardHolderZipCode);

@@ -691,7 +691,7 @@ void BarCode_Change() {
             if (taken) {
                 const SwipedCard swiped = Cards().Card_ParseSwipe(text);
                 CardRequest& card = gReg.gCardRequest;
-                card.gCardEntry = 1;
+                card.gCardEntry = CardEntry::Swiped;
                 card.gCardNumber = swiped.number;
                 card.gCardName = swiped.name;
                 card.gCardExpiry = swiped.expiry;

@@ -130,9 +130,9 @@ void Print_Screen() {
     svc.Printer_Open();
     // After a printer error nothing more is sent.
     auto print = [&](int newLine, const std::string& text) {
-        if (svc.PrintStatus() != 0) return false;
+        if (svc.PrintStatus() != PrintStatus::Printed) return false;
         svc.Printer_Line(newLine, 0, text);
-        return svc.PrintStatus() == 0;
+        return svc.PrintStatus() == PrintStatus::Printed;
     };
 
     const LocalTime now = Reg().clock->Now();

@@ -146,7 +146,7 @@ void Deposit(bool toSafe) {
         Deposit_PrintSafe(recNo);
     else
         DepositBank_Print(recNo);
-    if (gPrint.gPrintStatus != 0) Say(Message::PrinterErrorUnableToPrint);
+    if (gPrint.gPrintStatus != PrintStatus::Printed) Say(Message::PrinterErrorUnableToPrint);
 }
 
 // Key 13: the drawer opened without a sale. A drawer that did not open
@@ -157,7 +157,7 @@ void DrawerOpen() {
     if (!ManagerAllows(gSettings.gSystemOption500, 1)) return;
     Drawer_Open();
     if (!withManager) Say(Message::DrawerOpened);
-    if (gPrint.gPrintStatus != 0) {
+    if (gPrint.gPrintStatus != PrintStatus::Printed) {
         Say(Message::PrinterErrorUnableToPrint);
         return;
     }

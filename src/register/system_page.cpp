@@ -111,7 +111,7 @@ void Printer_Test() {
     }
     PrintService& p = Printing();
     p.Printer_Open();
-    if (p.PrintStatus() != 0) {
+    if (p.PrintStatus() != PrintStatus::Printed) {
         Show(Msg(Message::PrinterTestFailed) + " " + type);
         return;
     }
@@ -119,7 +119,8 @@ void Printer_Test() {
     for (int i = 0; i < 5; ++i) p.Printer_Line(1, 0, "");
     p.Printer_Close(true);
     // A line that did not reach the printer fails the test as well.
-    Show(Msg(p.PrintStatus() == 0 ? Message::PrinterTestSuccessful : Message::PrinterTestFailed) + " " + type);
+    Show(Msg(p.PrintStatus() == PrintStatus::Printed ? Message::PrinterTestSuccessful : Message::PrinterTestFailed) +
+         " " + type);
 }
 
 void Connection_Test() {

@@ -102,7 +102,7 @@ void Total_Finish(RegisterMode mode, const SaleSaveResult& r) {
         Receipt_Print();
     }
 
-    if (gPrint.gPrintStatus != 0) CIATime(Msg(Message::PrinterErrorUnableToPrint), 5);
+    if (gPrint.gPrintStatus != PrintStatus::Printed) CIATime(Msg(Message::PrinterErrorUnableToPrint), 5);
     if (!r.message.empty()) CIATime(r.message, 10);
 
     const int delay = gSettings.gEndSaleDelay > 0 ? gSettings.gEndSaleDelay : kDefaultEndSaleMs;
@@ -209,7 +209,7 @@ bool PrintoutUp() { return gReg.gPromptLineActive && gReg.gPromptLine == kPrinto
 void EndSale_NoteAndTimer() {
     const std::string note = Msg(Message::PrintingInProgress);
     const std::string line = Screen().Text(kMessageLine);
-    if (gPrint.gPrintStatus == 0 && !note.empty() && line.size() >= note.size() &&
+    if (gPrint.gPrintStatus == PrintStatus::Printed && !note.empty() && line.size() >= note.size() &&
         line.compare(line.size() - note.size(), note.size(), note) == 0)
         Screen().SetText(kMessageLine, line.substr(0, line.size() - note.size()));
     Reg().timers->Stop(TimerId::EndSale);

@@ -168,13 +168,13 @@ std::optional<SaleRecords> SaleRecords_Build(std::int32_t invoiceNo, const Local
         p.Text(tender.type, 8);
         p.Number(SavedTenderAmount(t).Text(), 9, "Amount of tender " + std::to_string(t));
         p.Text(tender.reference, 20);
-        p.Raw(std::to_string(std::clamp<int>(tender.entryKind, 0, 9)));
+        p.Raw(std::to_string(std::clamp<int>(static_cast<int>(tender.entryKind), 0, 9)));
         p.Scrambled(tender.cardNumber, 25);
         p.Scrambled(tender.cardExpiry, 10);
         p.Scrambled(tender.cardHolder, 50);
         // The track of a swiped card is never kept; a keyed card keeps its
         // address and zip here.
-        p.Scrambled(tender.entryKind == 1 ? std::string() : tender.cardData, 100);
+        p.Scrambled(tender.entryKind == CardEntry::Swiped ? std::string() : tender.cardData, 100);
         out.payments.push_back(p.Take());
     }
     if (!problem.empty()) return std::nullopt;

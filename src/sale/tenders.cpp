@@ -277,7 +277,7 @@ void Payment_Process(int index) {
     // the whole list goes.
     if (index == 24) {
         const int n = s.gPaymentCount;
-        if (n >= 1 && s.gPayments[static_cast<std::size_t>(n)].entryKind == 0 && !s.gCardInSale) {
+        if (n >= 1 && s.gPayments[static_cast<std::size_t>(n)].entryKind == CardEntry::None && !s.gCardInSale) {
             if (s.gTenderLinesAdded) {
                 s.gPaymentCount = 0;
                 s.gTenderLinesAdded = false;

@@ -38,7 +38,7 @@ std::string TimeOfDay(const LocalTime& t) {
 void CommLog_Line(const LocalTime& now, Message message) {
     if (!gComm.gCommLog) return;
     Printer_Open();
-    if (gPrint.gPrintStatus != 0) return;
+    if (gPrint.gPrintStatus != PrintStatus::Printed) return;
     Printer_Line(1, 0, TimeOfDay(now) + " " + Msg(message));
     Printer_End();
 }
@@ -47,7 +47,7 @@ void CommLog_Line(const LocalTime& now, Message message) {
 void CommLog_End() {
     if (!gComm.gCommLog) return;
     Printer_Open();
-    if (gPrint.gPrintStatus == 0)
+    if (gPrint.gPrintStatus == PrintStatus::Printed)
         for (int i = 0; i < 5; ++i) Printer_Line(1, 0, "");
     Printer_Close(true);
 }

@@ -134,7 +134,7 @@ void AppController::WindowForms::DepositForm_Show(int mode) {
         app->deposit_->setGeometry(app->register_->geometry());
         app->deposit_->setWindowState(app->register_->isFullScreen() ? Qt::WindowFullScreen : Qt::WindowNoState);
     }
-    app->depositForm_->Load(mode);
+    app->depositForm_->Load(static_cast<DepositMode>(mode));  // the special operation's number
 }
 
 AppController::~AppController() {

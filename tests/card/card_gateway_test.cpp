@@ -163,7 +163,7 @@ TEST_F(GatewayTest, ApprovalKeepsTheTenderWithItsCodeAndTheCardNeverInTheAddress
     EXPECT_EQ(p.amount.Format("0.00"), "11.00");
     EXPECT_EQ(p.reference, "X7Y8Z9");
     EXPECT_EQ(p.cardExpiry, "1228");
-    EXPECT_EQ(p.entryKind, 2);
+    EXPECT_EQ(p.entryKind, CardEntry::Keyed);
     EXPECT_EQ(p.cardData, "12B Main St K1A 0B1");
     EXPECT_TRUE(gSaleSave.gSaleFinished);
     const std::string log = LogText();

@@ -225,7 +225,7 @@ TEST_F(CardTest, ApprovedTenderKeepsTheCardFieldsButNeverTheTrack) {
     EXPECT_EQ(p.cardExpiry, "2605");
     EXPECT_EQ(p.cardHolder, "DOE/JOHN");
     EXPECT_EQ(p.cardData, "");
-    EXPECT_EQ(p.entryKind, 1);
+    EXPECT_EQ(p.entryKind, CardEntry::Swiped);
     EXPECT_EQ(p.reference, "\"Y123451\"");
     EXPECT_EQ(gSale.gPayments[1].amount.Format("0.00"), "5.00");
 }
@@ -252,7 +252,7 @@ TEST_F(CardTest, KeyedCardWithAddressCheckSendsAddressAndShowsTheLetter) {
     EXPECT_EQ(SeenText(), "600 \"C1\",\"Ann O'Hara\",\"\",\"5500000000000004\",\"2705\",\"11.00\","
                           "\"1234 A Very Long Street Name Tha\",\"K1A0B1-EX\"\r\n");
     EXPECT_EQ(Message().substr(0, 31), "Approved  (Address & Zip Match)") << Message();
-    EXPECT_EQ(gSale.gPayments[1].entryKind, 2);
+    EXPECT_EQ(gSale.gPayments[1].entryKind, CardEntry::Keyed);
     EXPECT_EQ(gSale.gPayments[1].cardData, "1234 A Very Long Street Name Tha K1A0B1-EX");
 }
 
@@ -612,7 +612,7 @@ TEST_F(CardTest, BatchCloseWaitsThreeSecondsMoreForEachCardOfTheDay) {
         sale_builder::Totals("1", "0", "1");
         sale_builder::AddTender(k == 20 ? "1" : "4", "1");  // the last one in cash
         if (k < 20) {
-            gSale.gPayments[1].entryKind = k % 2 == 0 ? 1 : 2;
+            gSale.gPayments[1].entryKind = k % 2 == 0 ? CardEntry::Swiped : CardEntry::Keyed;
             gSale.gPayments[1].cardNumber = "4111111111111111";
         }
         ASSERT_TRUE(Sale_Save()) << Message();

@@ -138,7 +138,7 @@ TEST_F(TerminalTest, ApprovalPaysTheSaleWithTheMaskedCardAndLogsBothWays) {
     EXPECT_EQ(p.cardNumber, "************0005");
     EXPECT_EQ(p.cardExpiry, "");
     EXPECT_EQ(p.cardHolder, "PAT O NEIL");
-    EXPECT_EQ(p.entryKind, 1);
+    EXPECT_EQ(p.entryKind, CardEntry::Swiped);
     EXPECT_EQ(p.reference, "AB12C");
     EXPECT_TRUE(gSale.gCardInSale);
     EXPECT_TRUE(gSaleSave.gSaleFinished);

@@ -87,7 +87,7 @@ TEST_P(SettlementGolden, PrintsAsTheGoldenFileSays) {
     PrinterCapture cap;
     Settlement_Print(o);
     const std::string got = golden_file::PrintoutText(cap.bytes);
-    EXPECT_EQ(gPrint.gPrintStatus, 0) << GetParam();
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed) << GetParam();
     golden_file::Check(file, g, got);
 }
 
@@ -99,7 +99,7 @@ TEST_F(SettlementGolden, NothingWithPrintingSwitchedOff) {
     PrinterCapture cap;
     Settlement_Print(SettlementOutcome{0, "\"YOK\"", "300", CardBackend::ExchangeFiles});
     EXPECT_TRUE(cap.bytes.empty());
-    EXPECT_EQ(gPrint.gPrintStatus, 0);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ using Row = std::vector<std::string>;
 
 constexpr int kEnter = 13, kEscape = 27, kPageUp = 33, kPageDown = 34;
 constexpr int kLeft = 37, kUp = 38, kRight = 39, kDown = 40, kPadPlus = 107, kEquals = 187;
-const SearchFormSetup kVendorList{7, 22, {32, 13, 15, 5, 35, 2, 0, 0}, 10};
+const SearchFormSetup kVendorList{SearchMode::Vendors, 22, {32, 13, 15, 5, 35, 2, 0, 0}, 10};
 
 // What the window would show: the close box, whether it is up, how often it
 // was laid out and redrawn.
@@ -244,7 +244,7 @@ TEST_F(SearchFormTest, AliasSearchListsTheProductsOfTheAliases) {
     Screen().SetText(kEntryBox, "CO");
     Form_KeyDown(123, 1);  // Shift+F12
     ASSERT_EQ(services.calls, Calls{"SearchForm_Show"});
-    EXPECT_EQ(gSearchList.gSearchMode, kSearchAliases);
+    EXPECT_EQ(gSearchList.gSearchMode, SearchMode::Aliases);
     EXPECT_EQ(gSearchList.gListEntryCount, gData.gPaxCount);
     EXPECT_EQ(RowOf(1)[1], "Product");
     EXPECT_EQ(RowOf(2), (Row{"1", "1001", "Coffee 1 lb", "8.99", "40", "0", "0", "Aisle 3"}));
@@ -259,9 +259,9 @@ TEST_F(SearchFormTest, HeadingsAndButtonCaptionsFollowTheLanguageAndTheKeyHints)
         Row headings;
         const char *select, *exit;
     };
-    const SearchFormSetup products{1, 22, {4, 15, 37, 8, 8, 8, 9, 11}, 10};
-    const SearchFormSetup clients{2, 22, {4, 8, 20, 30, 16, 2, 6, 14}, 10};
-    const SearchFormSetup aliases{8, 22, {4, 15, 37, 8, 8, 8, 9, 11}, 10};
+    const SearchFormSetup products{SearchMode::Products, 22, {4, 15, 37, 8, 8, 8, 9, 11}, 10};
+    const SearchFormSetup clients{SearchMode::Clients, 22, {4, 8, 20, 30, 16, 2, 6, 14}, 10};
+    const SearchFormSetup aliases{SearchMode::Aliases, 22, {4, 15, 37, 8, 8, 8, 9, 11}, 10};
     const Case cases[] = {
         {1,
          0,
@@ -296,8 +296,8 @@ TEST_F(SearchFormTest, HeadingsAndButtonCaptionsFollowTheLanguageAndTheKeyHints)
          "Sortir"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("mode " + std::to_string(c.setup.mode) + " language " + std::to_string(c.language) + " hints " +
-                     std::to_string(c.hints));
+        SCOPED_TRACE("mode " + std::to_string(static_cast<int>(c.setup.mode)) + " language " +
+                     std::to_string(c.language) + " hints " + std::to_string(c.hints));
         gSettings.gLanguage = static_cast<std::int16_t>(c.language);
         gSettings.gKeyboardHints = static_cast<std::int16_t>(c.hints);
         gData.gSearchFirst = 1;
@@ -606,7 +606,7 @@ TEST_F(SearchFormTest, SelectingAnAliasAddsItsProduct) {
     UseDemoStore();
     gData.gSearchText = "GIFT";
     AuxPax_Search();
-    Forms().SearchForm_Show(SearchFormSetup{8, 22, {4, 15, 37, 8, 8, 8, 9, 11}, 10});
+    Forms().SearchForm_Show(SearchFormSetup{SearchMode::Aliases, 22, {4, 15, 37, 8, 8, 8, 9, 11}, 10});
     const std::int32_t kit = Product_Find("5001").value().recNo;
     ASSERT_EQ(RecordOf(2), kit);
     services.calls.clear();
@@ -627,7 +627,7 @@ TEST_F(SearchFormTest, AliasesOfUnknownProductsAndEmbeddedPricesAreNotReadAsPric
     ++gData.gPaxCount;
     gData.gSearchFirst = 1;  // every alias, the unknown one last
     gData.gSearchLast = gData.gPaxCount;
-    Forms().SearchForm_Show(SearchFormSetup{8, 22, {4, 15, 37, 8, 8, 8, 9, 11}, 10});
+    Forms().SearchForm_Show(SearchFormSetup{SearchMode::Aliases, 22, {4, 15, 37, 8, 8, 8, 9, 11}, 10});
     EXPECT_EQ(gSearchList.gListLastRow, 6);
     EXPECT_EQ(Column(1), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
     EXPECT_EQ(Column(2), (std::vector<std::string>{"2001", "1001", "5001", "1001", "3001"}));
@@ -681,14 +681,14 @@ TEST_F(SearchFormTest, ExitHandsBackNothingEmptiesTheEntryBoxAndCancelsAPurchase
         {[&] {
              gData.gSearchText = "JAVA";
              AuxPax_Search();
-             Forms().SearchForm_Show(SearchFormSetup{8, 22, {4, 15, 37, 8, 8, 8, 9, 11}, 10});
+             Forms().SearchForm_Show(SearchFormSetup{SearchMode::Aliases, 22, {4, 15, 37, 8, 8, 8, 9, 11}, 10});
          },
          {}},
         {[&] { Forms().SearchForm_Show(kVendorList); }, {"Purchase_Cancel 0"}},
     };
     for (const Case& c : cases) {
         c.open();
-        const int mode = gSearchList.gSearchMode;
+        const int mode = static_cast<int>(gSearchList.gSearchMode);
         SCOPED_TRACE(mode);
         gData.gProductRecNo = gData.gClientRecNo = gData.gVendorRecNo = 7;
         Screen().SetText(kEntryBox, "typed");

@@ -215,7 +215,7 @@ TEST_F(OrderTest, OrdersAreStoredColumnForColumn) {
              AddTender("1", "10");
              AddTender("4", "20", "APPROVED 123456");
              SalePayment& card = gSale.gPayments[2];
-             card.entryKind = 2;
+             card.entryKind = CardEntry::Keyed;
              card.cardNumber = "4111111111111111";
              card.cardExpiry = "1227";
              card.cardHolder = "AB";

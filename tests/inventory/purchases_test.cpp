@@ -528,8 +528,8 @@ TEST_F(PurchaseTest, StartOpensTheVendorListAndForgetsTheVendor) {
     gSale.gPurchaseVendor = "V300";
     screen.SetText(kEntryBox, "77");
     Purchase_Start();
-    EXPECT_EQ(svc.searchForms,
-              (std::vector<SearchFormSetup>{SearchFormSetup{7, 22, {32, 13, 15, 5, 35, 2, 0, 0}, 10}}));
+    EXPECT_EQ(svc.searchForms, (std::vector<SearchFormSetup>{
+                                   SearchFormSetup{SearchMode::Vendors, 22, {32, 13, 15, 5, 35, 2, 0, 0}, 10}}));
     EXPECT_EQ(gSale.gPurchaseVendor, "");
     EXPECT_EQ(screen.Text(kEntryBox), "");
 }

@@ -125,7 +125,7 @@ TEST_F(AttendanceReportTest, DayPrintsOnBothPaperWidthsAndBothLanguages) {
         gReg.gCashierIndex = c.staff ? 1 : 0;
         gReg.gManagerIndex = c.staff ? 1 : 0;
         EXPECT_EQ(Printed(), report(c.language == 2, c.staff));
-        EXPECT_EQ(gPrint.gPrintStatus, 0);
+        EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     }
 }
 
@@ -187,15 +187,15 @@ TEST_F(AttendanceReportTest, AHundredPersonsAreListedAndTheRestLogged) {
 TEST_F(AttendanceReportTest, PrinterOffOrFailingLeavesItsStatus) {
     Journal({In("0800", "7"), Out("1600", "7")});
     gSettings.gPrinterType = PrinterType::Off;
-    gPrint.gPrintStatus = 4;
+    gPrint.gPrintStatus = static_cast<PrintStatus>(4);
     EXPECT_EQ(Printed(), "");
-    EXPECT_EQ(gPrint.gPrintStatus, 0);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
 
     // An output that does not open.
     gSettings.gPrinterType = PrinterType::Com1;
     dir.Write(kDeviceMapFile, "COM1=" + (dir / "no-such-tty") + "\n");
     Report_TimeAttendance();
-    EXPECT_EQ(gPrint.gPrintStatus, 1);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::NotOpened);
     EXPECT_FALSE(gData.activity.IsOpen());
 
     // An output that fails in the middle: no feed or cut after the failure.
@@ -207,7 +207,7 @@ TEST_F(AttendanceReportTest, PrinterOffOrFailingLeavesItsStatus) {
         FileSizeLimit limit(4096);
         Report_TimeAttendance();
     }
-    EXPECT_EQ(gPrint.gPrintStatus, 2);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::FailedMidway);
     EXPECT_TRUE(Logged("Report_TimeAttendance: HandlerPrintTime, Printer error in middle of printing"));
     EXPECT_FALSE(gData.activity.IsOpen());
     const std::string printed = dir.Read("lp.out");

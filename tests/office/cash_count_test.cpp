@@ -369,7 +369,7 @@ TEST_F(CashCountTest, PrintPrintsTheSlipAndResumesTheReport) {
     f.Summary_Typed(kOtherCollections, "$1,000");
     PrinterCapture cap;
     f.Print_Click();
-    EXPECT_EQ(gPrint.gPrintStatus, 0);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     const std::string text = Readable(cap.bytes);
     const std::string expected = "\n<CASH SUMMARY>\n"
                                  "\n"
@@ -435,7 +435,7 @@ TEST_F(CashCountTest, APrinterThatDoesNotOpenKeepsTheFormUp) {
     gSettings.gPrinterType = PrinterType::Off;
     gPrint.gPrinterLost = true;  // the spooler printer was lost for the run
     f.Print_Click();
-    EXPECT_NE(gPrint.gPrintStatus, 0);
+    EXPECT_NE(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_TRUE(f.IsLoaded());
     EXPECT_EQ(f.QuantityText(1), "1");
     EXPECT_TRUE(services.calls.empty());

@@ -179,7 +179,7 @@ TEST_F(ClosingReportTest, OrdinaryDataNeverStopsTheReport) {
         Invoice("20261209", "0905", "00000007", {c.subtotal}, c.lines, c.payments);
         Report_Prepare(ReportKind::Closing);
         std::string printout = Printout(Print_Closing);
-        EXPECT_EQ(gPrint.gPrintStatus, 0);
+        EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
         EXPECT_EQ(printout.substr(printout.size() - 3), "FC\n");
         // Compare without the short rules between the lines.
         const std::string shortRule = std::string(22, ' ') + std::string(11, '-') + "\n";
@@ -204,7 +204,7 @@ TEST_F(ClosingReportTest, ManyCategoriesAreAllListed) {
     Invoice("20261209", "0905", "00000007", {"320"}, lines, {{"1", "320"}});
     Report_Prepare(ReportKind::Sales);
     const std::string printout = Printout(Print_Closing);
-    EXPECT_EQ(gPrint.gPrintStatus, 0);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_NE(printout.find(Amt("Category 1000", "1.00")), std::string::npos);
     EXPECT_NE(printout.find(Amt("Category 1319", "1.00")), std::string::npos);
 }
@@ -230,20 +230,20 @@ TEST_F(ClosingReportTest, NothingPrintedEndsOnAStatusThatSaysWhy) {
     gSettings.gPrinterType = PrinterType::Off;
     Report_Prepare(ReportKind::Closing);
     EXPECT_EQ(Printout(Print_Closing), "\n");
-    EXPECT_EQ(gPrint.gPrintStatus, 0);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
 
     // No report prepared.
     gSettings.gPrinterType = PrinterType::Com1;
     gReport.gReportKind = ReportKind::None;
     EXPECT_EQ(Printout(Print_Closing), "\n");
-    EXPECT_EQ(gPrint.gPrintStatus, 2);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::FailedMidway);
 
     // An output that does not open.
     dir.Write(kDeviceMapFile, "LPT1=" + dir.Path() + "/no/such/folder/lp\n");
     gSettings.gPrinterType = PrinterType::Lpt1;
     Report_Prepare(ReportKind::Cashier);
     Print_Closing();
-    EXPECT_NE(gPrint.gPrintStatus, 0);
+    EXPECT_NE(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_FALSE(gData.invoices.IsOpen());
 }
 
@@ -259,7 +259,7 @@ TEST_F(ClosingReportTest, OutputFailingPartWayEndsTheReportWithStatus2) {
         FileSizeLimit limit(4096);
         Print_Closing();
     }
-    EXPECT_EQ(gPrint.gPrintStatus, 2);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::FailedMidway);
     EXPECT_NE(LogText().find("Print_Closing: HandlerPrintClosing: Printer error in middle of printing"),
               std::string::npos);
     const std::string printed = dir.Read("lp.out");
@@ -306,7 +306,7 @@ TEST_F(ClosingReportTest, CashOfficeOffersTheReports) {
         Report_Prepare(ReportKind::Closing);
         PrinterCapture cap;
         c.report();
-        EXPECT_EQ(gPrint.gPrintStatus, 0);
+        EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
         EXPECT_NE(cap.bytes.find(c.title), std::string::npos);
     }
 }

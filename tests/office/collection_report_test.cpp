@@ -105,14 +105,14 @@ TEST_F(CollectionReportTest, InvoicesBeforeTheWindowAreNotReported) {
 TEST_F(CollectionReportTest, NothingPrintedEndsOnAStatusThatSaysWhy) {
     Day();
     gSettings.gPrinterType = PrinterType::Off;
-    gPrint.gPrintStatus = 5;
+    gPrint.gPrintStatus = PrintStatus::Off;
     EXPECT_EQ(Printout(Report_Collection), "\n");
-    EXPECT_EQ(gPrint.gPrintStatus, 0);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
 
     dir.Write(kDeviceMapFile, "LPT1=" + dir.Path() + "/no/such/folder/lp\n");
     gSettings.gPrinterType = PrinterType::Lpt1;
     Report_Collection();
-    EXPECT_NE(gPrint.gPrintStatus, 0);
+    EXPECT_NE(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_FALSE(gData.invoices.IsOpen());
 }
 

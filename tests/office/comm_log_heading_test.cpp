@@ -31,15 +31,15 @@ TEST_F(CommLogHeadingTest, FourLinesThenTheSessionGoesOnUnderThem) {
         SCOPED_TRACE(c.language);
         gSettings.gLanguage = static_cast<std::int16_t>(c.language);
         EXPECT_EQ(Printout(Communicate_Header), c.expected);  // no feed, no cut
-        EXPECT_EQ(gPrint.gPrintStatus, 0);
+        EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     }
 }
 
 TEST_F(CommLogHeadingTest, PrintingSwitchedOffPrintsNothing) {
     gSettings.gPrinterType = PrinterType::Off;
-    gPrint.gPrintStatus = 5;
+    gPrint.gPrintStatus = PrintStatus::Off;
     EXPECT_EQ(Printout(Communicate_Header), "\n");
-    EXPECT_EQ(gPrint.gPrintStatus, 0);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
 }
 
 TEST_F(CommLogHeadingTest, OutputFailingPartWayIsLoggedWithStatus2) {
@@ -52,7 +52,7 @@ TEST_F(CommLogHeadingTest, OutputFailingPartWayIsLoggedWithStatus2) {
         FileSizeLimit limit(4096);
         Communicate_Header();
     }
-    EXPECT_EQ(gPrint.gPrintStatus, 2);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::FailedMidway);
     EXPECT_NE(LogText().find("Communicate_Header: Printer error in middle of printing"), std::string::npos);
     EXPECT_EQ(dir.Read("lp.out").size(), 4096u);
 }

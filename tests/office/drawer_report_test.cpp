@@ -103,12 +103,12 @@ TEST_F(DrawerReportTest, OutputThatDoesNotOpenStopsTheReport) {
     dir.Write(kDeviceMapFile, "LPT1=" + dir.Path() + "/no/such/folder/lp\n");
     gSettings.gPrinterType = PrinterType::Lpt1;
     Report_Drawer();
-    EXPECT_NE(gPrint.gPrintStatus, 0);
+    EXPECT_NE(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_FALSE(gData.invoices.IsOpen());
 
     gSettings.gPrinterType = PrinterType::Off;  // printing switched off: nothing to do
     EXPECT_EQ(Printout(Report_Drawer), "\n");
-    EXPECT_EQ(gPrint.gPrintStatus, 0);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
 }
 
 }  // namespace

@@ -199,7 +199,7 @@ protected:
     void ExpectPrintout(void (*print)(), const std::string& name) {
         PrinterCapture cap;
         print();
-        EXPECT_EQ(gPrint.gPrintStatus, 0);
+        EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
         EXPECT_EQ(Readable(cap.bytes), Golden(name)) << name;
     }
     // The printout of `print` as text.

@@ -118,20 +118,21 @@ protected:
 
 TEST_F(DepositFormTest, EachModeShowsItsCaptionsAndFields) {
     struct Case {
-        int mode;
+        DepositMode mode;
         const char* title;
         const char* save;
         DepositField focus;
         bool record, date, amount, cash, print, line;
     };
     const std::vector<Case> cases = {
-        {1, "Add a New Deposit", "Save", kDepositNumber, false, true, true, true, false, true},
-        {2, "Add a New Line", "Save", kDepositNumber, false, false, true, true, false, true},
-        {3, "Print a Deposit", "Print", kDepositNumber, false, false, false, false, true, false},
-        {4, "Modify a Line", "Modify", kDepositRecord, true, true, true, true, false, true},
+        {DepositMode::NewDeposit, "Add a New Deposit", "Save", kDepositNumber, false, true, true, true, false, true},
+        {DepositMode::NewLine, "Add a New Line", "Save", kDepositNumber, false, false, true, true, false, true},
+        {DepositMode::PrintDeposit, "Print a Deposit", "Print", kDepositNumber, false, false, false, false, true,
+         false},
+        {DepositMode::ModifyLine, "Modify a Line", "Modify", kDepositRecord, true, true, true, true, false, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(static_cast<int>(c.mode));
         form.Load(c.mode);
         EXPECT_TRUE(form.IsLoaded());
         EXPECT_FALSE(RegisterShown());
@@ -154,20 +155,20 @@ TEST_F(DepositFormTest, EachModeShowsItsCaptionsAndFields) {
     EXPECT_EQ(view.hidden, 4);
 
     gSettings.gLanguage = 2;
-    form.Load(3);
+    form.Load(DepositMode::PrintDeposit);
     EXPECT_EQ(form.Title(), "Imprimer un Depot");
     EXPECT_EQ(form.SaveCaption(), "Imprimer");
 }
 
 TEST_F(DepositFormTest, AnUnknownModeOpensNothing) {
-    form.Load(5);
+    form.Load(static_cast<DepositMode>(5));
     EXPECT_FALSE(form.IsLoaded());
     EXPECT_EQ(view.shown, 0);
     EXPECT_TRUE(RegisterShown());
 }
 
 TEST_F(DepositFormTest, EveryCategoryIsOfferedAndTheCodeIsItsFirstFiveCharacters) {
-    form.Load(1);
+    form.Load(DepositMode::NewDeposit);
     EXPECT_EQ(form.RevenueList(), (std::vector<std::string>{"10010 Licences", "20020 Permits", "300"}));
     form.Revenue_Chosen(1);
     EXPECT_EQ(form.RevenueCode(), "20020");
@@ -176,7 +177,7 @@ TEST_F(DepositFormTest, EveryCategoryIsOfferedAndTheCodeIsItsFirstFiveCharacters
 }
 
 TEST_F(DepositFormTest, EnterAndDownMoveForwardUpMovesBack) {
-    form.Load(4);
+    form.Load(DepositMode::ModifyLine);
     office.Answer(DepositOffice::kRecord, DepositRowsReply({}));
     std::vector<DepositField> seen{form.Focus()};
     form.Enter_Key();  // leaves the record: its look-up runs
@@ -222,7 +223,7 @@ TEST_F(DepositFormTest, FieldChecksRefuseWithTheirMessageAndSendNothing) {
         {"01-01-2012", "10", "4711", 0, "Year Field is invalid."},
         {"01-01-2028", "10", "4711", 0, "Year Field is invalid."},
     };
-    form.Load(1);
+    form.Load(DepositMode::NewDeposit);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.date) + " / " + c.amount + " / " + c.number);
         Fill(c.number, c.date, c.amount, c.revenue);
@@ -238,7 +239,7 @@ TEST_F(DepositFormTest, FieldChecksRefuseWithTheirMessageAndSendNothing) {
 TEST_F(DepositFormTest, ValuesAtTheEdgesPass) {
     const std::vector<std::pair<const char*, const char*>> good = {
         {"1000000", "01-01-2013"}, {"0.01", "12-31-2027"}, {".5", "02-29-2024"}, {"250.5", "03/15/2026"}};
-    form.Load(1);
+    form.Load(DepositMode::NewDeposit);
     for (const auto& [amount, date] : good) {
         SCOPED_TRACE(std::string(amount) + " " + date);
         Fill("4711", date, amount, 0);
@@ -254,7 +255,7 @@ TEST_F(DepositFormTest, ValuesAtTheEdgesPass) {
 
 TEST_F(DepositFormTest, ANewDepositIsSavedWithItsFirstLineAndTheButtonsLockedMeanwhile) {
     office.Answer(DepositOffice::kMaster, DepositRowsReply({}));
-    form.Load(1);
+    form.Load(DepositMode::NewDeposit);
     form.Text_Changed(kDepositNumber, "4711");
     form.Enter_Key();  // the number is checked: new
     EXPECT_TRUE(form.Busy());
@@ -286,7 +287,7 @@ TEST_F(DepositFormTest, ANewDepositIsSavedWithItsFirstLineAndTheButtonsLockedMea
 // controls unlocked.
 TEST_F(DepositFormTest, TheNewNumberBoxOpensOverTheSavedResult) {
     office.Answer(DepositOffice::kMaster, DepositRowsReply({}));
-    form.Load(1);
+    form.Load(DepositMode::NewDeposit);
     Fill("5001", "01-15-2026", "250.00", 0);
     form.Cash_Toggled(true);
     form.Save_Click();
@@ -303,7 +304,7 @@ TEST_F(DepositFormTest, TheNewNumberBoxOpensOverTheSavedResult) {
 // typed meanwhile are kept, and the focus stays where the typing went.
 TEST_F(DepositFormTest, WhatIsTypedWhileTheNumberIsCheckedIsKept) {
     office.Answer(DepositOffice::kMaster, DepositRowsReply({}));
-    form.Load(1);
+    form.Load(DepositMode::NewDeposit);
     form.Text_Changed(kDepositNumber, "5001");
     form.Focus_Moved(kDepositDate);  // Tab: the number is checked
     ASSERT_TRUE(form.Busy());
@@ -329,7 +330,7 @@ TEST_F(DepositFormTest, WhatIsTypedWhileTheNumberIsCheckedIsKept) {
 
 TEST_F(DepositFormTest, ANumberThatExistsIsRefusedInModeOne) {
     office.Answer(DepositOffice::kMaster, DepositRowsReply({{"9001", "12", "42", "42", "03-15-2026", "4711", "1 "}}));
-    form.Load(1);
+    form.Load(DepositMode::NewDeposit);
     form.Text_Changed(kDepositNumber, "4711");
     form.Enter_Key();
     Finish();
@@ -341,7 +342,7 @@ TEST_F(DepositFormTest, ANumberThatExistsIsRefusedInModeOne) {
 TEST_F(DepositFormTest, ModeTwoFillsTheDepositAndAddsTheNextLine) {
     office.Answer(DepositOffice::kMaster,
                   DepositRowsReply({{"9001", "12", "42", "42", "2026-03-15 00:00:00", "4711", "1 ", "", "20020"}}));
-    form.Load(2);
+    form.Load(DepositMode::NewLine);
     form.Text_Changed(kDepositNumber, "4711");
     form.Enter_Key();
     Finish();
@@ -359,7 +360,7 @@ TEST_F(DepositFormTest, ModeTwoFillsTheDepositAndAddsTheNextLine) {
 
 TEST_F(DepositFormTest, ModeTwoWithAnUnknownNumberCloses) {
     office.Answer(DepositOffice::kMaster, DepositRowsReply({}));
-    form.Load(2);
+    form.Load(DepositMode::NewLine);
     form.Text_Changed(kDepositNumber, "999");
     form.Enter_Key();
     Finish();
@@ -371,7 +372,7 @@ TEST_F(DepositFormTest, ModeTwoWithAnUnknownNumberCloses) {
 // What the manager reads after each failure of a save.
 TEST_F(DepositFormTest, SaveFailuresSayWhatHappened) {
     struct Case {
-        int mode;
+        DepositMode mode;
         const char* prefix;
         std::string answer;
         const char* message;
@@ -379,34 +380,37 @@ TEST_F(DepositFormTest, SaveFailuresSayWhatHappened) {
         bool staysOpen;
     };
     const std::vector<Case> cases = {
-        {1, DepositOffice::kSequence, DepositRowsReply({}), "No records selected for sequence, Contact Morvane",
-         "Contact Morvane, and notify them of problem. Error=0", true},
-        {1, DepositOffice::kMasterInsert, "", "ERROR: Received empty message in response.",
+        {DepositMode::NewDeposit, DepositOffice::kSequence, DepositRowsReply({}),
+         "No records selected for sequence, Contact Morvane", "Contact Morvane, and notify them of problem. Error=0",
+         true},
+        {DepositMode::NewDeposit, DepositOffice::kMasterInsert, "", "ERROR: Received empty message in response.",
          "Insert Failed. Error=1. Contact Morvane.", true},
-        {1, DepositOffice::kMasterInsert, "<result>ORA-01400</result>", "Successful not included.",
-         "Insert Failed. Error=1. Contact Morvane.", true},
-        {1, DepositOffice::kLineInsert, "<result>no</result>", "Deposit 4711 was saved without its line.",
+        {DepositMode::NewDeposit, DepositOffice::kMasterInsert, "<result>ORA-01400</result>",
+         "Successful not included.", "Insert Failed. Error=1. Contact Morvane.", true},
+        {DepositMode::NewDeposit, DepositOffice::kLineInsert, "<result>no</result>",
+         "Deposit 4711 was saved without its line.",
          "Deposit 4711 was saved, but its first line was not. Add the line with \"Add a New Line\". Error=62", true},
-        {2, DepositOffice::kHighest, DepositRowsReply({}), "Unsuccessful: Communication Error",
+        {DepositMode::NewLine, DepositOffice::kHighest, DepositRowsReply({}), "Unsuccessful: Communication Error",
          "Error: Unexpected error happened. Error=66", true},
-        {2, DepositOffice::kHighest, DepositRowsReply({{"100"}}), "A deposit holds at most 100 lines.",
-         "A deposit holds at most 100 lines.", true},
-        {2, DepositOffice::kLineInsert, "", "ERROR: Received empty message in response.",
+        {DepositMode::NewLine, DepositOffice::kHighest, DepositRowsReply({{"100"}}),
+         "A deposit holds at most 100 lines.", "A deposit holds at most 100 lines.", true},
+        {DepositMode::NewLine, DepositOffice::kLineInsert, "", "ERROR: Received empty message in response.",
          "Insert Failed. Error=62. Contact Morvane.", true},
-        {2, DepositOffice::kLineInsert, "<result>x</result>", "Successful not included.",
+        {DepositMode::NewLine, DepositOffice::kLineInsert, "<result>x</result>", "Successful not included.",
          "Successful not included. Contact Morvane immedately. Error=62", true},
-        {4, DepositOffice::kModify, "", "ERROR: Received empty message in response.", "Update Failed. Error=7", false},
-        {4, DepositOffice::kModify, "<result>x</result>", "Successful not included.",
+        {DepositMode::ModifyLine, DepositOffice::kModify, "", "ERROR: Received empty message in response.",
+         "Update Failed. Error=7", false},
+        {DepositMode::ModifyLine, DepositOffice::kModify, "<result>x</result>", "Successful not included.",
          "Successful not included. Contact Morvane immedately. Error=8.", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("mode ") + std::to_string(c.mode) + " " + c.prefix + " " + c.answer);
+        SCOPED_TRACE(std::string("mode ") + std::to_string(static_cast<int>(c.mode)) + " " + c.prefix + " " + c.answer);
         office.Healthy();
         office.Answer(c.prefix, c.answer);
         view.boxes.clear();
         form.Load(c.mode);
-        if (c.mode == 4) form.Text_Changed(kDepositRecord, "77");
-        if (c.mode == 2) {  // the deposit's own date comes with its number
+        if (c.mode == DepositMode::ModifyLine) form.Text_Changed(kDepositRecord, "77");
+        if (c.mode == DepositMode::NewLine) {  // the deposit's own date comes with its number
             office.Answer(DepositOffice::kMaster, DepositRowsReply({{"9001", "12", "42", "42", "03-15-2026", "4711"}}));
             form.Text_Changed(kDepositNumber, "4711");
             form.Enter_Key();
@@ -429,7 +433,7 @@ TEST_F(DepositFormTest, ATimedOutSaveIsACommunicationError) {
     s.sender = [] { return Deposit_BackOfficeSender(300); };
     DepositForm quick(view, s);
     office.Stall(DepositOffice::kSequence, 3000);
-    quick.Load(1);
+    quick.Load(DepositMode::NewDeposit);
     quick.Text_Changed(kDepositNumber, "4711");
     quick.Text_Changed(kDepositDate, "03-15-2026");
     quick.Text_Changed(kDepositAmount, "10");
@@ -443,7 +447,7 @@ TEST_F(DepositFormTest, ATimedOutSaveIsACommunicationError) {
 
 TEST_F(DepositFormTest, ASiteThatIsNotANumberIsRefusedBeforeAnythingIsSent) {
     gSettings.gSiteId = "12'";
-    form.Load(1);
+    form.Load(DepositMode::NewDeposit);
     Fill("4711", "03-15-2026", "10", 0);
     form.Save_Click();
     Finish();
@@ -469,7 +473,7 @@ protected:
 };
 
 TEST_F(DepositTicketFormTest, PrintInModeThreePrintsTheTicketOfTheNumberTyped) {
-    form.Load(3);
+    form.Load(DepositMode::PrintDeposit);
     form.Save_Click();
     EXPECT_EQ(form.Message(), "Deposit number is required.");
     form.Text_Changed(kDepositNumber, "4711");
@@ -483,7 +487,7 @@ TEST_F(DepositTicketFormTest, PrintInModeThreePrintsTheTicketOfTheNumberTyped) {
 }
 
 TEST_F(DepositTicketFormTest, AModifyReadsTheRecordSavesAndPrintsTheTicket) {
-    form.Load(4);
+    form.Load(DepositMode::ModifyLine);
     form.Text_Changed(kDepositRecord, " 77");
     form.Enter_Key();
     Finish();
@@ -507,7 +511,7 @@ TEST_F(DepositTicketFormTest, AModifyReadsTheRecordSavesAndPrintsTheTicket) {
 
 TEST_F(DepositTicketFormTest, AnUnknownRecordLeavesTheFields) {
     office.Answer(DepositOffice::kRecord, DepositRowsReply({}));
-    form.Load(4);
+    form.Load(DepositMode::ModifyLine);
     form.Text_Changed(kDepositRecord, "78");
     form.Text_Changed(kDepositAmount, "5");
     form.Focus_Moved(kDepositNumber);
@@ -535,7 +539,7 @@ TEST_F(DepositTicketFormTest, TicketFailuresPrintNothing) {
         SCOPED_TRACE(c.prefix);
         Good();
         office.Answer(c.prefix, DepositRowsReply({}));
-        form.Load(3);
+        form.Load(DepositMode::PrintDeposit);
         form.Text_Changed(kDepositNumber, "4711");
         form.Save_Click();
         Finish();

@@ -107,7 +107,7 @@ TEST_P(DepositTicketGolden, PrintsAsTheGoldenFileSays) {
     const std::filesystem::path file = Folder() + "/" + GetParam();
     const golden_file::Golden g = golden_file::Parse(golden_file::ReadBytes(file));
     const std::string got = golden_file::PrintoutText(Run(g.input));
-    EXPECT_EQ(gPrint.gPrintStatus, 0) << GetParam();
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed) << GetParam();
     golden_file::Check(file, g, got);
 }
 

@@ -56,7 +56,7 @@ int AskedLine(const std::string& data) {
 // A register whose printer works (the documents here print nothing).
 class WorkingPrinter : public PrintStandIn {
 public:
-    std::int16_t PrintStatus() const override { return 0; }
+    tarvo::PrintStatus PrintStatus() const override { return tarvo::PrintStatus::Printed; }
 };
 
 class DocumentSendTest : public KeyTest {

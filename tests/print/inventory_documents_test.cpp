@@ -238,7 +238,7 @@ TEST_F(InventoryDocumentsTest, PurchaseOrderPrintsOnBothPaperWidthsInTheVendorsL
         h.vendor = c.vendor;
         OrderWithTwoLines(h);
         EXPECT_EQ(PrintPurchase(), c.expected);
-        EXPECT_EQ(gPrint.gPrintStatus, 0);
+        EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
         EXPECT_EQ(gData.gDocumentKey, "0000002");
         EXPECT_TRUE(FilesClosed());
     }
@@ -349,7 +349,7 @@ TEST_F(InventoryDocumentsTest, PurchaseOrderBlockFollowsTheStoredCodes) {
         c.change(h);
         OrderWithTwoLines(h);
         const std::string out = PrintPurchase();
-        EXPECT_EQ(gPrint.gPrintStatus, 0);
+        EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
         EXPECT_TRUE(out.ends_with(kClose)) << out;
         for (const auto& line : c.present) EXPECT_TRUE(HasLine(out, line)) << line << "\n" << out;
         for (const auto& line : c.absent) EXPECT_FALSE(HasLine(out, line)) << line << "\n" << out;
@@ -480,7 +480,7 @@ TEST_F(InventoryDocumentsTest, AdjustmentPrintsOnBothPaperWidthsAndBothLanguages
             L("Book of Thirty-One Characters!" + P("-3", 8)) + L(P("water damage", 30)) + Rule(w) +
             L(B(15) + "Total: $" + B(6) + "-12.50") + kClose;
         EXPECT_EQ(PrintAdjustment(), expected);
-        EXPECT_EQ(gPrint.gPrintStatus, 0);
+        EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
         EXPECT_EQ(gData.gDocumentKey, "0000002");
         EXPECT_TRUE(FilesClosed());
     }
@@ -540,10 +540,10 @@ TEST_F(InventoryDocumentsTest, PrintingSwitchedOffOpensNoFileAndSucceeds) {
     gSettings.gPrinterType = PrinterType::Off;
     for (const Printout& p : kPrintouts) {
         SCOPED_TRACE(p.name);
-        gPrint.gPrintStatus = 3;
+        gPrint.gPrintStatus = PrintStatus::NotClosed;
         gSaleSave.gPrintRecordNo = 2;
         p.print();
-        EXPECT_EQ(gPrint.gPrintStatus, 0);
+        EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
         // The openers would have created the missing files.
         for (const char* ext : {".PUR", ".PUL", ".ADJ", ".ADD"})
             EXPECT_FALSE(std::filesystem::exists(gConstants.paths.gDataPath + ext)) << ext;
@@ -557,11 +557,11 @@ TEST_F(InventoryDocumentsTest, ARecordOutsideTheFilePrintsNothingAndClosesTheFil
         for (const std::int32_t rec : {-1, 0, 1, 3}) {
             SCOPED_TRACE(std::string(p.name) + " record " + std::to_string(rec));
             gSaleSave.gPrintRecordNo = rec;
-            gPrint.gPrintStatus = 0;
+            gPrint.gPrintStatus = PrintStatus::Printed;
             PrinterCapture cap;
             p.print();
             EXPECT_EQ(cap.bytes, "");
-            EXPECT_EQ(gPrint.gPrintStatus, 2);  // nothing printed is not reported as printed
+            EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::FailedMidway);  // nothing printed is not reported as printed
             EXPECT_TRUE(FilesClosed());
         }
     }
@@ -584,10 +584,10 @@ TEST_F(InventoryDocumentsTest, AnOutputThatDoesNotOpenOrTakeBytesIsNeverSuccess)
             SCOPED_TRACE(std::string(d.name) + ", " + p.name);
             dir.Write(kDeviceMapFile, d.map);
             gSettings.gPrinterType = d.type;
-            gPrint.gPrintStatus = 0;
+            gPrint.gPrintStatus = PrintStatus::Printed;
             gSaleSave.gPrintRecordNo = 2;
             p.print();
-            EXPECT_NE(gPrint.gPrintStatus, 0);
+            EXPECT_NE(gPrint.gPrintStatus, PrintStatus::Printed);
             EXPECT_TRUE(FilesClosed());
             EXPECT_EQ(Log().find(p.failLog), std::string::npos);  // the open failed; no printout was started
         }
@@ -615,12 +615,12 @@ TEST_F(InventoryDocumentsTest, AHeaderCountingADocumentNeverWrittenEndsThePrinto
     };
     for (const auto& p : cases) {
         SCOPED_TRACE(p.name);
-        gPrint.gPrintStatus = 0;
+        gPrint.gPrintStatus = PrintStatus::Printed;
         gSaleSave.gPrintRecordNo = 3;
         PrinterCapture cap;
         p.print();
         EXPECT_EQ(cap.bytes, "");  // nothing printed
-        EXPECT_EQ(gPrint.gPrintStatus, 2);
+        EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::FailedMidway);
         EXPECT_TRUE(FilesClosed());
         EXPECT_NE(Log().find(p.log), std::string::npos) << Log();
     }
@@ -632,12 +632,12 @@ TEST_F(InventoryDocumentsTest, DocumentFilesThatCannotBeOpenedAreNeverSuccess) {
         gData.stamps.WaitAll();  // a working file's stamp may still be on its way to Data/
         std::filesystem::remove_all(dir / "Data");
         dir.Write("Data", "a file where the folder should be");
-        gPrint.gPrintStatus = 0;
+        gPrint.gPrintStatus = PrintStatus::Printed;
         gSaleSave.gPrintRecordNo = 2;
         PrinterCapture cap;
         p.print();
         EXPECT_EQ(cap.bytes, "");
-        EXPECT_NE(gPrint.gPrintStatus, 0);
+        EXPECT_NE(gPrint.gPrintStatus, PrintStatus::Printed);
         EXPECT_TRUE(FilesClosed());
         EXPECT_NE(Log().find("the document files could not be opened"), std::string::npos) << Log();
     }

@@ -246,9 +246,9 @@ TEST_F(LabelTest, NothingIsLoadedWithPrintingOffOrWithoutFiles) {
     Template(kFullTemplate);
     ExtraLines({"1Price: "});
     gSettings.gPrinterType = PrinterType::Off;
-    gPrint.gPrintStatus = 3;
+    gPrint.gPrintStatus = PrintStatus::NotClosed;
     Label_Read_Setup();
-    EXPECT_EQ(gPrint.gPrintStatus, 0);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_EQ(gLabel.gLabelExtraCount, 0);
     EXPECT_EQ(LabelPiece(1, "1INT"), "");
 
@@ -262,7 +262,7 @@ TEST_F(LabelTest, NothingIsLoadedWithPrintingOffOrWithoutFiles) {
     // A run with an empty template writes nothing.
     SaleLine("A100", "Hammer", "1", 1);
     EXPECT_EQ(Print(), "");
-    EXPECT_EQ(gPrint.gPrintStatus, 0);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
 }
 
 // ---------------------------------------------------------- the printout ----
@@ -285,7 +285,7 @@ TEST_F(LabelTest, EveryPieceAndExtraKindOfTheSaleLabels) {
         "Price 2: 0.00\r\nQ:0001;\r\n}\r\n"
         "END\x03\r\n";
     EXPECT_EQ(Print(), expected);
-    EXPECT_EQ(gPrint.gPrintStatus, 0);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_EQ(screen.Text(kMessageLine), "Printing in Progress");
     EXPECT_TRUE(Logged("Label_Print: the quantity 12.5 is printed as 0013"));
 }
@@ -478,7 +478,7 @@ TEST_F(LabelTest, SerialLabelPrinterReceivesTheLabels) {
         gSettings.gPrinterType = c.type;
         screen.SetText(kEntryBox, "");
         Label_Print();
-        EXPECT_EQ(gPrint.gPrintStatus, 0) << static_cast<int>(c.type);
+        EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed) << static_cast<int>(c.type);
         EXPECT_EQ(pty.ReadB(kSmallLabels.size()), kSmallLabels) << static_cast<int>(c.type);
     }
 }
@@ -492,7 +492,7 @@ TEST_F(LabelTest, ParallelLabelPrinterWritesItsDeviceFile) {
     gSettings.gPrinterType = PrinterType::Lpt2;
     screen.SetText(kEntryBox, "");
     Label_Print();
-    EXPECT_EQ(gPrint.gPrintStatus, 0);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_EQ(dir.Read("lp2.out"), kSmallLabels);
 }
 
@@ -504,14 +504,14 @@ TEST_F(LabelTest, LabelOutputThatCannotOpenIsNeverSuccess) {
     gSettings.gPrinterType = PrinterType::Lpt1;
     screen.SetText(kEntryBox, "");
     Label_Print();
-    EXPECT_EQ(gPrint.gPrintStatus, 1);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::NotOpened);
     EXPECT_TRUE(Logged(kOpenFailed));
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 
     // Printing switched off: nothing is opened.
     gSettings.gPrinterType = PrinterType::Off;
     Label_Print();
-    EXPECT_EQ(gPrint.gPrintStatus, 5);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Off);
 }
 
 TEST_F(LabelTest, LabelOutputThatFailsWhileWritingStopsThere) {
@@ -531,7 +531,7 @@ TEST_F(LabelTest, LabelOutputThatFailsWhileWritingStopsThere) {
         FileSizeLimit limit(room);
         Label_Print();
     }
-    EXPECT_EQ(gPrint.gPrintStatus, 1);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::NotOpened);
     EXPECT_TRUE(Logged(kOpenFailed));
     const std::string written = dir.Read("lp.out");
     EXPECT_LT(written.size(), all.size());
@@ -549,7 +549,7 @@ TEST_F(LabelSpoolerTest, SpoolerLabelsGoAsOneRawJobAndTheFileIsDeleted) {
     gSettings.gPrinterType = PrinterType::Spooler;
     screen.SetText(kEntryBox, "");
     Label_Print();
-    EXPECT_EQ(gPrint.gPrintStatus, 0) << Log();
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed) << Log();
     EXPECT_EQ(ReceiveJob(), "\x1b@\r\nN:A100\r\nQ:0002\r\n~\r\nN:A100\r\nQ:0002\r\n~\r\n\x0c\r\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "printer.txt"));
 }
@@ -562,7 +562,7 @@ TEST_F(LabelSpoolerTest, SpoolerThatRefusesTheLabelsIsNeverSuccess) {
     gSettings.gPrinterType = PrinterType::Spooler;
     screen.SetText(kEntryBox, "");
     Label_Print();
-    EXPECT_EQ(gPrint.gPrintStatus, 3);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::NotClosed);
     EXPECT_TRUE(Logged("Label output: the print spooler did not take the labels"));
     EXPECT_FALSE(std::filesystem::exists(dir / "printer.txt"));
 }
@@ -630,7 +630,7 @@ TEST_F(LabelOnlineTest, LabelsOfEachOrderLineUntilOneHasNoPurchaseNumber) {
                 OrderLineReply("C300", "x", "")});
     EXPECT_EQ(ByOrder(" PO 77 "), OrderLabel("A100", "Hammer", "0003") + OrderLabel("B200", "Nails 2in", "0013", "") +
                                       OrderLabel("C300", "Cheese", "0001") + "\x03\r\n");
-    EXPECT_EQ(gPrint.gPrintStatus, 0);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_EQ(screen.Text(kMessageLine), "Communication Completed");
     const auto calls = stub.Calls();
     ASSERT_EQ(calls.size(), 4u);
@@ -730,7 +730,7 @@ TEST_F(LabelOnlineTest, LabelOutputThatCannotOpenAsksNothing) {
     gSettings.gPrinterType = PrinterType::Lpt1;
     screen.SetText(kEntryBox, "77");
     Online_Label_By_Order();
-    EXPECT_EQ(gPrint.gPrintStatus, 1);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::NotOpened);
     EXPECT_EQ(screen.Text(kMessageLine), "Error: Unable to open printer port");
     EXPECT_TRUE(Logged(kOpenFailed));
     EXPECT_TRUE(stub.Calls().empty());

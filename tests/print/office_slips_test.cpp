@@ -140,7 +140,7 @@ TEST_F(OfficeSlipsTest, SlipsPrintTheirRecordOnBothPaperWidthsAndBothLanguages) 
         const std::int32_t rec = Journal(Activity("20261209", "1405", c.letter, "00000007", c.amount, "00000009"));
         PrinterCapture cap;
         c.print(rec);
-        EXPECT_EQ(gPrint.gPrintStatus, 0);
+        EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
         EXPECT_EQ(cap.bytes, c.expected);
         EXPECT_FALSE(gData.activity.IsOpen());
         EXPECT_EQ(gData.gActivityRec, Activity("20261209", "1405", c.letter, "00000007", c.amount, "00000009"));
@@ -162,7 +162,7 @@ TEST_F(OfficeSlipsTest, EachSlipPrintsTheRecordItIsGiven) {
         EXPECT_NE(cap.bytes.find(T("Amount: 100.00")), std::string::npos);
         EXPECT_EQ(cap.bytes.find("999"), std::string::npos);
     }
-    EXPECT_EQ(gPrint.gPrintStatus, 0);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
 }
 
 TEST_F(OfficeSlipsTest, UnknownCashierAndMonthOutOfRange) {
@@ -170,7 +170,7 @@ TEST_F(OfficeSlipsTest, UnknownCashierAndMonthOutOfRange) {
     const std::int32_t rec = Journal(Activity("20261309", "0700", 'P', "00000055", "3"));
     PrinterCapture cap;
     PAIDOUT_Print(rec);
-    EXPECT_EQ(gPrint.gPrintStatus, 0);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_EQ(cap.bytes, kOpen + T("PAID OUT") + L("MY STORE") + L("  12 Main St") + L("") +
                              L("Date:     09/Jan/2026") + L("Time:     07:00") + L("Terminal: 1234567") + Rule(40) +
                              L(B(15) + "Total: $" + B(7) + "3.00") + Rule(40) + kClose);
@@ -192,27 +192,27 @@ TEST_F(OfficeSlipsTest, ARecordTheCallerCouldNotWritePrintsNothingAndFails) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gPrint.gPrintStatus = 0;
+        gPrint.gPrintStatus = PrintStatus::Printed;
         PrinterCapture cap;
         c.print(c.rec);
         EXPECT_EQ(cap.bytes, "");
-        EXPECT_EQ(gPrint.gPrintStatus, 2);
+        EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::FailedMidway);
         EXPECT_TRUE(Logged(c.log));
         EXPECT_FALSE(gData.activity.IsOpen());
     }
     // Printing switched off still reports the record that was not written.
     gSettings.gPrinterType = PrinterType::Off;
     PAIDOUT_Print(0);
-    EXPECT_EQ(gPrint.gPrintStatus, 2);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::FailedMidway);
     Deposit_PrintSafe(safe);
-    EXPECT_EQ(gPrint.gPrintStatus, 0);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
 }
 
 TEST_F(OfficeSlipsTest, SlipOnAPrinterThatDoesNotOpenLeavesAFailedStatus) {
     const std::int32_t rec = Journal(Activity("20261209", "0900", 'D', "00000007", "100"));
     dir.Write(kDeviceMapFile, "COM1=" + (dir / "no-such-tty") + "\n");
     Deposit_PrintSafe(rec);
-    EXPECT_EQ(gPrint.gPrintStatus, 1);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::NotOpened);
     EXPECT_TRUE(Logged("Printer_Open: HandlerPrinterOpen, Unable to open printer port"));
     EXPECT_FALSE(gData.activity.IsOpen());
 }
@@ -243,7 +243,7 @@ TEST_F(OfficeSlipsTest, AnOutputFailingInTheMiddleEndsTheSlipWithoutFeedOrCut) {
             FileSizeLimit limit(4096);
             c.print(rec);
         }
-        EXPECT_EQ(gPrint.gPrintStatus, 2);
+        EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::FailedMidway);
         EXPECT_TRUE(Logged(c.log));
         EXPECT_FALSE(gData.activity.IsOpen());
         const std::string printed = dir.Read("lp.out");
@@ -257,7 +257,7 @@ TEST_F(OfficeSlipsTest, SlipOnTheScreenPanelShowsTitlesAndLineBreaks) {
     gSettings.gPrinterType = PrinterType::Screen;
     const std::int32_t rec = Journal(Activity("20261209", "1405", 'P', "00000007", "12.5"));
     PAIDOUT_Print(rec);
-    EXPECT_EQ(gPrint.gPrintStatus, 0);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_EQ(screen.Text(kPrintout), "\r\nPAID OUT\r\nMY STORE\r\n  12 Main St\r\n\r\nDate:     09/Dec/2026\r\n"
                                       "Time:     14:05\r\nTerminal: 1234567\r\nCashier:  Ann\r\n" +
                                           std::string(40, '-') + "\r\n" + B(15) + "Total: $" + B(6) + "12.50\r\n" +
@@ -357,7 +357,7 @@ TEST_F(OfficeSlipsTest, SheetsPrintNewAndMasterRecordsOnBothPaperWidths) {
             Print_NewProduct(c.isNew ? 1 : 0, rec);
         else
             Print_NewClient(c.isNew ? 1 : 0, rec);
-        EXPECT_EQ(gPrint.gPrintStatus, 0);
+        EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
         EXPECT_EQ(cap.bytes, kOpen + Rule(w) + T(c.heading) + Rule(w) + c.body + Rule(w) + kClose);
     }
 }
@@ -381,20 +381,20 @@ TEST_F(OfficeSlipsTest, SheetOfARecordOutsideItsFilePrintsNothingAndFails) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gPrint.gPrintStatus = 0;
+        gPrint.gPrintStatus = PrintStatus::Printed;
         PrinterCapture cap;
         if (c.product)
             Print_NewProduct(c.isNew, c.rec);
         else
             Print_NewClient(c.isNew, c.rec);
         EXPECT_EQ(cap.bytes, "");
-        EXPECT_EQ(gPrint.gPrintStatus, 2);
+        EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::FailedMidway);
         EXPECT_TRUE(Logged(c.log));
     }
     // The same records print once they are right.
     PrinterCapture cap;
     Print_NewClient(1, 2);
-    EXPECT_EQ(gPrint.gPrintStatus, 0);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_NE(cap.bytes.find(T("Client: N0000005")), std::string::npos);
 }
 
@@ -405,7 +405,7 @@ TEST_F(OfficeSlipsTest, ProductKeySettingThatIsNoNumberEndsTheSheetAsFailed) {
     gSettings.gProductKeyMode = ProductKeyMode_Read("A");
     PrinterCapture cap;
     Print_NewProduct(0, 1);
-    EXPECT_EQ(gPrint.gPrintStatus, 2);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::FailedMidway);
     EXPECT_TRUE(Logged("Print_NewProduct: HandlerPrintNewProduct: Printer error in middle of printing"));
     EXPECT_EQ(cap.bytes.find("Product:"), std::string::npos);
     EXPECT_EQ(cap.bytes.find(kClose), std::string::npos);
@@ -434,7 +434,7 @@ TEST_F(OfficeSlipsTest, SheetOutputFailingInTheMiddleIsLoggedWithoutFeedOrCut) {
             else
                 Print_NewClient(1, client);
         }
-        EXPECT_EQ(gPrint.gPrintStatus, 2);
+        EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::FailedMidway);
         EXPECT_TRUE(Logged(c.log));
         const std::string printed = dir.Read("lp.out");
         EXPECT_EQ(printed.size(), 4096u);
@@ -447,12 +447,12 @@ TEST_F(OfficeSlipsTest, PrintingSwitchedOffPrintsNothingAndSucceeds) {
     const std::int32_t client = NewEntry(Open_FileNewClient, NewClientRecord());
     gSettings.gPrinterType = PrinterType::Off;
     for (int k = 0; k < 2; ++k) {
-        gPrint.gPrintStatus = 5;
+        gPrint.gPrintStatus = PrintStatus::Off;
         if (k == 0)
             DepositBank_Print(rec);
         else
             Print_NewClient(1, client);
-        EXPECT_EQ(gPrint.gPrintStatus, 0) << k;
+        EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed) << k;
     }
     EXPECT_FALSE(gData.activity.IsOpen());
     // A sheet does nothing else: it opens (and so creates) no file and does
@@ -460,9 +460,9 @@ TEST_F(OfficeSlipsTest, PrintingSwitchedOffPrintsNothingAndSucceeds) {
     const std::string newProducts = gConstants.paths.gDataPath + ".NWP";
     std::filesystem::remove(newProducts);
     gData.newFile.Close();
-    gPrint.gPrintStatus = 5;
+    gPrint.gPrintStatus = PrintStatus::Off;
     Print_NewProduct(1, 99);
-    EXPECT_EQ(gPrint.gPrintStatus, 0);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_FALSE(std::filesystem::exists(newProducts));
 }
 

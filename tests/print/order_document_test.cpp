@@ -297,7 +297,7 @@ TEST_F(OrderDocumentTest, LayawayPrintsOnBothPaperWidthsInTheClientsLanguage) {
                                      c.items + Rule(w) + totals + Rule(w) + L(Pad("Call when it arrives", 40)) +
                                      L(B(40)) + L(B(30)) + L("Thank you") + L("See you soon") + kClose;
         EXPECT_EQ(Print(rec), expected);
-        EXPECT_EQ(gPrint.gPrintStatus, 0);
+        EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
         EXPECT_FALSE(gData.orders.IsOpen());
         EXPECT_FALSE(gData.orderLines.IsOpen());
         EXPECT_FALSE(gData.orderPayments.IsOpen());
@@ -580,9 +580,9 @@ TEST_F(OrderDocumentTest, NothingPrintsForARecordOutsideTheOrderFile) {
     ASSERT_EQ(rec, 2);
     for (const std::int32_t r : {0, 1, 3}) {
         SCOPED_TRACE(r);
-        gPrint.gPrintStatus = 0;
+        gPrint.gPrintStatus = PrintStatus::Printed;
         EXPECT_EQ(Print(r), "");
-        EXPECT_EQ(gPrint.gPrintStatus, 2);  // nothing printed is not reported as printed
+        EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::FailedMidway);  // nothing printed is not reported as printed
         EXPECT_FALSE(gData.orders.IsOpen());
         EXPECT_NE(Log().find("Order_Print: order record " + std::to_string(r) + " is not in the order file"),
                   std::string::npos);
@@ -592,9 +592,9 @@ TEST_F(OrderDocumentTest, NothingPrintsForARecordOutsideTheOrderFile) {
 TEST_F(OrderDocumentTest, PrintingSwitchedOffOpensNothing) {
     const std::int32_t rec = Store(Layaway("C100"));
     gSettings.gPrinterType = PrinterType::Off;
-    gPrint.gPrintStatus = 5;
+    gPrint.gPrintStatus = PrintStatus::Off;
     EXPECT_EQ(Print(rec), "");
-    EXPECT_EQ(gPrint.gPrintStatus, 0);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_FALSE(gData.orders.IsOpen());
 }
 
@@ -606,7 +606,7 @@ TEST_F(OrderDocumentTest, FailuresAreNeverReportedAsSuccess) {
         gSaleSave.gPrintRecordNo = rec;
         gSaleSave.gReceiptDuplicate = true;
         Order_Print();
-        EXPECT_NE(gPrint.gPrintStatus, 0);
+        EXPECT_NE(gPrint.gPrintStatus, PrintStatus::Printed);
         EXPECT_TRUE(gSaleSave.gReceiptDuplicate);
         EXPECT_FALSE(gData.orders.IsOpen());
         EXPECT_NE(Log().find("Unable to open printer port"), std::string::npos);
@@ -619,7 +619,7 @@ TEST_F(OrderDocumentTest, FailuresAreNeverReportedAsSuccess) {
         std::filesystem::remove(gConstants.paths.gDataPath + ".ORL");
         std::filesystem::create_directory(gConstants.paths.gDataPath + ".ORL");
         EXPECT_EQ(Print(rec), "");
-        EXPECT_EQ(gPrint.gPrintStatus, 2);
+        EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::FailedMidway);
         EXPECT_FALSE(gData.orders.IsOpen());
         EXPECT_NE(Log().find("Order_Print: the order files cannot be opened"), std::string::npos);
     }
@@ -637,7 +637,7 @@ TEST_F(OrderDocumentTest, FailuresAreNeverReportedAsSuccess) {
             FileSizeLimit limit(700);
             Order_Print();
         }
-        EXPECT_EQ(gPrint.gPrintStatus, 2);
+        EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::FailedMidway);
         EXPECT_FALSE(gData.orders.IsOpen());
         const std::string printed = dir.Read("lp.out");
         EXPECT_EQ(printed.size(), 700u);
@@ -658,7 +658,7 @@ TEST_F(OrderDocumentTest, FailuresAreNeverReportedAsSuccess) {
             ASSERT_TRUE(f.Write(1, Pad("3", 238)));
         }
         EXPECT_EQ(Print(3), "");
-        EXPECT_EQ(gPrint.gPrintStatus, 2);
+        EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::FailedMidway);
         EXPECT_FALSE(gData.orders.IsOpen());
         EXPECT_NE(Log().find("order record 3 is not in the order file, nothing printed"), std::string::npos) << Log();
     }

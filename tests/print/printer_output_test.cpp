@@ -63,7 +63,7 @@ const std::string kCut = "\x1dV\x00"s;
 // ff = y diaeresis), a drawer kick inside the text, a title, a continued line.
 void PrintSampleDocument() {
     Printer_Open();
-    ASSERT_EQ(gPrint.gPrintStatus, 0);
+    ASSERT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     Printer_Line(1, 0, "Caf\xe9 R\xe9gion \xff");
     Printer_Line(0, 2, "TOTAL");
     Printer_Line(1, 3, "");
@@ -224,7 +224,7 @@ TEST_F(PrinterTest, PrinterCaptureGivesTheBytesOfEachPrinterType) {
         gSettings.gPrinterType = c.type;
         PrinterCapture capture;
         PrintSampleDocument();
-        EXPECT_EQ(gPrint.gPrintStatus, 0) << static_cast<int>(c.type);
+        EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed) << static_cast<int>(c.type);
         EXPECT_EQ(capture.bytes, *c.expected) << "type " << static_cast<int>(c.type);
     }
 }
@@ -273,10 +273,10 @@ TEST_F(PrinterTest, PrinterLineWidthFollowsThePaperAndOffIsStatusFive) {
     capture.bytes.clear();
     gSettings.gPrinterType = PrinterType::Off;
     Printer_Open();
-    EXPECT_EQ(gPrint.gPrintStatus, 5);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Off);
     Printer_Line(1, 0, "nothing");
     Printer_Close(true);
-    EXPECT_EQ(gPrint.gPrintStatus, 0);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_EQ(capture.bytes, "");
 }
 
@@ -287,14 +287,14 @@ TEST_F(PrinterTest, PrinterTypeTwentyAppendsTextThenLineBreakWithTitles) {
     screen.SetText(kPrintout, "before\r\n");
     screen.SetVisible(kPrintout, false);
     Printer_Open();
-    EXPECT_EQ(gPrint.gPrintStatus, 0);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     Printer_Line(1, 0, "Line one");
     Printer_Line(0, 2, "TITLE");
     Printer_Line(1, 3, "");
     Printer_Line(0, 0, "12.50");
     Printer_Line(1, 0, " end");
     Printer_Close(true);
-    EXPECT_EQ(gPrint.gPrintStatus, 0);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     // Not cleared by the open, not shown by the close; codes never reach the panel.
     EXPECT_EQ(screen.Text(kPrintout), "before\r\n\r\nLine one\r\nTITLE\r\n12.50 end\r\n");
     EXPECT_FALSE(screen.Visible(kPrintout));
@@ -308,13 +308,13 @@ TEST_F(PrinterTest, PrinterToScreenModeClearsAndShowsThePanelWhateverTheType) {
     gPrint.gPrintToScreen = true;
     PrinterCapture capture;
     Printer_Open();
-    EXPECT_EQ(gPrint.gPrintStatus, 0);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     Printer_Line(1, 0, "Header");
     Printer_Line(0, 2, "TITLE");
     Printer_Line(1, 3, "");
     Printer_Line(1, 0, "Tax 1,000.00");
     Printer_Close(true);
-    EXPECT_EQ(gPrint.gPrintStatus, 0);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_FALSE(gPrint.gPrintToScreen);
     EXPECT_EQ(screen.Text(kPrintout), "\r\nHeader\r\nTITLE\r\nTax 1,000.00\r\n");
     EXPECT_TRUE(screen.Visible(kPrintout));
@@ -385,7 +385,7 @@ TEST_F(PrinterTest, SerialPrinterReceivesTheBytesOnEachComPort) {
         Map(std::string(c.port) + "=" + pty.A() + "\n");
         gSettings.gPrinterType = c.type;
         PrintSampleDocument();
-        EXPECT_EQ(gPrint.gPrintStatus, 0) << static_cast<int>(c.type);
+        EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed) << static_cast<int>(c.type);
         EXPECT_EQ(pty.ReadB(kSampleOnPort.size()), kSampleOnPort) << static_cast<int>(c.type);
     }
 }
@@ -415,10 +415,10 @@ TEST_F(PrinterTest, SerialPrinterMissingDeviceIsNeverSuccess) {
     Map("COM2=" + (dir / "no-such-tty") + "\n");
     gSettings.gPrinterType = PrinterType::Com2;
     Printer_Open();
-    EXPECT_EQ(gPrint.gPrintStatus, 1);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::NotOpened);
     Printer_Line(1, 0, "lost");
     Printer_Close(true);
-    EXPECT_NE(gPrint.gPrintStatus, 0);
+    EXPECT_NE(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_NE(Log().find("Printer_Open: HandlerPrinterOpen, Unable to open printer port"), std::string::npos);
     EXPECT_NE(Log().find("no-such-tty"), std::string::npos);
 }
@@ -434,15 +434,15 @@ TEST_F(PrinterTest, ParallelPrinterWritesItsFileAndAMissingOneFails) {
         Map(std::string(c.port) + "=" + file + "\n");
         gSettings.gPrinterType = c.type;
         PrintSampleDocument();
-        EXPECT_EQ(gPrint.gPrintStatus, 0) << static_cast<int>(c.type);
+        EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed) << static_cast<int>(c.type);
         EXPECT_EQ(dir.Read("lp.out"), kSampleOnPort) << static_cast<int>(c.type);
     }
     Map("LPT1=" + (dir / "missing/lp0") + "\n");
     gSettings.gPrinterType = PrinterType::Lpt1;
     Printer_Open();
-    EXPECT_EQ(gPrint.gPrintStatus, 1);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::NotOpened);
     Printer_Close(true);
-    EXPECT_EQ(gPrint.gPrintStatus, 1);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::NotOpened);
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }
 
@@ -455,7 +455,7 @@ TEST_F(PrinterTest, PrinterOpenCutsOffTheUnfinishedPrintout) {
     Printer_Open();
     Printer_Line(1, 0, "second");
     Printer_Close(true);
-    EXPECT_EQ(gPrint.gPrintStatus, 0);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_EQ(dir.Read("lp.out"), kInit + "\r\nsecond\r\n" + kFeed + kCut);
 }
 
@@ -478,7 +478,7 @@ TEST_F(PrinterTest, DrawerOpensThroughThePrinterByTheCashierKey) {
         gSettings.gPrinterType = c.type;
         PrinterCapture capture;
         Drawer_Open();
-        EXPECT_EQ(gPrint.gPrintStatus, 0);
+        EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
         EXPECT_FALSE(gPrint.gPrintNoInit);
         EXPECT_EQ(capture.bytes, c.expected)
             << static_cast<int>(c.type) << " " << (c.cashierKey ? c.cashierKey : "(none)");
@@ -498,9 +498,9 @@ TEST_F(PrinterTest, DrawerOnItsOwnPortSendsBellAndLineEnd) {
     gSettings.gDrawerPort = 1;
     gSettings.gPrinterType = PrinterType::Com1;  // the receipt printer is not touched
     PrinterCapture capture;
-    gPrint.gPrintStatus = 0;
+    gPrint.gPrintStatus = PrintStatus::Printed;
     Drawer_Open();
-    EXPECT_EQ(gPrint.gPrintStatus, 0);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_EQ(pty.ReadB(3), "\x07\r\n");
     EXPECT_EQ(capture.bytes, "");
     termios t{};
@@ -512,25 +512,25 @@ TEST_F(PrinterTest, DrawerPortThatFailsIsLoggedAndSetsTheStatus) {
     Map("COM3=" + (dir / "no-drawer") + "\n");
     gSettings.gDrawerPort = 3;
     gSettings.gPrinterType = PrinterType::Off;
-    gPrint.gPrintStatus = 0;
+    gPrint.gPrintStatus = PrintStatus::Printed;
     Drawer_Open();
-    EXPECT_EQ(gPrint.gPrintStatus, 1);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::NotOpened);
     EXPECT_NE(Log().find("Drawer_Open: Unable to use the cash drawer port COM3"), std::string::npos);
 }
 
 TEST_F(PrinterTest, DrawerWithNoPortAndNoPrinterOnlyClearsTheStatus) {
     gSettings.gDrawerPort = 0;
     gSettings.gPrinterType = PrinterType::Off;
-    gPrint.gPrintStatus = 3;
+    gPrint.gPrintStatus = PrintStatus::NotClosed;
     Drawer_Open();
-    EXPECT_EQ(gPrint.gPrintStatus, 0);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
 }
 
 TEST_F(PrinterTest, DrawerOnAPrinterThatCannotOpenIsNeverSuccess) {
     Map("LPT1=" + (dir / "no-such-lp") + "\n");
     gSettings.gPrinterType = PrinterType::Lpt1;
     Drawer_Open();
-    EXPECT_EQ(gPrint.gPrintStatus, 1);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::NotOpened);
     EXPECT_FALSE(gPrint.gPrintNoInit);
 }
 
@@ -541,13 +541,13 @@ using PrinterSpoolerTest = CupsSpoolerTest<PrinterTest>;
 TEST_F(PrinterSpoolerTest, PrinterSpoolerJobArrivesByteForByte) {
     gSettings.gPrinterType = PrinterType::Spooler;
     PrintSampleDocument();
-    EXPECT_EQ(gPrint.gPrintStatus, 0) << Log();
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed) << Log();
     EXPECT_EQ(ReceiveJob(), kSampleOnSpooler);
 
     // The drawer through the spooler: its code alone, no initialise, feed or cut.
     LoginCashier("2999");
     Drawer_Open();
-    EXPECT_EQ(gPrint.gPrintStatus, 0) << Log();
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed) << Log();
     EXPECT_EQ(ReceiveJob(), kDrawer2 + "\n");
 }
 
@@ -555,25 +555,25 @@ TEST_F(PrinterSpoolerTest, PrinterSpoolerMissingQueueSwitchesPrintingOffAndFails
     Map("SPOOLER=NOSUCHQUEUE\n");
     gSettings.gPrinterType = PrinterType::Spooler;
     Printer_Open();
-    EXPECT_EQ(gPrint.gPrintStatus, 1);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::NotOpened);
     EXPECT_EQ(gSettings.gPrinterType, PrinterType::Off);
     Printer_Line(1, 0, "lost");
     Printer_Close(true);
-    EXPECT_EQ(gPrint.gPrintStatus, 1);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::NotOpened);
     EXPECT_NE(Log().find("A default USB printer is not specified. Printing disabled."), std::string::npos);
     // From then on printing is off.
     Printer_Open();
-    EXPECT_EQ(gPrint.gPrintStatus, 5);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Off);
 }
 
 TEST_F(PrinterSpoolerTest, PrinterSpoolerRefusedJobLeavesCloseError) {
     Map("SPOOLER=REJQ\n");
     gSettings.gPrinterType = PrinterType::Spooler;
     Printer_Open();
-    ASSERT_EQ(gPrint.gPrintStatus, 0);
+    ASSERT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     Printer_Line(1, 0, "refused");
     Printer_Close(true);
-    EXPECT_EQ(gPrint.gPrintStatus, 3);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::NotClosed);
     EXPECT_NE(Log().find("Printer_Close: HandlerPrinterClose, Printer can not be closed"), std::string::npos);
     EXPECT_NE(Log().find("REJQ"), std::string::npos);
 }
@@ -581,13 +581,13 @@ TEST_F(PrinterSpoolerTest, PrinterSpoolerRefusedJobLeavesCloseError) {
 TEST_F(PrinterSpoolerTest, PrintoutThatFailsPartWayIsNotSentHalfPrinted) {
     gSettings.gPrinterType = PrinterType::Spooler;
     Printer_Open();
-    ASSERT_EQ(gPrint.gPrintStatus, 0);
+    ASSERT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     Printer_Line(1, 0, "half a receipt");
     print_text::Printout_Abandon("test: printout failed part-way");
-    EXPECT_EQ(gPrint.gPrintStatus, 2);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::FailedMidway);
     // The next job the printer receives is the next whole printout.
     PrintSampleDocument();
-    EXPECT_EQ(gPrint.gPrintStatus, 0) << Log();
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed) << Log();
     EXPECT_EQ(ReceiveJob(), kSampleOnSpooler);
 }
 

@@ -53,11 +53,11 @@ TEST_F(PrinterStallTest, DrawerPortWithoutHandshakeSendsAndClosesAtOnce) {
     ASSERT_TRUE(pty.Ready()) << "socat pseudo-terminal pair did not start";
     Map("COM2=" + pty.A() + "\n");
     gSettings.gDrawerPort = 2;
-    gPrint.gPrintStatus = 0;
+    gPrint.gPrintStatus = PrintStatus::Printed;
     const auto start = Clock::now();
     Drawer_Open();
     EXPECT_LT(SecondsSince(start), 1.0);
-    EXPECT_EQ(gPrint.gPrintStatus, 0) << Log();
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed) << Log();
     EXPECT_EQ(pty.ReadB(3), "\x07\r\n");
     termios t{};
     ASSERT_EQ(::tcgetattr(pty.KeepA(), &t), 0);
@@ -99,14 +99,14 @@ TEST_F(PrinterStallTest, StalledReceiptPrinterFailsWithinTheDeadlineAndTheNextPr
         Printer_Line(1, 0, "never printed");
         Printer_Close(true);
         EXPECT_LT(SecondsSince(start), kWithinDeadline);
-        EXPECT_NE(gPrint.gPrintStatus, 0);
+        EXPECT_NE(gPrint.gPrintStatus, PrintStatus::Printed);
         EXPECT_NE(Log().find("Printer_Line: Unable to write to the printer port"), std::string::npos) << Log();
     }
     // Nothing of the failed printout is left to come out after it.
     Printer_Open();
     Printer_Line(1, 0, "next");
     Printer_Close(true);
-    EXPECT_EQ(gPrint.gPrintStatus, 0) << Log();
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed) << Log();
     EXPECT_EQ(pty.ReadB(8, 2000), "\r\nnext\r\n");
 }
 
@@ -115,13 +115,13 @@ TEST_F(PrinterStallTest, StalledDrawerPortFailsWithinTheDeadline) {
     ASSERT_TRUE(pty.Ready()) << "socat pseudo-terminal pair did not start";
     Map("COM4=" + pty.A() + "\n");
     gSettings.gDrawerPort = 4;
-    gPrint.gPrintStatus = 0;
+    gPrint.gPrintStatus = PrintStatus::Printed;
     StoppedOutput stop(pty.KeepA());
     ASSERT_TRUE(stop.Stopped());
     const auto start = Clock::now();
     Drawer_Open();
     EXPECT_LT(SecondsSince(start), kWithinDeadline);
-    EXPECT_EQ(gPrint.gPrintStatus, 1);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::NotOpened);
     EXPECT_NE(Log().find("Drawer_Open: Unable to use the cash drawer port COM4"), std::string::npos) << Log();
 }
 

@@ -262,7 +262,7 @@ protected:
     }
     static void Card(const Input& in) {
         SalePayment& p = gSale.gPayments[static_cast<std::size_t>(gSale.gPaymentCount)];
-        p.entryKind = in.Word(0) == "swiped" ? 1 : 2;
+        p.entryKind = in.Word(0) == "swiped" ? CardEntry::Swiped : CardEntry::Keyed;
         p.cardNumber = in.Word(1);
         p.cardExpiry = in.Word(2);
         p.cardHolder = in.After(3);
@@ -453,7 +453,7 @@ TEST_P(PrintoutGolden, PrintsAsTheGoldenFileSays) {
     const std::filesystem::path file = Folder() + "/" + GetParam();
     const golden_file::Golden g = golden_file::Parse(golden_file::ReadBytes(file));
     const std::string got = golden_file::PrintoutText(Run(ParseInput(g.input)));
-    EXPECT_EQ(gPrint.gPrintStatus, 0) << GetParam();
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed) << GetParam();
     golden_file::Check(file, g, got);
 }
 

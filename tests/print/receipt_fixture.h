@@ -132,7 +132,7 @@ protected:
         EXPECT_TRUE(Sale_Save());
         PrinterCapture cap;
         Receipt_Print();
-        EXPECT_EQ(gPrint.gPrintStatus, 0);
+        EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
         return cap.bytes;
     }
 

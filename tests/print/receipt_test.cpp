@@ -172,7 +172,7 @@ TEST_F(ReceiptTest, DuplicatePrintsItsTitleAtTheTopAndAboveTheItems) {
     gSaleSave.gReceiptDuplicate = true;
     PrinterCapture cap;
     Receipt_Print();
-    EXPECT_EQ(gPrint.gPrintStatus, 0);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     const std::string expected =
         kOpen + T(" ***DUPLICATE***") + Heading(false, false) + Rule(40) + T(" ***DUPLICATE***") +
         L("Apple" + B(20) + " " + B(5)) + L(B(6) + "Qty: 2        x" + B(3) + "10.00 =" + B(3) + "$20.00") +
@@ -210,7 +210,7 @@ TEST_F(ReceiptTest, CardSlipMasksTheNumberAndTakesTheAuthorizationByBackEnd) {
         gSale.gTotal = M("20");
         AddTender("4", "20");
         gSale.gPayments[1].reference = "0012345A\"";
-        gSale.gPayments[1].entryKind = 2;
+        gSale.gPayments[1].entryKind = CardEntry::Keyed;
         gSale.gPayments[1].cardNumber = "4111111111111111";
         gSale.gPayments[1].cardExpiry = "1227";
         gSaleSave.gReceiptCopy = c.copy;
@@ -232,11 +232,11 @@ TEST_F(ReceiptTest, ARecordOutsideTheInvoiceFilePrintsNothing) {
         SCOPED_TRACE(rec);
         gSaleSave.gPrintRecordNo = rec;
         gSaleSave.gGiftReceipt = true;
-        gPrint.gPrintStatus = 0;
+        gPrint.gPrintStatus = PrintStatus::Printed;
         PrinterCapture cap;
         Receipt_Print();
         EXPECT_EQ(cap.bytes, "");
-        EXPECT_EQ(gPrint.gPrintStatus, 2);  // nothing printed is not reported as printed
+        EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::FailedMidway);  // nothing printed is not reported as printed
         EXPECT_FALSE(gSaleSave.gGiftReceipt);
         EXPECT_FALSE(gData.invoices.IsOpen());
         EXPECT_NE(Log().find("Print_Recipt: invoice record " + std::to_string(rec) + " is not in the invoice file"),
@@ -257,7 +257,7 @@ TEST_F(ReceiptTest, FailuresAreNeverReportedAsSuccess) {
             FileSizeLimit limit(400);
             Receipt_Print();
         }
-        EXPECT_EQ(gPrint.gPrintStatus, 2);
+        EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::FailedMidway);
         EXPECT_FALSE(gData.invoices.IsOpen());
         const std::string printed = dir.Read("lp.out");
         EXPECT_EQ(printed.size(), 400u);
@@ -274,7 +274,7 @@ TEST_F(ReceiptTest, FailuresAreNeverReportedAsSuccess) {
         dir.Write(kDeviceMapFile, "COM1=" + (dir / "no-such-tty") + "\n");
         gSaleSave.gGiftReceipt = true;
         Receipt_Print();
-        EXPECT_NE(gPrint.gPrintStatus, 0);
+        EXPECT_NE(gPrint.gPrintStatus, PrintStatus::Printed);
         EXPECT_FALSE(gSaleSave.gGiftReceipt);
         EXPECT_FALSE(gData.invoices.IsOpen());
     }
@@ -289,7 +289,7 @@ TEST_F(ReceiptTest, FailuresAreNeverReportedAsSuccess) {
         PrinterCapture cap;
         Receipt_Print();
         EXPECT_EQ(cap.bytes, "");
-        EXPECT_EQ(gPrint.gPrintStatus, 2);
+        EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::FailedMidway);
         EXPECT_FALSE(gData.invoices.IsOpen());
         EXPECT_NE(Log().find("Print_Recipt: the sale files cannot be opened"), std::string::npos);
         std::filesystem::remove(gConstants.paths.gDataPath + ".DTL");
@@ -312,7 +312,7 @@ TEST_F(ReceiptTest, FailuresAreNeverReportedAsSuccess) {
         PrinterCapture cap;
         Receipt_Print();
         EXPECT_EQ(cap.bytes, "");
-        EXPECT_EQ(gPrint.gPrintStatus, 2);
+        EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::FailedMidway);
         EXPECT_NE(Log().find("Print_Recipt: invoice record 3 is not in the invoice file, nothing printed"),
                   std::string::npos)
             << Log();
@@ -481,21 +481,21 @@ TEST_F(ReceiptTest, CardSlipOfSwipedKeyedAndRefundedCards) {
     const std::string rule39 = L("X" + std::string(39, '-'));
     struct Case {
         const char* name;
-        std::int16_t entry;  // 1 swiped, 2 keyed
+        CardEntry entry;
         bool refund;
         bool french;
         std::string slip;
     };
     const std::vector<Case> cases = {
-        {"swiped: the card holder signs", 1, false, false,
+        {"swiped: the card holder signs", CardEntry::Swiped, false, false,
          L("PURCHASE") + L("AMOUNT: 20.00") + L("SWIPE") + L("XXXXXXXXXXXX1111" + B(5) + "Expiry: 1227" + B(6)) +
              L("AUTHORIZATION: 12345") + L("") + L(B(18) + "APPROVED") + L("") + L("") + L("") + rule39 +
              L(B(13) + "JANE Q PUBLIC") + L("") + L("")},
-        {"keyed for a French client", 2, false, true,
+        {"keyed for a French client", CardEntry::Keyed, false, true,
          L("PURCHASE") + L("MONTANT: 20.00") + L("MANUAL") + L("XXXXXXXXXXXX1111" + B(5) + "Expir.: 1227" + B(6)) +
              L("AUTHORIZATION: 12345") + L("") + L(B(18) + "APPROVED") + L("") + L("") + L("") + rule39 +
              L(B(9) + "Signature du Cliente") + L("") + L("")},
-        {"refund: a rule with no name under it", 1, true, false,
+        {"refund: a rule with no name under it", CardEntry::Swiped, true, false,
          L("REFUND") + L("AMOUNT: -20.00") + L("SWIPE") + L("XXXXXXXXXXXX1111" + B(5) + "Expiry: 1227" + B(6)) +
              L("AUTHORIZATION: 12345") + L("") + L(B(18) + "APPROVED") + L("") + L("") + L("") + rule39 + L("") +
              L("")},
@@ -631,7 +631,7 @@ TEST_F(ReceiptTest, ReprintOfAnEarlierInvoiceIsItsDuplicate) {
     gSaleSave.gReceiptDuplicate = true;
     PrinterCapture cap;
     Receipt_Print();
-    EXPECT_EQ(gPrint.gPrintStatus, 0);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_EQ(cap.bytes, kOpen + T(" ***DUPLICATE***") + Heading(false, false) + Rule(40) + T(" ***DUPLICATE***") +
                              L("Apple" + B(20) + " " + B(5)) +
                              L(B(6) + "Qty: 2        x" + B(3) + "10.00 =" + B(3) + "$20.00") +

@@ -94,18 +94,18 @@ TEST_F(SpoolerFailureTest, SilentPrintServerFailsTheReceiptWithinSecondsAndEvery
     const double took = SecondsSince(start);
     EXPECT_LT(took, 10.0);
     EXPECT_LT(took, (kSpoolerConnectMs + kSpoolerAnswerMs) / 1000.0 + 1.0);
-    EXPECT_NE(gPrint.gPrintStatus, 0);
+    EXPECT_NE(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_EQ(gSettings.gPrinterType, PrinterType::Off);
     EXPECT_NE(Log().find("A default USB printer is not specified. Printing disabled."), std::string::npos) << Log();
     EXPECT_NE(Log().find("Printer_Open: no default queue: no answer from " + server.Address()), std::string::npos)
         << Log();
 
     // The next receipt of the run prints nothing, at once, and says so.
-    gPrint.gPrintStatus = 0;
+    gPrint.gPrintStatus = PrintStatus::Printed;
     const auto next = Clock::now();
     Receipt_Print();
     EXPECT_LT(SecondsSince(next), 1.0);
-    EXPECT_NE(gPrint.gPrintStatus, 0);
+    EXPECT_NE(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_NE(Log().find("Print_Recipt: printing is off since the spooler printer could not be opened"),
               std::string::npos)
         << Log();
@@ -130,26 +130,26 @@ TEST_F(SpoolerFailureTest, PrintoutsWhilePrintingIsOffReportAnErrorOnlyWhenThePr
     struct Case {
         const char* name;  // as it names itself in the log
         std::function<void()> print;
-        std::int16_t offBySetting, lost;
+        PrintStatus offBySetting, lost;
     };
     const Case cases[] = {
-        {"Print_Recipt", [] { Receipt_Print(); }, 0, 1},
-        {"Order_Print", [] { Order_Print(); }, 0, 1},
-        {"Purchase_Print", [] { Purchase_Print(); }, 0, 1},
-        {"Adjustment_Print", [] { Adjustment_Print(); }, 0, 1},
-        {"Print_NewClient", [] { Print_NewClient(1, 2); }, 0, 1},
-        {"Print_NewProduct", [] { Print_NewProduct(0, 2); }, 0, 1},
-        {"PhysicalStart_Print", [] { PhysicalStart_Print(); }, 0, 1},
-        {"Item_PrintLine", [] { Item_PrintLine(); }, 0, 1},
-        {"Drawer_Open", [] { Drawer_Open(); }, 0, 1},
+        {"Print_Recipt", [] { Receipt_Print(); }, PrintStatus::Printed, PrintStatus::NotOpened},
+        {"Order_Print", [] { Order_Print(); }, PrintStatus::Printed, PrintStatus::NotOpened},
+        {"Purchase_Print", [] { Purchase_Print(); }, PrintStatus::Printed, PrintStatus::NotOpened},
+        {"Adjustment_Print", [] { Adjustment_Print(); }, PrintStatus::Printed, PrintStatus::NotOpened},
+        {"Print_NewClient", [] { Print_NewClient(1, 2); }, PrintStatus::Printed, PrintStatus::NotOpened},
+        {"Print_NewProduct", [] { Print_NewProduct(0, 2); }, PrintStatus::Printed, PrintStatus::NotOpened},
+        {"PhysicalStart_Print", [] { PhysicalStart_Print(); }, PrintStatus::Printed, PrintStatus::NotOpened},
+        {"Item_PrintLine", [] { Item_PrintLine(); }, PrintStatus::Printed, PrintStatus::NotOpened},
+        {"Drawer_Open", [] { Drawer_Open(); }, PrintStatus::Printed, PrintStatus::NotOpened},
         {"Printer_Open",
          [] {
              Printer_Open();
              Printer_Line(1, 0, "text");
              Printer_Close(true);
          },
-         0, 5},
-        {"Label output", [] { Label_Print(); }, 5, 1},
+         PrintStatus::Printed, PrintStatus::Off},
+        {"Label output", [] { Label_Print(); }, PrintStatus::Off, PrintStatus::NotOpened},
     };
     gSettings.gPrinterType = PrinterType::Off;
     gSettings.gDrawerPort = 0;
@@ -158,7 +158,7 @@ TEST_F(SpoolerFailureTest, PrintoutsWhilePrintingIsOffReportAnErrorOnlyWhenThePr
             SCOPED_TRACE(std::string(c.name) + (lost ? ", printer lost" : ", off by the setting"));
             gPrint.gPrinterLost = lost;
             // A status none of them leaves, so each case shows what it set.
-            gPrint.gPrintStatus = 9;
+            gPrint.gPrintStatus = static_cast<PrintStatus>(9);
             c.print();
             EXPECT_EQ(gPrint.gPrintStatus, lost ? c.lost : c.offBySetting);
             const bool logged = Log().find(std::string(c.name) + ": printing is off since") != std::string::npos;
@@ -174,7 +174,7 @@ TEST_F(ReceiptSpoolerTest, ReceiptGoesToThePrivatePrintServerWhole) {
     CashSale();
     ASSERT_TRUE(Sale_Save());
     Receipt_Print();
-    EXPECT_EQ(gPrint.gPrintStatus, 0) << Log();
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed) << Log();
     const std::string received = ReceiveJob();
     PrinterCapture expected;
     Receipt_Print();

@@ -33,7 +33,7 @@ TEST_F(ReceiptTest, AReceiptReadOncePrintsTheSameAfterItsFilesAreGone) {
     gSaleSave.gPrintRecordNo = 0;
     PrinterCapture cap;
     const PrintoutResult result = Receipt_Print(doc, PrintoutOptions{});
-    EXPECT_EQ(gPrint.gPrintStatus, 0);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_EQ(cap.bytes, printed);
     EXPECT_EQ(result.cardPaymentRecNo, std::optional<std::int32_t>(0));
     EXPECT_FALSE(std::filesystem::exists(gConstants.paths.gDataPath + ".INV"));  // never reopened

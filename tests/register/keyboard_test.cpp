@@ -225,10 +225,10 @@ TEST_F(KeyboardTest, FunctionKeysPressTheirButtons) {
         EXPECT_EQ(MessageLine(), c.message) << c.key;
         // The client search lists clients (mode 2), the product search products (1).
         if (c.key == KeyCode::F11) {
-            EXPECT_EQ(keys.searchForm.mode, 2);
+            EXPECT_EQ(keys.searchForm.mode, SearchMode::Clients);
         }
         if (c.key == KeyCode::F12) {
-            EXPECT_EQ(keys.searchForm.mode, 1);
+            EXPECT_EQ(keys.searchForm.mode, SearchMode::Products);
         }
         // The client number asked is let go before the next key, and the
         // keys it locked are pressable again.
@@ -393,7 +393,7 @@ TEST_F(KeyboardTest, ShiftF12SearchesTheProductAliases) {
     Type("AP");
     Press(KeyCode::F12, KeyShift::Shift);
     EXPECT_EQ(keys.calls, Calls{"SearchForm_Show"});
-    EXPECT_EQ(keys.searchForm, (SearchFormSetup{8, 22, {4, 15, 37, 8, 8, 8, 9, 11}, 10}));
+    EXPECT_EQ(keys.searchForm, (SearchFormSetup{SearchMode::Aliases, 22, {4, 15, 37, 8, 8, 8, 9, 11}, 10}));
     EXPECT_EQ(gData.gSearchText, "AP");
     EXPECT_EQ(gData.gSearchFirst, 1);
     EXPECT_EQ(gData.gSearchLast, 2);

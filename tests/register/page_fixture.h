@@ -21,7 +21,7 @@ inline const ControlId kRegisterWindow{Control::frmCashMain, 0};
 class PageServices : public RecordingKeys {
 public:
     // answers
-    std::int16_t printStatus = 0;  // what a printout leaves
+    tarvo::PrintStatus printStatus = tarvo::PrintStatus::Printed;  // what a printout leaves
     bool printerOpens = true;
     bool internet = true;
     int dialSettings = 2;
@@ -34,7 +34,7 @@ public:
 
     void Printer_Open() override {
         calls.push_back("Printer_Open");
-        gPrint.gPrintStatus = printerOpens ? 0 : 1;
+        gPrint.gPrintStatus = printerOpens ? tarvo::PrintStatus::Printed : tarvo::PrintStatus::NotOpened;
     }
     void Printer_Line(int newLine, int code, const std::string& text) override {
         if (newLine == 1 && code == 0) printed.push_back(text);
@@ -43,7 +43,7 @@ public:
         calls.push_back(closeHandle ? "Printer_Close(true)" : "Printer_Close(false)");
         gPrint.gPrintStatus = printStatus;
     }
-    std::int16_t PrintStatus() const override { return gPrint.gPrintStatus; }
+    tarvo::PrintStatus PrintStatus() const override { return gPrint.gPrintStatus; }
 
     // The session notes whether the program's log was open while it ran.
     std::int16_t Session_Run(CommMode mode, bool hidden) override {

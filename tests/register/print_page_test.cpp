@@ -401,7 +401,7 @@ TEST_F(PrintPageTest, LabelsNeedAnEntryOrASaleAndTellHowThePrinterWent) {
     gSettings.gPrinterType = PrinterType::Com1;
     {
         PrinterCapture capture;
-        gPrint.gPrintStatus = 2;  // an earlier printout's failure is not this one's
+        gPrint.gPrintStatus = PrintStatus::FailedMidway;  // an earlier printout's failure is not this one's
         Press(kPrint, 16, "1");
         EXPECT_EQ(MessageLine(), "");
         EXPECT_NE(capture.bytes.find('<'), std::string::npos);

@@ -330,7 +330,7 @@ TEST_F(PromptLineTest, KeyedCardChainsNumberExpiryAddressZipAndAmount) {
         EXPECT_TRUE(Pending(1));
         EXPECT_EQ(MessageLine(), "Confirm Amount of Charge");
         EXPECT_EQ(Entry(), "30");
-        EXPECT_EQ(gReg.gCardRequest.gCardEntry, 2);
+        EXPECT_EQ(gReg.gCardRequest.gCardEntry, CardEntry::Keyed);
         PromptInCIA_Enter();
         EXPECT_TRUE(Called(std::string("Card_Charge(30, 4111111111111111, ") + c.expiryKept + ")"));
     }
@@ -388,7 +388,7 @@ TEST_F(PromptChargeTest, TheConfirmedAmountGoesIntoTheCardRequest) {
         SaleOf("12.50");
         gReg.gCardRequest.gCardNumber = "4111111111111111";
         gReg.gCardRequest.gCardExpiry = "2605";
-        gReg.gCardRequest.gCardEntry = 2;
+        gReg.gCardRequest.gCardEntry = CardEntry::Keyed;
         ASSERT_EQ(Cards().Card_TypeFind("4111111111111111"), 0);
         Credit_Card_PromptAmount();
         EXPECT_EQ(Entry(), "12.5");
@@ -409,7 +409,7 @@ TEST_F(PromptChargeTest, TheConfirmedAmountGoesIntoTheCardRequest) {
             ASSERT_EQ(gSale.gPaymentCount, 1);
             EXPECT_EQ(gSale.gPayments[1].cardNumber, "4111111111111111");
             EXPECT_EQ(gSale.gPayments[1].cardExpiry, "2605");
-            EXPECT_EQ(gSale.gPayments[1].entryKind, 2);
+            EXPECT_EQ(gSale.gPayments[1].entryKind, CardEntry::Keyed);
             EXPECT_EQ(gSale.gBalanceDue.Format("0.00"), "2.50");
         } else {
             for (int k = 0; k < 60; ++k) timers.Tick(TimerId::Credit);

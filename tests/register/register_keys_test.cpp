@@ -920,13 +920,13 @@ TEST_F(KeysTest, SearchKeysSearchWhatWasTyped) {
     Type("cash");
     BOp_Click(5);
     EXPECT_EQ(keys.calls, Calls{"SearchForm_Show"});
-    EXPECT_EQ(keys.searchForm.mode, 2);  // the clients
+    EXPECT_EQ(keys.searchForm.mode, SearchMode::Clients);  // the clients
     EXPECT_EQ(Entry(), "");
     keys.calls.clear();
     Type("descr");
     BOp_Click(7);
     EXPECT_EQ(keys.calls, Calls{"SearchForm_Show"});
-    EXPECT_EQ(keys.searchForm.mode, 1);  // the products
+    EXPECT_EQ(keys.searchForm.mode, SearchMode::Products);  // the products
     EXPECT_EQ(Entry(), "");
     // A word nobody has opens no list.
     keys.calls.clear();

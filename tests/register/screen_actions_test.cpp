@@ -45,16 +45,16 @@ public:
         if (newLine == 1) {
             printed.push_back(current);
             current.clear();
-            if (static_cast<int>(printed.size()) == failAfterLines) gPrint.gPrintStatus = 1;
+            if (static_cast<int>(printed.size()) == failAfterLines) gPrint.gPrintStatus = PrintStatus::NotOpened;
         }
     }
     void Printer_Close(bool closeHandle) override { closes.push_back(closeHandle); }
-    std::int16_t PrintStatus() const override { return gPrint.gPrintStatus; }
+    tarvo::PrintStatus PrintStatus() const override { return gPrint.gPrintStatus; }
 
     void OnlineProduct_Clear() override { ++onlineClears; }
 
     int opens = 0;
-    std::int16_t openStatus = 0;
+    tarvo::PrintStatus openStatus = tarvo::PrintStatus::Printed;
     int failAfterLines = -1;
     std::vector<std::string> printed;
     std::string current;
@@ -344,16 +344,16 @@ TEST_F(PrintScreenTest, NothingIsPrintedWithPrintingOffOrAfterAnError) {
     Add("2", 1, "1", "y");
     struct Case {
         PrinterType printerType;
-        std::int16_t openStatus;
+        PrintStatus openStatus;
         int failAfterLines;
         int opens;
         std::size_t lines;
         std::size_t closes;
     } cases[] = {
-        {PrinterType::Off, 0, -1, 0, 0, 0},   // printing off
-        {PrinterType::Lpt1, 1, -1, 1, 0, 0},  // the printer does not open
-        {PrinterType::Lpt1, 0, 5, 1, 5, 0},   // fails at the first sale line: nothing further
-        {PrinterType::Lpt1, 0, -1, 1, 12, 1},
+        {PrinterType::Off, PrintStatus::Printed, -1, 0, 0, 0},     // printing off
+        {PrinterType::Lpt1, PrintStatus::NotOpened, -1, 1, 0, 0},  // the printer does not open
+        {PrinterType::Lpt1, PrintStatus::Printed, 5, 1, 5, 0},     // fails at the first sale line: nothing further
+        {PrinterType::Lpt1, PrintStatus::Printed, -1, 1, 12, 1},
     };
     for (const Case& c : cases) {
         fake = FakeServices{};
@@ -361,9 +361,12 @@ TEST_F(PrintScreenTest, NothingIsPrintedWithPrintingOffOrAfterAnError) {
         fake.openStatus = c.openStatus;
         fake.failAfterLines = c.failAfterLines;
         Print_Screen();
-        EXPECT_EQ(fake.opens, c.opens) << static_cast<int>(c.printerType) << c.openStatus << c.failAfterLines;
-        EXPECT_EQ(fake.printed.size(), c.lines) << static_cast<int>(c.printerType) << c.openStatus << c.failAfterLines;
-        EXPECT_EQ(fake.closes.size(), c.closes) << static_cast<int>(c.printerType) << c.openStatus << c.failAfterLines;
+        EXPECT_EQ(fake.opens, c.opens) << static_cast<int>(c.printerType) << static_cast<int>(c.openStatus)
+                                       << c.failAfterLines;
+        EXPECT_EQ(fake.printed.size(), c.lines)
+            << static_cast<int>(c.printerType) << static_cast<int>(c.openStatus) << c.failAfterLines;
+        EXPECT_EQ(fake.closes.size(), c.closes)
+            << static_cast<int>(c.printerType) << static_cast<int>(c.openStatus) << c.failAfterLines;
     }
     EXPECT_EQ(gSale.gItemCount, 2);
 }

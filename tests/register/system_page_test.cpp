@@ -160,19 +160,37 @@ TEST_F(SystemPageTest, PrinterTest) {
         PrinterType type;
         const char* text;  // setting 880 as the file gives it
         bool opens;
-        std::int16_t statusAtClose;
+        PrintStatus statusAtClose;
         const char* message;
         Calls calls;
         std::vector<std::string> printed;
     };
     const std::vector<std::string> page{"This is a printer test.....", "", "", "", "", ""};
     const Case cases[] = {
-        {PrinterType::Off, "0", true, 0, "Printer is Deactivated Through Setting", {}, {}},
-        {PrinterType::Com1, "3", true, 0, "Printer Test Successful 3", {"Printer_Open", "Printer_Close(true)"}, page},
-        {PrinterType::Com3, "7", false, 0, "Printer Test Failed 7", {"Printer_Open"}, {}},
-        {PrinterType::Com1, "3", true, 2, "Printer Test Failed 3", {"Printer_Open", "Printer_Close(true)"}, page},
+        {PrinterType::Off, "0", true, PrintStatus::Printed, "Printer is Deactivated Through Setting", {}, {}},
+        {PrinterType::Com1,
+         "3",
+         true,
+         PrintStatus::Printed,
+         "Printer Test Successful 3",
+         {"Printer_Open", "Printer_Close(true)"},
+         page},
+        {PrinterType::Com3, "7", false, PrintStatus::Printed, "Printer Test Failed 7", {"Printer_Open"}, {}},
+        {PrinterType::Com1,
+         "3",
+         true,
+         PrintStatus::FailedMidway,
+         "Printer Test Failed 3",
+         {"Printer_Open", "Printer_Close(true)"},
+         page},
         // A value the register does not name prints on LPT1 and is named as given.
-        {PrinterType::Lpt1, "06", true, 0, "Printer Test Successful 06", {"Printer_Open", "Printer_Close(true)"}, page},
+        {PrinterType::Lpt1,
+         "06",
+         true,
+         PrintStatus::Printed,
+         "Printer Test Successful 06",
+         {"Printer_Open", "Printer_Close(true)"},
+         page},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + (c.opens ? " opens" : " fails"));

@@ -313,7 +313,7 @@ protected:
             Receipt_Print();
             printed = cap.bytes;
         }
-        EXPECT_EQ(gPrint.gPrintStatus, 0);
+        EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
         std::size_t lines = 0;
         for (std::size_t p = printed.find("Product Not Found"); p != std::string::npos;
              p = printed.find("Product Not Found", p + 1))

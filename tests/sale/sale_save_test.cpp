@@ -222,13 +222,13 @@ TEST_F(SaleSaveTest, SeveralTendersScrambleCardsAndNeverKeepASwipedTrack) {
     Totals("100", "0", "100");
     AddTender("1", "20");
     AddTender("4", "30", "APPROVED 123456");
-    gSale.gPayments[2].entryKind = 1;  // swiped
+    gSale.gPayments[2].entryKind = CardEntry::Swiped;  // swiped
     gSale.gPayments[2].cardNumber = "4111111111111111";
     gSale.gPayments[2].cardExpiry = "1227";
     gSale.gPayments[2].cardHolder = "AB";
     gSale.gPayments[2].cardData = "%B4111111111111111^AB^1227?";
     AddTender("5", "50", "EXCH 1.35");
-    gSale.gPayments[3].entryKind = 2;  // keyed: address and zip kept
+    gSale.gPayments[3].entryKind = CardEntry::Keyed;  // keyed: address and zip kept
     gSale.gPayments[3].cardNumber = "4111";
     gSale.gPayments[3].cardData = "12 MA";
     mTotalRegister_Click();

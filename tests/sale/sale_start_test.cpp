@@ -311,7 +311,7 @@ void DirtySale() {
         s.gPayments[k].cardExpiry = "1230";
         s.gPayments[k].cardHolder = "HOLDER";
         s.gPayments[k].cardData = "DATA";
-        s.gPayments[k].entryKind = 1;
+        s.gPayments[k].entryKind = CardEntry::Swiped;
     }
     s.gItemCount = kMaxSaleLines;
     s.gTopLine = 394;
@@ -408,7 +408,7 @@ TEST_F(SaleStartTest, SaleStartClearsEveryLineTenderAndSaleField) {
         EXPECT_EQ(p.type + p.description + p.reference, "");
         EXPECT_EQ(p.cardNumber + p.cardExpiry + p.cardHolder + p.cardData, "");
         EXPECT_TRUE(p.amount.IsZero());
-        EXPECT_EQ(p.entryKind, 0);
+        EXPECT_EQ(p.entryKind, CardEntry::None);
     }
     for (int row = 7; row <= 9; ++row) {
         EXPECT_EQ(screen.Text(Id(Control::Tr_Title, row)), "") << row;

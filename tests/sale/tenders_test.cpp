@@ -476,10 +476,10 @@ TEST_F(TendersTest, Key24RemovesTenders) {
 
     // A card tender is not removed, nor anything while a card is in the sale.
     Press(kCash, "10");
-    gSale.gPayments[1].entryKind = 1;
+    gSale.gPayments[1].entryKind = CardEntry::Swiped;
     Press(24);
     EXPECT_EQ(gSale.gPaymentCount, 1);
-    gSale.gPayments[1].entryKind = 0;
+    gSale.gPayments[1].entryKind = CardEntry::None;
     gSale.gCardInSale = true;
     Press(24);
     EXPECT_EQ(gSale.gPaymentCount, 1);

@@ -160,7 +160,7 @@ TEST_F(BarCodeTest, ASwipeOpensThePaymentPageAndAsksForTheAmount) {
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Payment);
     // The parser had the track; the register keeps the card it read, never the track.
     EXPECT_EQ(keys.trackWhenParsed, "%B4111111111111111^DOE/JOHN^2512?");
-    EXPECT_EQ(gReg.gCardRequest.gCardEntry, 1);
+    EXPECT_EQ(gReg.gCardRequest.gCardEntry, CardEntry::Swiped);
     EXPECT_EQ(gReg.gCardRequest.gCardNumber, "4111111111111111");
     EXPECT_EQ(gReg.gCardRequest.gCardName, "DOE/JOHN");
     EXPECT_EQ(gReg.gCardRequest.gCardExpiry, "2512");

@@ -96,15 +96,16 @@ TEST_F(DepositWindowTest, EveryModeFitsInBothLanguagesAtEveryScreenSize) {
     const QSize screens[] = {{800, 600}, {1024, 768}, {1920, 1080}};
     for (int language : {1, 2}) {
         gSettings.gLanguage = static_cast<std::int16_t>(language);
-        for (int mode = 1; mode <= 4; ++mode) {
+        for (DepositMode mode :
+             {DepositMode::NewDeposit, DepositMode::NewLine, DepositMode::PrintDeposit, DepositMode::ModifyLine}) {
             form->Load(mode);
             ASSERT_TRUE(window->isVisible());
             EXPECT_FALSE(screen.Visible(kRegisterForm));
             EXPECT_EQ(window->Lbl_Title()->text().toStdString(), Deposit_ModeCaptions(mode, language).title);
             EXPECT_EQ(window->Cmd_Save()->text().toStdString(), Deposit_ModeCaptions(mode, language).save);
-            EXPECT_EQ(window->Box(kDepositRecord)->isVisible(), mode == 4);
-            EXPECT_EQ(window->Chk_Print()->isVisible(), mode == 3);
-            EXPECT_EQ(window->Cmb_Rev()->isVisible(), mode != 3);
+            EXPECT_EQ(window->Box(kDepositRecord)->isVisible(), mode == DepositMode::ModifyLine);
+            EXPECT_EQ(window->Chk_Print()->isVisible(), mode == DepositMode::PrintDeposit);
+            EXPECT_EQ(window->Cmb_Rev()->isVisible(), mode != DepositMode::PrintDeposit);
             // The longest message the form writes.
             window->Lbl_Msg()
                 ->setText("Deposit 1234567890 was saved without its line. The record is not found. Try again with the "
@@ -113,7 +114,8 @@ TEST_F(DepositWindowTest, EveryModeFitsInBothLanguagesAtEveryScreenSize) {
                 window->resize(size);
                 QApplication::processEvents();
                 EXPECT_EQ(Overflowing(), std::vector<std::string>{})
-                    << "language " << language << " mode " << mode << " at " << size.width() << "x" << size.height();
+                    << "language " << language << " mode " << static_cast<int>(mode) << " at " << size.width() << "x"
+                    << size.height();
             }
             form->Cancel_Click();
             EXPECT_FALSE(window->isVisible());
@@ -124,7 +126,7 @@ TEST_F(DepositWindowTest, EveryModeFitsInBothLanguagesAtEveryScreenSize) {
 
 TEST_F(DepositWindowTest, ANewDepositTypedAndSavedThroughTheWindow) {
     office.Answer(DepositOffice::kMaster, DepositRowsReply({}));
-    form->Load(1);
+    form->Load(DepositMode::NewDeposit);
     QApplication::processEvents();
     QLineEdit* number = window->Box(kDepositNumber);
     number->setFocus();
@@ -154,7 +156,7 @@ TEST_F(DepositWindowTest, ANewDepositTypedAndSavedThroughTheWindow) {
 // it shows at that moment, and closed with its button.
 TEST_F(DepositWindowTest, TheNewNumberBoxOpensOverTheSavedResult) {
     office.Answer(DepositOffice::kMaster, DepositRowsReply({}));
-    form->Load(1);
+    form->Load(DepositMode::NewDeposit);
     QApplication::processEvents();
     QTest::keyClicks(window->Box(kDepositNumber), "4711");
     QTest::keyClick(window->Box(kDepositNumber), Qt::Key_Return);
@@ -195,7 +197,7 @@ TEST_F(DepositWindowTest, TheNewNumberBoxOpensOverTheSavedResult) {
 // nothing typed is lost, each box holds what went into it.
 TEST_F(DepositWindowTest, WhatIsTypedWhileTheNumberIsCheckedStaysInItsBoxes) {
     office.Answer(DepositOffice::kMaster, DepositRowsReply({}));
-    form->Load(1);
+    form->Load(DepositMode::NewDeposit);
     window->activateWindow();
     QApplication::processEvents();
     QLineEdit* number = window->Box(kDepositNumber);

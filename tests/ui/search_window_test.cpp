@@ -162,7 +162,7 @@ TEST_F(SearchWindowTest, EveryTextFitsAtTheTillsScreenSizes) {
          }},
         {"vendors",
          [&] {
-             Forms().SearchForm_Show(SearchFormSetup{7, 22, {32, 13, 15, 5, 35, 2, 0, 0}, 10});
+             Forms().SearchForm_Show(SearchFormSetup{SearchMode::Vendors, 22, {32, 13, 15, 5, 35, 2, 0, 0}, 10});
              return search->isVisible();
          }},
     };
