@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/timers.h"
 #include "register/program_services.h"
+#include "screen/screen_model.h"
 
 namespace {
 using namespace tarvo;

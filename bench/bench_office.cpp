@@ -23,6 +23,7 @@
 #include "platform/clock.h"
 #include "platform/timers.h"
 #include "print/printer_output.h"
+#include "screen/screen_model.h"
 
 namespace {
 using namespace tarvo;

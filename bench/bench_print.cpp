@@ -23,6 +23,7 @@
 #include "print/receipt.h"
 #include "register/program_services.h"
 #include "sale/sale_save.h"
+#include "screen/screen_model.h"
 
 namespace {
 using namespace tarvo;

@@ -12,6 +12,7 @@
 #include "register/program_services.h"
 #include "screen/receipt_area.h"
 #include "screen/receipt_grid.h"
+#include "screen/screen_model.h"
 
 namespace {
 using namespace tarvo;

@@ -30,6 +30,7 @@
 #include "sale/product_entry.h"
 #include "sale/sale_save.h"
 #include "sale/totals.h"
+#include "screen/screen_model.h"
 #include "synthetic_store.h"
 
 namespace {

@@ -6,9 +6,7 @@ Usage: check_layers.py [SRC_DIR]   (default: the src/ beside this script)
 Every folder of src/ has a layer in LAYERS below. A file may include headers
 of its own folder and of folders of lower layers only; folders that share a
 layer (the feature subsystems) do not include each other, they talk through
-the service interfaces of the kernel. A layer written as a tuple is one
-library kept in several folders (the kernel and the view of the screen),
-which may include each other. An include of a folder that is
+the service interfaces of the kernel. An include of a folder that is
 not in the table is an error too, so a new folder must be given its layer
 here. Each offence is printed as "file:line: ..." and the exit code is 1.
 """
@@ -23,7 +21,8 @@ LAYERS = [
     ["config"],
     ["data"],
     ["backoffice"],
-    ("kernel", "screen"),
+    ["kernel"],
+    ["screen"],
     ["sale"],
     ["print"],
     ["card", "office", "inventory", "forms", "transfer", "online"],
@@ -34,7 +33,6 @@ LAYERS = [
 ]
 
 RANK = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folders}
-ONE_LIBRARY = {folder for folders in LAYERS if isinstance(folders, tuple) for folder in folders}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"/]+)/[^"]*"')
 
 
@@ -67,7 +65,7 @@ def check(src):
                         if RANK[target] > RANK[folder]:
                             problems.append(f"{file}:{lineno}: '{folder}' includes '{m.group(0).strip()}' "
                                             f"of the higher layer '{target}'")
-                        elif RANK[target] == RANK[folder] and not {target, folder} <= ONE_LIBRARY:
+                        elif RANK[target] == RANK[folder]:
                             problems.append(f"{file}:{lineno}: '{folder}' includes '{m.group(0).strip()}' "
                                             f"of '{target}', a folder of its own layer")
     return problems

@@ -8,9 +8,10 @@
 #include "platform/clock.h"
 #include "platform/io_watch.h"
 #include "platform/timers.h"
-#include "screen/screen_model.h"
 
 namespace tarvo {
+
+class ScreenModel;  // the view's model, a layer up: the context only points at it
 
 // Every subsystem's stand-in at once, for a test double that stands in for
 // them all and overrides what it records.

@@ -9,8 +9,8 @@
 
 #include "common/money.h"
 #include "data/card_entry.h"
-#include "screen/key_page.h"
-#include "screen/screen_model.h"
+#include "kernel/key_page.h"
+#include "kernel/text_span.h"
 
 namespace tarvo {
 

@@ -15,8 +15,9 @@
 // the entry box is waiting for (gReg.gPromptState: 0 a product code or a
 // card swipe, 1 paid-out, 2 login code, 3 opening amount, 4 declaration).
 #pragma once
+#include "kernel/key_page.h"
 #include "kernel/register_context.h"
-#include "screen/key_page.h"
+#include "screen/screen_model.h"
 
 namespace tarvo {
 

@@ -1,4 +1,5 @@
 #include "screen/receipt_area.h"
+#include "screen/screen_model.h"
 
 #include <string>
 

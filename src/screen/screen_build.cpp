@@ -1,4 +1,5 @@
 #include "screen/screen_build.h"
+#include "screen/screen_model.h"
 
 #include <array>
 #include <string>

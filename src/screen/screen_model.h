@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/text_span.h"
 #include "screen/control_table.h"
 
 namespace tarvo {
@@ -23,13 +24,6 @@ struct Font {
 };
 
 // A piece of a box's text by its line (0 the first) and columns.
-struct TextSpan {
-    int line = 0;
-    int column = 0;
-    int length = 0;
-    bool operator==(const TextSpan&) const = default;
-};
-
 // Colours are windows RGB numbers: red in the low byte.
 struct ControlState {
     std::string caption;  // buttons and labels (windows-1252, may hold CR/LF)

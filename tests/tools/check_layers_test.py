@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The layer check: a clean tree passes; an upward include, an include
 between two feature folders and a folder with no layer each fail, named by
-file and line; the two folders of one library (kernel, screen) include each
-other."""
+file and line; the view (screen) reaches the kernel below it, never the
+other way."""
 import os
 import subprocess
 import sys
@@ -69,10 +69,13 @@ class LayerCheck(unittest.TestCase):
                 self.assertIn(where, out)
                 self.assertIn(why, out)
 
-    def test_the_kernel_and_the_screen_include_each_other(self):
-        code, out = self.check({"kernel/context.h": '#pragma once\n#include "screen/controls.h"\n',
-                                "screen/messages.cpp": '#include "kernel/context.h"\n#include "data/log.h"\n'})
+    def test_the_screen_reaches_the_kernel_and_never_the_other_way(self):
+        code, out = self.check({"screen/messages.cpp": '#include "kernel/context.h"\n#include "data/log.h"\n'})
         self.assertEqual(code, 0, out)
+        code, out = self.check({"kernel/context.h": '#pragma once\n#include "screen/controls.h"\n'})
+        self.assertEqual(code, 1, out)
+        self.assertIn("kernel/context.h:2:", out)
+        self.assertIn("higher layer 'screen'", out)
 
     def test_system_and_same_folder_includes_are_free(self):
         code, out = self.check({"common/text.cpp": '#include <vector>\n#include "common/money.h"\n#include "local.h"\n'})

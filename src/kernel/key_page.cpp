@@ -1,4 +1,4 @@
-#include "screen/key_page.h"
+#include "kernel/key_page.h"
 
 #include <ostream>
 
