@@ -12,6 +12,7 @@
 namespace tarvo {
 
 class ScreenModel;  // the view's model, a layer up: the context only points at it
+class Sale;         // the sale in progress (sale/sale.h), a layer up likewise
 
 // Every subsystem's stand-in at once, for a test double that stands in for
 // them all and overrides what it records.
@@ -73,6 +74,9 @@ struct RegisterContext {
     // Runs server and device waits off the user-interface thread; their
     // completions come back on it.
     BackgroundRunner* runner = nullptr;
+    // The sale in progress the register hands to what works on it
+    // (CurrentSale(), sale/sale.h); unset, the program's own sale.
+    Sale* sale = nullptr;
 };
 
 // The one register of the program (set when the window loads; tests set their own).

@@ -12,6 +12,7 @@
 #include "register/pages.h"
 #include "register/prompt_line.h"
 #include "register/sale_events.h"
+#include "sale/sale.h"
 #include "sale/sale_service.h"
 #include "transfer/transfer_service.h"
 
@@ -41,6 +42,8 @@ struct ProgramServices {
     RegisterKeyHandlers keys;
     RegisterPages pages;
     RegisterSaleObserver saleObserver;
+    // The register's one sale in progress (RegisterContext::sale).
+    Sale currentSale;
 
     // The set to put in RegisterContext::services.
     ServiceSet Set();

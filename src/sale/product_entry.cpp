@@ -117,8 +117,8 @@ void PriceChange(const std::string& record) {
 
 // ---- Receive PO and Pack Order: counting into a fetched order -----------------------------------
 
-void SwapLines(int a, int b) {
-    std::swap(gSale.gLines[static_cast<std::size_t>(a)], gSale.gLines[static_cast<std::size_t>(b)]);
+void SwapLines(SaleState& s, int a, int b) {
+    std::swap(s.gLines[static_cast<std::size_t>(a)], s.gLines[static_cast<std::size_t>(b)]);
 }
 
 void NotOnTheOrder() {
@@ -163,7 +163,7 @@ void CountIntoFetchedOrder() {
         }
     }
     if (!scannedAbove && s.gLines[1].quantity == 0) target = 1;
-    if (target != line) SwapLines(line, target);
+    if (target != line) SwapLines(s, line, target);
     s.gTopLine = static_cast<std::int16_t>(target);
 
     Totals_Update();

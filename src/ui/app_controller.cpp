@@ -173,6 +173,7 @@ void AppController::AfterStartup(StartupOutcome outcome) {
         Reg().services.forms = &forms_;
         Reg().ioWatch = new QtIoWatch(register_.get());  // owned by the window, as its timers
         Reg().runner = &runner_;
+        Reg().sale = &services_.currentSale;
         {
             RegisterInput in;
             in.onClick = [](const ControlId& id) { Button_Click(id); };
