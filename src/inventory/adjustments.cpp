@@ -51,8 +51,8 @@ void Adjustment_Prepare() {
     Screen().SetText(kEntryBox, "");
 }
 
-void Adjustment_Start() {
-    gSale.gMode = RegisterMode::Adjustment;
+void Adjustment_Start(SaleState& sale) {
+    sale.gMode = RegisterMode::Adjustment;
     Mode_Display();
     Screen().SetText(kMessageLine, "");
     Greeting_Hide();
@@ -60,8 +60,8 @@ void Adjustment_Start() {
     DEA_Reset();
 }
 
-void Adjustment_Cancel() {
-    gSale.gMode = gSettings.gHomeMode;
+void Adjustment_Cancel(SaleState& sale) {
+    sale.gMode = gSettings.gHomeMode;
     Physical_Hide();
     Greeting_Hide();
     Receipt_Show();
@@ -71,8 +71,8 @@ void Adjustment_Cancel() {
     MessageWithTimerToEnd_Show();
 }
 
-std::optional<AdjustmentRecords> AdjustmentRecords_Build(std::int64_t number, std::string& problem) {
-    const SaleState& s = gSale;
+std::optional<AdjustmentRecords> AdjustmentRecords_Build(const SaleState& s, std::int64_t number,
+                                                         std::string& problem) {
     const int direction = s.gAdjustmentDirection;
     if (direction != 1 && direction != -1) {
         problem = "Direction";
@@ -106,8 +106,13 @@ std::optional<AdjustmentRecords> AdjustmentRecords_Build(std::int64_t number, st
 }
 
 bool Adjustment_Save() {
+    Sale sale = CurrentSale();
+    return Adjustment_Save(sale);
+}
+
+bool Adjustment_Save(Sale& sale) {
     DataState& d = gData;
-    SaleState& s = gSale;
+    SaleState& s = sale.State();
     if (!DocumentLines_Fit("Adjustment_Save", "Adjustment")) return false;
     Open_Fileadjustment();
     if (!d.adjustments.IsOpen() || !d.adjustmentLines.IsOpen()) {
@@ -118,7 +123,7 @@ bool Adjustment_Save() {
     BusinessDate_Normalise();
     const std::int64_t number = Transaction_NextRecord(d.adjustments);
     std::string problem;
-    std::optional<AdjustmentRecords> rec = AdjustmentRecords_Build(number, problem);
+    std::optional<AdjustmentRecords> rec = AdjustmentRecords_Build(s, number, problem);
     if (!rec) {
         CloseAdjustmentFiles();
         DocumentNotSaved("Adjustment_Save", "Adjustment",

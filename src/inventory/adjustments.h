@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "sale/sale.h"
+
 namespace tarvo {
 
-// The records of the adjustment in gSale numbered `number`: the 88-character
+// The records of the adjustment in `sale` numbered `number`: the 88-character
 // header and a 76-character line per sale line. nullopt, with `problem`
 // naming the field, when a value does not fit its columns or the direction
 // is neither -1 nor +1.
@@ -17,12 +19,17 @@ struct AdjustmentRecords {
     std::string header;
     std::vector<std::string> lines;
 };
-std::optional<AdjustmentRecords> AdjustmentRecords_Build(std::int64_t number, std::string& problem);
+std::optional<AdjustmentRecords> AdjustmentRecords_Build(const SaleState& sale, std::int64_t number,
+                                                         std::string& problem);
 
 void Adjustment_Prepare();
-void Adjustment_Start();
-void Adjustment_Cancel();
-// False when nothing was saved (the message line says why).
-bool Adjustment_Save();
+// The reason given: `sale` goes into the adjustment mode.
+void Adjustment_Start(SaleState& sale);
+// No reason: `sale` back to the home mode and started afresh.
+void Adjustment_Cancel(SaleState& sale);
+// `sale` saved as an adjustment; false when nothing was saved (the message
+// line says why).
+bool Adjustment_Save(Sale& sale);
+bool Adjustment_Save();  // the register's sale (CurrentSale())
 
 }  // namespace tarvo

@@ -53,9 +53,9 @@ std::string OrderHeader_Build(std::int64_t orderNo, std::string& problem) {
     h.Raw(" ");
     h.Text(CashierNumberAt(gReg.gCashierIndex), 8);
     h.Text(Text_Clean(s.gDocDeliveryDate), 8);
-    h.Raw(SaleClientField());
+    h.Raw(SaleClientField(s));
     h.Text(SalesmanNumberAt(s.gSalesmanIndex), 8);
-    SaleAmounts(h, true);
+    SaleAmounts(h, s, true);
     h.Text(s.gInvoiceStatus, 1);
     h.Text(std::to_string(s.gItemCount), 3);
     h.Number(std::to_string(s.gPaymentCount), 1, "Number of Deposits");
@@ -73,7 +73,7 @@ std::string OrderHeader_Build(std::int64_t orderNo, std::string& problem) {
 bool Order_Save() {
     SaleState& s = gSale;
     DataState& d = gData;
-    Invoice_Status();
+    Invoice_Status(s);
     if (!DocumentLines_Fit("Order_Save", "Order")) return false;
     Open_FileOrder();
     if (!d.orders.IsOpen() || !d.orderLines.IsOpen() || !d.orderPayments.IsOpen()) {
@@ -89,7 +89,7 @@ bool Order_Save() {
     std::string problem;
     // Lines and deposits are laid out as a sale's, keyed by the order number.
     std::optional<SaleRecords> rec =
-        SaleRecords_Build(static_cast<std::int32_t>(std::min<std::int64_t>(orderNo, INT32_MAX)), Reg().clock->Now(),
+        SaleRecords_Build(s, static_cast<std::int32_t>(std::min<std::int64_t>(orderNo, INT32_MAX)), Reg().clock->Now(),
                           problem);
     std::string header;
     if (rec) header = OrderHeader_Build(orderNo, problem);

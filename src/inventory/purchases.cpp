@@ -157,7 +157,7 @@ std::optional<PurchaseRecords> PurchaseRecords_Build(std::int64_t number, std::s
     h.Text(Text_Clean(s.gDocDeliveryDate), 8);
     h.Text(s.gPurchaseVendor, 8);
     h.Text(Text_Clean(s.gDocCancelDate), 8);
-    SaleAmounts(h, false);
+    SaleAmounts(h, s, false);
     h.Text(std::to_string(s.gItemCount), 3);
     h.Text(Text_Clean(s.gDocVendorOrderNo), 20);
     h.Text(Text_Clean(s.gDocSupplyMethod), 30);

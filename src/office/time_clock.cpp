@@ -18,6 +18,7 @@
 #include "kernel/register_state.h"
 #include "office/activity_journal.h"
 #include "platform/clock.h"
+#include "sale/sale.h"
 #include "screen/messages.h"
 
 namespace tarvo {
@@ -81,37 +82,37 @@ std::optional<ClockRecord> LatestClockRecord(std::int32_t employee) {
 
 // The check of both directions: 1 when the latest record is `yes` (with its
 // time), 0 when it is the other type, `none` without a record.
-void Clock_Check(char yes, std::int16_t none, const char* who) {
-    gSale.gPriceCheckText.clear();
+ClockCheck Clock_Check(char yes, std::int16_t none, const char* who) {
     const std::optional<std::int32_t> employee = Employee(who);
-    if (!employee) {
-        gSale.gCheckResult = kClockNumberRefused;
-        return;
-    }
+    if (!employee) return {kClockNumberRefused, {}};
     const std::optional<ClockRecord> latest = LatestClockRecord(*employee);
-    if (!latest) {
-        gSale.gCheckResult = none;
-    } else if (latest->type == yes) {
-        gSale.gCheckResult = 1;
-        gSale.gPriceCheckText = ClockTime(latest->time);
-    } else {
-        gSale.gCheckResult = 0;
-    }
+    if (!latest) return {none, {}};
+    if (latest->type == yes) return {1, ClockTime(latest->time)};
+    return {0, {}};
 }
 
-bool Clock_Write(char type, const char* who) {
-    gSale.gPriceCheckText.clear();
+std::optional<std::string> Clock_Write(char type, const char* who) {
     const std::optional<std::int32_t> employee = Employee(who);
-    if (!employee) return false;
+    if (!employee) return std::nullopt;
     const LocalTime now = Now();
     ActivityEntry e;
     e.date = DateText(now);
     e.time = TimeText(now);
     e.type = type;
     e.person = std::to_string(*employee);
-    if (!Activity_Append(e, who)) return false;
-    gSale.gPriceCheckText = ClockTime(e.time);
-    return true;
+    if (!Activity_Append(e, who)) return std::nullopt;
+    return ClockTime(e.time);
+}
+
+// Where the Clock key reads a check's answer: the sale's verdict and text.
+void Show(SaleState& sale, const ClockCheck& check) {
+    sale.gCheckResult = check.result;
+    sale.gPriceCheckText = check.time;
+}
+
+bool Show(SaleState& sale, const std::optional<std::string>& written) {
+    sale.gPriceCheckText = written.value_or(std::string());
+    return written.has_value();
 }
 
 }  // namespace
@@ -134,11 +135,20 @@ std::string Person_Key(std::string_view person) {
     return n ? std::to_string(*n) : std::string(person);
 }
 
-void Clock_CheckLogin() { Clock_Check('I', 0, "Clock_CheckLogin"); }
-void Clock_CheckLogout() { Clock_Check('U', 2, "Clock_CheckLogout"); }
+ClockCheck Clock_LoginCheck() { return Clock_Check('I', 0, "Clock_CheckLogin"); }
+ClockCheck Clock_LogoutCheck() { return Clock_Check('U', 2, "Clock_CheckLogout"); }
+std::optional<std::string> Clock_In() { return Clock_Write('I', "Clock_Login"); }
+std::optional<std::string> Clock_Out() { return Clock_Write('U', "Clock_Logout"); }
 
-bool Clock_Login() { return Clock_Write('I', "Clock_Login"); }
-bool Clock_Logout() { return Clock_Write('U', "Clock_Logout"); }
+void Clock_CheckLogin(SaleState& sale) { Show(sale, Clock_LoginCheck()); }
+void Clock_CheckLogout(SaleState& sale) { Show(sale, Clock_LogoutCheck()); }
+bool Clock_Login(SaleState& sale) { return Show(sale, Clock_In()); }
+bool Clock_Logout(SaleState& sale) { return Show(sale, Clock_Out()); }
+
+void Clock_CheckLogin() { Clock_CheckLogin(CurrentSale().State()); }
+void Clock_CheckLogout() { Clock_CheckLogout(CurrentSale().State()); }
+bool Clock_Login() { return Clock_Login(CurrentSale().State()); }
+bool Clock_Logout() { return Clock_Logout(CurrentSale().State()); }
 
 void Clock_EverybodyOut() { Clock_EverybodyOut(gReg.gBusinessDate.empty() ? DateText(Now()) : gReg.gBusinessDate); }
 

@@ -13,12 +13,13 @@
 #include <string>
 #include <string_view>
 
+#include "data/sale_state.h"
 #include "platform/clock.h"
 
 namespace tarvo {
 
-// gSale.gCheckResult after a clock check when the cashier number is not a
-// number: nobody is clocked with it.
+// A clock check's verdict when the cashier number is not a number: nobody
+// is clocked with it.
 inline constexpr std::int16_t kClockNumberRefused = -1;
 
 // The number of an employee written as digits only (blanks around allowed),
@@ -30,21 +31,39 @@ std::optional<std::int32_t> EmployeeNumber_Value(std::string_view text);
 // itself when it is not a number.
 std::string Person_Key(std::string_view person);
 
+// What a clock check found: its verdict and, when the verdict is 1, the time
+// "HH:MM" of the record found.
+struct ClockCheck {
+    std::int16_t result = 0;
+    std::string time;
+};
+
 // Looks up the latest "I" or "U" of gReg.gEmployeeNumber among the records of
 // the business date up to today's calendar date (so a shift that runs past
 // midnight before the business date moves on is still found), in the last
-// 2000 records. gSale.gCheckResult: 1 clocked in (gSale.gPriceCheckText the
-// clock-in time "HH:MM"), 0 not; kClockNumberRefused for a cashier number
-// that is not a number.
-void Clock_CheckLogin();
+// 2000 records: 1 clocked in (with the clock-in time), 0 not;
+// kClockNumberRefused for a cashier number that is not a number.
+ClockCheck Clock_LoginCheck();
 // The mirror: 1 clocked out (the clock-out time), 0 clocked in, 2 no clock
 // record in that time.
-void Clock_CheckLogout();
+ClockCheck Clock_LogoutCheck();
 
 // Appends an "I" (a "U") for gReg.gEmployeeNumber with today's calendar date
-// and the time now; gSale.gPriceCheckText becomes that time "HH:MM". False,
-// with the text empty and a log line, when the number is not a number or the
-// journal refused the record.
+// and the time now, and gives that time "HH:MM". Nothing, with a log line,
+// when the number is not a number or the journal refused the record.
+std::optional<std::string> Clock_In();
+std::optional<std::string> Clock_Out();
+
+// The same with the answer where the Clock key reads it: the verdict in
+// `sale`'s gCheckResult, the time in its gPriceCheckText (empty when there
+// is none); the login and logout give false when nothing was written.
+void Clock_CheckLogin(SaleState& sale);
+void Clock_CheckLogout(SaleState& sale);
+bool Clock_Login(SaleState& sale);
+bool Clock_Logout(SaleState& sale);
+// The same for the register's sale (CurrentSale()).
+void Clock_CheckLogin();
+void Clock_CheckLogout();
 bool Clock_Login();
 bool Clock_Logout();
 

@@ -16,6 +16,7 @@
 #include "online/online_page.h"
 #include "online/purchase_order_file.h"
 #include "sale/record_fields.h"
+#include "sale/sale.h"
 #include "screen/messages.h"
 
 namespace tarvo {
@@ -66,24 +67,22 @@ DocumentPlan PlanOf(RegisterMode mode) {
     }
 }
 
-std::string Totals() {
-    const SaleState& s = gSale;
+std::string Totals(const SaleState& s) {
     return Tag("subtotal", s.gSubtotal.Text()) + Tag("discount", s.gSaleDiscount.Text()) +
            Tag("nettotal", s.gTotal.Text()) + Tag("total", s.gTotal.Text());
 }
 
-std::string HeaderPayload(RegisterMode mode) {
-    const SaleState& s = gSale;
+std::string HeaderPayload(const SaleState& s, RegisterMode mode) {
     std::string p;
     if (mode == RegisterMode::PackOrder) {
         p = Tag("client id", s.gClientCode);
         if (CashierLoggedIn()) p += Tag("pack by", Cashier()) + Tag("employee", Cashier());
-        p += Tag("invoice date", ServerDate(gReg.gBusinessDate)) + Totals() + Tag("order number", s.gFetchedDocNumber);
+        p += Tag("invoice date", ServerDate(gReg.gBusinessDate)) + Totals(s) + Tag("order number", s.gFetchedDocNumber);
         return p;
     }
     p = Tag("vendor number", s.gPurchaseVendor);
     if (CashierLoggedIn()) p += Tag("employee", Cashier());
-    p += Totals();
+    p += Totals(s);
     if (mode == RegisterMode::ReceivePO) return p + Tag("purchase order number", s.gFetchedDocNumber);
     auto optional = [&p](const char* name, const std::string& value) {
         if (!value.empty()) p += Tag(name, value);
@@ -102,15 +101,14 @@ std::string HeaderPayload(RegisterMode mode) {
 
 // The line's number on the server: the fetched line's own, or for a
 // purchase order made here its place in the order.
-int LineNumber(RegisterMode mode, int i) {
-    const std::int16_t source = gSale.gLines[static_cast<std::size_t>(i)].sourceIndex;
+int LineNumber(const SaleState& s, RegisterMode mode, int i) {
+    const std::int16_t source = s.gLines[static_cast<std::size_t>(i)].sourceIndex;
     return mode == RegisterMode::NewPurchaseOrder || source == 0 ? i : source;
 }
 
-std::string LinePayload(RegisterMode mode, int i) {
-    const SaleState& s = gSale;
+std::string LinePayload(const SaleState& s, RegisterMode mode, int i) {
     const SaleLine& l = s.gLines[static_cast<std::size_t>(i)];
-    const std::string number = std::to_string(LineNumber(mode, i));
+    const std::string number = std::to_string(LineNumber(s, mode, i));
     const std::string quantity = Num_TextDisplay(l.quantity);
     switch (mode) {
     case RegisterMode::ReceivePO:
@@ -130,8 +128,7 @@ std::string LinePayload(RegisterMode mode, int i) {
     }
 }
 
-std::string ClosePayload(RegisterMode mode) {
-    const SaleState& s = gSale;
+std::string ClosePayload(const SaleState& s, RegisterMode mode) {
     switch (mode) {
     case RegisterMode::ReceivePO: return Tag("purchase order number", s.gFetchedDocNumber);
     case RegisterMode::NewPurchaseOrder:
@@ -143,6 +140,7 @@ std::string ClosePayload(RegisterMode mode) {
 
 // One sending, from wherever the document stands to its close.
 struct Sending {
+    Sale sale;  // the sale whose document goes
     RegisterMode mode{};
     DocumentPlan plan;
     std::shared_ptr<RequestChain> chain;
@@ -154,10 +152,9 @@ void Next(const SendPtr& x, int from);
 
 void Fail(const SendPtr& x, Message message, const std::string& why) {
     x->chain->End();
+    const std::string& kept = x->sale.State().gServerDocNumber;
     ProgramLog().Write(1, std::string("Online: the ") + x->plan.what + " was not sent whole: " + why +
-                              (gSale.gServerDocNumber.empty()
-                                   ? ""
-                                   : " (server number " + gSale.gServerDocNumber + " kept, Total sends the rest)"));
+                              (kept.empty() ? "" : " (server number " + kept + " kept, Total sends the rest)"));
     CIATime(Msg(message), 0);
     if (x->then) x->then(false);
 }
@@ -175,7 +172,7 @@ void Ask(const SendPtr& x, TaskCode task, const std::string& payload, std::funct
 
 void Done(const SendPtr& x) {
     x->chain->End();
-    const std::string number = gSale.gServerDocNumber;
+    const std::string number = x->sale.State().gServerDocNumber;
     ProgramLog().Write(1, std::string("Online: the ") + x->plan.what + " is on the server as " + number);
     if (x->mode == RegisterMode::NewPurchaseOrder) PurchaseOrderFile_Sent(number);
     CIATime(Msg(Message::DocumentNumber) + " " + number, 30);
@@ -183,10 +180,10 @@ void Done(const SendPtr& x) {
 }
 
 void Close(const SendPtr& x) {
-    if (gSale.gServerDocClosed) return Done(x);
+    if (x->sale.State().gServerDocClosed) return Done(x);
     CIATime(Msg(Message::RequestInProgress), 0);
-    Ask(x, x->plan.closeTask, ClosePayload(x->mode), [x](const std::string&) {
-        gSale.gServerDocClosed = true;
+    Ask(x, x->plan.closeTask, ClosePayload(x->sale.State(), x->mode), [x](const std::string&) {
+        x->sale.State().gServerDocClosed = true;
         Done(x);
     });
 }
@@ -197,10 +194,10 @@ bool Wanted(const SendPtr& x, const SaleLine& l) {
 }
 
 void SendPrice(const SendPtr& x, int i) {
-    const SaleLine& l = gSale.gLines[static_cast<std::size_t>(i)];
+    const SaleLine& l = x->sale.Line(i);
     Ask(x, TaskCode::ProductPrice, Tag("product id", l.product) + Tag("price", l.listPrice.Text()),
         [x, i](const std::string& reply) {
-            SaleLine& line = gSale.gLines[static_cast<std::size_t>(i)];
+            SaleLine& line = x->sale.State().gLines[static_cast<std::size_t>(i)];
             if (Trim(Extract(reply, "product id")).empty())
                 ProgramLog().Write(1, "Online: the price of product " + line.product + " was not confirmed");
             line.priceSent = true;
@@ -209,18 +206,18 @@ void SendPrice(const SendPtr& x, int i) {
 }
 
 void SendLine(const SendPtr& x, int i) {
-    const SaleState& s = gSale;
+    const SaleState& s = x->sale.State();
     const SaleLine& l = s.gLines[static_cast<std::size_t>(i)];
-    CIATime(Msg(Message::StoringProductInformation) + " " + std::to_string(LineNumber(x->mode, i)) + " / " +
+    CIATime(Msg(Message::StoringProductInformation) + " " + std::to_string(LineNumber(s, x->mode, i)) + " / " +
                 std::to_string(s.gItemCount),
             0);
     if (!l.serverLine.empty()) return SendPrice(x, i);
-    Ask(x, x->plan.lineTask, LinePayload(x->mode, i), [x, i](const std::string& reply) {
+    Ask(x, x->plan.lineTask, LinePayload(s, x->mode, i), [x, i](const std::string& reply) {
         const std::string number = Trim(Extract(reply, x->plan.lineReply));
         if (number.empty())
             return Fail(x, Message::ErrorServerUnableToSaveTransaction,
-                        "line " + std::to_string(LineNumber(x->mode, i)) + " refused by the server");
-        SaleLine& line = gSale.gLines[static_cast<std::size_t>(i)];
+                        "line " + std::to_string(LineNumber(x->sale.State(), x->mode, i)) + " refused by the server");
+        SaleLine& line = x->sale.State().gLines[static_cast<std::size_t>(i)];
         line.serverLine = number;
         line.serverQuantity = line.quantity;
         if (x->plan.prices && !line.listPrice.IsZero() && !line.priceSent) return SendPrice(x, i);
@@ -229,7 +226,7 @@ void SendLine(const SendPtr& x, int i) {
 }
 
 void Next(const SendPtr& x, int from) {
-    const SaleState& s = gSale;
+    const SaleState& s = x->sale.State();
     for (int i = from; i <= s.gItemCount && i <= kMaxSaleLines; ++i)
         if (Wanted(x, s.gLines[static_cast<std::size_t>(i)])) return SendLine(x, i);
     Close(x);
@@ -237,7 +234,7 @@ void Next(const SendPtr& x, int from) {
 
 }  // namespace
 
-void Document_Send(OnlineChains& chains, RegisterMode mode, std::function<void(bool sent)> then) {
+void Document_Send(OnlineChains& chains, Sale sale, RegisterMode mode, std::function<void(bool sent)> then) {
     if (mode != RegisterMode::ReceivePO && mode != RegisterMode::NewPurchaseOrder && mode != RegisterMode::PackOrder) {
         Online_NotBuilt("sending the document of mode " + std::to_string(static_cast<int>(mode)));
         if (then) then(false);
@@ -249,7 +246,8 @@ void Document_Send(OnlineChains& chains, RegisterMode mode, std::function<void(b
         if (then) then(false);
         return;
     }
-    if (mode != RegisterMode::PackOrder && Trim(gSale.gPurchaseVendor).empty()) {
+    const SaleState& s = sale.State();
+    if (mode != RegisterMode::PackOrder && Trim(s.gPurchaseVendor).empty()) {
         // A purchase order goes to its vendor: none chosen yet, nothing is sent.
         chain->End();
         ProgramLog().Write(1, "Online: the purchase order has no vendor, nothing sent");
@@ -259,30 +257,26 @@ void Document_Send(OnlineChains& chains, RegisterMode mode, std::function<void(b
     }
     // A line the server has already must still say what the server has:
     // sending the rest would leave the two apart.
-    for (int i = 1; i <= gSale.gItemCount && i <= kMaxSaleLines; ++i) {
-        const SaleLine& l = gSale.gLines[static_cast<std::size_t>(i)];
+    for (int i = 1; i <= s.gItemCount && i <= kMaxSaleLines; ++i) {
+        const SaleLine& l = s.gLines[static_cast<std::size_t>(i)];
         if (l.serverLine.empty() || l.quantity == l.serverQuantity) continue;
         chain->End();
-        ProgramLog().Write(1, "Online: line " + std::to_string(LineNumber(mode, i)) + " (" + l.product +
+        ProgramLog().Write(1, "Online: line " + std::to_string(LineNumber(s, mode, i)) + " (" + l.product +
                                   ") is on the server with the quantity " + Num_TextDisplay(l.serverQuantity) +
                                   ", not " + Num_TextDisplay(l.quantity) + "; nothing sent");
         CIATime(Msg(Message::InvalidEntry), 5);
         if (then) then(false);
         return;
     }
-    auto x = std::make_shared<Sending>();
-    x->mode = mode;
-    x->plan = PlanOf(mode);
-    x->chain = chain;
-    x->then = std::move(then);
+    auto x = std::make_shared<Sending>(Sending{sale, mode, PlanOf(mode), chain, std::move(then)});
     chain->onCancel = [x] { Fail(x, Message::OperationCanceledTitle, "stopped by the cashier"); };
     CIATime(Msg(Message::RequestInProgress), 0);
-    if (!gSale.gServerDocNumber.empty()) return Next(x, 1);
-    Ask(x, x->plan.headerTask, HeaderPayload(mode), [x](const std::string& reply) {
+    if (!s.gServerDocNumber.empty()) return Next(x, 1);
+    Ask(x, x->plan.headerTask, HeaderPayload(s, mode), [x](const std::string& reply) {
         const std::string number = Trim(Extract(reply, x->plan.headerReply));
         if (number.empty())
             return Fail(x, Message::ErrorServerUnableToSaveTransaction, "the server gave no document number");
-        gSale.gServerDocNumber = number;
+        x->sale.State().gServerDocNumber = number;
         Next(x, 1);
     });
 }

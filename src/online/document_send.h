@@ -8,7 +8,7 @@
 // The requests run one after the other over one connection on the
 // background runner, the keys locked and the progress on the message line.
 // What the server accepted is kept with the document in the sale (its
-// number in gSale.gServerDocNumber, each line's in SaleLine::serverLine, the
+// number in SaleState::gServerDocNumber, each line's in SaleLine::serverLine, the
 // closing in gServerDocClosed): after a failure the document stays open and
 // Total again sends only what is missing. Lines go with their line numbers
 // on the server (SaleLine::sourceIndex), never their places on the screen.
@@ -17,13 +17,14 @@
 
 #include "config/register_mode.h"
 #include "online/request_chain.h"
+#include "sale/sale.h"
 
 namespace tarvo {
 
-// Sends the document of `mode` (Receive PO, New Purchase Order or Pack
-// Order) and calls `then` on the
-// window's thread: true with "Document Number:  " and the server's number
-// shown, false with the reason on the message line.
-void Document_Send(OnlineChains& chains, RegisterMode mode, std::function<void(bool sent)> then);
+// Sends the document of `sale` in `mode` (Receive PO, New Purchase Order or
+// Pack Order) and calls `then` on the window's thread: true with "Document
+// Number:  " and the server's number shown, false with the reason on the
+// message line. The sending keeps its handle on the sale until it ends.
+void Document_Send(OnlineChains& chains, Sale sale, RegisterMode mode, std::function<void(bool sent)> then);
 
 }  // namespace tarvo

@@ -70,15 +70,15 @@ void Online_NotBuilt(const std::string& what) {
     CIATime(Msg(Message::InvalidEntry), 5);
 }
 
-void Online_Process(int key, OnlineChains& chains, WebOrderImport& imports) {
-    if (gSale.gMode != RegisterMode::Sales) {
+void Online_Process(const Sale& sale, int key, OnlineChains& chains, WebOrderImport& imports) {
+    if (sale.State().gMode != RegisterMode::Sales) {
         Refuse(Message::InvalidEntryOperationCancelled);
         return;
     }
     if (key < 1 || key > 24) return;
     const KeyChecks checks = ChecksOf(key);
     if (checks.resetEntry) DEA_Reset();
-    if (checks.noSale && gSale.gItemCount > 0) {
+    if (checks.noSale && sale.LineCount() > 0) {
         Refuse(Message::OperationNotAllowedInMidSale);
         return;
     }

@@ -7,10 +7,11 @@
 
 #include "online/request_chain.h"
 #include "online/web_orders.h"
+#include "sale/sale.h"
 
 namespace tarvo {
 
-// Key 1-24 of the Online page. Checks in order: the register in Sales mode
+// Key 1-24 of the Online page, for `sale`. Checks in order: the sale in Sales mode
 // (else "Invalid Entry, Operation Cancelled"), the key on the page, no sale
 // in progress for the keys that start a service (else "Operation Not Allowed
 // in Mid Sale"), a document number in the entry box for the keys that need
@@ -18,7 +19,7 @@ namespace tarvo {
 // entry box before their checks.
 // Keys that ask the back office start their chain in `chains`; key 21 starts
 // the web-shop order import `imports` on the register's runner.
-void Online_Process(int key, OnlineChains& chains, WebOrderImport& imports);
+void Online_Process(const Sale& sale, int key, OnlineChains& chains, WebOrderImport& imports);
 
 // Key 22's caption, in the register's language, from whether the stock
 // check is on; the key is enabled.

@@ -4,10 +4,12 @@
 #include "kernel/register_context.h"
 #include "online/document_send.h"
 #include "online/online_page.h"
+#include "sale/sale.h"
 
 namespace tarvo {
 
-void OnlineServices::Online_Process(int key) { tarvo::Online_Process(key, chains_, import_); }
+// The page's keys and Total's sending work on the register's sale.
+void OnlineServices::Online_Process(int key) { tarvo::Online_Process(CurrentSale(), key, chains_, import_); }
 void OnlineServices::Online_Product_CheckStock(const std::string& product) {
     if (Reg().runner)
         stock_.Ask(*Reg().runner, product);
@@ -23,7 +25,7 @@ void OnlineServices::Online_Service_UPS(const std::string& first, const std::str
 // Esc stops whichever runs: a document's request chain or the shipping export.
 bool OnlineServices::Online_Escape() { return chains_.Escape() || export_.Cancel(); }
 void OnlineServices::Document_Send(RegisterMode mode, std::function<void(bool sent)> then) {
-    tarvo::Document_Send(chains_, mode, std::move(then));
+    tarvo::Document_Send(chains_, CurrentSale(), mode, std::move(then));
 }
 
 }  // namespace tarvo

@@ -22,6 +22,7 @@
 #include "sale/clients.h"
 #include "sale/entry_helpers.h"
 #include "sale/modes.h"
+#include "sale/sale.h"
 #include "sale/sale_save.h"
 #include "sale/sale_start.h"
 #include "sale/tenders.h"
@@ -73,10 +74,19 @@ bool ValidExpiry(const std::string& text) {
 }
 
 // The line the purchase questions fill: the one just added.
-SaleLine* NewestLine() {
-    const int n = gSale.gItemCount;
+SaleLine* NewestLine(SaleState& s) {
+    const int n = s.gItemCount;
     if (n < 1 || n > kMaxSaleLines) return nullptr;
-    return &gSale.gLines[static_cast<std::size_t>(n)];
+    return &s.gLines[static_cast<std::size_t>(n)];
+}
+
+// The amount question, the balance due of `s` in the entry box to confirm or
+// cancel, not to edit.
+void AmountQuestion_Show(const SaleState& s) {
+    CIATime(Msg(Message::ConfirmAmountOfCharge), 0);
+    Screen().SetText(kEntryBox, s.gBalanceDue.TextDisplay());
+    PromptInCIA_Show(1);
+    Screen().SetEnabled(kEntryBox, false);
 }
 
 // The entry box cleaned for a note or a reference, blanks trimmed.
@@ -140,13 +150,7 @@ void AskAgain() {
 
 // ---- openers ----------------------------------------------------------------------------
 
-void Credit_Card_PromptAmount() {
-    CIATime(Msg(Message::ConfirmAmountOfCharge), 0);
-    // The balance due is confirmed or cancelled, not edited.
-    Screen().SetText(kEntryBox, gSale.gBalanceDue.TextDisplay());
-    PromptInCIA_Show(1);
-    Screen().SetEnabled(kEntryBox, false);
-}
+void Credit_Card_PromptAmount() { AmountQuestion_Show(CurrentSale().State()); }
 
 void Credit_Card_PromptCardNumber() { Ask(2, Message::InputCreditCardNumber); }
 void Credit_Card_PromptCardExpiry() { Ask(3, Message::InputCardExpiryDateMMYY); }
@@ -178,33 +182,36 @@ namespace {
 
 // Each answer by question; false when the question stops short (the
 // receipt's scroll keys are then left as they are).
-bool CardAmount(const std::string& entry);
+bool CardAmount(const SaleState& sale, const std::string& entry);
 bool CardNumber(const std::string& entry);
-bool CardExpiry(const std::string& entry);
+bool CardExpiry(const SaleState& sale, const std::string& entry);
 void CardAddress(const std::string& entry);
-void CardZip(const std::string& entry);
-void ClientNumber(const std::string& entry);
-bool PaymentReference(const std::string& entry);
-void AdjustmentReason(const std::string& entry);
-void PurchaseCost(const std::string& entry);
-void PurchasePrice(const std::string& entry);
-void PurchaseComment(const std::string& entry);
+void CardZip(const SaleState& sale, const std::string& entry);
+void ClientNumber(Sale& sale, const std::string& entry);
+bool PaymentReference(Sale& sale, const std::string& entry);
+void AdjustmentReason(SaleState& sale, const std::string& entry);
+void PurchaseCost(SaleState& sale, const std::string& entry);
+void PurchasePrice(SaleState& sale, const std::string& entry);
+void PurchaseComment(SaleState& sale, const std::string& entry);
 void FirstOrderNumber(const std::string& entry);
 void LastOrderNumber(const std::string& entry);
-void NewSellingPrice(const std::string& entry);
+void NewSellingPrice(const SaleState& sale, const std::string& entry);
 
 }  // namespace
 
 void PromptInCIA_Enter() {
+    // The answers work on the register's sale.
+    Sale sale = CurrentSale();
+    SaleState& s = sale.State();
     PromptInCIA_Hide();
     const std::string entry = Trim(Screen().Text(kEntryBox));
     bool goesOn = true;
     switch (gReg.gPromptLine) {
-    case 1: goesOn = CardAmount(entry); break;
+    case 1: goesOn = CardAmount(s, entry); break;
     case 2: goesOn = CardNumber(entry); break;
-    case 3: goesOn = CardExpiry(entry); break;
+    case 3: goesOn = CardExpiry(s, entry); break;
     case 4: CardAddress(entry); break;
-    case 5: CardZip(entry); break;
+    case 5: CardZip(s, entry); break;
     case 6:
         ClearMessageLine();
         Greeting_Hide();
@@ -212,15 +219,15 @@ void PromptInCIA_Enter() {
         // Whatever reached the entry box meanwhile is no answer: the next scan starts afresh.
         EntryReady();
         break;
-    case 7: ClientNumber(entry); break;
-    case 8: goesOn = PaymentReference(entry); break;
-    case 9: AdjustmentReason(entry); break;
-    case 10: PurchaseCost(entry); break;
-    case 11: PurchasePrice(entry); break;
-    case 12: PurchaseComment(entry); break;
+    case 7: ClientNumber(sale, entry); break;
+    case 8: goesOn = PaymentReference(sale, entry); break;
+    case 9: AdjustmentReason(s, entry); break;
+    case 10: PurchaseCost(s, entry); break;
+    case 11: PurchasePrice(s, entry); break;
+    case 12: PurchaseComment(s, entry); break;
     case 13: FirstOrderNumber(entry); break;
     case 14: LastOrderNumber(entry); break;
-    case 15: NewSellingPrice(entry); break;
+    case 15: NewSellingPrice(s, entry); break;
     case 16:
         // The next printout waiting takes this one's place.
         if (Printout_Next()) return;
@@ -242,16 +249,16 @@ void PromptInCIA_Enter() {
 
 namespace {
 
-bool CardAmount(const std::string& entry) {
+bool CardAmount(const SaleState& sale, const std::string& entry) {
     // A card's second track arriving in the entry box is no answer.
     if (!entry.empty() && entry[0] == ';') {
-        Credit_Card_PromptAmount();
+        AmountQuestion_Show(sale);
         return false;
     }
     const std::optional<Money> amount = entry.empty() ? Money() : PlainAmount(entry);
     if (!amount) {
         Say(Message::InvalidEntry);
-        Screen().SetText(kEntryBox, gSale.gBalanceDue.TextDisplay());
+        Screen().SetText(kEntryBox, sale.gBalanceDue.TextDisplay());
         PromptInCIA_Show(gReg.gPromptLine);
         Screen().SetEnabled(kEntryBox, false);
         return true;
@@ -287,7 +294,7 @@ bool CardNumber(const std::string& entry) {
     return true;
 }
 
-bool CardExpiry(const std::string& entry) {
+bool CardExpiry(const SaleState& sale, const std::string& entry) {
     CardRequest& card = gReg.gCardRequest;
     if (entry.empty()) {
         Say(Message::InvalidEntryOperationCancelled);
@@ -308,7 +315,7 @@ bool CardExpiry(const std::string& entry) {
         Credit_Card_PromptAddress();
     } else {
         card.gCardEntry = CardEntry::Keyed;
-        Credit_Card_PromptAmount();
+        AmountQuestion_Show(sale);
     }
     return true;
 }
@@ -323,20 +330,20 @@ void CardAddress(const std::string& entry) {
     }
 }
 
-void CardZip(const std::string& entry) {
+void CardZip(const SaleState& sale, const std::string& entry) {
     CardRequest& card = gReg.gCardRequest;
     card.gCardZip = entry;
     if (!entry.empty()) {
         ClearMessageLine();
         card.gCardEntry = CardEntry::Keyed;
-        Credit_Card_PromptAmount();
+        AmountQuestion_Show(sale);
     } else {
         Say(Message::InvalidEntryInputCardHolderZipCode);
         AskAgain();
     }
 }
 
-void ClientNumber(const std::string& entry) {
+void ClientNumber(Sale& sale, const std::string& entry) {
     if (!entry.empty()) {
         const std::optional<ClientMatch> found = Client_Find(entry);
         Client_SetCurrent(found);
@@ -345,7 +352,7 @@ void ClientNumber(const std::string& entry) {
             Say(Message::NotFound);
         } else {
             // As the Client key attaches a typed client.
-            Client_Process();
+            Client_Process(sale);
             Totals_Update();
         }
     } else {
@@ -356,43 +363,40 @@ void ClientNumber(const std::string& entry) {
     Mode_Display();
 }
 
-bool PaymentReference(const std::string& entry) {
+bool PaymentReference(Sale& sale, const std::string& entry) {
     if (entry.empty()) {
         // No reference, no tender.
-        Payment_Process(24);
+        Payment_Process(sale, 24);
         Say(Message::InvalidEntry);
         ClearEntry();
         return false;
     }
-    const std::string reference = CleanedText();
-    const int n = gSale.gPaymentCount;
-    if (n >= 1 && n < static_cast<int>(gSale.gPayments.size()))
-        gSale.gPayments[static_cast<std::size_t>(n)].reference = reference.substr(0, kReferenceLength);
+    Payment_SetReference(sale.State(), CleanedText().substr(0, kReferenceLength));
     ClearMessageLine();
-    Total_Activate();
+    Total_Activate(sale);
     DEA_Reset();
     return true;
 }
 
-void AdjustmentReason(const std::string& entry) {
-    gSale.gAdjustmentReason = entry;
+void AdjustmentReason(SaleState& sale, const std::string& entry) {
+    sale.gAdjustmentReason = entry;
     if (entry.size() == 1 && entry[0] >= '1' && entry[0] <= '9') {
-        Adjustment_Start();
+        Adjustment_Start(sale);
     } else {
-        gSale.gAdjustmentReason.clear();
-        Adjustment_Cancel();
+        sale.gAdjustmentReason.clear();
+        Adjustment_Cancel(sale);
     }
 }
 
-void PurchaseCost(const std::string& entry) {
+void PurchaseCost(SaleState& sale, const std::string& entry) {
     ClearMessageLine();
     if (entry.empty()) {
         // No cost: the new line is dropped.
-        if (SaleLine* line = NewestLine()) {
+        if (SaleLine* line = NewestLine(sale)) {
             *line = SaleLine{};
-            --gSale.gItemCount;
+            --sale.gItemCount;
         }
-        if (gSale.gItemCount > 0)
+        if (sale.gItemCount > 0)
             Purchase_AddProduct();
         else
             Purchase_CancelProduct();
@@ -404,7 +408,7 @@ void PurchaseCost(const std::string& entry) {
         AskAgain();
         return;
     }
-    SaleLine* line = NewestLine();
+    SaleLine* line = NewestLine(sale);
     if (line) line->unitPrice = *cost;
     ClearEntry();
     if (gSettings.gAskPurchasePrice) {
@@ -418,7 +422,7 @@ void PurchaseCost(const std::string& entry) {
         Purchase_AddProduct();
 }
 
-void PurchasePrice(const std::string& entry) {
+void PurchasePrice(SaleState& sale, const std::string& entry) {
     ClearMessageLine();
     Money price;
     if (!entry.empty()) {
@@ -431,7 +435,7 @@ void PurchasePrice(const std::string& entry) {
         price = *typed;
     }
     // After a cost the price is the list price, else the unit price.
-    if (SaleLine* line = NewestLine()) (gSettings.gAskPurchaseCost ? line->listPrice : line->unitPrice) = price;
+    if (SaleLine* line = NewestLine(sale)) (gSettings.gAskPurchaseCost ? line->listPrice : line->unitPrice) = price;
     ClearEntry();
     if (gSettings.gAskPurchaseComment)
         Purchase_PromptComment();
@@ -439,9 +443,9 @@ void PurchasePrice(const std::string& entry) {
         Purchase_AddProduct();
 }
 
-void PurchaseComment(const std::string& entry) {
+void PurchaseComment(SaleState& sale, const std::string& entry) {
     ClearMessageLine();
-    if (SaleLine* line = NewestLine()) {
+    if (SaleLine* line = NewestLine(sale)) {
         if (entry.empty()) {
             line->hasNote = false;
             line->note.clear();
@@ -474,14 +478,14 @@ void LastOrderNumber(const std::string& entry) {
     }
 }
 
-void NewSellingPrice(const std::string& entry) {
+void NewSellingPrice(const SaleState& sale, const std::string& entry) {
     const std::optional<Money> price = entry.empty() ? std::nullopt : PlainAmount(entry);
     if (!price || *price < Money() || *price > Money::FromUnits(1000)) {
         Say(Message::InvalidEntry);
         AskAgain();
         return;
     }
-    if (!gSale.gOnlineProduct.empty()) Online_Service_ChangePrice(gSale.gOnlineProduct, entry);
+    if (!sale.gOnlineProduct.empty()) Online_Service_ChangePrice(sale.gOnlineProduct, entry);
     Mode_PriceChange_Activate();
 }
 

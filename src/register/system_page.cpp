@@ -17,6 +17,7 @@
 #include "office/communication.h"
 #include "online/server_tasks.h"
 #include "sale/entry_helpers.h"
+#include "sale/sale.h"
 #include "sale/sale_start.h"
 #include "screen/controls.h"
 #include "screen/messages.h"
@@ -28,8 +29,8 @@ namespace {
 void Show(const std::string& text) { CIATime(text, 5); }
 
 // True (and the refusal shown) while the sale has lines.
-bool RefusedMidSale() {
-    if (gSale.gItemCount <= 0) return false;
+bool RefusedMidSale(const Sale& sale) {
+    if (sale.LineCount() <= 0) return false;
     Show(Msg(Message::OperationNotAllowedInMidSale));
     return true;
 }
@@ -46,9 +47,9 @@ void AllKeys_Lock() {
 // Key 1: the terminal-number form over the register. The working files and
 // the suspended sale belong to the terminal they were written under, so the
 // number cannot change while any of them still waits to be sent or recalled.
-void Terminal_Change() {
-    if (RefusedMidSale()) return;
-    if (gSale.gSuspended) {
+void Terminal_Change(const Sale& sale) {
+    if (RefusedMidSale(sale)) return;
+    if (sale.State().gSuspended) {
         Show(Msg(Message::NotAllowedThereIsASuspendedTransaction));
         return;
     }
@@ -65,8 +66,8 @@ void Terminal_Change() {
 }
 
 // Key 2: the business date typed as yyyymmdd before the key.
-void BusinessDate_Change() {
-    if (RefusedMidSale()) return;
+void BusinessDate_Change(const Sale& sale) {
+    if (RefusedMidSale(sale)) return;
     const DateCheckResult typed = Date_Check(Screen().Text(kEntryBox));
     if (!typed.valid) {
         Show(Msg(Message::FormatForDateEntryYYYYMMDD));
@@ -80,8 +81,8 @@ void BusinessDate_Change() {
 
 // Keys 23 and 24: the daily or every transaction file emptied once the
 // cashier confirms, told how many documents have not been sent yet.
-void TransactionFiles_Empty(bool all) {
-    if (RefusedMidSale()) return;
+void TransactionFiles_Empty(const Sale& sale, bool all) {
+    if (RefusedMidSale(sale)) return;
     // An upload waiting in the outbox whose records were emptied already is
     // not sent yet either.
     const int unsent = (all ? Files_UnsentAll() : Files_UnsentDaily()) + Outbox_UnsentDocuments(!all);
@@ -166,9 +167,10 @@ void AllFiles_Send() {
 }
 
 void System_Process(int key) {
+    const Sale sale = CurrentSale();
     switch (key) {
-    case 1: Terminal_Change(); break;
-    case 2: BusinessDate_Change(); break;
+    case 1: Terminal_Change(sale); break;
+    case 2: BusinessDate_Change(sale); break;
     case 6:
         // The request waits on the register's runner with the keys locked.
         if (Reg().runner)
@@ -181,16 +183,16 @@ void System_Process(int key) {
     case 9: Log_Send(); break;
     case 10: AllFilesASCII_Send(); break;
     case 11:
-        if (!RefusedMidSale()) AllFiles_Send();
+        if (!RefusedMidSale(sale)) AllFiles_Send();
         break;
     case 17:
-        if (!RefusedMidSale()) Program().RestartProgram();
+        if (!RefusedMidSale(sale)) Program().RestartProgram();
         break;
     case 18:
-        if (!RefusedMidSale()) Program_Close();
+        if (!RefusedMidSale(sale)) Program_Close();
         break;
-    case 23: TransactionFiles_Empty(false); break;
-    case 24: TransactionFiles_Empty(true); break;
+    case 23: TransactionFiles_Empty(sale, false); break;
+    case 24: TransactionFiles_Empty(sale, true); break;
     default: break;
     }
 }

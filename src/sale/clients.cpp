@@ -16,6 +16,7 @@
 #include "data/master_files.h"
 #include "data/sale_state.h"
 #include "kernel/register_context.h"
+#include "sale/sale.h"
 #include "sale/sale_save.h"
 #include "sale/sales_page.h"
 #include "sale/totals.h"
@@ -33,8 +34,7 @@ std::string RTrim(std::string_view s) { return std::string(TrimRightView(s)); }
 
 // The discount on every line already in the sale; false (lines unchanged)
 // when an amount leaves the currency range.
-bool LineDiscount_Apply(double discount) {
-    SaleState& s = gSale;
+bool LineDiscount_Apply(SaleState& s, double discount) {
     const int count = s.gItemCount;
     // What the lines were, to take the change back when it does not fit.
     const auto first = s.gLines.begin() + 1;
@@ -74,8 +74,9 @@ bool LineDiscount_Apply(double discount) {
 
 }  // namespace
 
-void Client_GetInformation() {
-    SaleState& s = gSale;
+void Client_GetInformation() { Client_GetInformation(CurrentSale().State()); }
+
+void Client_GetInformation(SaleState& s) {
     gData.gClientRec = gData.gClientRecNo > 0 ? gData.clients.Read(gData.gClientRecNo) : std::string();
     const std::string_view r = gData.gClientRec;
     s.gClientCode = Trim(Mid(r, 1, 8));
@@ -92,8 +93,7 @@ void Client_GetInformation() {
     s.gClientAccountType = Trim(Mid(r, 11, 1));
 }
 
-void Client_GetInformationNew() {
-    SaleState& s = gSale;
+void Client_GetInformationNew(SaleState& s) {
     const std::string r = gData.gNewClientRecNo > 0 ? gData.newFile.Read(gData.gNewClientRecNo) : std::string();
     s.gClientCode = Trim(s.gSaleClientId);
     s.gClientNumber = Trim(Mid(r, 3, 8));
@@ -106,24 +106,30 @@ void Client_GetInformationNew() {
 }
 
 void Client_Process() {
+    Sale sale = CurrentSale();
+    Client_Process(sale);
+}
+
+void Client_Process(Sale& sale) {
+    SaleState& s = sale.State();
     if (gData.gClientRecNo != 0) {
-        Client_GetInformation();
+        Client_GetInformation(s);
     } else {
         Open_FileNewClient();
-        Client_GetInformationNew();
+        Client_GetInformationNew(s);
     }
     Client_ShowInformation();
-    CIATime(Msg(Message::Client) + " " + gSale.gClientName, 5);
-    const double discount = gSale.gClientDiscount;
+    CIATime(Msg(Message::Client) + " " + s.gClientName, 5);
+    const double discount = s.gClientDiscount;
     if (discount > 0 && discount <= 100) {
         if (gSettings.gClientDiscountAllLines) {
-            if (LineDiscount_Apply(discount)) CIATime(Msg(Message::DiscountPercent) + Num_TextDisplay(discount), 5);
+            if (LineDiscount_Apply(s, discount)) CIATime(Msg(Message::DiscountPercent) + Num_TextDisplay(discount), 5);
         } else {
             Screen().SetText(kEntryBox, Num_TextDisplay(discount));
             Sales_Process(16);
         }
     }
-    Total_Activate();
+    Total_Activate(sale);
     DEA_Reset();
 }
 

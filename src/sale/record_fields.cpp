@@ -28,8 +28,7 @@ void RecordBuilder::Scrambled(std::string s, int width) {
     Text(std::move(s), width);
 }
 
-void SaleAmounts(RecordBuilder& b, bool withChange) {
-    const SaleState& s = gSale;
+void SaleAmounts(RecordBuilder& b, const SaleState& s, bool withChange) {
     b.Number(s.gSubtotal.Text(), 9, "Subtotal");
     b.Number((-s.gSaleDiscount).Text(), 9, "Sale Discount");
     b.Number(s.gTax1.Text(), 9, "Tax 1");
@@ -62,10 +61,10 @@ std::string SalesmanNumberAt(std::int32_t index) {
     return TableField(gData.SalesmanTable, index, &SalesmanRow::SalesmanNumber);
 }
 
-std::string SaleClientField() {
+std::string SaleClientField(const SaleState& sale) {
     if (gData.gClientRecNo == 0 && gData.gNewClientRecNo > 0)
         return "N" + PadRight(std::to_string(gData.gNewClientRecNo), 7);
-    return PadRight(gSale.gClientCode, 8);
+    return PadRight(sale.gClientCode, 8);
 }
 
 }  // namespace tarvo

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "data/sale_state.h"
+
 namespace tarvo {
 
 // Gathers the fields of one record; the first number that does not fit its
@@ -31,8 +33,9 @@ private:
 };
 
 // The money columns of a document header, 9 each: the subtotal, minus the
-// sale discount, taxes 1 to 3, the total and, when `withChange`, the change.
-void SaleAmounts(RecordBuilder& b, bool withChange);
+// sale discount, taxes 1 to 3, the total and, when `withChange`, the change,
+// of `sale`.
+void SaleAmounts(RecordBuilder& b, const SaleState& sale, bool withChange);
 
 // The numbers of the staff table entries at an index ("" for none).
 std::string CashierNumberAt(std::int32_t index);
@@ -40,9 +43,9 @@ std::string ManagerNumberAt(std::int32_t index);
 std::string ManagerRightsAt(std::int32_t index);
 std::string SalesmanNumberAt(std::int32_t index);
 
-// The client column (8) of a document header: the sale's client code, or "N"
-// and the new-client record number when only a client entered at the
+// The client column (8) of a document header: the client code of `sale`, or
+// "N" and the new-client record number when only a client entered at the
 // register is attached.
-std::string SaleClientField();
+std::string SaleClientField(const SaleState& sale);
 
 }  // namespace tarvo

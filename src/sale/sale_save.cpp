@@ -18,6 +18,7 @@
 #include "sale/entry_helpers.h"
 #include "sale/modes.h"
 #include "sale/record_fields.h"
+#include "sale/sale.h"
 #include "sale/sale_start.h"
 #include "sale/tenders.h"
 #include "screen/controls.h"
@@ -37,8 +38,7 @@ constexpr int kTenderCountLimit = 9;  // the header keeps the tender count in on
 void Log(const std::string& text) { ProgramLog().Write(1, text); }
 
 // The amount of tender t as saved: the last one net of the change.
-Money SavedTenderAmount(int t) {
-    const SaleState& s = gSale;
+Money SavedTenderAmount(const SaleState& s, int t) {
     Money a = s.gPayments[static_cast<std::size_t>(t)].amount;
     if (t == s.gPaymentCount && !s.gChange.IsZero()) a = CentRound(a - s.gChange);
     return a;
@@ -88,32 +88,32 @@ void CloseFiles() {
 }
 
 // The counters and the sale after its records are in the files.
-void Saved(std::int64_t invoiceNo, std::int64_t lastLine, std::int64_t lastPayment) {
+void Saved(SaleState& s, std::int64_t invoiceNo, std::int64_t lastLine, std::int64_t lastPayment) {
     DataState& d = gData;
     d.gLastInvoiceRecord = static_cast<std::int32_t>(invoiceNo);
     d.gLastInvoiceLineRecord = static_cast<std::int32_t>(lastLine);
     d.gLastPaymentRecord = static_cast<std::int32_t>(lastPayment);
     gSaleSave.gPrintRecordNo = d.gLastInvoiceRecord;
-    if (gSale.gPaymentCount > 0)
-        gSale.gPayments[static_cast<std::size_t>(gSale.gPaymentCount)].amount = SavedTenderAmount(gSale.gPaymentCount);
+    if (s.gPaymentCount > 0)
+        s.gPayments[static_cast<std::size_t>(s.gPaymentCount)].amount = SavedTenderAmount(s, s.gPaymentCount);
     CloseFiles();
 }
 
 // A training sale's records lie past the counts, which it never changes: it
 // prints like a sale, yet no crash can leave it counted as one, and the next
 // document overwrites it.
-void TrainingSaved(std::int64_t invoiceNo, std::int64_t lastLine, std::int64_t lastPayment) {
+void TrainingSaved(SaleState& s, std::int64_t invoiceNo, std::int64_t lastLine, std::int64_t lastPayment) {
     gSaleSave.gTrainingExtent = {static_cast<std::int32_t>(invoiceNo), static_cast<std::int32_t>(lastLine),
                                  static_cast<std::int32_t>(lastPayment)};
-    Saved(invoiceNo, lastLine, lastPayment);
+    Saved(s, invoiceNo, lastLine, lastPayment);
 }
 
 }  // namespace
 
 void SaleSave_SetWriteHook(SaleSaveWriteHook hook) { DocumentCommit_SetWriteHook(std::move(hook)); }
 
-std::optional<SaleRecords> SaleRecords_Build(std::int32_t invoiceNo, const LocalTime& now, std::string& problem) {
-    const SaleState& s = gSale;
+std::optional<SaleRecords> SaleRecords_Build(const SaleState& s, std::int32_t invoiceNo, const LocalTime& now,
+                                             std::string& problem) {
     problem.clear();
     SaleRecords out;
     if (invoiceNo > kMaxRecord) {
@@ -134,9 +134,9 @@ std::optional<SaleRecords> SaleRecords_Build(std::int32_t invoiceNo, const Local
     h.Raw(TwoDigits(now.hour) + TwoDigits(now.minute));
     h.Text(CashierNumberAt(gReg.gCashierIndex), 8);
     h.Text(ManagerNumberAt(gReg.gManagerIndex), 8);
-    h.Raw(SaleClientField());
+    h.Raw(SaleClientField(s));
     h.Text(SalesmanNumberAt(s.gSalesmanIndex), 8);
-    SaleAmounts(h, true);
+    SaleAmounts(h, s, true);
     h.Text(s.gInvoiceStatus, 1);
     h.Text(s.gSaleReference, 20);
     h.Text(std::to_string(s.gItemCount), 3);
@@ -166,7 +166,7 @@ std::optional<SaleRecords> SaleRecords_Build(std::int32_t invoiceNo, const Local
         p.Raw(inv);
         p.Zero(t, 2);
         p.Text(tender.type, 8);
-        p.Number(SavedTenderAmount(t).Text(), 9, "Amount of tender " + std::to_string(t));
+        p.Number(SavedTenderAmount(s, t).Text(), 9, "Amount of tender " + std::to_string(t));
         p.Text(tender.reference, 20);
         p.Raw(std::to_string(std::clamp<int>(static_cast<int>(tender.entryKind), 0, 9)));
         p.Scrambled(tender.cardNumber, 25);
@@ -181,9 +181,11 @@ std::optional<SaleRecords> SaleRecords_Build(std::int32_t invoiceNo, const Local
     return out;
 }
 
-void TrainingSale_Reach() {
+void TrainingSale_Reach() { TrainingSale_Reach(CurrentSale().State()); }
+
+void TrainingSale_Reach(const SaleState& sale) {
     const auto& e = gSaleSave.gTrainingExtent;
-    if (gSale.gMode != RegisterMode::Training || e[0] == 0 || e[0] != gSaleSave.gPrintRecordNo) return;
+    if (sale.gMode != RegisterMode::Training || e[0] == 0 || e[0] != gSaleSave.gPrintRecordNo) return;
     DataState& d = gData;
     d.gLastInvoiceRecord = std::max(d.gLastInvoiceRecord, e[0]);
     d.gLastInvoiceLineRecord = std::max(d.gLastInvoiceLineRecord, e[1]);
@@ -191,8 +193,14 @@ void TrainingSale_Reach() {
 }
 
 SaleSaveResult Sale_Save() {
+    Sale sale = CurrentSale();
+    return Sale_Save(sale);
+}
+
+SaleSaveResult Sale_Save(Sale& sale) {
+    SaleState& s = sale.State();
     gSaleSave.gTrainingExtent = {};
-    Invoice_Status();
+    Invoice_Status(s);
     Open_FileInvoice();
     Open_FilePayment();
     DataState& d = gData;
@@ -212,10 +220,10 @@ SaleSaveResult Sale_Save() {
     const std::int64_t firstPayment = Transaction_NextRecord(d.payments);
     std::string problem;
     std::optional<SaleRecords> rec;
-    if (firstLine + gSale.gItemCount - 1 > kMaxRecord || firstPayment + gSale.gPaymentCount - 1 > kMaxRecord)
+    if (firstLine + s.gItemCount - 1 > kMaxRecord || firstPayment + s.gPaymentCount - 1 > kMaxRecord)
         problem = "Invoice files full";
     else
-        rec = SaleRecords_Build(static_cast<std::int32_t>(invoiceNo), Reg().clock->Now(), problem);
+        rec = SaleRecords_Build(s, static_cast<std::int32_t>(invoiceNo), Reg().clock->Now(), problem);
     if (!rec) {
         Log("Sale_Save: " + problem + " does not fit the invoice record; sale not saved");
         CloseFiles();
@@ -227,7 +235,7 @@ SaleSaveResult Sale_Save() {
 
     const std::int64_t lastLine = firstLine + static_cast<std::int64_t>(rec->lines.size()) - 1;
     const std::int64_t lastPayment = firstPayment + static_cast<std::int64_t>(rec->payments.size()) - 1;
-    const bool training = gSale.gMode == RegisterMode::Training;
+    const bool training = s.gMode == RegisterMode::Training;
     std::array<DocumentPart, 3> parts{{
         {&d.invoices, ".INV", invoiceNo, {std::move(rec->header)}, 100, 0, nullptr},
         {&d.invoiceLines, ".DTL", firstLine, std::move(rec->lines), 60, 0, nullptr},
@@ -241,18 +249,19 @@ SaleSaveResult Sale_Save() {
         return refused;
     }
     if (training)
-        TrainingSaved(invoiceNo, lastLine, lastPayment);
+        TrainingSaved(s, invoiceNo, lastLine, lastPayment);
     else
-        Saved(invoiceNo, lastLine, lastPayment);
-    SaleSaveResult result = Sale_Outcome(false);
+        Saved(s, invoiceNo, lastLine, lastPayment);
+    SaleSaveResult result = Sale_Outcome(s, false);
     result.saved = true;
     result.recordNo = static_cast<std::int32_t>(invoiceNo);
     SaleEvents().Sale_Saved(result);
     return result;
 }
 
-SaleSaveResult Sale_Outcome(bool document) {
-    const SaleState& s = gSale;
+SaleSaveResult Sale_Outcome(bool document) { return Sale_Outcome(CurrentSale().State(), document); }
+
+SaleSaveResult Sale_Outcome(const SaleState& s, bool document) {
     SaleSaveResult r;
     for (int t = 1; t <= s.gPaymentCount && !r.openDrawer; ++t)
         r.openDrawer = TenderOpensDrawer(s.gPayments[static_cast<std::size_t>(t)].type);
@@ -272,8 +281,9 @@ SaleSaveResult Sale_Outcome(bool document) {
     return r;
 }
 
-bool Sale_RefundsCash() {
-    const SaleState& s = gSale;
+bool Sale_RefundsCash() { return Sale_RefundsCash(CurrentSale().State()); }
+
+bool Sale_RefundsCash(const SaleState& s) {
     if (!(s.gTotal < Money())) return false;
     for (int t = 1; t <= s.gPaymentCount; ++t)
         if (SameCode(s.gPayments[static_cast<std::size_t>(t)].type, "1")) return true;
@@ -281,7 +291,12 @@ bool Sale_RefundsCash() {
 }
 
 void Total_Activate() {
-    SaleState& s = gSale;
+    Sale sale = CurrentSale();
+    Total_Activate(sale);
+}
+
+void Total_Activate(Sale& sale) {
+    SaleState& s = sale.State();
     ScreenModel& screen = Screen();
     auto set = [&](bool on) { screen.SetEnabled(kTotalKey, on); };
     if (s.gItemCount <= 0) {
@@ -329,7 +344,7 @@ void Total_Activate() {
         if (!s.gChange.IsZero()) s.gChange = s.gPaid - s.gTotal;
         return;
     }
-    set(gSettings.gOpenBalanceAllowed && gSale.gClientAccountType == "3");
+    set(gSettings.gOpenBalanceAllowed && s.gClientAccountType == "3");
 }
 
 }  // namespace tarvo

@@ -20,6 +20,7 @@
 
 #include "kernel/sale_observer.h"
 #include "platform/clock.h"
+#include "sale/sale.h"
 
 namespace tarvo {
 
@@ -41,39 +42,47 @@ struct SaleSaveState {
 };
 extern SaleSaveState gSaleSave;
 
-// The records of the sale in gSale, numbered as invoice `invoiceNo`, saved
-// at `now`. The last tender is written net of the change.
+// The records of `sale`, numbered as invoice `invoiceNo`, saved at `now`.
+// The last tender is written net of the change.
 struct SaleRecords {
     std::string header;
     std::vector<std::string> lines, payments;
 };
 // Builds the records; on a field that does not fit its column, nullopt and
 // `problem` names it ("Quantity of line 3", "Total", ...).
-std::optional<SaleRecords> SaleRecords_Build(std::int32_t invoiceNo, const LocalTime& now, std::string& problem);
+std::optional<SaleRecords> SaleRecords_Build(const SaleState& sale, std::int32_t invoiceNo, const LocalTime& now,
+                                             std::string& problem);
 
-// Appends the sale to the invoice files. Not saved (false) when a field is
+// Appends `sale` to the invoice files. Not saved (false) when a field is
 // too wide or a file cannot be opened or written; the message line then says
 // why and the files are as they were. On success the result holds the
 // invoice record and what the Total key does next (Sale_Outcome), the
 // observer is told, gPrintRecordNo and the three last-record counters are
 // set and the last tender is reduced by the change.
+SaleSaveResult Sale_Save(Sale& sale);
+// The same for the register's sale (CurrentSale()).
 SaleSaveResult Sale_Save();
 
-// What the tenders of the sale in progress ask of the Total key once the
-// sale (or, `document`, the document of its mode) is saved: the drawer
-// opened, the receipt and gift receipt (never for a document), a second copy
-// for a card.
-SaleSaveResult Sale_Outcome(bool document);
+// What the tenders of `sale` ask of the Total key once the sale (or,
+// `document`, the document of its mode) is saved: the drawer opened, the
+// receipt and gift receipt (never for a document), a second copy for a card.
+SaleSaveResult Sale_Outcome(const SaleState& sale, bool document);
+SaleSaveResult Sale_Outcome(bool document);  // of the register's sale
 
 // A refund paid back in cash, in any of its tenders.
-bool Sale_RefundsCash();
+bool Sale_RefundsCash(const SaleState& sale);
+bool Sale_RefundsCash();  // the register's sale
 
 // A training sale lies past the invoice files' counts; a reader of the sale
-// just saved (its receipt) calls this after opening the files to reach it.
-void TrainingSale_Reach();
+// just saved (its receipt) calls this after opening the files to reach it
+// (while `sale` is still in training mode).
+void TrainingSale_Reach(const SaleState& sale);
+void TrainingSale_Reach();  // the register's sale
 
-// Enables or disables the Total key.
-void Total_Activate();
+// Enables or disables the Total key for `sale` (a settled sale's change is
+// brought up to date).
+void Total_Activate(Sale& sale);
+void Total_Activate();  // the register's sale
 
 // Test seam: called before each write of a save with the file's extension
 // (".INV", ".DTL", ".PAY") and the step ("records", "header", "sync"); a

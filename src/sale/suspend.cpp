@@ -22,6 +22,7 @@
 #include "kernel/register_state.h"
 #include "platform/files.h"
 #include "sale/clients.h"
+#include "sale/sale.h"
 #include "sale/sale_start.h"
 #include "sale/sales_page.h"
 #include "sale/totals.h"
@@ -54,8 +55,7 @@ std::optional<std::string> NumberField(const std::string& text, int width) {
 }
 
 // The whole file's text, or nullopt when a number of the sale does not fit.
-std::optional<std::string> BuildFile() {
-    const SaleState& s = gSale;
+std::optional<std::string> BuildFile(const SaleState& s) {
     const DataState& d = gData;
     std::string out;
 
@@ -109,9 +109,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 // The sale's manager, client and salesperson from the header's numbers; a
 // blank or unknown number leaves what the sale start set.
-void RestorePeople(std::string_view header) {
+void RestorePeople(SaleState& s, std::string_view header) {
     DataState& d = gData;
-    SaleState& s = gSale;
     if (const std::string manager = Trim(Mid(header, 1, kCodeWidth)); !manager.empty()) {
         if (const auto found = Manager_FindByNumber(manager)) gReg.gManagerIndex = *found;
     }
@@ -120,7 +119,7 @@ void RestorePeople(std::string_view header) {
             d.gClientRecNo = found->recNo;
             d.gClientRec = found->record;
             d.gNewClientRecNo = 0;
-            Client_GetInformation();
+            Client_GetInformation(s);
             s.gClientCode = client;
             s.gSaleClientId = Trim(Mid(d.gClientRec, 1, 8));
         }
@@ -132,8 +131,7 @@ void RestorePeople(std::string_view header) {
 
 // One stored line as a new sale line, built from the product's record and
 // the stored values. False when the product is gone or a value is unreadable.
-bool AddStoredLine(std::string_view stored) {
-    SaleState& s = gSale;
+bool AddStoredLine(SaleState& s, std::string_view stored) {
     if (s.gItemCount >= kMaxSaleLines) return false;
     const std::optional<ProductMatch> found = Product_Find(Trim(Mid(stored, 1, kKeyWidth)));
     if (!found || found->recNo == 0) return false;
@@ -180,10 +178,16 @@ bool AddStoredLine(std::string_view stored) {
 
 std::string Suspend_Path() { return gConstants.paths.gDataPath + ".Sus"; }
 
-void Suspend_CheckAtLoad() { gSale.gSuspended = FileExists(Suspend_Path()); }
+void Suspend_CheckAtLoad() { Suspend_CheckAtLoad(CurrentSale().State()); }
+void Suspend_CheckAtLoad(SaleState& sale) { sale.gSuspended = FileExists(Suspend_Path()); }
 
 void Suspend_Store() {
-    SaleState& s = gSale;
+    Sale sale = CurrentSale();
+    Suspend_Store(sale);
+}
+
+void Suspend_Store(Sale& sale) {
+    SaleState& s = sale.State();
     const std::string path = Suspend_Path();
     if (s.gSuspended || FileExists(path)) {
         // A sale is waiting already: it is never replaced.
@@ -195,7 +199,7 @@ void Suspend_Store() {
         Say(Message::InvalidEntryNothingToSuspend);
         return;
     }
-    const std::optional<std::string> text = BuildFile();
+    const std::optional<std::string> text = BuildFile(s);
     if (!text) {
         CIATime(kStoreFailed, kMessageSeconds);
         return;
@@ -212,7 +216,12 @@ void Suspend_Store() {
 }
 
 void Suspend_Recall() {
-    SaleState& s = gSale;
+    Sale sale = CurrentSale();
+    Suspend_Recall(sale);
+}
+
+void Suspend_Recall(Sale& sale) {
+    SaleState& s = sale.State();
     const std::string path = Suspend_Path();
     if (s.gItemCount > 0) {
         // Starting the recall would throw away the sale on the receipt.
@@ -240,7 +249,7 @@ void Suspend_Recall() {
         return;
     }
 
-    RestorePeople(header);
+    RestorePeople(s, header);
     const auto discount = Money::Parse(Mid(header, 25, kAmountWidth));
     s.gSaleDiscount = CentRound(-discount.value_or(Money()));
     s.gSaleReference = Trim(Mid(header, 34, kReferenceWidth));
@@ -249,7 +258,7 @@ void Suspend_Recall() {
 
     for (std::size_t i = 1; i < lines.size(); ++i) {
         if (TrimView(lines[i]).empty()) continue;
-        if (AddStoredLine(lines[i])) Receipt_Display();
+        if (AddStoredLine(s, lines[i])) Receipt_Display();
     }
     if (s.gItemCount == 0) {
         // Not one product is on file any more: a sale discount on no line
@@ -268,11 +277,16 @@ void Suspend_Recall() {
         CIATime(kRecallFailed, kMessageSeconds);
         return;
     }
-    Suspend_False();
+    Suspend_False(s);
     Say(Message::TransactionRecalledSuccessfully);
 }
 
 void Suspend_Drop() {
+    Sale sale = CurrentSale();
+    Suspend_Drop(sale.State());
+}
+
+void Suspend_Drop(SaleState& sale) {
     const std::string path = Suspend_Path();
     std::string text;
     if (FileExists(path)) {
@@ -300,11 +314,11 @@ void Suspend_Drop() {
                                       " before tax) was dropped at the change of date");
         }
     }
-    Suspend_False();
+    Suspend_False(sale);
 }
 
-void Suspend_False() {
-    gSale.gSuspended = false;
+void Suspend_False(SaleState& sale) {
+    sale.gSuspended = false;
     std::error_code ec;
     std::filesystem::remove(Suspend_Path(), ec);
     if (ec) ProgramLog().Write(1, "Suspend: " + Suspend_Path() + ": " + ec.message());

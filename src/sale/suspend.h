@@ -10,33 +10,42 @@
 #pragma once
 #include <string>
 
+#include "sale/sale.h"
+
 namespace tarvo {
 
 // The suspended-sale file of this terminal.
 std::string Suspend_Path();
 
 // At the register's load: a sale is waiting when its file is there, so a
-// restart never lets a second suspend replace it.
-void Suspend_CheckAtLoad();
+// restart never lets a second suspend replace it (`sale`'s gSuspended).
+void Suspend_CheckAtLoad(SaleState& sale);
 
-// The sale into the file (a temporary file renamed over it), then a new sale.
+// `sale` into the file (a temporary file renamed over it), then a new sale.
 // Refused, the sale kept, when a sale is already waiting, when there are no
 // lines, when a number does not fit its field, or when the file cannot be
 // written.
-void Suspend_Store();
+void Suspend_Store(Sale& sale);
 
-// A new sale rebuilt from the file: the manager, client, salesperson, sale
-// discount, reference and tax exemptions of the header, and each line from
-// its stored values (a product no longer in the product file is dropped).
-// The file is deleted afterwards.
-void Suspend_Recall();
+// `sale` rebuilt from the file as a new sale: the manager, client,
+// salesperson, sale discount, reference and tax exemptions of the header,
+// and each line from its stored values (a product no longer in the product
+// file is dropped). The file is deleted afterwards.
+void Suspend_Recall(Sale& sale);
 
-// No sale waiting: gSuspended off and the file deleted.
-void Suspend_False();
+// No sale waiting: `sale`'s gSuspended off and the file deleted.
+void Suspend_False(SaleState& sale);
 
 // The waiting sale given up (at the change of date): when there is one, a
 // log line names its line count and the total of its lines at their stored
 // prices less its sale discount, before tax; then Suspend_False.
+void Suspend_Drop(SaleState& sale);
+
+// The same for the register's sale (CurrentSale()), for the callers that do
+// not hold it.
+void Suspend_CheckAtLoad();
+void Suspend_Store();
+void Suspend_Recall();
 void Suspend_Drop();
 
 }  // namespace tarvo

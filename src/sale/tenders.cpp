@@ -12,6 +12,7 @@
 #include "data/sale_state.h"
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
+#include "sale/sale.h"
 #include "sale/sale_save.h"
 #include "screen/controls.h"
 #include "screen/entry_box.h"
@@ -62,11 +63,10 @@ void ListAdd(const std::string& code, const std::string& name, bool drawer) {
 }
 
 // A new tender slot, every field empty.
-void Slot_Clear(int n) { gSale.gPayments[static_cast<std::size_t>(n)] = SalePayment{}; }
+void Slot_Clear(SaleState& s, int n) { s.gPayments[static_cast<std::size_t>(n)] = SalePayment{}; }
 
 // The tender list emptied, unless a card is posted in the sale.
-void Tenders_Clear() {
-    SaleState& s = gSale;
+void Tenders_Clear(SaleState& s) {
     if (s.gCardInSale) return;
     s.gPaymentCount = 0;
     s.gTenderLinesAdded = false;
@@ -86,9 +86,9 @@ void Tenders_Clear() {
 
 // The end of every tender key: the tenders shown, the Total key refreshed,
 // the payment reference asked for when the type wants one.
-void Tender_Finish(int index) {
-    Payment_Display();
-    Total_Activate();
+void Tender_Finish(Sale& sale, int index) {
+    Payment_Display(sale);
+    Total_Activate(sale);
     if (TypeAt(index).PromptReference == "1") {
         CIATime(Msg(Message::EnterPaymentReferenceInformation), 0);
         Screen().SetText(kEntryBox, "");
@@ -108,10 +108,9 @@ std::string ChangeLineName(const std::string& changeType) {
 }
 
 // Adds an automatic line (exchange or change) as tender count + 1.
-void AutoLine_Add(const std::string& type, const std::string& description, Money amount) {
-    SaleState& s = gSale;
+void AutoLine_Add(SaleState& s, const std::string& type, const std::string& description, Money amount) {
     const int m = ++s.gPaymentCount;
-    Slot_Clear(m);
+    Slot_Clear(s, m);
     SalePayment& p = s.gPayments[static_cast<std::size_t>(m)];
     p.type = type;
     p.description = description;
@@ -224,13 +223,13 @@ Money Tender_Amount(const PaymentType& type, const std::optional<Money>& typed, 
 // A change-mode-one tender: the exchange line at the type's rate and the
 // change line for what it pays over the balance. False when the tender was
 // finished here (no room for the lines, a rate out of range).
-bool ChangeModeLines_Add(int index, const PaymentType& type, Money amount, Money balance, bool refund) {
-    SaleState& s = gSale;
+bool ChangeModeLines_Add(Sale& sale, int index, const PaymentType& type, Money amount, Money balance, bool refund) {
+    SaleState& s = sale.State();
     Money exchange;
     if (type.Rate != 0) {
         if (s.gPaymentCount == kMaxTenders) {
-            Tenders_Clear();
-            Tender_Finish(index);
+            Tenders_Clear(s);
+            Tender_Finish(sale, index);
             return false;
         }
         const std::optional<Money> product = Money::FromDouble(amount.ToDouble() * type.Rate);
@@ -238,20 +237,20 @@ bool ChangeModeLines_Add(int index, const PaymentType& type, Money amount, Money
             // A rate that takes the amount out of range: the tender is not taken.
             --s.gPaymentCount;
             CIATime(Msg(Message::InvalidEntry), 5);
-            Tender_Finish(index);
+            Tender_Finish(sale, index);
             return false;
         }
         exchange = CentRoundUpWith(*product, Money::FromRaw(10));
-        AutoLine_Add(type.Code, "Exchange", exchange);
+        AutoLine_Add(s, type.Code, "Exchange", exchange);
     }
     const Money newBalance = CentRoundUpWith(balance - amount - exchange, Money::FromRaw(10));
     if (refund ? newBalance > Money() : newBalance < Money()) {
         if (s.gPaymentCount == kMaxTenders) {
-            Tenders_Clear();
-            Tender_Finish(index);
+            Tenders_Clear(s);
+            Tender_Finish(sale, index);
             return false;
         }
-        AutoLine_Add(type.ChangeType, ChangeLineName(type.ChangeType), newBalance);
+        AutoLine_Add(s, type.ChangeType, ChangeLineName(type.ChangeType), newBalance);
     }
     return true;
 }
@@ -259,8 +258,13 @@ bool ChangeModeLines_Add(int index, const PaymentType& type, Money amount, Money
 }  // namespace
 
 void Payment_Process(int index) {
+    Sale sale = CurrentSale();
+    Payment_Process(sale, index);
+}
+
+void Payment_Process(Sale& sale, int index) {
     if (index < 1 || index > 24) return;
-    SaleState& s = gSale;
+    SaleState& s = sale.State();
     const PaymentType& type = TypeAt(index);
 
     if (NoTenderMode(s)) {
@@ -269,8 +273,8 @@ void Payment_Process(int index) {
     }
     if (gReg.gReceiptAreaContent != ReceiptAreaContent::Totals) {
         Summary_Show();
-        Tenders_Clear();
-        Tender_Finish(index);
+        Tenders_Clear(s);
+        Tender_Finish(sale, index);
         return;
     }
     // Key 24 removes the last tender (never a card); after an automatic line
@@ -285,7 +289,7 @@ void Payment_Process(int index) {
                 --s.gPaymentCount;
             }
         }
-        Tender_Finish(index);
+        Tender_Finish(sale, index);
         return;
     }
     // The keyed-card key.
@@ -302,8 +306,8 @@ void Payment_Process(int index) {
     }
     if (s.gMode == RegisterMode::OrderEntry && s.gOrderKind == "1" && s.gTotal >= Money() && Num_Val(s.gDocType) == 1 &&
         Num_Val(gSettings.gOrderMinPaidPercent) < 0) {
-        Tenders_Clear();
-        Tender_Finish(index);
+        Tenders_Clear(s);
+        Tender_Finish(sale, index);
         return;
     }
     s.gRefund = s.gTotal < Money();
@@ -323,8 +327,8 @@ void Payment_Process(int index) {
         }
     }
     if (s.gPaymentCount >= kMaxTenders) {
-        Tenders_Clear();
-        Tender_Finish(index);
+        Tenders_Clear(s);
+        Tender_Finish(sale, index);
         return;
     }
     // A card paid on the card terminal: the card dialogue asks for the amount
@@ -346,19 +350,18 @@ void Payment_Process(int index) {
     const Money balance = s.gBalanceDue;
     const int n = ++s.gPaymentCount;
     const auto nk = static_cast<std::size_t>(n);
-    Slot_Clear(n);
+    Slot_Clear(s, n);
     s.gPayments[nk].type = type.CardType;
-    Payment_GetDescription();
+    Payment_GetDescription(s);
 
     const Money amount = Tender_Amount(type, typed, entry, refund, balance);
     s.gPayments[nk].amount = amount;
 
-    if (IsChangeModeOne(type) && !ChangeModeLines_Add(index, type, amount, balance, refund)) return;
-    Tender_Finish(index);
+    if (IsChangeModeOne(type) && !ChangeModeLines_Add(sale, index, type, amount, balance, refund)) return;
+    Tender_Finish(sale, index);
 }
 
-void Payment_GetDescription() {
-    SaleState& s = gSale;
+void Payment_GetDescription(SaleState& s) {
     if (s.gPaymentCount < 1) return;
     const auto n = static_cast<std::size_t>(s.gPaymentCount);
     s.gPayments[n].description.clear();
@@ -372,7 +375,12 @@ void Payment_GetDescription() {
 }
 
 void Payment_Display() {
-    const SaleState& s = gSale;
+    Sale sale = CurrentSale();
+    Payment_Display(sale);
+}
+
+void Payment_Display(Sale& sale) {
+    const SaleState& s = sale.State();
     ScreenModel& screen = Screen();
     for (int i = 1; i <= kMaxTenders; ++i) {
         const auto k = static_cast<std::size_t>(i);
@@ -384,11 +392,16 @@ void Payment_Display() {
             screen.SetText(Title(i + 6), "");
         }
     }
-    Change_Display();
+    Change_Display(sale);
 }
 
 void Change_Display() {
-    SaleState& s = gSale;
+    Sale sale = CurrentSale();
+    Change_Display(sale);
+}
+
+void Change_Display(Sale& sale) {
+    SaleState& s = sale.State();
     s.gPaid = Money();
     for (int i = 1; i <= s.gPaymentCount; ++i)
         s.gPaid = CentRoundUp(s.gPaid + s.gPayments[static_cast<std::size_t>(i)].amount);
@@ -400,7 +413,7 @@ void Change_Display() {
         s.gBalanceDue = CentRoundUp(s.gTotal - s.gPaid);
         s.gChange = Money();
     }
-    Invoice_Status();
+    Invoice_Status(s);
 
     ScreenModel& screen = Screen();
     const Money last = s.gPaymentCount >= 1 ? s.gPayments[static_cast<std::size_t>(s.gPaymentCount)].amount : Money();
@@ -416,15 +429,15 @@ void Change_Display() {
     Devices().Customer_Total();
 }
 
-void Invoice_Status() {
-    SaleState& s = gSale;
+void Invoice_Status() { Invoice_Status(CurrentSale().State()); }
+
+void Invoice_Status(SaleState& s) {
     const bool settled = s.gTotal >= Money() ? s.gPaid >= s.gTotal : s.gPaid <= s.gTotal;
     const char status = settled ? '4' : s.gPaid.IsZero() ? '1' : '2';
     s.gInvoiceStatus.assign(1, status);
 }
 
-void Payment_SetReference(const std::string& reference) {
-    SaleState& s = gSale;
+void Payment_SetReference(SaleState& s, const std::string& reference) {
     if (s.gPaymentCount < 1) return;
     s.gPayments[static_cast<std::size_t>(s.gPaymentCount)].reference = reference;
 }

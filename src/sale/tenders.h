@@ -1,6 +1,6 @@
 // The customer's payment: the payment kinds built from the payment types at
 // start-up (PaymentList), the payment page's keys, the tenders of the sale
-// (gSale.gPay* 1..gPaymentCount, three at most), the automatic "Exchange" and
+// (SaleState::gPayments 1..gPaymentCount, three at most), the automatic "Exchange" and
 // "Change" lines of the types that give them, and paid, change, balance due
 // and the invoice status recomputed and shown after every action.
 //
@@ -14,6 +14,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+
+#include "sale/sale.h"
 
 namespace tarvo {
 
@@ -44,28 +46,37 @@ void Payment_Setup();
 void PaymentButtons_Show();
 
 // Soft key `index` (1..24) pressed on the payment page, or the card
-// dialogue posting an approved card (gTender.gCardPosting set). Key 24
-// removes the last tender (all of them after an automatic line); a fourth
-// tender key empties the list; nothing is emptied while a card is posted.
-void Payment_Process(int index);
+// dialogue posting an approved card (gTender.gCardPosting set), for `sale`.
+// Key 24 removes the last tender (all of them after an automatic line); a
+// fourth tender key empties the list; nothing is emptied while a card is
+// posted.
+void Payment_Process(Sale& sale, int index);
 
-// The description of the newest tender: the name of the first payment kind
-// whose code equals its type (numerically when both are numbers), else "".
-void Payment_GetDescription();
+// The description of the newest tender of `sale`: the name of the first
+// payment kind whose code equals its type (numerically when both are
+// numbers), else "".
+void Payment_GetDescription(SaleState& sale);
 
-// The tenders in rows 7..9 of the totals panel, then Change_Display.
-void Payment_Display();
+// The tenders of `sale` in rows 7..9 of the totals panel, then Change_Display.
+void Payment_Display(Sale& sale);
 
-// Paid, change, balance due and the invoice status recomputed; the change
-// in row 10 and on the message line (kept there), the balance in row 11,
-// the amounts on the customer display.
-void Change_Display();
+// Paid, change, balance due and the invoice status of `sale` recomputed;
+// the change in row 10 and on the message line (kept there), the balance in
+// row 11, the amounts on the customer display.
+void Change_Display(Sale& sale);
 
 // The invoice status alone: "4" paid in full, "1" nothing paid, "2" partly.
+void Invoice_Status(SaleState& sale);
+
+// The same for the register's sale (CurrentSale()), for the callers that
+// do not hold it.
+void Payment_Process(int index);
+void Payment_Display();
+void Change_Display();
 void Invoice_Status();
 
 // The payment reference typed at prompt-line question 8, kept as the newest
 // tender's reference (nothing when there is no tender).
-void Payment_SetReference(const std::string& reference);
+void Payment_SetReference(SaleState& sale, const std::string& reference);
 
 }  // namespace tarvo

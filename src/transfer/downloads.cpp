@@ -22,6 +22,7 @@
 #include "kernel/register_state.h"
 #include "platform/files.h"
 #include "platform/zip_unpack.h"
+#include "sale/sale.h"
 #include "screen/messages.h"
 
 namespace tarvo {
@@ -162,18 +163,19 @@ void ReloadManagers() {
     CIATime("Manager " + who + " is no longer on file: logged out", 5);
 }
 
-void ReloadSalesmen() {
+// The sale's salesperson (`index` in the table) found again in the new file.
+void ReloadSalesmen(std::int32_t& index) {
     auto number = [](const SalesmanRow& r) { return r.SalesmanNumber; };
-    const std::string who = NumberAt(gData.SalesmanTable, gSale.gSalesmanIndex, number);
+    const std::string who = NumberAt(gData.SalesmanTable, index, number);
     Open_FileSalesman();
     if (who.empty()) return;
     const std::int32_t again = FindAgain(gData.SalesmanTable, gData.gSalesmanCount, number, who);
     if (again > 0) {
-        gSale.gSalesmanIndex = again;
+        index = again;
         return;
     }
     Log("GetUpdates: salesperson " + who + " is not in the new salesperson file and is logged out");
-    gSale.gSalesmanIndex = 0;
+    index = 0;
     CIATime("Salesperson " + who + " is no longer on file: logged out", 5);
 }
 
@@ -417,6 +419,8 @@ void DownloadStep::Fetch(FtpClient& ftp, const RowNews& show) {
 
 void DownloadStep::Install() {
     if (!fetched_ || installed_) return;
+    // The salesperson of the register's sale is found again in a new file.
+    Sale sale = CurrentSale();
     installed_ = true;
     for (const std::string& note : notes_) Log(note);
     gComm.gProductsUpdated = false;
@@ -448,7 +452,7 @@ void DownloadStep::Install() {
         switch (k.action) {
         case DownloadAction::None:
         case DownloadAction::Restart: break;
-        case DownloadAction::Salesmen: ReloadSalesmen(); break;
+        case DownloadAction::Salesmen: ReloadSalesmen(sale.State().gSalesmanIndex); break;
         case DownloadAction::Cashiers: ReloadCashiers(); break;
         case DownloadAction::Managers: ReloadManagers(); break;
         case DownloadAction::Categories: Read_FileCategory(); break;

@@ -6,7 +6,6 @@
 #include <QThread>
 
 #include "config/settings.h"
-#include "data/sale_state.h"
 #include "kernel/register_context.h"
 #include "office/communication.h"
 #include "online/deposit_ticket.h"
@@ -14,6 +13,7 @@
 #include "platform/process.h"
 #include "register/keyboard.h"
 #include "register/register_keys.h"
+#include "sale/sale.h"
 #include "screen/controls.h"
 #include "screen/messages.h"
 #include "ui/qt_io_watch.h"
@@ -181,7 +181,7 @@ void AppController::AfterStartup(StartupOutcome outcome) {
             in.onKeyUp = [](int key, int shift) { Form_KeyUp(key, shift); };
             in.onFocusCell = [](const ControlId& id) { Control_GotFocus(id); };
             in.onEntryEdited = [](const std::string&) { txtDEA_Change(); };
-            in.canClose = [] { return gSale.gItemCount == 0; };
+            in.canClose = [sale = &services_.currentSale] { return sale->LineCount() == 0; };
             in.onClosed = [] { Program_Close(); };
             register_->SetInput(std::move(in));
         }

@@ -284,7 +284,7 @@ TEST_F(AdjustmentTest, PrepareAsksTheReasonUnderTheReasonList) {
 TEST_F(AdjustmentTest, StartEntersTheAdjustmentMode) {
     gSale.gMode = RegisterMode::Sales;
     screen.SetText(kMessageLine, "Select Reason for Stock Adjustment");
-    Adjustment_Start();
+    Adjustment_Start(gSale);
     EXPECT_EQ(gSale.gMode, RegisterMode::Adjustment);
     EXPECT_TRUE(svc.calls.empty());
     EXPECT_EQ(screen.Text(ControlId{Control::Txt_Mode, 0}), "Mode: Adjustment");
@@ -296,7 +296,7 @@ TEST_F(AdjustmentTest, CancelGoesHomeWithBothNotices) {
     gSettings.gHomeMode = RegisterMode::Sales;
     gSale.gMode = RegisterMode::Adjustment;
     AddLine("1001", "012345", 3, "0", "0");
-    Adjustment_Cancel();
+    Adjustment_Cancel(gSale);
     EXPECT_EQ(gSale.gMode, RegisterMode::Sales);
     // A new, empty sale in the home mode.
     EXPECT_EQ(gSale.gItemCount, 0);

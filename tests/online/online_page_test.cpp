@@ -117,13 +117,13 @@ TEST_F(OnlinePageTest, KeysThatResetTheEntryDropItBeforeRefusingMidSale) {
     AddLine("1001", 1, Money::FromUnits(2));
     for (int key : {16, 21, 24}) {
         Type("55");
-        Online_Process(key, chains, imports);
+        Online_Process(Sale(gSale), key, chains, imports);
         EXPECT_EQ(Entry(), "") << key;
         EXPECT_EQ(MessageLine(), "Operation Not Allowed in Mid Sale") << key;
     }
     // the others keep what was typed when they refuse
     Type("55");
-    Online_Process(2, chains, imports);
+    Online_Process(Sale(gSale), 2, chains, imports);
     EXPECT_EQ(Entry(), "55");
 }
 

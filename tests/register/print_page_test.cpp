@@ -379,7 +379,7 @@ TEST_F(PrintPageTest, AClientSheetLeavesTheClientOfTheSaleAsItWas) {
 
     // The sale as it is saved still names client 1001, not N7.
     std::string problem;
-    const std::optional<SaleRecords> records = SaleRecords_Build(2, LocalTime{2026, 12, 9, 10, 30}, problem);
+    const std::optional<SaleRecords> records = SaleRecords_Build(gSale, 2, LocalTime{2026, 12, 9, 10, 30}, problem);
     ASSERT_TRUE(records) << problem;
     EXPECT_EQ(records->header.substr(39, 8), "1001    ");
 }

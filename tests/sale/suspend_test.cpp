@@ -361,7 +361,7 @@ TEST_F(SuspendTest, RecallNeverDropsASaleInProgressAndForgetsAMissingFile) {
     EXPECT_TRUE(gSale.gSuspended);
 
     gSale.gItemCount = 0;
-    Suspend_False();
+    Suspend_False(gSale);
     EXPECT_FALSE(FileExists(Suspend_Path()));
     gSale.gSuspended = true;  // the flag out of step with the folder
     Suspend_Recall();

@@ -535,7 +535,7 @@ TEST_F(TendersTest, ReferenceIsAskedAndKeptOnTheNewestTender) {
     EXPECT_EQ(gReg.gPromptLine, 8);
     EXPECT_TRUE(keys.Called("PromptInCIA_Show(8)"));
     EXPECT_EQ(screen.Text(kMessageLine), Msg(Message::EnterPaymentReferenceInformation));
-    Payment_SetReference("CHK 1041");
+    Payment_SetReference(gSale, "CHK 1041");
     EXPECT_EQ(gSale.gPayments[2].reference, "CHK 1041");
     EXPECT_EQ(gSale.gPayments[1].reference, "");
 }
@@ -586,7 +586,7 @@ TEST_F(TendersTest, DescriptionMatchesCodesNumerically) {
         gSale.gPaymentCount = 1;
         gSale.gPayments[1].type = c.type;
         gSale.gPayments[1].description = "old";
-        Payment_GetDescription();
+        Payment_GetDescription(gSale);
         EXPECT_EQ(gSale.gPayments[1].description, c.description);
     }
 }
