@@ -29,6 +29,7 @@
 #include "register/total_key.h"
 #include "register_mode_print.h"
 #include "sale/product_entry.h"
+#include "sale/sale.h"
 #include "sale/sale_save.h"
 #include "sale/sale_start.h"
 
@@ -239,6 +240,33 @@ TEST_F(DocumentSendTest, AReceivedPurchaseOrderGoesBackWithTheServersLineNumbers
     for (std::size_t i = 0; i < calls.size(); ++i) (i < before ? fetchPorts : sendPorts).insert(calls[i].clientPort);
     EXPECT_EQ(fetchPorts.size(), 1u);
     EXPECT_EQ(sendPorts.size(), 1u);
+}
+
+TEST_F(DocumentSendTest, TheDocumentSentIsTheSaleTheRegisterHolds) {
+    // The received order is the sale the register's context holds; the
+    // program's own sale is another, empty one.
+    ReceivedOrder();
+    ReceiptAnswers();
+    SaleState held = gSale;
+    gSale = SaleState{};
+    Sale sale(held);
+    Reg().sale = &sale;
+    const std::size_t before = server.Calls().size();
+    bool sent = false;
+    online.Document_Send(RegisterMode::ReceivePO, [&sent](bool s) { sent = s; });
+    Pump();
+    Reg().sale = nullptr;
+
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(MessageLine(), "Document Number:   9001");
+    EXPECT_EQ(Seen(before),
+              (std::vector<Request>{{9, kReceiptHeader}, {10, kTeaLine}, {10, kCoffeeLine}, {11, kClose}}));
+    // What the server accepted is kept with the sale that was sent.
+    EXPECT_EQ(held.gServerDocNumber, "9001");
+    EXPECT_EQ(held.gLines[1].serverLine, "1");
+    EXPECT_TRUE(held.gServerDocClosed);
+    EXPECT_EQ(gSale.gServerDocNumber, "");
+    EXPECT_EQ(gSale.gItemCount, 0);
 }
 
 TEST_F(DocumentSendTest, AfterTheReceiptTheNextSaleHoldsAgainTheLinesReceived) {

@@ -33,6 +33,7 @@
 #include "register/total_key.h"
 #include "register_mode_print.h"
 #include "sale/clients.h"
+#include "sale/sale.h"
 #include "sale/sale_builder.h"
 #include "sale/sale_save.h"
 #include "sale/tenders.h"
@@ -215,6 +216,35 @@ TEST_F(SaleSaveTest, CashSaleWithChangeSavesTheNetTenderAndTheChange) {
     EXPECT_EQ(gData.gLastPaymentRecord, 2);
     EXPECT_EQ(gSaleSave.gPrintRecordNo, 2);
     EXPECT_FALSE(gData.invoices.IsOpen());
+}
+
+TEST_F(SaleSaveTest, TheSaleHandedToTheSaveIsTheOneSaved) {
+    // The sale lives in a state of its own; the program's sale is another.
+    CashSale();
+    SaleState held = gSale;
+    gSale = SaleState{};
+    gSale.gClientCode = "OTHER";
+    AddLine("9999", "NOT-THIS", 5, "1", "1");
+    Sale sale(held);
+    ASSERT_TRUE(Sale_Save(sale).saved) << screen.Text(kMessageLine);
+
+    const auto inv = Records(".INV", 150);
+    ASSERT_EQ(inv.size(), 2u);
+    EXPECT_EQ(inv[1].substr(0, 11), "0000002 0 0");
+    EXPECT_EQ(inv[1].substr(39, 8), "C100    ");
+    const auto dtl = Records(".DTL", 90);
+    ASSERT_EQ(dtl.size(), 3u);
+    EXPECT_EQ(dtl[1].substr(10, 8), "1001    ");
+    EXPECT_EQ(dtl[2].substr(10, 8), "1002    ");
+    const auto pay = Records(".PAY", 235);
+    ASSERT_EQ(pay.size(), 2u);
+    EXPECT_EQ(pay[1].substr(17, 9), Pad("42", 9));
+    // The handed sale's last tender is net of the change; the program's sale
+    // is as it was.
+    EXPECT_EQ(held.gPayments[1].amount, M("42"));
+    EXPECT_EQ(held.gInvoiceStatus, "4");
+    EXPECT_EQ(gSale.gItemCount, 1);
+    EXPECT_EQ(gSale.gInvoiceStatus, "");
 }
 
 TEST_F(SaleSaveTest, SeveralTendersScrambleCardsAndNeverKeepASwipedTrack) {
