@@ -295,7 +295,7 @@ void Payment_Process(int index) {
                 Screen().SetText(kEntryBox, "");
                 Prompt().Credit_Card_PromptCardNumber();
             } else {
-                Cards().Credit_Card_Display_Response(9);
+                Cards().Credit_Card_Display_Response(CardStatus::SecondCard);
             }
         }
         return;
@@ -336,7 +336,7 @@ void Payment_Process(int index) {
                 Prompt().Credit_Card_PromptAmount();
                 gReg.gCardAmountPending = true;
             } else {
-                Cards().Credit_Card_Display_Response(9);
+                Cards().Credit_Card_Display_Response(CardStatus::SecondCard);
             }
         }
         return;

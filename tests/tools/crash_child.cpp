@@ -235,7 +235,7 @@ int main(int argc, char** argv) {
         std::string error;
         if (files.Lock_Take(error) != card::ExchangeFiles::Lock::Taken) return 1;
         CallShim("tarvo_crash_arm");
-        if (files.Request_Write(kCardRequestLine, error) != 0) return 1;
+        if (files.Request_Write(kCardRequestLine, error) != card::ExchangeFiles::Write::HandedOver) return 1;
     } else if (scenario == "commandfile") {
         Arm();
         CommandFile_Create(1);
