@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "card/card_status.h"
 #include "common/money.h"
-#include "data/card_status.h"
 
 namespace tarvo::card {
 
@@ -32,9 +32,9 @@ std::string Tag_Value(const std::string& text, const std::string& tag);
 std::string Address_HouseNumber(const std::string& address);
 
 struct GatewayResult {
-    CardStatus status = CardStatus{5};  // approved, declined, an empty reply, anything else failed (GatewayStatus)
-    std::string message;                // the gateway's texts, each after CR LF
-    std::string authCode;               // whole and trimmed
+    CardStatus status = GatewayStatus::Failed;  // Approved, or the gateway's own
+    std::string message;                        // the gateway's texts, each after CR LF
+    std::string authCode;                       // whole and trimmed
     std::string responseCode;
 };
 GatewayResult Gateway_ParseReply(const std::string& reply);

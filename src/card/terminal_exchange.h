@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "card/card_status.h"
 #include "common/money.h"
-#include "data/card_status.h"
 
 namespace tarvo::card {
 
@@ -32,11 +32,11 @@ std::string Extract(const std::string& text, const std::string& tag);
 std::string ExtDataItem(const std::string& extData, const std::string& name);
 
 struct TerminalResult {
-    CardStatus status = CardStatus{2};  // no reply (card/card_status.h TerminalStatus)
-    std::string message;                // ExtData of an approval; Message and RespMSG of a decline
-    std::string authCode;               // an approval's code, whole and trimmed
-    std::string last4;                  // AcntLast4
-    std::string name;                   // the holder, apostrophes made blanks
+    CardStatus status = TerminalStatus::NoReply;
+    std::string message;   // ExtData of an approval; Message and RespMSG of a decline
+    std::string authCode;  // an approval's code, whole and trimmed
+    std::string last4;     // AcntLast4
+    std::string name;      // the holder, apostrophes made blanks
 };
 // The reply of the request sent with `invoice`: no reply (empty),
 // cancelled, not this request's, approved or declined.
