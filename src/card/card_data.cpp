@@ -45,45 +45,50 @@ int CardTender_Find(int type) {
     return 0;
 }
 
-std::string StatusMessage(int status, CardBackend backend) {
+// The message table: one row per status number, its message on the
+// exchange files, the terminal and the gateway. The rows name what each
+// number is on each back-end (card/card_status.h).
+std::string StatusMessage(CardStatus status, CardBackend backend) {
     if (backend == CardBackend::Unknown) return "";
     const bool files = backend == CardBackend::ExchangeFiles;
     auto pick = [&](Message onFiles, Message terminal, Message gateway) {
         return Msg(files ? onFiles : backend == CardBackend::Terminal ? terminal : gateway);
     };
-    switch (status) {
-    case 0: return files ? Msg(Message::UnknownCreditCardRelatedError) : Msg(Message::SuccessfullyProcessed);
-    case 1:
+    switch (CardStatus_Number(status)) {
+    case 0:  // Approved
+        return files ? Msg(Message::UnknownCreditCardRelatedError) : Msg(Message::SuccessfullyProcessed);
+    case 1:  // FileStatus::RequestNotWritten, TerminalStatus::Declined
         return pick(Message::CanNotOpenTemporaryRequestFile, Message::Declined254,
                     Message::FailedResponseNotForSentRequest);
-    case 2:
+    case 2:  // FileStatus::RequestNotRenamed, TerminalStatus::NoReply, GatewayStatus::Declined
         return pick(Message::CanNotRenameTemporaryRequestFile, Message::NoResponseFromTerminal, Message::Declined254);
-    case 3:
+    case 3:  // FileStatus::AnswerNotOpened, TerminalStatus::NotThisRequest, GatewayStatus::EmptyReply
         return pick(Message::ErrorCanNotOpenResponseFile, Message::FailedResponseNotForSentRequest,
                     Message::FailedResponseNotForSentRequest);
-    case 4: return Msg(Message::ErrorCreditOperationTimedOut);
-    case 5:
+    case 4: return Msg(Message::ErrorCreditOperationTimedOut);  // TimedOut
+    case 5:                                                     // FileStatus::AnswerEmpty, GatewayStatus::Failed
         return pick(Message::ErrorResponseFileIsEmpty, Message::FailedApprovalCodeAndNumberNotDetected,
                     Message::UnknownCreditCardRelatedError);
-    case 6:
+    case 6:  // NoCardNumber
         return pick(Message::ErrorUnableToDecodeCardInformation, Message::FailedInvalidCreditCardNumber,
                     Message::UnknownCreditCardRelatedError);
-    case 7:
+    case 7:  // UnknownCardType
         return pick(Message::ErrorUnableToIdentifyCreditCard, Message::ErrorUnableToIdentifyCreditCard,
                     Message::UnknownCreditCardRelatedError);
-    case 8:
+    case 8:  // NoPaymentType
         return pick(Message::CardNotConfiguredAsValidFormOfPayment, Message::CardNotConfiguredAsValidFormOfPayment,
                     Message::UnknownCreditCardRelatedError);
-    case 9:
+    case 9:  // SecondCard
         return pick(Message::MultipleCreditCardsNotAllowed, Message::MultipleCreditCardsNotAllowed,
                     Message::UnknownCreditCardRelatedError);
-    case 10:
+    case 10:  // SettlementTimedOut
         return pick(Message::SettlementTimedOut, Message::SettlementTimedOut, Message::UnknownCreditCardRelatedError);
-    case 11: return pick(Message::SettlementFailed, Message::SettlementFailed, Message::UnknownCreditCardRelatedError);
-    case 14:
+    case 11:  // FileStatus::Refused
+        return pick(Message::SettlementFailed, Message::SettlementFailed, Message::UnknownCreditCardRelatedError);
+    case 14:  // TerminalStatus::Cancelled
         return pick(Message::UnknownCreditCardRelatedError, Message::FailedCancelled,
                     Message::UnknownCreditCardRelatedError);
-    default: return Msg(Message::UnknownCreditCardRelatedError);
+    default: return Msg(Message::UnknownCreditCardRelatedError);  // NotReached among them
     }
 }
 

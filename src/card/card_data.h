@@ -9,6 +9,7 @@
 
 #include "common/money.h"
 #include "config/settings.h"
+#include "data/card_status.h"
 
 namespace tarvo::card {
 
@@ -31,7 +32,7 @@ int CardTender_Find(int type);
 
 // The message of a card status for the back-end of setting 140; empty for
 // a back-end the register does not know.
-std::string StatusMessage(int status, CardBackend backend);
+std::string StatusMessage(CardStatus status, CardBackend backend);
 
 // The address-verification message of an approval answer's letter; empty
 // for a letter with none.

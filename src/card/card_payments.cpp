@@ -12,6 +12,7 @@
 
 #include "backoffice/backoffice_request.h"
 #include "card/card_data.h"
+#include "card/card_status.h"
 #include "card/gateway_exchange.h"
 #include "card/settlement_report.h"
 #include "card/terminal_discovery.h"
@@ -53,6 +54,12 @@ constexpr const char* kTerminalWaitText = "Swipe Card at Dejavoo & Follow Instru
 void Log(const std::string& text) { ProgramLog().Write(1, text); }
 
 bool FileBackend() { return gSettings.gCardBackend == CardBackend::ExchangeFiles; }
+
+// The status of a request the exchange files did not take.
+CardStatus WriteStatus(card::ExchangeFiles::Write written) {
+    return written == card::ExchangeFiles::Write::NotRenamed ? card::FileStatus::RequestNotRenamed
+                                                             : card::FileStatus::RequestNotWritten;
+}
 
 std::string CashierName() {
     const auto i = static_cast<std::size_t>(gReg.gCashierIndex);
@@ -119,27 +126,28 @@ SwipedCard CardPayments::Card_ParseSwipe(const std::string& track) {
     return SwipedCard{f.number, f.name, f.expiry};
 }
 
-std::int16_t CardPayments::Card_TypeFind(const std::string& number) {
+CardStatus CardPayments::Card_TypeFind(const std::string& number) {
     tenderIndex_ = 0;
     type_ = card::CardType_Find(number);
-    if (type_ == 0) return 7;
+    if (type_ == 0) return CardStatus::UnknownCardType;
     tenderIndex_ = card::CardTender_Find(type_);
     if (tenderIndex_ == 0) {
         type_ = 0;
-        return 8;
+        return CardStatus::NoPaymentType;
     }
-    return 0;
+    return CardStatus::Approved;
 }
 
-void CardPayments::Outcome_Show(std::int16_t status) {
+void CardPayments::Outcome_Show(CardStatus status) {
     status_ = status;
     Credit_Card_Display_Response(status);
 }
 
-void CardPayments::Credit_Card_Display_Response(std::int16_t status) {
+void CardPayments::Credit_Card_Display_Response(CardStatus status) {
     std::string text = card::StatusMessage(status, gSettings.gCardBackend);
-    if (!FileBackend() && status == 0) text += authCode_;
-    if (gSettings.gCardBackend == CardBackend::Terminal && status == 1) text += " " + message_;
+    if (!FileBackend() && status == CardStatus::Approved) text += authCode_;
+    if (gSettings.gCardBackend == CardBackend::Terminal && status == card::TerminalStatus::Declined)
+        text += " " + message_;
     CIATime(text, 15);
 }
 
@@ -157,7 +165,7 @@ bool CardPayments::Exchange_Begin() {
         return false;
     case card::ExchangeFiles::Lock::Failed:
         Log("Card request not sent: " + error);
-        Outcome_Show(1);
+        Outcome_Show(card::FileStatus::RequestNotWritten);
         return false;
     }
     // An answer there now belongs to an earlier request: reported, then cleared.
@@ -167,7 +175,7 @@ bool CardPayments::Exchange_Begin() {
         if (!read || !files_->Remove(".ANS")) {
             Log("Card request not sent: the answer file " + files_->Path(".ANS") + " cannot be read or removed");
             files_->Lock_Release();
-            Outcome_Show(1);
+            Outcome_Show(card::FileStatus::RequestNotWritten);
             return false;
         }
         LateAnswer_Report(line, false);
@@ -281,7 +289,7 @@ void CardPayments::Card_Charge(const CardRequest& request) {
     CardRequest& c = request_;
     // Every way out below gives the entry box back, empty, for the next scan.
     if (tenderIndex_ == 0) {
-        Outcome_Show(8);
+        Outcome_Show(CardStatus::NoPaymentType);
         card::Wipe(track_);
         DEA_Reset();
         return;
@@ -316,17 +324,17 @@ void CardPayments::Card_Charge(const CardRequest& request) {
     card::Wipe(r.track);
     card::Wipe(track_);
     std::string error;
-    const int status = files_->Request_Write(line, error);
+    const card::ExchangeFiles::Write written = files_->Request_Write(line, error);
     card::Wipe(line);
     lastMasked_ = card::Masked(c.gCardNumber);
     lastAmount_ = c.gCardAmount;
     lastWasSettlement_ = false;
-    if (status != 0) {
+    if (written != card::ExchangeFiles::Write::HandedOver) {
         Log("Card request for " + lastMasked_ + " not sent: " + error);
         lastMasked_.clear();
         Tender_Remove();
         files_->Lock_Release();
-        Outcome_Show(static_cast<std::int16_t>(status));
+        Outcome_Show(WriteStatus(written));
         DEA_Reset();
         return;
     }
@@ -349,18 +357,18 @@ void CardPayments::Card_Settlement() {
         return;
     }
     if (operation_ != Operation::None) return;
-    status_ = 0;
+    status_ = CardStatus::Approved;
     message_.clear();
     if (!Exchange_Begin()) return;
     files_->Remove(".HLD");
     std::string error;
-    const int status = files_->Request_Write(card::SettlementLine(), error);
+    const card::ExchangeFiles::Write written = files_->Request_Write(card::SettlementLine(), error);
     lastMasked_.clear();
     lastWasSettlement_ = true;
-    if (status != 0) {
+    if (written != card::ExchangeFiles::Write::HandedOver) {
         Log("Batch close request not sent: " + error);
         files_->Lock_Release();
-        Outcome_Show(static_cast<std::int16_t>(status));
+        Outcome_Show(WriteStatus(written));
         Settlement_Report(status_);
         return;
     }
@@ -474,7 +482,7 @@ void CardPayments::Credit_Timer_Timer() {
             if (line.empty()) {
                 Log("Card answer file is empty");
                 files_->Remove(".ANS");
-                Failure_End(5);
+                Failure_End(card::FileStatus::AnswerEmpty);
                 return;
             }
             Answer_Process(line);
@@ -482,14 +490,14 @@ void CardPayments::Credit_Timer_Timer() {
         case card::ExchangeFiles::Read::NotOpened:
             if (++openFailures_ >= kOpenAttempts) {
                 Log("Card answer file cannot be opened, " + std::to_string(kOpenAttempts) + " tries");
-                Failure_End(3);
+                Failure_End(card::FileStatus::AnswerNotOpened);
                 return;
             }
             break;
         case card::ExchangeFiles::Read::NotRead:
             if (++readFailures_ >= kReadAttempts) {
                 Log("Card answer file cannot be read, " + std::to_string(kReadAttempts) + " tries");
-                Failure_End(5);
+                Failure_End(card::FileStatus::AnswerEmpty);
                 return;
             }
             break;
@@ -520,13 +528,13 @@ void CardPayments::Answer_Process(const std::string& line) {
         Log("Batch close answered, approval letter " + std::string(1, a.letter));
         if (!a.Approved()) {
             CIATime(Msg(Message::SettlementFailed), 10);
-            status_ = 11;
+            status_ = card::FileStatus::Refused;
             Screen().SetCaption(kGreeting, a.shown);
             Screen().SetText(kEntryBox, "");
             Prompt().MessageWithEnterToEnd_Show();
         } else {
             CIATime(Msg(Message::SettlementSuccessful) + " " + a.shown, 5);
-            status_ = 0;
+            status_ = CardStatus::Approved;
             DEA_Reset();
         }
         Settlement_Report(status_);
@@ -536,7 +544,7 @@ void CardPayments::Answer_Process(const std::string& line) {
         Log("Card " + lastMasked_ + " declined, amount " + lastAmount_.Format("#####0.00"));
         Tender_Remove();
         CIATime(Msg(Message::Declined), 10);
-        status_ = 11;
+        status_ = card::FileStatus::Refused;
         Screen().SetCaption(kGreeting, a.shown);
         Screen().SetText(kEntryBox, "");
         Prompt().MessageWithEnterToEnd_Show();
@@ -545,7 +553,7 @@ void CardPayments::Answer_Process(const std::string& line) {
     }
     Log("Card " + lastMasked_ + " approved, amount " + lastAmount_.Format("#####0.00"));
     lastMasked_.clear();
-    status_ = 0;
+    status_ = CardStatus::Approved;
     CIATime(Msg(Message::Approved) + a.shown, 5);
     const std::string avs = a.avs ? card::AvsMessage(a.avs) : std::string();
     if (!avs.empty()) CIATime(Msg(Message::Approved) + " " + avs, 10);
@@ -577,16 +585,16 @@ void CardPayments::Timeout_Response() {
             "; the card tender was removed, check with the card program whether the "
             "card was charged");
         Tender_Remove();
-        Outcome_Show(4);
+        Outcome_Show(CardStatus::TimedOut);
     } else {
         Log("Batch close timed out after " + Trim(timeoutRun_) + " seconds");
-        Outcome_Show(10);
-        Settlement_Report(10);
+        Outcome_Show(CardStatus::SettlementTimedOut);
+        Settlement_Report(CardStatus::SettlementTimedOut);
     }
     DEA_Reset();
 }
 
-void CardPayments::Failure_End(std::int16_t status) {
+void CardPayments::Failure_End(CardStatus status) {
     const Operation op = operation_;
     Credit_Card_End();
     Request_End();
@@ -649,7 +657,7 @@ void CardPayments::Terminal_Charge() {
     if (!card::TerminalAddress_Parse(Trim(gSettings.gTerminalIP), host, port)) {
         Log("Card not sent to the terminal: its address \"" + gSettings.gTerminalIP +
             "\" (setting 136) is not an IPv4 address with an optional port");
-        Outcome_Show(12);
+        Outcome_Show(CardStatus::NotReached);
         DEA_Reset();
         return;
     }
@@ -658,7 +666,7 @@ void CardPayments::Terminal_Charge() {
     if (tenderIndex_ == 0 || Reg().runner == nullptr) {
         Log(tenderIndex_ == 0 ? "Card not sent to the terminal: no payment type takes terminal cards (card type 2)"
                               : "Card not sent to the terminal: no background runner");
-        Outcome_Show(8);
+        Outcome_Show(CardStatus::NoPaymentType);
         DEA_Reset();
         return;
     }
@@ -699,12 +707,12 @@ void CardPayments::Terminal_Reply(std::uint64_t exchange, const card::HttpReply&
     if (reply.kind == card::HttpReply::Kind::TimedOut) {
         Log("Card terminal did not answer within " + Trim(timeoutRun_) +
             " seconds: check the terminal before charging again");
-        r.status = 4;
+        r.status = CardStatus::TimedOut;
         mayBeCharged = true;
     } else if (reply.kind == card::HttpReply::Kind::Failed) {
-        r.status = 12;
-        mayBeCharged = body &&
-                       card::TerminalReply_Evaluate(reply.body, invoiceSent_, gSettings.gRegisterId).status == 0;
+        r.status = CardStatus::NotReached;
+        mayBeCharged = body && card::TerminalReply_Evaluate(reply.body, invoiceSent_, gSettings.gRegisterId).status ==
+                                   CardStatus::Approved;
         if (mayBeCharged)
             Log("Card terminal approved with " + reply.error + ": check the terminal before charging again");
         else
@@ -713,18 +721,19 @@ void CardPayments::Terminal_Reply(std::uint64_t exchange, const card::HttpReply&
                 reply.error);
     } else {
         r = card::TerminalReply_Evaluate(reply.body, invoiceSent_, gSettings.gRegisterId);
-        if (r.status == 3) Log("Card terminal reply is not for the request sent (invoice " + invoiceSent_ + ")");
+        if (r.status == card::TerminalStatus::NotThisRequest)
+            Log("Card terminal reply is not for the request sent (invoice " + invoiceSent_ + ")");
     }
     status_ = r.status;
     message_ = r.message;
-    authCode_ = r.status == 0 ? r.authCode : std::string();
-    Log("Card terminal exchange ended, status " + std::to_string(r.status) + ", amount " +
+    authCode_ = r.status == CardStatus::Approved ? r.authCode : std::string();
+    Log("Card terminal exchange ended, status " + std::to_string(CardStatus_Number(r.status)) + ", amount " +
         lastAmount_.Format("#####0.00"));
     // The outcome is shown once the tender is in, so the posting does not hide it.
-    if (r.status == 0) Terminal_Post(r.last4, r.name, r.authCode);
+    if (r.status == CardStatus::Approved) Terminal_Post(r.last4, r.name, r.authCode);
     Credit_Card_Display_Response(status_);
     if (mayBeCharged) CIATime(Screen().Text(kMessageLine) + " - " + kCheckTerminalText, 15);
-    if (gSale.gBalanceDue.IsZero() && r.status == 0)
+    if (gSale.gBalanceDue.IsZero() && r.status == CardStatus::Approved)
         RegisterKeys().mTotalRegister_Click();
     else
         DEA_Reset();
@@ -734,13 +743,14 @@ void CardPayments::Terminal_Reply(std::uint64_t exchange, const card::HttpReply&
 void CardPayments::Terminal_LateReply(const card::HttpReply& reply, bool body) {
     const card::TerminalResult late =
         body ? card::TerminalReply_Evaluate(reply.body, invoiceSent_, gSettings.gRegisterId) : card::TerminalResult{};
-    const bool approved = body && late.status == 0;
+    const bool approved = body && late.status == CardStatus::Approved;
     if (approved)
         Log("Card terminal approved " + lastAmount_.Format("#####0.00") +
             " after its wait ended: check the terminal before charging again (ignored)");
     else
         Log("Card terminal answered after its wait ended (ignored): " +
-            (reply.kind == card::HttpReply::Kind::Ok ? "status " + std::to_string(late.status) : reply.error));
+            (reply.kind == card::HttpReply::Kind::Ok ? "status " + std::to_string(CardStatus_Number(late.status))
+                                                     : reply.error));
     // Said on the message line too, unless a question or another wait is there now.
     if (approved && operation_ == Operation::None && !gReg.gPromptLineActive)
         CIATime("Terminal Approved " + lastAmount_.Format("#####0.00") + " After the Wait Ended - " +
@@ -755,18 +765,18 @@ void CardPayments::Network_Timeout() {
     Credit_Card_End();
     if (op == Operation::NetworkSettlement) {
         settleExchange_ = 0;
-        Settlement_End(10, "");
+        Settlement_End(CardStatus::SettlementTimedOut, "");
         DEA_Reset();
         return;
     }
     if (op == Operation::Gateway) {
         Log("Card gateway did not answer within " + Trim(timeoutRun_) + " seconds; a later answer is ignored");
         Tender_Remove();
-        Outcome_Show(4);
+        Outcome_Show(CardStatus::TimedOut);
     } else {
         Log("Card terminal did not answer within " + Trim(timeoutRun_) +
             " seconds: check the terminal before charging again (a later answer is logged)");
-        Outcome_Show(4);
+        Outcome_Show(CardStatus::TimedOut);
         CIATime(Screen().Text(kMessageLine) + " - " + kCheckTerminalText, 15);
     }
     DEA_Reset();
@@ -803,7 +813,7 @@ void CardPayments::Gateway_Charge() {
     if (!card::GatewayAddress_Valid(url) || Reg().runner == nullptr || tenderIndex_ == 0) {
         Log(tenderIndex_ == 0 ? "Card not sent to the gateway: no payment type takes the card"
                               : "Card not sent to the gateway: CardGatewayUrl in Tarvo.ini is not an https address");
-        Outcome_Show(tenderIndex_ == 0 ? 8 : 5);
+        Outcome_Show(tenderIndex_ == 0 ? CardStatus::NoPaymentType : card::GatewayStatus::Failed);
         card::Wipe(track_);
         DEA_Reset();
         return;
@@ -854,7 +864,8 @@ void CardPayments::Gateway_Reply(std::uint64_t exchange, const card::HttpReply& 
         const card::GatewayResult late = card::Gateway_ParseReply(reply.body);
         Log("Card gateway answered after its wait ended (ignored): " +
             (reply.kind == card::HttpReply::Kind::Ok ? "response code " + late.responseCode : reply.error) +
-            (late.status == 0 ? "; approved: check with the gateway whether the customer was charged" : ""));
+            (late.status == CardStatus::Approved ? "; approved: check with the gateway whether the customer was charged"
+                                                 : ""));
         return;
     }
     exchange_ = 0;
@@ -862,10 +873,10 @@ void CardPayments::Gateway_Reply(std::uint64_t exchange, const card::HttpReply& 
     Credit_Card_End();
     card::GatewayResult r;
     if (reply.kind == card::HttpReply::Kind::TimedOut) {
-        r.status = 4;
+        r.status = CardStatus::TimedOut;
         Log("Card gateway did not answer within " + Trim(timeoutRun_) + " seconds");
     } else if (reply.kind == card::HttpReply::Kind::Failed) {
-        r.status = 5;
+        r.status = card::GatewayStatus::Failed;
         r.message = "\r\n" + reply.error;
         Log("Card gateway not reached: " + reply.error);
     } else {
@@ -874,10 +885,10 @@ void CardPayments::Gateway_Reply(std::uint64_t exchange, const card::HttpReply& 
     status_ = r.status;
     message_ = r.message;
     authCode_ = r.authCode;
-    Log("Card " + lastMasked_ + " through the gateway, status " + std::to_string(r.status) + ", amount " +
-        lastAmount_.Format("#####0.00"));
+    Log("Card " + lastMasked_ + " through the gateway, status " + std::to_string(CardStatus_Number(r.status)) +
+        ", amount " + lastAmount_.Format("#####0.00"));
     lastMasked_.clear();
-    if (r.status != 0) {
+    if (r.status != CardStatus::Approved) {
         Tender_Remove();
         Credit_Card_Display_Response(status_);
         if (!message_.empty()) {
@@ -948,7 +959,7 @@ void CardPayments::Network_Settlement() {
     if (!HttpAddress(base) || Reg().runner == nullptr) {
         Log("Batch close not started: the settlement address (setting 146) is not an http or https address");
         timeoutRun_ = settleTimeout_ = gSettings.gCardTimeout;
-        Settlement_End(12, "Error Number  0 Detected At Initial Settlement");
+        Settlement_End(CardStatus::NotReached, "Error Number  0 Detected At Initial Settlement");
         return;
     }
     // The credentials go encoded in the body, never in the address or the log.
@@ -980,19 +991,21 @@ void CardPayments::Settlement_Started(std::uint64_t exchange, const card::HttpRe
     Credit_Card_End();
     DEA_Reset();
     if (reply.kind == card::HttpReply::Kind::TimedOut) {
-        Settlement_End(10, "Initial Settlement Request Timed Out");
+        Settlement_End(CardStatus::SettlementTimedOut, "Initial Settlement Request Timed Out");
         return;
     }
     if (reply.kind == card::HttpReply::Kind::Failed) {
         Log("Batch close not started: " + reply.error);
-        Settlement_End(12, "Error Number  " + std::to_string(reply.code) + " Detected At Initial Settlement");
+        Settlement_End(CardStatus::NotReached,
+                       "Error Number  " + std::to_string(reply.code) + " Detected At Initial Settlement");
         return;
     }
     std::string error;
     if (!WriteFileAtomic(Reg().programFolder + "/Data/Settlement.txt", reply.body + "\r\n", 0600, &error))
         Log("Copy of the batch close reply not written: " + error);
     if (reply.body.find("Settlement processing") == std::string::npos) {
-        Settlement_End(2, "Error Detected: Settlement Process Does Not Start\r\nResponse Follows: \r\n" + reply.body);
+        Settlement_End(card::SettlementStatus::NotStarted,
+                       "Error Detected: Settlement Process Does Not Start\r\nResponse Follows: \r\n" + reply.body);
         return;
     }
     // The keys are free again while the server works; the polling has its limit.
@@ -1020,7 +1033,7 @@ void CardPayments::Settlement_Timer_Timer() {
     settleTicks_ += 10;
     if (Num_Val(settleTimeout_) <= settleTicks_) {
         Log("Batch close still running after " + Trim(settleTimeout_) + " seconds: polling stopped");
-        Settlement_End(10, "");
+        Settlement_End(CardStatus::SettlementTimedOut, "");
         return;
     }
     Settlement_RunningLine();
@@ -1042,21 +1055,22 @@ void CardPayments::Settlement_Polled(std::uint64_t exchange, const card::HttpRep
     if (reply.kind != card::HttpReply::Kind::Ok) {
         Log("Batch close status request failed: " + reply.error);
         if (reply.kind == card::HttpReply::Kind::TimedOut)
-            Settlement_End(3, "Settlement Counter\r\nRequest for Settlement Update Timed Out");
+            Settlement_End(card::SettlementStatus::UpdateTimedOut,
+                           "Settlement Counter\r\nRequest for Settlement Update Timed Out");
         else
-            Settlement_End(12, "Settlement Counter\r\nError Number  " + std::to_string(reply.code) +
-                                   " Detected At Request For Update");
+            Settlement_End(CardStatus::NotReached, "Settlement Counter\r\nError Number  " + std::to_string(reply.code) +
+                                                       " Detected At Request For Update");
         return;
     }
     if (receipt) {
-        Settlement_End(0, "");
+        Settlement_End(CardStatus::Approved, "");
         return;
     }
     const SettleStatus st = SettleStatus_Parse(reply.body);
     if (st.state == '0') {
         const std::string file = Trim(st.after.substr(0, 7));
         if (file.empty()) {
-            Settlement_End(0, "");
+            Settlement_End(CardStatus::Approved, "");
             return;
         }
         pollInFlight_ = true;
@@ -1071,7 +1085,8 @@ void CardPayments::Settlement_Polled(std::uint64_t exchange, const card::HttpRep
         return;
     }
     if (st.state == '2') {
-        Settlement_End(5, "Error Detected: Settlement Acknowledged Error\r\nResponse Follows: \r\n" + reply.body);
+        Settlement_End(card::SettlementStatus::Failed,
+                       "Error Detected: Settlement Acknowledged Error\r\nResponse Follows: \r\n" + reply.body);
         return;
     }
     progress_ = st.state == '1' ? "% " + Trim(st.after.substr(0, 2)) + (st.after.size() > 6 ? st.after.substr(6) : "")
@@ -1079,17 +1094,17 @@ void CardPayments::Settlement_Polled(std::uint64_t exchange, const card::HttpRep
     Settlement_RunningLine();
 }
 
-void CardPayments::Settlement_End(std::int16_t status, const std::string& message) {
+void CardPayments::Settlement_End(CardStatus status, const std::string& message) {
     Reg().timers->Stop(TimerId::Settlement);
     polling_ = pollInFlight_ = false;
     settleExchange_ = 0;
     progress_.clear();
     status_ = status;
-    Log("Batch close ended, status " + std::to_string(status));
+    Log("Batch close ended, status " + std::to_string(CardStatus_Number(status)));
     if (operation_ == Operation::None)
-        CIATime(Msg(status == 0    ? Message::SettlementSuccessful
-                    : status == 10 ? Message::SettlementTimedOut
-                                   : Message::SettlementFailed),
+        CIATime(Msg(status == CardStatus::Approved             ? Message::SettlementSuccessful
+                    : status == CardStatus::SettlementTimedOut ? Message::SettlementTimedOut
+                                                               : Message::SettlementFailed),
                 10);
     Settlement_Print(SettlementOutcome{status, message, settleTimeout_, gSettings.gCardBackend});
 }
@@ -1304,7 +1319,7 @@ void CardPayments::Gateway_Test() {
         });
 }
 
-void CardPayments::Settlement_Report(std::int16_t status) {
+void CardPayments::Settlement_Report(CardStatus status) {
     Settlement_Print(SettlementOutcome{status, message_, timeoutRun_, gSettings.gCardBackend});
 }
 

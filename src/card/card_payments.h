@@ -17,6 +17,7 @@
 #include "card/card_http.h"
 #include "card/exchange_files.h"
 #include "common/money.h"
+#include "data/card_status.h"
 #include "kernel/card_interface.h"
 #include "kernel/register_state.h"
 
@@ -31,9 +32,9 @@ public:
 
     void Card_Load() override;
     SwipedCard Card_ParseSwipe(const std::string& track) override;
-    std::int16_t Card_TypeFind(const std::string& number) override;
+    CardStatus Card_TypeFind(const std::string& number) override;
     void Card_Charge(const CardRequest& request) override;
-    void Credit_Card_Display_Response(std::int16_t status) override;
+    void Credit_Card_Display_Response(CardStatus status) override;
     void Card_Settlement() override;
     void Terminal_Find() override;
     void TerminalIP_Input() override;
@@ -46,9 +47,9 @@ public:
     void SetOwnAddressSource(std::function<std::string()> source) { ownAddress_ = std::move(source); }
     // Stops a terminal search under way (its result is then not kept).
     void Terminal_FindCancel();
-    // The status of the last charge or batch close (0 approved), the one
-    // its outcome showed.
-    std::int16_t LastStatus() const { return status_; }
+    // The status of the last charge or batch close, the one its outcome
+    // showed.
+    CardStatus LastStatus() const { return status_; }
 
     // The Credit timer's tick (every 2 seconds while an answer is awaited).
     void Credit_Timer_Timer();
@@ -73,7 +74,7 @@ private:
     void Terminal_Charge();
     void Terminal_Reply(std::uint64_t exchange, const card::HttpReply& reply);
     void Terminal_LateReply(const card::HttpReply& reply, bool body);
-    // Ends the terminal's or the gateway's wait at the time-out (status 4).
+    // Ends the terminal's or the gateway's wait at the time-out.
     void Network_Timeout();
     // The card gateway's charge: the card tender added first, the request on
     // the runner; anything but an approval takes the tender back.
@@ -86,7 +87,7 @@ private:
     void Network_Settlement();
     void Settlement_Started(std::uint64_t exchange, const card::HttpReply& reply);
     void Settlement_Polled(std::uint64_t exchange, const card::HttpReply& reply, bool receipt);
-    void Settlement_End(std::int16_t status, const std::string& message);
+    void Settlement_End(CardStatus status, const std::string& message);
     void Settlement_RunningLine();
     void TerminalIP_Keep(const std::string& address);
     // The terminal's information text: each line added after a "|"; the
@@ -112,30 +113,30 @@ private:
     std::string TerminalLogPath() const;
     void TerminalLog(const std::string& line);
 
-    // The exchange files of the current settings; false (status 1 shown)
-    // when the exchange cannot be used: the lock held elsewhere, or an old
+    // The exchange files of the current settings; false (the request not
+    // written, shown) when the exchange cannot be used: the lock held elsewhere, or an old
     // answer that cannot be cleared.
     bool Exchange_Begin();
     void LateAnswer_Report(const std::string& line, bool atStart);
     // The outcome of a charge or a batch close kept as the last status and shown.
-    void Outcome_Show(std::int16_t status);
+    void Outcome_Show(CardStatus status);
     void Wait_ForResponse();
     void Credit_Card_Start();
     void Credit_Card_End();
     void ShowRunningTime();
     void Answer_Process(const std::string& line);
     void Timeout_Response();
-    void Failure_End(std::int16_t status);
+    void Failure_End(CardStatus status);
     void Request_End();
     void Tender_Remove();
-    void Settlement_Report(std::int16_t status);
+    void Settlement_Report(CardStatus status);
     void SettleTimeout_Compute();
 
     std::unique_ptr<card::ExchangeFiles> files_;
     // The charge under way, as the register handed it over: its timers,
     // answer and tender read this copy only.
     CardRequest request_;
-    std::int16_t status_ = 0;
+    CardStatus status_ = CardStatus::Approved;
     std::string track_;
     int type_ = 0;
     int tenderIndex_ = 0;

@@ -50,18 +50,18 @@ void ExchangeFiles::Lock_Release() {
     lockFd_ = -1;
 }
 
-int ExchangeFiles::Request_Write(const std::string& line, std::string& error) {
+ExchangeFiles::Write ExchangeFiles::Request_Write(const std::string& line, std::string& error) {
     const std::string tmp = Path(".TMP"), req = Path(".REQ");
     // Only a file created here is written: whatever stands at the name (a
     // file left by a crash, a link) is removed first; unlink never follows a link.
     if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) {
         error = Why("cannot remove " + tmp);
-        return 1;
+        return Write::NotWritten;
     }
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         error = Why("cannot create " + tmp);
-        return 1;
+        return Write::NotWritten;
     }
     ::fchmod(fd, 0600);
     std::size_t done = 0;
@@ -83,16 +83,16 @@ int ExchangeFiles::Request_Write(const std::string& line, std::string& error) {
     ::close(fd);
     if (!ok) {
         ::unlink(tmp.c_str());
-        return 1;
+        return Write::NotWritten;
     }
     ::unlink(req.c_str());  // a request left in place; a missing one is no error
     if (::rename(tmp.c_str(), req.c_str()) != 0) {
         error = Why("cannot rename " + tmp + " to " + req);
         ::unlink(tmp.c_str());
-        return 2;
+        return Write::NotRenamed;
     }
     SyncFolderOf(req);
-    return 0;
+    return Write::HandedOver;
 }
 
 bool ExchangeFiles::Answer_Present() const {

@@ -26,9 +26,10 @@ public:
     void Lock_Release();
 
     // Writes `line` as ".TMP" (created afresh, readable by its owner only,
-    // flushed) and renames it to ".REQ". 0 in place; 1 not written; 2 not
+    // flushed) and renames it to ".REQ": handed over, not written, or not
     // renamed (the ".TMP" removed again). `error` says why.
-    int Request_Write(const std::string& line, std::string& error);
+    enum class Write { HandedOver, NotWritten, NotRenamed };
+    Write Request_Write(const std::string& line, std::string& error);
 
     // The answer file is there (any kind of entry at its name).
     bool Answer_Present() const;

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "card/card_http.h"
+#include "card/card_status.h"
 #include "common/fields.h"
 
 namespace tarvo::card {
@@ -84,7 +85,7 @@ std::string Address_HouseNumber(const std::string& address) {
 GatewayResult Gateway_ParseReply(const std::string& reply) {
     GatewayResult r;
     if (reply.empty()) {
-        r.status = 3;
+        r.status = GatewayStatus::EmptyReply;
         return r;
     }
     r.responseCode = Trim(Tag_Value(reply, "responsecode"));
@@ -94,11 +95,11 @@ GatewayResult Gateway_ParseReply(const std::string& reply) {
     const std::string description = Tag_Value(reply, "description");
     r.authCode = Trim(Tag_Value(reply, "authcode"));
     if (r.responseCode == "1") {
-        r.status = 0;
+        r.status = CardStatus::Approved;
         return r;
     }
     r.authCode.clear();
-    r.status = r.responseCode == "2" || r.responseCode == "3" ? 2 : 5;
+    r.status = r.responseCode == "2" || r.responseCode == "3" ? GatewayStatus::Declined : GatewayStatus::Failed;
     if (!errorText.empty()) r.message += "\r\n" + errorText;
     if (!errorCode.empty()) r.message += "\r\nError Code: " + errorCode;
     if (!avs.empty()) r.message += "\r\nAVS Code: " + avs;

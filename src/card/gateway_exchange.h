@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "card/card_status.h"
 #include "common/money.h"
 
 namespace tarvo::card {
@@ -31,9 +32,9 @@ std::string Tag_Value(const std::string& text, const std::string& tag);
 std::string Address_HouseNumber(const std::string& address);
 
 struct GatewayResult {
-    std::int16_t status = 5;  // 0 approved, 2 declined, 3 empty reply, 5 anything else
-    std::string message;      // the gateway's texts, each after CR LF
-    std::string authCode;     // whole and trimmed
+    CardStatus status = GatewayStatus::Failed;  // Approved, or the gateway's own
+    std::string message;                        // the gateway's texts, each after CR LF
+    std::string authCode;                       // whole and trimmed
     std::string responseCode;
 };
 GatewayResult Gateway_ParseReply(const std::string& reply);

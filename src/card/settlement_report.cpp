@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "card/card_status.h"
 #include "config/constants.h"
 #include "config/settings.h"
 #include "data/data_state.h"
@@ -57,12 +58,12 @@ void Settlement_Print(const SettlementOutcome& o) {
             Line(PadTo(Msg(Message::Cashier), 10) + gData.CashierTable[cashier].CashierName);
         Line(rule);
         Line("");
-        if (o.status == 0) {
+        if (o.status == CardStatus::Approved) {
             Line(Msg(Message::SettlementSuccessful));
             MessageLines(o.message);
-        } else if (o.status == 10) {
+        } else if (o.status == CardStatus::SettlementTimedOut) {
             Line(Msg(Message::SettlementTimedOut) + " " + o.timeoutRun + " Seconds");
-        } else if (o.status == 11 || o.backend != CardBackend::ExchangeFiles) {
+        } else if (o.status == card::FileStatus::Refused || o.backend != CardBackend::ExchangeFiles) {
             Line(Msg(Message::SettlementFailed));
             MessageLines(o.message);
         }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "card/card_http.h"
+#include "card/card_status.h"
 #include "common/fields.h"
 #include "platform/files.h"
 
@@ -125,21 +126,21 @@ TerminalResult TerminalReply_Evaluate(const std::string& reply, const std::strin
                                       const std::string& registerId) {
     TerminalResult r;
     if (reply.empty()) {
-        r.status = 2;
+        r.status = TerminalStatus::NoReply;
         return r;
     }
     if (reply.find("Request cancelled") != std::string::npos) {
-        r.status = 14;
+        r.status = TerminalStatus::Cancelled;
         return r;
     }
     // The register id comes back as the document carried it (escaped) or as plain text.
     const std::string echoedId = Extract(reply, "RegisterId");
     if (Extract(reply, "InvNum") != invoice || (echoedId != registerId && echoedId != XmlEscape(registerId))) {
-        r.status = 3;
+        r.status = TerminalStatus::NotThisRequest;
         return r;
     }
     if (Extract(reply, "ResultCode") == "0") {
-        r.status = 0;
+        r.status = CardStatus::Approved;
         r.authCode = Trim(Extract(reply, "AuthCode"));
         r.message = Extract(reply, "ExtData");
         r.last4 = ExtDataItem(r.message, "AcntLast4");
@@ -148,7 +149,7 @@ TerminalResult TerminalReply_Evaluate(const std::string& reply, const std::strin
             if (ch == '\'') ch = ' ';
         return r;
     }
-    r.status = 1;
+    r.status = TerminalStatus::Declined;
     r.message = Extract(reply, "Message") + " " + Extract(reply, "RespMSG");
     return r;
 }

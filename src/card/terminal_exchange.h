@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "card/card_status.h"
 #include "common/money.h"
 
 namespace tarvo::card {
@@ -31,14 +32,14 @@ std::string Extract(const std::string& text, const std::string& tag);
 std::string ExtDataItem(const std::string& extData, const std::string& name);
 
 struct TerminalResult {
-    std::int16_t status = 2;
+    CardStatus status = TerminalStatus::NoReply;
     std::string message;   // ExtData of an approval; Message and RespMSG of a decline
     std::string authCode;  // an approval's code, whole and trimmed
     std::string last4;     // AcntLast4
     std::string name;      // the holder, apostrophes made blanks
 };
-// The reply of the request sent with `invoice`: status 2 empty, 14
-// cancelled, 3 not this request's, 0 approved, 1 declined.
+// The reply of the request sent with `invoice`: no reply (empty),
+// cancelled, not this request's, approved or declined.
 TerminalResult TerminalReply_Evaluate(const std::string& reply, const std::string& invoice,
                                       const std::string& registerId);
 

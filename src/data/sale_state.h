@@ -8,6 +8,7 @@
 #include "common/money.h"
 #include "config/register_mode.h"
 #include "data/card_entry.h"
+#include "data/entry_page.h"
 
 namespace tarvo {
 
@@ -122,8 +123,8 @@ struct SaleState {
     std::string gDateText;                          // the business date as printed (day/month name/year), by Date_Set
 
     // documents started from the Mode page
-    std::int16_t gSearchKind = 0;  // entry form page: 18 new client, 19 new product, 12 order, 13/14 purchase; 0 none
-    std::string gOrderKind;        // "1" client order, "2" store order
+    EntryPage gSearchKind = EntryPage::None;  // the page the entry form is open on
+    std::string gOrderKind;                   // "1" client order, "2" store order
     // What an order key found before it set the order kind and, for a store
     // order, the three tax exemptions: the order page gives it back when it
     // is left without saving.

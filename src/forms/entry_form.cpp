@@ -115,18 +115,18 @@ void EntryForm::Load() {
     if (KeyHints()) buttonCaption_[kEntryExit] = EntryCaptions::kExitHints[Language()];
 
     switch (s_.gSearchKind) {
-    case kEntryNewClientPage: Client_Setup(); break;
-    case kEntryNewProductPage: Product_Setup(); break;
-    case kEntryOrderPage: Order_Setup(); break;
-    case kEntryPurchaseOrderPage:
-    case kEntryPurchasePage: Purchase_Setup(); break;
+    case EntryPage::NewClient: Client_Setup(); break;
+    case EntryPage::NewProduct: Product_Setup(); break;
+    case EntryPage::Order: Order_Setup(); break;
+    case EntryPage::PurchaseOrder:
+    case EntryPage::Purchase: Purchase_Setup(); break;
     default:
         // An opener that names no page gets the form closed again at once.
         Exit();
         return;
     }
     view_.Entry_Show(*this);
-    s_.gListSelected = s_.gSearchKind == kEntryNewClientPage && AutoClientNumber() ? 2 : 1;
+    s_.gListSelected = s_.gSearchKind == EntryPage::NewClient && AutoClientNumber() ? 2 : 1;
     Entry_Highlight();
     Screen().SetVisible(kRegisterForm, false);
     Update();
@@ -233,8 +233,8 @@ FormRect EntryForm::ButtonLayout(int button) const {
 
 bool EntryForm::ButtonVisible(int button) const {
     switch (button) {
-    case kEntrySavePrint: return s_.gSearchKind == kEntryNewClientPage || s_.gSearchKind == kEntryNewProductPage;
-    case kEntrySaveAdd: return s_.gSearchKind == kEntryNewClientPage;
+    case kEntrySavePrint: return s_.gSearchKind == EntryPage::NewClient || s_.gSearchKind == EntryPage::NewProduct;
+    case kEntrySaveAdd: return s_.gSearchKind == EntryPage::NewClient;
     case kEntrySaveExit:
     case kEntryExit: return true;
     default: return false;
@@ -370,11 +370,11 @@ void EntryForm::Save() {
     Strip_Data();
     bool closed = false;
     switch (s_.gSearchKind) {
-    case kEntryNewClientPage: closed = Client_Branch(); break;
-    case kEntryNewProductPage: closed = Product_Branch(); break;
-    case kEntryOrderPage: closed = Order_Branch(); break;
-    case kEntryPurchaseOrderPage:
-    case kEntryPurchasePage: closed = Purchase_Branch(); break;
+    case EntryPage::NewClient: closed = Client_Branch(); break;
+    case EntryPage::NewProduct: closed = Product_Branch(); break;
+    case EntryPage::Order: closed = Order_Branch(); break;
+    case EntryPage::PurchaseOrder:
+    case EntryPage::Purchase: closed = Purchase_Branch(); break;
     default: break;
     }
     if (!closed && loaded_) {
@@ -560,7 +560,7 @@ void EntryForm::Unload() {
     loaded_ = false;
     // The form is no longer open: the register may start a scheduled
     // session again.
-    gSale.gSearchKind = 0;
+    gSale.gSearchKind = EntryPage::None;
     view_.Entry_Hide();
     // The register back, ready for the cashier's next key.
     Screen().SetVisible(kRegisterForm, true);
@@ -579,14 +579,14 @@ void EntryForm::Exit() {
             return;
         }
     }
-    const bool purchase = s_.gSearchKind == kEntryPurchaseOrderPage || s_.gSearchKind == kEntryPurchasePage;
+    const bool purchase = s_.gSearchKind == EntryPage::PurchaseOrder || s_.gSearchKind == EntryPage::Purchase;
     Unload();
     Screen().SetText(kEntryBox, "");
     // A purchase is not begun without its header: leaving the page ends it
     // and the register goes back to sales. Leaving the order page takes back
     // what the order key set.
     if (purchase) Inventory().Purchase_Cancel();
-    if (s_.gSearchKind == kEntryOrderPage) Order_PageClosed(false);
+    if (s_.gSearchKind == EntryPage::Order) Order_PageClosed(false);
 }
 
 // ---- the program's form ------------------------------------------------------------------

@@ -1,8 +1,8 @@
 // The entry form (FrmNew): a short form of labelled rows laid over the
 // register, one window for four pages chosen by gSale.gSearchKind when it
-// loads: 18 a new client, 19 a new product (saved to the new-entry files),
-// 12 an order header, 13 and 14 a purchase header (copied into the document
-// header globals of gSale). The form's state and rules live here; a view
+// loads: a new client, a new product (saved to the new-entry files), an
+// order's header, a purchase's or purchase order's header (copied into the
+// document header globals of gSale). The form's state and rules live here; a view
 // (the Qt window, or a test's recording view) draws it and hands the
 // cashier's keys, clicks and typing back.
 //
@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "data/entry_page.h"
+
 namespace tarvo {
 
 inline constexpr int kEntryMaxRows = 12;
@@ -35,13 +37,6 @@ enum EntryButton : int {
     kEntrySaveExit = 3,   // Button8
     kEntryExit = 4,       // Button9
 };
-
-// The form's pages (gSale.gSearchKind).
-inline constexpr int kEntryOrderPage = 12;
-inline constexpr int kEntryPurchaseOrderPage = 13;
-inline constexpr int kEntryPurchasePage = 14;
-inline constexpr int kEntryNewClientPage = 18;
-inline constexpr int kEntryNewProductPage = 19;
 
 // A rectangle of the entry form in twips (1/1440 inch; 15 to a pixel at the
 // design size). Its own name: the register window's TwipRect orders its
@@ -98,7 +93,7 @@ std::string Number_Generate(const std::string& date, int hour, int minute, int s
 
 // The form's state under the names the register's other parts know it by.
 struct EntryFormState {
-    std::int16_t gSearchKind = 0;  // the page loaded
+    EntryPage gSearchKind = EntryPage::None;  // the page loaded
     int gListRows = 0;
     int gListSelected = 1;
     std::array<int, 3> gListColumnPercent{};

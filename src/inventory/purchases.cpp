@@ -88,7 +88,7 @@ void Vendor_DisplayList() {
 
 void Purchase_CollectInformation() {
     DEA_Reset();
-    gSale.gSearchKind = 14;
+    gSale.gSearchKind = EntryPage::Purchase;
     Forms().EntryForm_Show();
 }
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "data/card_status.h"
+
 namespace tarvo {
 
 struct CardRequest;
@@ -31,17 +33,17 @@ public:
     // follows (until its request is written or the card is let go); the
     // caller wipes its own copy.
     virtual SwipedCard Card_ParseSwipe(const std::string& track) = 0;
-    // Whether a card number can be charged here: 0 usable, 7 a card of no
-    // known type, 8 no payment type takes it.
-    virtual std::int16_t Card_TypeFind(const std::string& number) = 0;
+    // Whether a card number can be charged here: Approved when it can,
+    // UnknownCardType or NoPaymentType when not.
+    virtual CardStatus Card_TypeFind(const std::string& number) = 0;
     // Charges the request's amount (negative: a refund) through the back-end
     // of setting 140, once the cashier confirmed it. The card payments keep
     // their own copy of the request until its answer is posted. The stand-in
     // refuses: "Invalid Entry" and a line in the log.
     virtual void Card_Charge(const CardRequest& request) = 0;
-    // Shows the message of a card status (0 approved; 6 a swipe without a
-    // number, 9 a second card in the sale refused, ...).
-    virtual void Credit_Card_Display_Response(std::int16_t status) = 0;
+    // Shows the message of a card status (approved; a swipe without a
+    // number, a second card in the sale refused, ...).
+    virtual void Credit_Card_Display_Response(CardStatus status) = 0;
     // Closes the card batch through the back-end of setting 140: the totals
     // panel shown, the register locked while the answer is awaited ("Request
     // In Progress, Please Wait ... " while it comes later through the card

@@ -26,9 +26,9 @@ class FormsService {
 public:
     virtual ~FormsService() = default;
 
-    // Loads the entry form on the page of gSale.gSearchKind (18 new client,
-    // 19 new product, 12 order header, 13/14 purchase header) and hides the
-    // register window.
+    // Loads the entry form on the page of gSale.gSearchKind (a new client, a
+    // new product, an order's or a purchase's header) and hides the register
+    // window.
     virtual void EntryForm_Show() = 0;
     // Loads the search form over gData.gSearchFirst..gSearchLast and hides
     // the register window.

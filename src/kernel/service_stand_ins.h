@@ -63,9 +63,9 @@ class CardStandIn : public CardService {
 public:
     void Card_Load() override {}
     SwipedCard Card_ParseSwipe(const std::string&) override { return {}; }
-    std::int16_t Card_TypeFind(const std::string&) override { return 0; }
+    CardStatus Card_TypeFind(const std::string&) override { return CardStatus::Approved; }
     void Card_Charge(const CardRequest& request) override;
-    void Credit_Card_Display_Response(std::int16_t) override;
+    void Credit_Card_Display_Response(CardStatus) override;
     void Card_Settlement() override;
     void Terminal_Find() override;
     void TerminalIP_Input() override;

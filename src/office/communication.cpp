@@ -108,7 +108,7 @@ void Log(const std::string& text) { ProgramLog().Write(1, text); }
 
 // A sale in progress, an entry form or the search form open: no session may
 // start now.
-bool Busy() { return gSale.gSearchKind != 0 || gSale.gItemCount > 0 || gReg.gSearchFormOpen; }
+bool Busy() { return gSale.gSearchKind != EntryPage::None || gSale.gItemCount > 0 || gReg.gSearchFormOpen; }
 
 enum class Due { None, FixedTime, Interval };
 

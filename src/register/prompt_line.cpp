@@ -283,8 +283,8 @@ bool CardNumber(const std::string& entry) {
         ClearEntry();
         return false;
     }
-    const std::int16_t status = Cards().Card_TypeFind(entry);
-    if (status == 0) {
+    const CardStatus status = Cards().Card_TypeFind(entry);
+    if (status == CardStatus::Approved) {
         Credit_Card_PromptCardExpiry();
     } else {
         card.gCardNumber.clear();

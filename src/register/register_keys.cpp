@@ -684,7 +684,7 @@ void BarCode_Change() {
         // A card swipe. The track data never stays on the screen.
         Screen().SetText(kEntryBox, "");
         if (gSale.gCardInSale) {
-            Cards().Credit_Card_Display_Response(9);
+            Cards().Credit_Card_Display_Response(CardStatus::SecondCard);
         } else {
             // A refund the payment page refuses takes no card either.
             const bool taken = PaymentPage_Open();
@@ -700,10 +700,10 @@ void BarCode_Change() {
             card::Wipe(text);
             if (taken) {
                 if (gReg.gCardRequest.gCardNumber.empty()) {
-                    Cards().Credit_Card_Display_Response(6);
+                    Cards().Credit_Card_Display_Response(CardStatus::NoCardNumber);
                 } else {
-                    const std::int16_t status = Cards().Card_TypeFind(gReg.gCardRequest.gCardNumber);
-                    if (status == 0) {
+                    const CardStatus status = Cards().Card_TypeFind(gReg.gCardRequest.gCardNumber);
+                    if (status == CardStatus::Approved) {
                         // The prompt line proposes the amount in the entry box.
                         Credit_Card_PromptAmount();
                         return;

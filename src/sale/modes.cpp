@@ -114,7 +114,7 @@ void Order(const char* kind) {
     if (MidSale()) return;
     SaleState& s = gSale;
     s.gOrderKeyBefore = SaleState::OrderKeyBefore{true, s.gTaxExempt, s.gOrderKind};
-    s.gSearchKind = 12;
+    s.gSearchKind = EntryPage::Order;
     Mode_Display();
     s.gOrderKind = kind;
     if (s.gOrderKind == "2") s.gTaxExempt[1] = s.gTaxExempt[2] = s.gTaxExempt[3] = true;
@@ -216,7 +216,7 @@ void Order_PageClosed(bool saved) {
         s.gOrderKind = s.gOrderKeyBefore.orderKind;
     }
     s.gOrderKeyBefore = SaleState::OrderKeyBefore{};
-    s.gSearchKind = 0;
+    s.gSearchKind = EntryPage::None;
 }
 
 void Mode_Display() {
@@ -282,7 +282,7 @@ void Mode_Process(int key) {
             return;
         }
         if (MidSale()) return;
-        s.gSearchKind = 18;
+        s.gSearchKind = EntryPage::NewClient;
         Mode_Display();
         Forms().EntryForm_Show();
         return;
@@ -294,7 +294,7 @@ void Mode_Process(int key) {
     case 13:  // New product
         DEA_Reset();
         if (MidSale()) return;
-        s.gSearchKind = 19;
+        s.gSearchKind = EntryPage::NewProduct;
         Mode_Display();
         Forms().EntryForm_Show();
         return;

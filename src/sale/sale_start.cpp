@@ -202,7 +202,7 @@ void Sale_Start() {
         sale.gMode = gSettings.gHomeMode;
     gReg.gPromptState = PromptState::None;
     Mode_Display();
-    sale.gSearchKind = 0;
+    sale.gSearchKind = EntryPage::None;
     sale.gSalesmanIndex = 0;
     gReg.gManagerIndex = 0;
     // Started straight from the login prompt, the default page's click

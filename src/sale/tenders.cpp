@@ -299,7 +299,7 @@ void Payment_Process(Sale& sale, int index) {
                 Screen().SetText(kEntryBox, "");
                 Prompt().Credit_Card_PromptCardNumber();
             } else {
-                Cards().Credit_Card_Display_Response(9);
+                Cards().Credit_Card_Display_Response(CardStatus::SecondCard);
             }
         }
         return;
@@ -340,7 +340,7 @@ void Payment_Process(Sale& sale, int index) {
                 Prompt().Credit_Card_PromptAmount();
                 gReg.gCardAmountPending = true;
             } else {
-                Cards().Credit_Card_Display_Response(9);
+                Cards().Credit_Card_Display_Response(CardStatus::SecondCard);
             }
         }
         return;

@@ -43,7 +43,7 @@ void PromptStandIn::Caption_Reset() {
     for (int k = 1; k <= 24; ++k) Screen().SetFontSize(ControlId{Control::mDept, k}, 11);
 }
 
-void CardStandIn::Credit_Card_Display_Response(std::int16_t) { NotAvailable(); }
+void CardStandIn::Credit_Card_Display_Response(CardStatus) { NotAvailable(); }
 void CardStandIn::Card_Charge(const CardRequest& request) {
     ProgramLog().Write(1, "Card_Charge: no card payments in this register, charge of " +
                               request.gCardAmount.TextDisplay() + " refused");

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "card/card_data.h"
+#include "card/card_status.h"
 #include "common/money.h"
 #include "config/settings.h"
 #include "config/text_tables.h"
@@ -96,11 +97,52 @@ TEST_F(CardDataTest, AnswerLines) {
 }
 
 TEST_F(CardDataTest, StatusMessagesByBackend) {
-    EXPECT_EQ(StatusMessage(1, CardBackend::ExchangeFiles), "Can Not Open Temporary Request File");
-    EXPECT_EQ(StatusMessage(4, CardBackend::Gateway), "Error: Credit Operation Timed Out");
-    EXPECT_EQ(StatusMessage(9, CardBackend::ExchangeFiles), "Multiple Credit Cards Not Allowed");
-    EXPECT_EQ(StatusMessage(42, CardBackend::ExchangeFiles), "Unknown Credit Card Related Error");
-    EXPECT_EQ(StatusMessage(1, CardBackend::Unknown), "");
+    EXPECT_EQ(StatusMessage(card::FileStatus::RequestNotWritten, CardBackend::ExchangeFiles),
+              "Can Not Open Temporary Request File");
+    EXPECT_EQ(StatusMessage(CardStatus::TimedOut, CardBackend::Gateway), "Error: Credit Operation Timed Out");
+    EXPECT_EQ(StatusMessage(CardStatus::SecondCard, CardBackend::ExchangeFiles), "Multiple Credit Cards Not Allowed");
+    EXPECT_EQ(StatusMessage(CardStatus{42}, CardBackend::ExchangeFiles), "Unknown Credit Card Related Error");
+    EXPECT_EQ(StatusMessage(card::FileStatus::RequestNotWritten, CardBackend::Unknown), "");
+}
+
+// Each back-end's own statuses, and the shared ones, show the cashier the
+// message that back-end has for them: one number, different messages.
+TEST_F(CardDataTest, EveryNamedStatusShowsItsBackEndsMessage) {
+    using card::FileStatus, card::GatewayStatus, card::TerminalStatus;
+    const CardBackend files = CardBackend::ExchangeFiles, terminal = CardBackend::Terminal,
+                      gateway = CardBackend::Gateway;
+    const struct {
+        CardStatus status;
+        CardBackend backend;
+        const char* shown;
+    } cases[] = {
+        {FileStatus::RequestNotWritten, files, "Can Not Open Temporary Request File"},
+        {FileStatus::RequestNotRenamed, files, "Can Not Rename Temporary Request File"},
+        {FileStatus::AnswerNotOpened, files, "Error: Can Not Open Response File"},
+        {FileStatus::AnswerEmpty, files, "Error: Response File Is Empty"},
+        {FileStatus::Refused, files, "Settlement Failed"},
+        {TerminalStatus::Declined, terminal, "Declined "},
+        {TerminalStatus::NoReply, terminal, "No Response from Terminal"},
+        {TerminalStatus::NotThisRequest, terminal, "Failed: Response Not For Sent Request"},
+        {TerminalStatus::Cancelled, terminal, "Failed: Cancelled"},
+        {GatewayStatus::Declined, gateway, "Declined "},
+        {GatewayStatus::EmptyReply, gateway, "Failed: Response Not For Sent Request"},
+        {GatewayStatus::Failed, gateway, "Unknown Credit Card Related Error"},
+        {CardStatus::Approved, files, "Unknown Credit Card Related Error"},
+        {CardStatus::Approved, terminal, "Successfully Processed "},
+        {CardStatus::NoCardNumber, files, "Error: Unable to Decode Card Information"},
+        {CardStatus::NoCardNumber, terminal, "Failed: Invalid Credit Card Number"},
+        {CardStatus::UnknownCardType, terminal, "Error: Unable to Identify Credit Card"},
+        {CardStatus::NoPaymentType, files, "Card Not Configured as Valid Form of Payment"},
+        {CardStatus::NoPaymentType, gateway, "Unknown Credit Card Related Error"},
+        {CardStatus::SettlementTimedOut, terminal, "Settlement Timed Out"},
+        {CardStatus::NotReached, terminal, "Unknown Credit Card Related Error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(CardStatus_Number(c.status)) + " on back-end " +
+                     std::to_string(static_cast<int>(c.backend)));
+        EXPECT_EQ(StatusMessage(c.status, c.backend), c.shown);
+    }
 }
 
 TEST_F(CardDataTest, ExchangeFolderOfSpecialOptionI) {

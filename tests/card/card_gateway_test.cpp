@@ -14,6 +14,7 @@
 
 #include "card/card_fixture.h"
 #include "card/card_payments.h"
+#include "card/card_status.h"
 #include "card/gateway_exchange.h"
 #include "config/constants.h"
 #include "config/settings.h"
@@ -157,7 +158,7 @@ TEST_F(GatewayTest, ApprovalKeepsTheTenderWithItsCodeAndTheCardNeverInTheAddress
     EXPECT_EQ(gateway.Targets()[0], "/gateway/transact.dll");
 
     EXPECT_FALSE(gReg.gCardBusy);
-    EXPECT_EQ(program.card.LastStatus(), 0);
+    EXPECT_EQ(program.card.LastStatus(), CardStatus::Approved);
     ASSERT_EQ(gSale.gPaymentCount, 1);
     const SalePayment& p = gSale.gPayments[1];
     EXPECT_EQ(p.amount.Format("0.00"), "11.00");
@@ -197,7 +198,7 @@ TEST_F(GatewayTest, AnythingButAnApprovalTakesTheTenderBack) {
     struct Case {
         const char* name;
         const char* reply;
-        int status;
+        CardStatus status;
         const char* shown;
         const char* detail;
     };
@@ -205,9 +206,10 @@ TEST_F(GatewayTest, AnythingButAnApprovalTakesTheTenderBack) {
         {"decline",
          "<responsecode>2</responsecode><errortext>This transaction has been declined.</errortext>"
          "<errorcode>27</errorcode><avsresultcode>N</avsresultcode>",
-         2, "Declined ", "Declined / This transaction has been declined. / Error Code: 27 / AVS Code: N"},
-        {"empty", "", 3, "Failed: Response Not For Sent Request", ""},
-        {"garbage", "\x01\x02 no tags at all", 5, "Unknown Credit Card Related Error", ""},
+         card::GatewayStatus::Declined, "Declined ",
+         "Declined / This transaction has been declined. / Error Code: 27 / AVS Code: N"},
+        {"empty", "", card::GatewayStatus::EmptyReply, "Failed: Response Not For Sent Request", ""},
+        {"garbage", "\x01\x02 no tags at all", card::GatewayStatus::Failed, "Unknown Credit Card Related Error", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,7 +248,7 @@ TEST_F(GatewayTest, CardSwipedAfterAKeyedCardIsSentWithoutItsAddress) {
     Sale();
     KeyedCharge();
     ASSERT_TRUE(runner.RunUntilIdle(10000));
-    ASSERT_EQ(program.card.LastStatus(), 2);
+    ASSERT_EQ(program.card.LastStatus(), card::GatewayStatus::Declined);
     BReg_Click(4);  // the decline acknowledged
 
     screen.SetText(kEntryBox, "%B4111111111111111^DOE/JOHN^2812101?");
@@ -254,7 +256,7 @@ TEST_F(GatewayTest, CardSwipedAfterAKeyedCardIsSentWithoutItsAddress) {
     ASSERT_EQ(Message(), "Confirm Amount of Charge");
     BReg_Click(4);
     ASSERT_TRUE(runner.RunUntilIdle(10000));
-    EXPECT_EQ(program.card.LastStatus(), 0);
+    EXPECT_EQ(program.card.LastStatus(), CardStatus::Approved);
     const std::vector<std::string> bodies = gateway.Bodies();
     ASSERT_EQ(bodies.size(), 2u);
     EXPECT_NE(bodies[0].find("&x_address=12&x_zip=K1A%200B1"), std::string::npos) << bodies[0];
@@ -271,7 +273,7 @@ TEST_F(GatewayTest, UntrustedCertificateOrNoGatewayIsAnErrorShownAndLogged) {
         KeyedCharge();
         ASSERT_TRUE(runner.RunUntilIdle(10000));
         EXPECT_TRUE(gateway.Bodies().empty());
-        EXPECT_EQ(program.card.LastStatus(), 5);
+        EXPECT_EQ(program.card.LastStatus(), card::GatewayStatus::Failed);
         EXPECT_EQ(gSale.gPaymentCount, 0);
         EXPECT_EQ(Message().substr(0, 33), "Unknown Credit Card Related Error");
         EXPECT_NE(LogText().find("certificate"), std::string::npos) << LogText();
@@ -282,7 +284,7 @@ TEST_F(GatewayTest, UntrustedCertificateOrNoGatewayIsAnErrorShownAndLogged) {
     Sale();
     KeyedCharge();
     ASSERT_TRUE(runner.RunUntilIdle(10000));
-    EXPECT_EQ(program.card.LastStatus(), 5);
+    EXPECT_EQ(program.card.LastStatus(), card::GatewayStatus::Failed);
     EXPECT_EQ(gSale.gPaymentCount, 0);
     EXPECT_FALSE(gReg.gCardBusy);
 }
@@ -299,13 +301,13 @@ TEST_F(GatewayTest, TimeOutTakesTheTenderBackAndTheLateApprovalIsOnlyLogged) {
     EXPECT_EQ(gSale.gPaymentCount, 1);
     timers.Tick(TimerId::Credit);
     timers.Tick(TimerId::Credit);
-    EXPECT_EQ(program.card.LastStatus(), 4);
+    EXPECT_EQ(program.card.LastStatus(), CardStatus::TimedOut);
     EXPECT_EQ(Message(), "Error: Credit Operation Timed Out");
     EXPECT_EQ(gSale.gPaymentCount, 0);
     EXPECT_FALSE(gReg.gCardBusy);
 
     ASSERT_TRUE(runner.RunUntilIdle(10000));
-    EXPECT_EQ(program.card.LastStatus(), 4);
+    EXPECT_EQ(program.card.LastStatus(), CardStatus::TimedOut);
     EXPECT_EQ(gSale.gPaymentCount, 0);
     EXPECT_FALSE(gSale.gCardInSale);
     EXPECT_NE(LogText().find("Card gateway answered after its wait ended"), std::string::npos) << LogText();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "card/card_payments.h"
+#include "card/card_status.h"
 #include "card/fake_card_program.h"
 #include "config/settings.h"
 #include "data/data_state.h"
@@ -194,7 +195,7 @@ TEST_F(CardTest, ApprovedSwipeIsPostedMaskedSavedAndPrinted) {
     EXPECT_FALSE(gReg.gCardBusy);
     EXPECT_FALSE(timers.Running(TimerId::Credit));
     EXPECT_TRUE(gSale.gCardInSale);
-    EXPECT_EQ(program.card.LastStatus(), 0);
+    EXPECT_EQ(program.card.LastStatus(), CardStatus::Approved);
     // Nothing was due any more: the sale is saved and printed with its slip.
     EXPECT_TRUE(gSaleSave.gSaleFinished);
     EXPECT_NE(cap.bytes.find("XXXXXXXXXXXX1111"), std::string::npos) << cap.bytes;
@@ -275,7 +276,7 @@ struct Failure {
     const char* mode;
     int ticks;  // ticks after the answer appeared (or in all, when none comes)
     const char* message;
-    std::int16_t status;
+    CardStatus status;
 };
 
 class CardFailureTest : public CardTest, public ::testing::WithParamInterface<Failure> {};
@@ -309,11 +310,13 @@ TEST_P(CardFailureTest, RemovesOnlyTheCardTenderAndSaysWhy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, CardFailureTest,
-                         ::testing::Values(Failure{"decline", 1, "Declined ", 11},
-                                           Failure{"empty", 1, "Error: Response File Is Empty", 5},
+                         ::testing::Values(Failure{"decline", 1, "Declined ", card::FileStatus::Refused},
+                                           Failure{"empty", 1, "Error: Response File Is Empty",
+                                                   card::FileStatus::AnswerEmpty},
                                            Failure{"directory", CardPayments::kReadAttempts,
-                                                   "Error: Response File Is Empty", 5},
-                                           Failure{"silent", 60, "Error: Credit Operation Timed Out", 4}),
+                                                   "Error: Response File Is Empty", card::FileStatus::AnswerEmpty},
+                                           Failure{"silent", 60, "Error: Credit Operation Timed Out",
+                                                   CardStatus::TimedOut}),
                          [](const ::testing::TestParamInfo<Failure>& i) { return std::string(i.param.mode); });
 
 TEST_F(CardTest, DeclineShowsTheAnswerUntilEnter) {
@@ -359,7 +362,7 @@ TEST_F(CardTest, LateAnswerIsLoggedAndShownBeforeTheNextCard) {
     ConfirmAmount();
     ASSERT_TRUE(RequestSeen());
     for (int k = 0; k < 60; ++k) timers.Tick(TimerId::Credit);
-    ASSERT_EQ(program.card.LastStatus(), 4);
+    ASSERT_EQ(program.card.LastStatus(), CardStatus::TimedOut);
     ASSERT_TRUE(AnswerArrives());  // the card program answers after all
 
     Swipe();
@@ -513,7 +516,7 @@ TEST_F(CardTest, RequestFolderThatCannotBeWrittenIsReportedAtOnce) {
     Swipe();
     ConfirmAmount();
     EXPECT_EQ(Message(), "Can Not Open Temporary Request File");
-    EXPECT_EQ(program.card.LastStatus(), 1);
+    EXPECT_EQ(program.card.LastStatus(), card::FileStatus::RequestNotWritten);
     EXPECT_EQ(gSale.gPaymentCount, 0);
     EXPECT_FALSE(gReg.gCardBusy);
     EXPECT_FALSE(timers.Running(TimerId::Credit));
@@ -525,7 +528,7 @@ TEST_F(CardTest, RenameRefusedIsReportedAtOnceAndTheTemporaryFileRemoved) {
     Swipe();
     ConfirmAmount();
     EXPECT_EQ(Message(), "Can Not Rename Temporary Request File");
-    EXPECT_EQ(program.card.LastStatus(), 2);
+    EXPECT_EQ(program.card.LastStatus(), card::FileStatus::RequestNotRenamed);
     EXPECT_EQ(gSale.gPaymentCount, 0);
     EXPECT_FALSE(timers.Running(TimerId::Credit));
     EXPECT_FALSE(fs::exists(FileOf(".TMP")));
@@ -623,7 +626,7 @@ TEST_F(CardTest, BatchCloseWaitsThreeSecondsMoreForEachCardOfTheDay) {
     for (int k = 0; k < 179; ++k) timers.Tick(TimerId::Credit);
     EXPECT_TRUE(gReg.gCardBusy);
     timers.Tick(TimerId::Credit);
-    EXPECT_EQ(program.card.LastStatus(), 10);
+    EXPECT_EQ(program.card.LastStatus(), CardStatus::SettlementTimedOut);
 }
 
 TEST_F(CardTest, BatchCloseDeclinedPrintsTheFailure) {
@@ -635,7 +638,7 @@ TEST_F(CardTest, BatchCloseDeclinedPrintsTheFailure) {
     Cards().Card_Settlement();
     ASSERT_TRUE(AnswerArrives());
     timers.Tick(TimerId::Credit);
-    EXPECT_EQ(program.card.LastStatus(), 11);
+    EXPECT_EQ(program.card.LastStatus(), card::FileStatus::Refused);
     EXPECT_EQ(Message().substr(0, 17), "Settlement Failed");
     EXPECT_EQ(screen.Caption(kGreeting), "NBATCH REFUSED");
     EXPECT_NE(cap.bytes.find("Settlement Failed\r\n\"NBATCH REFUSED\""), std::string::npos) << cap.bytes;
@@ -649,7 +652,7 @@ TEST_F(CardTest, BatchCloseTimeOutPrintsTheSecondsWaited) {
     PrinterCapture cap;
     Cards().Card_Settlement();
     for (int k = 0; k < 150; ++k) timers.Tick(TimerId::Credit);
-    EXPECT_EQ(program.card.LastStatus(), 10);
+    EXPECT_EQ(program.card.LastStatus(), CardStatus::SettlementTimedOut);
     EXPECT_EQ(Message(), "Settlement Timed Out");
     EXPECT_NE(cap.bytes.find("Settlement Timed Out 300 Seconds"), std::string::npos) << cap.bytes;
 }

@@ -16,6 +16,7 @@
 
 #include "card/card_fixture.h"
 #include "card/card_payments.h"
+#include "card/card_status.h"
 #include "config/settings.h"
 #include "data/data_state.h"
 #include "data/sale_state.h"
@@ -149,7 +150,7 @@ TEST_F(NetworkSettlementTest, ProgressThenTheEndWithItsReceiptPrintsSuccessOnce)
     EXPECT_EQ(server.Polls(), (std::vector<std::string>{"/tran?type=settle_scan.cgi", "/tran?type=settle_scan.cgi",
                                                         "/show_receipt.cgi?filename=R000017"}));
     EXPECT_FALSE(timers.Running(TimerId::Settlement));
-    EXPECT_EQ(program.card.LastStatus(), 0);
+    EXPECT_EQ(program.card.LastStatus(), CardStatus::Approved);
     const std::string printed = golden_file::PrintoutText(cap.bytes);
     EXPECT_EQ(Reports(printed), 1) << printed;
     EXPECT_EQ(Outcome(printed), "\n\nSettlement Successful\n\nFC\n") << printed;
@@ -171,7 +172,7 @@ TEST_F(NetworkSettlementTest, EachEndPrintsItsReportOnce) {
         std::deque<std::string> statuses;
         bool serverGone;
         int ticks;
-        int status;
+        CardStatus status;
         const char* outcome;
     };
     const Case cases[] = {
@@ -180,35 +181,35 @@ TEST_F(NetworkSettlementTest, EachEndPrintsItsReportOnce) {
          {},
          false,
          0,
-         2,
+         card::SettlementStatus::NotStarted,
          "Settlement Failed\nError Detected: Settlement Process Does Not Start\nResponse Follows: \nLogin failed\n"},
         {"server not reached",
          "",
          {},
          true,
          0,
-         12,
+         CardStatus::NotReached,
          "Settlement Failed\nError Number  7 Detected At Initial Settlement\n"},
         {"acknowledged error",
          "Settlement processing",
          {"2@#@#"},
          false,
          1,
-         5,
+         card::SettlementStatus::Failed,
          "Settlement Failed\nError Detected: Settlement Acknowledged Error\nResponse Follows: \n2@#@#\n"},
         {"finished without a receipt",
          "Settlement processing",
          {"0@#@#       "},
          false,
          1,
-         0,
+         CardStatus::Approved,
          "Settlement Successful\n\n"},
         {"never finishes",
          "Settlement processing",
          {"no marker yet"},
          false,
          30,
-         10,
+         CardStatus::SettlementTimedOut,
          "Settlement Timed Out 300 Seconds\n"},
     };
     for (const Case& c : cases) {
@@ -257,7 +258,7 @@ TEST_F(NetworkSettlementTest, StartNotAnsweredWithinTheCardTimeOutEndsTheWaitOnc
     Cards().Card_Settlement();
     timers.Tick(TimerId::Credit);
     EXPECT_FALSE(gReg.gCardBusy);
-    EXPECT_EQ(program.card.LastStatus(), 10);
+    EXPECT_EQ(program.card.LastStatus(), CardStatus::SettlementTimedOut);
     ASSERT_TRUE(runner.RunUntilIdle(5000));  // the late start reply changes nothing
     EXPECT_FALSE(timers.Running(TimerId::Settlement));
     const std::string printed = golden_file::PrintoutText(cap.bytes);
@@ -295,7 +296,7 @@ TEST_F(NetworkSettlementTest, PollingLimitGrowsByOneSecondForEachCardOfTheDay) {
         timers.Tick(TimerId::Settlement);
         ASSERT_TRUE(runner.RunUntilIdle(5000));
     }
-    EXPECT_EQ(program.card.LastStatus(), 10);
+    EXPECT_EQ(program.card.LastStatus(), CardStatus::SettlementTimedOut);
     EXPECT_EQ(Outcome(golden_file::PrintoutText(cap.bytes)), "\n\nSettlement Timed Out  302 Seconds\nFC\n");
 }
 

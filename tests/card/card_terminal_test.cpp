@@ -16,6 +16,7 @@
 #include "backoffice/dispatcher_stub.h"
 #include "card/card_fixture.h"
 #include "card/card_payments.h"
+#include "card/card_status.h"
 #include "card/fake_terminal.h"
 #include "card/terminal_exchange.h"
 #include "config/settings.h"
@@ -129,7 +130,7 @@ TEST_F(TerminalTest, ApprovalPaysTheSaleWithTheMaskedCardAndLogsBothWays) {
 
     EXPECT_FALSE(gReg.gCardBusy);
     EXPECT_FALSE(timers.Running(TimerId::Credit));
-    EXPECT_EQ(program.card.LastStatus(), 0);
+    EXPECT_EQ(program.card.LastStatus(), CardStatus::Approved);
     // The sale is saved under the invoice number the terminal was sent.
     EXPECT_EQ(gData.gLastInvoiceRecord, 2);
     ASSERT_EQ(gSale.gPaymentCount, 1);
@@ -184,7 +185,7 @@ TEST_F(TerminalTest, RepliesThatAreNotApprovalsPostNothing) {
     struct Case {
         const char* name;
         std::function<std::string(const std::string&)> reply;
-        int status;
+        CardStatus status;
         const char* shown;
     };
     const Case cases[] = {
@@ -193,25 +194,26 @@ TEST_F(TerminalTest, RepliesThatAreNotApprovalsPostNothing) {
              return FakeTerminal::Echo(d, "<ResultCode>1</ResultCode><Message>DECLINED</Message><RespMSG>Insufficient "
                                           "Funds</RespMSG>");
          },
-         1, "Declined  DECLINED Insufficient Funds"},
+         card::TerminalStatus::Declined, "Declined  DECLINED Insufficient Funds"},
         {"cancelled",
-         [](const std::string& d) { return FakeTerminal::Echo(d, "<ResultCode>0</ResultCode>Request cancelled"); }, 14,
-         "Failed: Cancelled"},
+         [](const std::string& d) { return FakeTerminal::Echo(d, "<ResultCode>0</ResultCode>Request cancelled"); },
+         card::TerminalStatus::Cancelled, "Failed: Cancelled"},
         {"invoice echoed without zeros",
          [](const std::string& d) {
              return "<response><InvNum>1</InvNum><RegisterId>" + FakeTerminal::Tag(d, "RegisterId") +
                     "</RegisterId><ResultCode>0</ResultCode></response>";
          },
-         3, "Failed: Response Not For Sent Request"},
+         card::TerminalStatus::NotThisRequest, "Failed: Response Not For Sent Request"},
         {"other register",
          [](const std::string& d) {
              return "<response><InvNum>" + FakeTerminal::Tag(d, "InvNum") +
                     "</InvNum><RegisterId>R9</RegisterId><ResultCode>0</ResultCode></response>";
          },
-         3, "Failed: Response Not For Sent Request"},
-        {"empty body", [](const std::string&) { return std::string(); }, 2, "No Response from Terminal"},
-        {"garbage", [](const std::string&) { return std::string("\x01\xff<<<>>>garbage"); }, 3,
-         "Failed: Response Not For Sent Request"},
+         card::TerminalStatus::NotThisRequest, "Failed: Response Not For Sent Request"},
+        {"empty body", [](const std::string&) { return std::string(); }, card::TerminalStatus::NoReply,
+         "No Response from Terminal"},
+        {"garbage", [](const std::string&) { return std::string("\x01\xff<<<>>>garbage"); },
+         card::TerminalStatus::NotThisRequest, "Failed: Response Not For Sent Request"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,7 +242,7 @@ TEST_F(TerminalTest, TerminalNotReachedIsAnErrorAndNothingReceivedIsLogged) {
     Sale();
     Charge();
     ASSERT_TRUE(runner.RunUntilIdle(5000));
-    EXPECT_EQ(program.card.LastStatus(), 12);
+    EXPECT_EQ(program.card.LastStatus(), CardStatus::NotReached);
     EXPECT_EQ(Message(), "Unknown Credit Card Related Error");
     EXPECT_EQ(gSale.gPaymentCount, 0);
     EXPECT_FALSE(gReg.gCardBusy);
@@ -259,7 +261,7 @@ TEST_F(TerminalTest, WaitEndedByTheTicksIgnoresTheLateApprovalButSaysToCheckTheT
     Charge();
     timers.Tick(TimerId::Credit);
     timers.Tick(TimerId::Credit);
-    EXPECT_EQ(program.card.LastStatus(), 4);
+    EXPECT_EQ(program.card.LastStatus(), CardStatus::TimedOut);
     // The terminal may have charged the customer all the same.
     EXPECT_EQ(Message(), "Error: Credit Operation Timed Out - Check the Terminal Before Charging Again");
     EXPECT_FALSE(gReg.gCardBusy);
@@ -267,7 +269,7 @@ TEST_F(TerminalTest, WaitEndedByTheTicksIgnoresTheLateApprovalButSaysToCheckTheT
     EXPECT_NE(LogText().find("check the terminal before charging again"), std::string::npos) << LogText();
 
     ASSERT_TRUE(runner.RunUntilIdle(5000));  // the approval arrives after the wait
-    EXPECT_EQ(program.card.LastStatus(), 4);
+    EXPECT_EQ(program.card.LastStatus(), CardStatus::TimedOut);
     EXPECT_EQ(gSale.gPaymentCount, 0);
     EXPECT_EQ(Message(), "Terminal Approved 11.00 After the Wait Ended - Check the Terminal Before Charging Again");
     EXPECT_NE(LogText().find("Card terminal approved 11.00 after its wait ended: check the terminal before charging "
@@ -289,14 +291,14 @@ TEST_F(TerminalTest, ReplyJustAfterTheTimeOutIsStillReceivedAndLogged) {
     Sale();
     Charge();
     timers.Tick(TimerId::Credit);  // 2 seconds counted: the wait is over
-    EXPECT_EQ(program.card.LastStatus(), 4);
+    EXPECT_EQ(program.card.LastStatus(), CardStatus::TimedOut);
     EXPECT_EQ(gSale.gPaymentCount, 0);
     ASSERT_TRUE(runner.RunUntilIdle(8000));
     EXPECT_NE(TerminalLogText().find("<<< 12-09-2026 14:05:09<response>"), std::string::npos) << TerminalLogText();
     EXPECT_EQ(Message(), "Terminal Approved 11.00 After the Wait Ended - Check the Terminal Before Charging Again");
     EXPECT_EQ(gSale.gPaymentCount, 0);
     timers.Tick(TimerId::Credit);  // a tick after the end changes nothing
-    EXPECT_EQ(program.card.LastStatus(), 4);
+    EXPECT_EQ(program.card.LastStatus(), CardStatus::TimedOut);
 }
 
 // A terminal that approved but answered with a server error may have
@@ -308,7 +310,7 @@ TEST_F(TerminalTest, ServerErrorCarryingAnApprovalSaysToCheckTheTerminal) {
     Sale();
     Charge();
     ASSERT_TRUE(runner.RunUntilIdle(5000));
-    EXPECT_EQ(program.card.LastStatus(), 12);
+    EXPECT_EQ(program.card.LastStatus(), CardStatus::NotReached);
     EXPECT_EQ(Message(), "Unknown Credit Card Related Error - Check the Terminal Before Charging Again");
     EXPECT_EQ(gSale.gPaymentCount, 0);
     EXPECT_FALSE(gReg.gCardBusy);
@@ -335,7 +337,7 @@ TEST_F(TerminalTest, AddressThatIsNoIpv4AddressIsRefusedBeforeSending) {
         gSale = SaleState{};
         Sale();
         Charge();
-        EXPECT_EQ(program.card.LastStatus(), 12);
+        EXPECT_EQ(program.card.LastStatus(), CardStatus::NotReached);
         EXPECT_FALSE(gReg.gCardBusy);
         EXPECT_EQ(runner.Pending(), 0);
     }
@@ -547,7 +549,7 @@ TEST(TerminalExchange, ReadsTheReplyAndBuildsTheRequest) {
     const std::string reply = "<InvNum>0000124</InvNum><RegisterId>R1</RegisterId><ResultCode>0</ResultCode>"
                               "<AuthCode>A1B2C3</AuthCode><ExtData>Name=PAT O'NEIL</ExtData>";
     const card::TerminalResult r = card::TerminalReply_Evaluate(reply, "0000124", "R1");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, CardStatus::Approved);
     EXPECT_EQ(r.authCode, "A1B2C3");
     EXPECT_EQ(r.name, "PAT O NEIL");
     EXPECT_EQ(r.last4, "");

@@ -66,7 +66,7 @@ TEST_P(SettlementGolden, PrintsAsTheGoldenFileSays) {
         else if (name == "language")
             gSettings.gLanguage = static_cast<std::int16_t>(std::stoi(value));
         else if (name == "status")
-            o.status = static_cast<std::int16_t>(std::stoi(value));
+            o.status = static_cast<CardStatus>(std::stoi(value));
         else if (name == "message") {
             std::string m = value;
             for (std::size_t at; (at = m.find("\\n")) != std::string::npos;) m.replace(at, 2, "\r\n");
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Reports, SettlementGolden, ::testing::ValuesIn(golden_f
 TEST_F(SettlementGolden, NothingWithPrintingSwitchedOff) {
     gSettings.gPrinterType = PrinterType::Off;
     PrinterCapture cap;
-    Settlement_Print(SettlementOutcome{0, "\"YOK\"", "300", CardBackend::ExchangeFiles});
+    Settlement_Print(SettlementOutcome{CardStatus::Approved, "\"YOK\"", "300", CardBackend::ExchangeFiles});
     EXPECT_TRUE(cap.bytes.empty());
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
 }

@@ -83,12 +83,12 @@ inline void TemplateMasters_Load() {
     Parse_FileProduct();
 }
 
-// An entry typed on page `page` (18 new client, 19 new product) and saved
-// with Save + Exit in a form of its own; true when the save closed it.
-inline bool Entry_SaveThroughForm(int page, const std::vector<std::pair<int, std::string>>& typed) {
+// An entry typed on page `page` (a new client or product) and saved with
+// Save + Exit in a form of its own; true when the save closed it.
+inline bool Entry_SaveThroughForm(EntryPage page, const std::vector<std::pair<int, std::string>>& typed) {
     RecordingEntryView view;
     EntryForm_SetView(&view);
-    gSale.gSearchKind = static_cast<std::int16_t>(page);
+    gSale.gSearchKind = page;
     bool saved = false;
     if (EntryForm_Open()) {
         EntryForm& f = *EntryForm_Current();
@@ -124,8 +124,8 @@ protected:
         RegisterTest::TearDown();
     }
 
-    EntryForm& Open(int page) {
-        gSale.gSearchKind = static_cast<std::int16_t>(page);
+    EntryForm& Open(EntryPage page) {
+        gSale.gSearchKind = page;
         EXPECT_TRUE(EntryForm_Open());
         return *EntryForm_Current();
     }

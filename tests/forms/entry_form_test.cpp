@@ -20,7 +20,8 @@ namespace {
 
 TEST_F(EntryFormTest, EveryPageBuildsItsRowsCaptionsAndButtonsInBothLanguages) {
     struct Case {
-        int page, language, rows, font;
+        EntryPage page;
+        int language, rows, font;
         std::array<int, 3> percent;
         int row;
         const char* caption;
@@ -29,7 +30,7 @@ TEST_F(EntryFormTest, EveryPageBuildsItsRowsCaptionsAndButtonsInBothLanguages) {
         bool print, add;  // Button7 and Button6 shown
         const char* exit;
     } cases[] = {
-        {18,
+        {EntryPage::NewClient,
          1,
          11,
          16,
@@ -41,7 +42,7 @@ TEST_F(EntryFormTest, EveryPageBuildsItsRowsCaptionsAndButtonsInBothLanguages) {
          true,
          true,
          "Abort\r\nExit"},
-        {18,
+        {EntryPage::NewClient,
          2,
          11,
          16,
@@ -53,7 +54,7 @@ TEST_F(EntryFormTest, EveryPageBuildsItsRowsCaptionsAndButtonsInBothLanguages) {
          true,
          true,
          "Sortir"},
-        {19,
+        {EntryPage::NewProduct,
          1,
          12,
          13,
@@ -65,7 +66,7 @@ TEST_F(EntryFormTest, EveryPageBuildsItsRowsCaptionsAndButtonsInBothLanguages) {
          true,
          false,
          "Abort\r\nExit"},
-        {19,
+        {EntryPage::NewProduct,
          2,
          12,
          13,
@@ -77,7 +78,7 @@ TEST_F(EntryFormTest, EveryPageBuildsItsRowsCaptionsAndButtonsInBothLanguages) {
          true,
          false,
          "Sortir"},
-        {12,
+        {EntryPage::Order,
          1,
          7,
          13,
@@ -89,8 +90,8 @@ TEST_F(EntryFormTest, EveryPageBuildsItsRowsCaptionsAndButtonsInBothLanguages) {
          false,
          false,
          "Abort\r\nExit"},
-        {12, 2, 7, 13, {20, 40, 40}, 7, "Commentaires", "Commentaires", 100, false, false, "Sortir"},
-        {14,
+        {EntryPage::Order, 2, 7, 13, {20, 40, 40}, 7, "Commentaires", "Commentaires", 100, false, false, "Sortir"},
+        {EntryPage::Purchase,
          1,
          9,
          13,
@@ -102,7 +103,7 @@ TEST_F(EntryFormTest, EveryPageBuildsItsRowsCaptionsAndButtonsInBothLanguages) {
          false,
          false,
          "Abort\r\nExit"},
-        {13,
+        {EntryPage::PurchaseOrder,
          2,
          9,
          13,
@@ -116,7 +117,7 @@ TEST_F(EntryFormTest, EveryPageBuildsItsRowsCaptionsAndButtonsInBothLanguages) {
          "Sortir"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("page " + std::to_string(c.page) + " language " + std::to_string(c.language));
+        SCOPED_TRACE("page " + std::to_string(static_cast<int>(c.page)) + " language " + std::to_string(c.language));
         gSettings.gLanguage = static_cast<std::int16_t>(c.language);
         EntryForm& f = Open(c.page);
         ASSERT_TRUE(f.IsLoaded());
@@ -146,7 +147,7 @@ TEST_F(EntryFormTest, KeyHintsPutTheEscapeKeyOnExitAndConfirm) {
     gSettings.gKeyboardHints = 1;
     for (int language : {1, 2}) {
         gSettings.gLanguage = static_cast<std::int16_t>(language);
-        EntryForm& f = Open(19);
+        EntryForm& f = Open(EntryPage::NewProduct);
         EXPECT_EQ(f.ButtonCaption(kEntryExit), language == 1 ? "Exit\r\n{Esc}" : "Sortir\r\n{Esc}");
         Type(3, "x");
         f.Button9_Click();
@@ -156,14 +157,14 @@ TEST_F(EntryFormTest, KeyHintsPutTheEscapeKeyOnExitAndConfirm) {
 }
 
 TEST_F(EntryFormTest, RowsAreLaidOutInTwipsByTheirShares) {
-    EntryForm& f = Open(18);  // 11 rows: a pitch of 727 twips
+    EntryForm& f = Open(EntryPage::NewClient);  // 11 rows: a pitch of 727 twips
     const EntryRowLayout second = f.RowLayout(2);
     EXPECT_EQ(second.caption, (FormRect{30, 727, 2388, 717}));
     EXPECT_EQ(second.entry, (FormRect{2418, 727, 5970, 717}));
     EXPECT_EQ(second.help, (FormRect{8388, 727, 3582, 717}));
     Form().Button9_Click();
     Form().Button9_Click();
-    EntryForm& p = Open(19);  // 12 rows, 25/45/30
+    EntryForm& p = Open(EntryPage::NewProduct);  // 12 rows, 25/45/30
     const EntryFormLayout l = p.Entry_Layout();
     ASSERT_EQ(l.rows.size(), 13u);
     EXPECT_EQ(l.rows[12].caption, (FormRect{30, 11 * 666, 2985, 656}));
@@ -185,7 +186,7 @@ TEST_F(EntryFormTest, RowsAreLaidOutInTwipsByTheirShares) {
 
 TEST_F(EntryFormTest, AnUnknownPageClosesTheFormAtOnce) {
     Screen().SetText(kEntryBox, "123");
-    EntryForm& f = Open(5);
+    EntryForm& f = Open(static_cast<EntryPage>(5));  // a page no opener names
     EXPECT_FALSE(f.IsLoaded());
     EXPECT_EQ(view.shows, 0);
     EXPECT_TRUE(RegisterShown());
@@ -196,28 +197,30 @@ TEST_F(EntryFormTest, AnUnknownPageClosesTheFormAtOnce) {
 
 TEST_F(EntryFormTest, KeysMoveTheCursorSkippingHiddenButtonsAndWrapping) {
     struct Case {
-        int page;
+        EntryPage page;
         int from;  // a row, or rows + k for button k
         int key, shift;
         int to;
         bool used;
     } cases[] = {
-        {12, 7, 13, 0, 10, true},   // Enter from the last row: Button8, the hidden two skipped
-        {12, 10, 38, 0, 7, true},   // Up from Button8: the last row
-        {12, 11, 13, 0, 1, true},   // Enter on Button9: row 1
-        {12, 1, 38, 0, 11, true},   // Up on row 1: Button9
-        {12, 3, 39, 0, 4, true},    // Right
-        {12, 3, 40, 0, 4, true},    // Down
-        {12, 3, 37, 0, 2, true},    // Left
-        {18, 11, 40, 0, 12, true},  // the client page shows Button7 and Button6
-        {18, 12, 13, 0, 13, true}, {18, 14, 37, 0, 13, true},
-        {19, 13, 13, 0, 15, true},                            // the product page skips Button6 only
-        {19, 15, 38, 0, 13, true}, {19, 3, 39, 1, 3, false},  // with Shift an arrow is the box's
-        {19, 3, 65, 0, 3, false},                             // a letter is typed
-        {19, 3, 107, 0, 3, true},                             // keypad plus on a row: nothing
+        {EntryPage::Order, 7, 13, 0, 10, true},       // Enter from the last row: Button8, the hidden two skipped
+        {EntryPage::Order, 10, 38, 0, 7, true},       // Up from Button8: the last row
+        {EntryPage::Order, 11, 13, 0, 1, true},       // Enter on Button9: row 1
+        {EntryPage::Order, 1, 38, 0, 11, true},       // Up on row 1: Button9
+        {EntryPage::Order, 3, 39, 0, 4, true},        // Right
+        {EntryPage::Order, 3, 40, 0, 4, true},        // Down
+        {EntryPage::Order, 3, 37, 0, 2, true},        // Left
+        {EntryPage::NewClient, 11, 40, 0, 12, true},  // the client page shows Button7 and Button6
+        {EntryPage::NewClient, 12, 13, 0, 13, true},
+        {EntryPage::NewClient, 14, 37, 0, 13, true},
+        {EntryPage::NewProduct, 13, 13, 0, 15, true},  // the product page skips Button6 only
+        {EntryPage::NewProduct, 15, 38, 0, 13, true},
+        {EntryPage::NewProduct, 3, 39, 1, 3, false},  // with Shift an arrow is the box's
+        {EntryPage::NewProduct, 3, 65, 0, 3, false},  // a letter is typed
+        {EntryPage::NewProduct, 3, 107, 0, 3, true},  // keypad plus on a row: nothing
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("page " + std::to_string(c.page) + " from " + std::to_string(c.from) + " key " +
+        SCOPED_TRACE("page " + std::to_string(static_cast<int>(c.page)) + " from " + std::to_string(c.from) + " key " +
                      std::to_string(c.key));
         EntryForm& f = Open(c.page);
         if (c.from <= f.Rows())
@@ -234,7 +237,7 @@ TEST_F(EntryFormTest, KeysMoveTheCursorSkippingHiddenButtonsAndWrapping) {
 TEST_F(EntryFormTest, TheCurrentRowIsHighlightedInTheSelectColour) {
     gSettings.gSelectedRowColour = "65280";
     gSettings.gGreetingForeColour = 8421504;
-    EntryForm& f = Open(19);
+    EntryForm& f = Open(EntryPage::NewProduct);
     EXPECT_EQ(f.Position(), 1);
     f.Row_Focus(4);
     for (int i = 1; i <= f.Rows(); ++i) EXPECT_EQ(f.Row(i).colour, i == 4 ? 65280 : 8421504) << i;
@@ -260,7 +263,7 @@ TEST_F(EntryFormTest, ColourSettingsOutsideTheColoursFallBackToRedAndBlack) {
         SCOPED_TRACE(c.select);
         gSettings.gSelectedRowColour = c.select;
         gSettings.gGreetingForeColour = c.text;
-        EntryForm& f = Open(12);
+        EntryForm& f = Open(EntryPage::Order);
         EXPECT_EQ(f.State().gListSelectColour, c.selectColour);
         EXPECT_EQ(f.State().gListTextColour, c.textColour);
         EXPECT_EQ(f.Row(1).colour, c.selectColour);
@@ -273,7 +276,7 @@ TEST_F(EntryFormTest, ColourSettingsOutsideTheColoursFallBackToRedAndBlack) {
 TEST_F(EntryFormTest, ExitWithNothingTypedClosesAtOnceAndEmptiesTheEntryBox) {
     for (int key : {0, 27}) {
         SCOPED_TRACE(key);
-        EntryForm& f = Open(19);
+        EntryForm& f = Open(EntryPage::NewProduct);
         Screen().SetText(kEntryBox, "typed");
         if (key == 0)
             f.Button9_Click();
@@ -288,7 +291,7 @@ TEST_F(EntryFormTest, ExitWithNothingTypedClosesAtOnceAndEmptiesTheEntryBox) {
 }
 
 TEST_F(EntryFormTest, ExitWithSomethingTypedAsksForAConfirmation) {
-    EntryForm& f = Open(19);
+    EntryForm& f = Open(EntryPage::NewProduct);
     Type(3, "Widget");
     f.Button9_Click();
     EXPECT_TRUE(f.IsLoaded());
@@ -306,7 +309,7 @@ TEST_F(EntryFormTest, ExitWithSomethingTypedAsksForAConfirmation) {
 TEST_F(EntryFormTest, LeavingTheOrderPageKeepsTheHeaderAndTheMode) {
     gSale.gMode = RegisterMode::Sales;
     gSale.gDocType = "3";
-    EntryForm& f = Open(12);
+    EntryForm& f = Open(EntryPage::Order);
     Type(1, "5");
     f.Button9_Click();
     f.Button9_Click();
@@ -317,7 +320,7 @@ TEST_F(EntryFormTest, LeavingTheOrderPageKeepsTheHeaderAndTheMode) {
 }
 
 TEST_F(EntryFormTest, LeavingThePurchasePageCancelsThePurchase) {
-    for (int page : {13, 14}) {
+    for (EntryPage page : {EntryPage::PurchaseOrder, EntryPage::Purchase}) {
         services.calls.clear();
         EntryForm& f = Open(page);  // it opens with its defaults typed: Exit asks first
         f.Button9_Click();
@@ -335,8 +338,8 @@ TEST_F(EntryFormTest, LeavingThePurchasePageCancelsThePurchase) {
 // ---- save ------------------------------------------------------------------------------------
 
 TEST_F(EntryFormTest, SaveWithEveryBoxEmptyDoesNothingOnEveryPage) {
-    for (int page : {18, 19, 12, 14}) {
-        SCOPED_TRACE(page);
+    for (EntryPage page : {EntryPage::NewClient, EntryPage::NewProduct, EntryPage::Order, EntryPage::Purchase}) {
+        SCOPED_TRACE(static_cast<int>(page));
         EntryForm& f = Open(page);
         for (int i = 1; i <= f.Rows(); ++i) Type(i, "");
         for (int k : {kEntrySavePrint, kEntrySaveAdd, kEntrySaveExit})
@@ -362,7 +365,7 @@ TEST_F(EntryFormTest, StripDataBlanksWhatWouldBreakARecordEvenWhenTheSaveIsRefus
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        EntryForm& f = Open(19);
+        EntryForm& f = Open(EntryPage::NewProduct);
         Type(3, c.typed);
         f.Button8_Click();  // refused: no template
         EXPECT_TRUE(f.IsLoaded());
@@ -373,7 +376,7 @@ TEST_F(EntryFormTest, StripDataBlanksWhatWouldBreakARecordEvenWhenTheSaveIsRefus
 }
 
 TEST_F(EntryFormTest, EntryBoxesTakeNoMoreThanTheirFieldsWidth) {
-    EntryForm& f = Open(18);
+    EntryForm& f = Open(EntryPage::NewClient);
     Type(2, std::string(60, 'N'));
     EXPECT_EQ(f.RowText(2), std::string(45, 'N'));
     Type(1, "123456789");
@@ -441,7 +444,7 @@ TEST_F(HeaderPageTest, TheOrderPageAcceptsOnlyItsValuesAndARealDate) {
         services.calls.clear();
         DefaultHeader();
         screen.SetText(kModeBox, "");
-        EntryForm& f = Open(12);
+        EntryForm& f = Open(EntryPage::Order);
         EXPECT_EQ(f.RowText(3), "20261208");  // the header as the sale has it
         Type(c.row, c.typed);
         f.Button8_Click();
@@ -462,7 +465,7 @@ TEST_F(HeaderPageTest, TheOrderPageAcceptsOnlyItsValuesAndARealDate) {
 }
 
 TEST_F(HeaderPageTest, TheOrderPageCopiesItsRowsIntoTheHeader) {
-    EntryForm& f = Open(12);
+    EntryForm& f = Open(EntryPage::Order);
     const char* typed[] = {"", "2", "3", "20270115", "2", "2", "1", "Call before, please"};
     for (int i = 1; i <= 7; ++i) Type(i, typed[i]);
     f.Button_Focus(kEntrySaveExit);
@@ -480,7 +483,7 @@ TEST_F(HeaderPageTest, TheOrderPageCopiesItsRowsIntoTheHeader) {
 
 TEST_F(HeaderPageTest, ThePurchasePageStartsFromItsDefaultsAndCopiesItsRows) {
     gSale.gDocComment = "left from an order";
-    EntryForm& f = Open(14);
+    EntryForm& f = Open(EntryPage::Purchase);
     const char* shown[] = {"", "", "", "", "", "1", "", "2", "1", ""};
     for (int i = 1; i <= 9; ++i) EXPECT_EQ(f.RowText(i), shown[i]) << i;
 
@@ -497,7 +500,7 @@ TEST_F(HeaderPageTest, ThePurchasePageStartsFromItsDefaultsAndCopiesItsRows) {
     EXPECT_EQ(gSale.gDocCancelDate, "");
     EXPECT_EQ(gSale.gDocComment, "");
 
-    EntryForm& g = Open(14);
+    EntryForm& g = Open(EntryPage::Purchase);
     const char* typed[] = {"", "Ann Contact", "V-778", "20270102", "20270301", "2", "1Z999", "1", "4", "Rush it"};
     for (int i = 1; i <= 9; ++i) Type(i, typed[i]);
     g.Button8_Click();
@@ -525,7 +528,7 @@ TEST_F(HeaderPageTest, ThePurchasePageRefusesValuesOutsideItsSets) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.row) + " \"" + c.typed + "\"");
-        EntryForm& f = Open(14);
+        EntryForm& f = Open(EntryPage::Purchase);
         Type(c.row, c.typed);
         f.Button8_Click();
         EXPECT_EQ(f.IsLoaded(), !c.saved);
@@ -630,18 +633,18 @@ protected:
 TEST_F(EntryLeftTest, EveryWayOutOfTheFormLetsTheNextScheduledSessionRun) {
     struct Case {
         const char* what;
-        int page;
+        EntryPage page;
         std::vector<std::pair<int, std::string>> typed;
         int button;
     };
     const Case cases[] = {
-        {"a new client saved", 18, {{1, "55501234"}, {2, "New Client"}}, kEntrySaveExit},
-        {"a new product saved", 19, {{1, "N200"}, {12, "P100"}}, kEntrySaveExit},
-        {"the new product page left", 19, {}, kEntryExit},
-        {"the order page saved", 12, {}, kEntrySaveExit},
-        {"the order page left", 12, {}, kEntryExit},
-        {"the purchase page saved", 14, {}, kEntrySaveExit},
-        {"the purchase page left", 14, {}, kEntryExit},
+        {"a new client saved", EntryPage::NewClient, {{1, "55501234"}, {2, "New Client"}}, kEntrySaveExit},
+        {"a new product saved", EntryPage::NewProduct, {{1, "N200"}, {12, "P100"}}, kEntrySaveExit},
+        {"the new product page left", EntryPage::NewProduct, {}, kEntryExit},
+        {"the order page saved", EntryPage::Order, {}, kEntrySaveExit},
+        {"the order page left", EntryPage::Order, {}, kEntryExit},
+        {"the purchase page saved", EntryPage::Purchase, {}, kEntrySaveExit},
+        {"the purchase page left", EntryPage::Purchase, {}, kEntryExit},
     };
     int minute = 10;
     for (const Case& c : cases) {
@@ -657,7 +660,7 @@ TEST_F(EntryLeftTest, EveryWayOutOfTheFormLetsTheNextScheduledSessionRun) {
         EXPECT_EQ(screen.Text(kMessageLine), "Hanging Up the Internet Connection");
     }
     // While the form is open the session waits.
-    EntryForm& f = Open(19);
+    EntryForm& f = Open(EntryPage::NewProduct);
     screen.SetText(kMessageLine, "");
     SessionDueAt(minute);
     EXPECT_TRUE(f.IsLoaded());

@@ -39,7 +39,7 @@ protected:
     }
     // A client saved through the form with Save + Exit.
     void SaveClient(const std::string& number, const std::string& name, const std::string& templ = "1001") {
-        EntryForm& f = Open(18);
+        EntryForm& f = Open(EntryPage::NewClient);
         Type(1, number);
         Type(2, name);
         Type(11, templ);
@@ -79,7 +79,7 @@ TEST_F(NewEntriesTest, NewClientsAreSavedByteForByte) {
     };
     std::vector<std::string> saved;
     for (const Case& c : cases) {
-        EntryForm& f = Open(18);
+        EntryForm& f = Open(EntryPage::NewClient);
         for (const auto& [row, text] : c.typed) Type(row, text);
         f.Button8_Click();
         ASSERT_FALSE(f.IsLoaded()) << f.Message();
@@ -98,7 +98,7 @@ TEST_F(NewEntriesTest, NewClientsAreSavedByteForByte) {
 
 TEST_F(NewEntriesTest, NewProductsAreSavedByteForByte) {
     gSettings.gLanguage = 2;
-    EntryForm& f = Open(19);
+    EntryForm& f = Open(EntryPage::NewProduct);
     const char* typed[] = {"",  "NP-1", "0777", "Red \"Big\" pen", "SUP-9", "1.25", "2.50", "2.25",
                            "1", "5",    "10",   "Blue ink",        "P100"};
     for (int i = 1; i <= 12; ++i) Type(i, typed[i]);
@@ -121,7 +121,7 @@ TEST_F(NewEntriesTest, NewProductsAreSavedByteForByte) {
     EXPECT_EQ(Screen().Text(kMessageLine), "Nouveau Produit Sauv\xE9 Avec Succ\xE8s NP-1");
 
     // A product without a number is saved as long as its template is found.
-    EntryForm& g = Open(19);
+    EntryForm& g = Open(EntryPage::NewProduct);
     Type(12, "P100");
     g.Button8_Click();
     EXPECT_FALSE(g.IsLoaded());
@@ -156,7 +156,7 @@ TEST_F(NewEntriesTest, ASaveIsRefusedWithoutNameTemplateOrNumber) {
     EXPECT_EQ(gData.gNewCount, 2);
 
     // The product page needs its template.
-    EntryForm& p = Open(19);
+    EntryForm& p = Open(EntryPage::NewProduct);
     Type(1, "NP-2");
     Type(12, "P999");
     p.Button8_Click();
@@ -165,7 +165,7 @@ TEST_F(NewEntriesTest, ASaveIsRefusedWithoutNameTemplateOrNumber) {
 }
 
 TEST_F(NewEntriesTest, SaveAndAddToSaleAttachesTheNewClient) {
-    EntryForm& f = Open(18);
+    EntryForm& f = Open(EntryPage::NewClient);
     Type(1, "55501");
     Type(2, "Walk In");
     f.Button6_Click();
@@ -182,7 +182,7 @@ TEST_F(NewEntriesTest, SaveAndAddToSaleAttachesTheNewClient) {
 TEST_F(NewEntriesTest, ARefusedSaveAndPrintDoesNotMakeTheNextSavePrintOrAttach) {
     gSettings.gPrinterType = PrinterType::Com1;
     print_golden::UseReadableCodes();
-    EntryForm& f = Open(18);
+    EntryForm& f = Open(EntryPage::NewClient);
     Type(1, "55502");
     f.Button7_Click();  // refused: no name
     f.Button6_Click();  // refused too
@@ -200,7 +200,7 @@ TEST_F(NewEntriesTest, SaveAndPrintPrintsTheNewEntrysSheet) {
     gSettings.gPrinterType = PrinterType::Com1;
     print_golden::UseReadableCodes();
     {
-        EntryForm& f = Open(18);
+        EntryForm& f = Open(EntryPage::NewClient);
         Type(1, "55503");
         Type(2, "Printed Client");
         Type(3, "1 Print Road");
@@ -212,7 +212,7 @@ TEST_F(NewEntriesTest, SaveAndPrintPrintsTheNewEntrysSheet) {
         EXPECT_NE(cap.bytes.find("Client: 55503"), std::string::npos) << cap.bytes;
     }
     {
-        EntryForm& f = Open(19);
+        EntryForm& f = Open(EntryPage::NewProduct);
         Type(1, "NP-7");
         Type(3, "Printed Product");
         Type(12, "P100");
@@ -242,7 +242,7 @@ TEST_F(NewEntriesTest, TheProposedNumberComesFromTheDateAndTheTime) {
 
 TEST_F(NewEntriesTest, TheFormProposesAFreeNumberAndStartsOnTheName) {
     gSettings.gClientEntryOption = true;
-    EntryForm& f = Open(18);
+    EntryForm& f = Open(EntryPage::NewClient);
     EXPECT_EQ(f.RowText(1), "80350709");
     EXPECT_EQ(f.RowText(11), "1001");  // the sale's client is the default template
     EXPECT_EQ(f.Position(), 2);
@@ -251,7 +251,7 @@ TEST_F(NewEntriesTest, TheFormProposesAFreeNumberAndStartsOnTheName) {
     ASSERT_FALSE(f.IsLoaded());
 
     // Proposed again in the same second: the number is taken, the next is free.
-    EntryForm& g = Open(18);
+    EntryForm& g = Open(EntryPage::NewClient);
     EXPECT_EQ(g.RowText(1), "80350710");
     // Left empty, the box takes the next free number: no client without one.
     Type(1, "");
@@ -264,7 +264,7 @@ TEST_F(NewEntriesTest, TheFormProposesAFreeNumberAndStartsOnTheName) {
 
 TEST_F(NewEntriesTest, AProposedNumberTakenMeanwhileStepsToTheNextFree) {
     gSettings.gClientEntryOption = true;
-    EntryForm& f = Open(18);
+    EntryForm& f = Open(EntryPage::NewClient);
     ASSERT_EQ(f.RowText(1), "80350709");
     // Another entry takes it (and the next) before this one is saved.
     const std::vector<std::string> rows = {"80350709", "Other", "", "", "", "", "", "", "", "", "CID00001"};
@@ -319,7 +319,7 @@ TEST_F(NewEntriesTest, ANewProductUnderAKeyOnFileKeepsTheFormOpenAndSaysSo) {
         {ProductKey::BarCode, 2, "0123456789012", "0123456789012",
          "Product already on file: 0123456789012"},  // by bar code
     };
-    EntryForm& first = Open(19);
+    EntryForm& first = Open(EntryPage::NewProduct);
     Type(1, "NP-5");
     Type(12, "P100");
     first.Button8_Click();
@@ -327,7 +327,7 @@ TEST_F(NewEntriesTest, ANewProductUnderAKeyOnFileKeepsTheFormOpenAndSaysSo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         gSettings.gProductKeyMode = c.keyMode;
-        EntryForm& f = Open(19);
+        EntryForm& f = Open(EntryPage::NewProduct);
         Type(c.row, c.key);
         Type(12, c.templateKey);
         f.Button8_Click();
@@ -341,7 +341,7 @@ TEST_F(NewEntriesTest, ANewProductUnderAKeyOnFileKeepsTheFormOpenAndSaysSo) {
     EXPECT_EQ(gData.gNewCount, 2);
     // A new number is saved.
     gSettings.gProductKeyMode = ProductKey::Number;
-    EntryForm& g = Open(19);
+    EntryForm& g = Open(EntryPage::NewProduct);
     Type(1, "NP-6");
     Type(12, "P100");
     g.Button8_Click();
@@ -355,7 +355,7 @@ TEST_F(NewEntriesTest, AFailedWriteKeepsTheFormAndItsEntriesAndCountsNothing) {
     SaveClient("70002", "Two");
     const std::string before = DataBytes(".NWC");
     ASSERT_EQ(before.size(), 1500u);
-    EntryForm& f = Open(18);
+    EntryForm& f = Open(EntryPage::NewClient);
     Type(1, "70003");
     Type(2, "Three");
     {
@@ -379,7 +379,7 @@ TEST_F(NewEntriesTest, AFailedWriteKeepsTheFormAndItsEntriesAndCountsNothing) {
 TEST_F(NewEntriesTest, ACountRecordThatFailsAfterTheEntryIsWrittenSavesNothing) {
     SaveClient("70001", "One");
     const std::string before = DataBytes(".NWC");
-    EntryForm& f = Open(18);
+    EntryForm& f = Open(EntryPage::NewClient);
     Type(1, "70002");
     Type(2, "Two");
     for (const char* failing : {"header", "sync"}) {

@@ -56,7 +56,9 @@ public:
         calls.push_back("SearchForm_Show");
         searchForms.push_back(setup);
     }
-    void EntryForm_Show() override { calls.push_back("EntryForm_Show(" + std::to_string(gSale.gSearchKind) + ")"); }
+    void EntryForm_Show() override {
+        calls.push_back("EntryForm_Show(" + std::to_string(static_cast<int>(gSale.gSearchKind)) + ")");
+    }
     void MessageWithEnterToEnd_Show() override { calls.push_back("MessageWithEnterToEnd_Show"); }
     int PromptInCIA_Show(int question) override {
         calls.push_back("PromptInCIA_Show(" + std::to_string(question) + ")");

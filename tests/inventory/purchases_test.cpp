@@ -537,7 +537,7 @@ TEST_F(PurchaseTest, StartOpensTheVendorListAndForgetsTheVendor) {
 TEST_F(PurchaseTest, CollectInformationOpensThePurchasePage) {
     screen.SetText(kEntryBox, "77");
     Purchase_CollectInformation();
-    EXPECT_EQ(gSale.gSearchKind, 14);
+    EXPECT_EQ(gSale.gSearchKind, EntryPage::Purchase);
     EXPECT_EQ(svc.calls, (std::vector<std::string>{"EntryForm_Show(14)"}));
     EXPECT_EQ(screen.Text(kEntryBox), "");
 }

@@ -49,7 +49,7 @@ public:
     std::string cardNameInTrack = "DOE/JOHN";
     std::string cardExpiryInTrack = "2512";
     std::string trackWhenParsed;  // what the swipe handed to the card parser
-    std::int16_t cardTypeStatus = 0;
+    CardStatus cardTypeStatus = CardStatus::Approved;
     // Product_Add adds a line (the product key, the pending quantity, the
     // manual price) unless told not to.
     bool productAddsLine = true;
@@ -106,7 +106,7 @@ public:
         return SwipedCard{cardNumberInTrack, cardNameInTrack, cardExpiryInTrack};
     }
     // Noted with the number it was asked about.
-    std::int16_t Card_TypeFind(const std::string& number) override {
+    CardStatus Card_TypeFind(const std::string& number) override {
         Note("Card_TypeFind(" + number + ")");
         return cardTypeStatus;
     }
@@ -116,7 +116,9 @@ public:
         gReg.gPromptLine = 1;
         Screen().SetText(kEntryBox, gSale.gBalanceDue.TextDisplay());
     }
-    void Credit_Card_Display_Response(std::int16_t status) override { Note("Credit_Card_Display_Response", status); }
+    void Credit_Card_Display_Response(CardStatus status) override {
+        Note("Credit_Card_Display_Response", CardStatus_Number(status));
+    }
 
     // inventory, online, start-up
     void Kit_Processing() override { Note("Kit_Processing(" + gSale.gKitCode + ")"); }

@@ -389,7 +389,7 @@ TEST_F(PromptChargeTest, TheConfirmedAmountGoesIntoTheCardRequest) {
         gReg.gCardRequest.gCardNumber = "4111111111111111";
         gReg.gCardRequest.gCardExpiry = "2605";
         gReg.gCardRequest.gCardEntry = CardEntry::Keyed;
-        ASSERT_EQ(Cards().Card_TypeFind("4111111111111111"), 0);
+        ASSERT_EQ(Cards().Card_TypeFind("4111111111111111"), CardStatus::Approved);
         Credit_Card_PromptAmount();
         EXPECT_EQ(Entry(), "12.5");
         if (c.typed) screen.SetText(kEntryBox, c.typed);
@@ -466,7 +466,7 @@ TEST_F(PromptLineTest, CardNumberRefusals) {
     EXPECT_FALSE(recorder.CalledAny("Card_TypeFind"));
 
     // A card of no known type is shown and asked again.
-    recorder.cardTypeStatus = 7;
+    recorder.cardTypeStatus = CardStatus::UnknownCardType;
     Credit_Card_PromptCardNumber();
     Answer("1234567");
     EXPECT_TRUE(Pending(2));

@@ -228,11 +228,11 @@ bool SaveNextDocument(const std::string& extension) {
     if (extension == ".PHY") return Physical_Add("777", 1) == PhysicalAddResult::Ok;
     if (extension == ".NWC") {
         TemplateMasters_Load();
-        return Entry_SaveThroughForm(18, {{1, "40009"}, {2, "Next Client"}, {11, "1001"}});
+        return Entry_SaveThroughForm(EntryPage::NewClient, {{1, "40009"}, {2, "Next Client"}, {11, "1001"}});
     }
     if (extension == ".NWP") {
         TemplateMasters_Load();
-        return Entry_SaveThroughForm(19, {{1, "NP-9"}, {3, "Next Product"}, {12, "P100"}});
+        return Entry_SaveThroughForm(EntryPage::NewProduct, {{1, "NP-9"}, {3, "Next Product"}, {12, "P100"}});
     }
     gSale = SaleState{};
     AddLine("777", "777", 1, "3", "3");

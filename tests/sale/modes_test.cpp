@@ -30,7 +30,9 @@ public:
     void Adjustment_Prepare() override { calls.push_back("Adjustment_Prepare"); }
     void Adjustment_Cancel() override { calls.push_back("Adjustment_Cancel"); }
     void CommandFile_Create() override { calls.push_back("CommandFile_Create"); }
-    void EntryForm_Show() override { calls.push_back("EntryForm_Show(" + std::to_string(gSale.gSearchKind) + ")"); }
+    void EntryForm_Show() override {
+        calls.push_back("EntryForm_Show(" + std::to_string(static_cast<int>(gSale.gSearchKind)) + ")");
+    }
     void Printer_Close(bool closeHandle) override {
         calls.push_back(closeHandle ? "Printer_Close(1)" : "Printer_Close(0)");
     }
@@ -254,7 +256,7 @@ TEST_F(ModesTest, MidSaleRefusesEveryModeChange) {
         EXPECT_EQ(gSale.gMode, RegisterMode::Sales);
         EXPECT_EQ(gSale.gItemCount, 1);
         EXPECT_FALSE(gSale.gStockCount);
-        EXPECT_EQ(gSale.gSearchKind, 0);
+        EXPECT_EQ(gSale.gSearchKind, EntryPage::None);
         EXPECT_FALSE(gSale.gTaxExempt[1] || gSale.gTaxExempt[2] || gSale.gTaxExempt[3]);
         EXPECT_EQ(ModeBox(), "before");
         EXPECT_TRUE(modeKeys.calls.empty()) << modeKeys.calls.front();
@@ -389,7 +391,7 @@ TEST_F(ModesTest, NewClientNeedsAClientToCopy) {
 
     gData.gClientRecNo = 7;
     Mode_Process(5);
-    EXPECT_EQ(gSale.gSearchKind, 18);
+    EXPECT_EQ(gSale.gSearchKind, EntryPage::NewClient);
     EXPECT_EQ(modeKeys.calls, (std::vector<std::string>{"EntryForm_Show(18)"}));
     EXPECT_EQ(ModeBox(), "Mode: Sales");
 }
@@ -397,7 +399,7 @@ TEST_F(ModesTest, NewClientNeedsAClientToCopy) {
 TEST_F(ModesTest, NewProduct) {
     Type("55");
     Mode_Process(13);
-    EXPECT_EQ(gSale.gSearchKind, 19);
+    EXPECT_EQ(gSale.gSearchKind, EntryPage::NewProduct);
     EXPECT_EQ(modeKeys.calls, (std::vector<std::string>{"EntryForm_Show(19)"}));
     EXPECT_EQ(Entry(), "");
 }
@@ -530,11 +532,11 @@ TEST_F(ModesTest, OrderKeys) {
         EXPECT_EQ(Entry(), "");
         if (!c.orderKind) {
             EXPECT_EQ(MessageLine(), "Must Begin by Indicating a Client First");
-            EXPECT_EQ(gSale.gSearchKind, 0);
+            EXPECT_EQ(gSale.gSearchKind, EntryPage::None);
             EXPECT_TRUE(modeKeys.calls.empty());
             continue;
         }
-        EXPECT_EQ(gSale.gSearchKind, 12);
+        EXPECT_EQ(gSale.gSearchKind, EntryPage::Order);
         EXPECT_EQ(gSale.gOrderKind, c.orderKind);
         for (int k = 1; k <= 3; ++k) EXPECT_EQ(gSale.gTaxExempt[k], c.exempt) << k;
         EXPECT_EQ(modeKeys.calls, (std::vector<std::string>{"EntryForm_Show(12)"}));

@@ -332,7 +332,7 @@ void DirtySale() {
     s.gSaleReference = "REF-1";
     s.gClientPriceLevel = 3;
     s.gReturnMode = s.gExchangeMode = s.gExchangeStarted = true;
-    s.gSearchKind = 18;
+    s.gSearchKind = EntryPage::NewClient;
     s.gSalesmanIndex = 2;
     s.gDocDeliveryDate = "20250101";
     s.gDocPriority = "3";
@@ -433,7 +433,7 @@ TEST_F(SaleStartTest, SaleStartClearsEveryLineTenderAndSaleField) {
     EXPECT_FALSE(s.gReturnMode);
     EXPECT_FALSE(s.gExchangeMode);
     EXPECT_FALSE(s.gExchangeStarted);
-    EXPECT_EQ(s.gSearchKind, 0);
+    EXPECT_EQ(s.gSearchKind, EntryPage::None);
     EXPECT_EQ(s.gSalesmanIndex, 0);
     EXPECT_EQ(gReg.gManagerIndex, 0);
     EXPECT_EQ(gReg.gPromptState, PromptState::None);

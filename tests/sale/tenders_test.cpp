@@ -37,8 +37,8 @@ public:
     }
     void Credit_Card_PromptAmount() override { calls.push_back("Credit_Card_PromptAmount"); }
     void Credit_Card_PromptCardNumber() override { calls.push_back("Credit_Card_PromptCardNumber"); }
-    void Credit_Card_Display_Response(std::int16_t status) override {
-        calls.push_back("Credit_Card_Display_Response(" + std::to_string(status) + ")");
+    void Credit_Card_Display_Response(CardStatus status) override {
+        calls.push_back("Credit_Card_Display_Response(" + std::to_string(CardStatus_Number(status)) + ")");
     }
     int PromptInCIA_Show(int question) override {
         calls.push_back("PromptInCIA_Show(" + std::to_string(question) + ")");

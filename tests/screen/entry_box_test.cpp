@@ -240,7 +240,7 @@ TEST_F(BarCodeTest, ASwipeWithoutACardNumberShowsItsStatus) {
 TEST_F(BarCodeTest, AnUnusableCardShowsItsStatus) {
     gSettings.gCardEnabled = true;
     Sale(Money::FromCents(1250));
-    keys.cardTypeStatus = 4;
+    keys.cardTypeStatus = CardStatus{4};  // whatever the card payments said
     Type("%B6011000000000004^DOE/JOHN^2512?");
     BarCode_Change();
     EXPECT_TRUE(keys.Called("Credit_Card_Display_Response(4)"));

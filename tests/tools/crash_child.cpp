@@ -179,8 +179,9 @@ int main(int argc, char** argv) {
         mTotalRegister_Click();
         // An earlier new client and new product.
         TemplateMasters_Load();
-        const bool entries = Entry_SaveThroughForm(18, {{1, "40001"}, {2, "Earlier Client"}, {11, "1001"}}) &&
-                             Entry_SaveThroughForm(19, {{1, "NP-0"}, {3, "Earlier Product"}, {12, "P100"}});
+        const bool entries =
+            Entry_SaveThroughForm(EntryPage::NewClient, {{1, "40001"}, {2, "Earlier Client"}, {11, "1001"}}) &&
+            Entry_SaveThroughForm(EntryPage::NewProduct, {{1, "NP-0"}, {3, "Earlier Product"}, {12, "P100"}});
         return gSaleSave.gPrintRecordNo == 3 && entries ? 0 : 1;
     }
 
@@ -234,7 +235,7 @@ int main(int argc, char** argv) {
         std::string error;
         if (files.Lock_Take(error) != card::ExchangeFiles::Lock::Taken) return 1;
         CallShim("tarvo_crash_arm");
-        if (files.Request_Write(kCardRequestLine, error) != 0) return 1;
+        if (files.Request_Write(kCardRequestLine, error) != card::ExchangeFiles::Write::HandedOver) return 1;
     } else if (scenario == "commandfile") {
         Arm();
         CommandFile_Create(1);
@@ -250,7 +251,7 @@ int main(int argc, char** argv) {
         // Typed before the shim is armed: the save is what is swept.
         RecordingEntryView view;
         EntryForm_SetView(&view);
-        gSale.gSearchKind = client ? 18 : 19;
+        gSale.gSearchKind = client ? EntryPage::NewClient : EntryPage::NewProduct;
         EntryForm_Open();
         EntryForm& f = *EntryForm_Current();
         if (client) {

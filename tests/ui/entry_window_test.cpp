@@ -45,8 +45,8 @@ protected:
         ASSERT_FALSE(window->isVisible()) << "the register stays shown under the form";
     }
     // A page opened as its opener does.
-    void OpenPage(int page) {
-        gSale.gSearchKind = static_cast<std::int16_t>(page);
+    void OpenPage(EntryPage page) {
+        gSale.gSearchKind = page;
         Forms().EntryForm_Show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return Entry()->isVisible(); }, 3000));
     }
@@ -157,14 +157,15 @@ TEST_F(EntryWindowTest, EveryTextFitsOnEveryPageAtEveryScreenSize) {
     const QSize sizes[] = {{1024, 768}, {1920, 1080}};
     for (int language : {1, 2}) {
         gSettings.gLanguage = static_cast<std::int16_t>(language);
-        for (int page : {18, 19, 12, 14}) {
+        for (EntryPage page : {EntryPage::NewClient, EntryPage::NewProduct, EntryPage::Order, EntryPage::Purchase}) {
             OpenPage(page);
             if (HasFatalFailure()) return;
             EntryWindow* e = Entry();
-            if (page == 18) QTest::keyClicks(e->Col2(2), "Marie-Eve Tremblay-Gagnon");
+            if (page == EntryPage::NewClient) QTest::keyClicks(e->Col2(2), "Marie-Eve Tremblay-Gagnon");
             for (const QSize& size : sizes) {
-                SCOPED_TRACE("page " + std::to_string(page) + " language " + std::to_string(language) + " at " +
-                             std::to_string(size.width()) + "x" + std::to_string(size.height()));
+                SCOPED_TRACE("page " + std::to_string(static_cast<int>(page)) + " language " +
+                             std::to_string(language) + " at " + std::to_string(size.width()) + "x" +
+                             std::to_string(size.height()));
                 e->setWindowState(Qt::WindowNoState);  // opened full screen over the register
                 e->resize(size);
                 QApplication::processEvents();
