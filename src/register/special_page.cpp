@@ -90,12 +90,10 @@ bool ManagerAllows(bool withManager, int right) {
 // Key 1: a full session now; new products or clients restart the program.
 void CommunicateNow() {
     if (RefusedMidSale()) return;
-    gComm.gOperationMode = CommMode::Full;
-    gComm.gCommHidden = false;
-    Communicate([] {
-        if (gComm.gCommResult != 0) CIATime(CommResult_Message(gComm.gCommResult), 5);
+    Communicate({CommMode::Full, false}, [](const CommOutcome& done) {
+        if (done.result != CommResult::Done) CIATime(CommResult_Message(done.result), 5);
         // New masters ask for the restart whatever else the session did.
-        if (gComm.gProductsUpdated) Restart_WhenNoSale();
+        if (done.mastersChanged) Restart_WhenNoSale();
     });
 }
 

@@ -150,16 +150,15 @@ void Connection_Test() {
 
 void Log_Send() {
     ProgramLog().Close();
-    gComm.gOperationMode = CommMode::Log;
-    Communicate([] { Log_Open(gConstants.paths.gFilesPath + ".LOG"); });
+    // The session's window stays as it was.
+    Communicate({CommMode::Log, gComm.gCommHidden},
+                [](const CommOutcome&) { Log_Open(gConstants.paths.gFilesPath + ".LOG"); });
 }
 
 void AllFiles_Send() {
     Data_CloseAll(gData);
     ProgramLog().Close();
-    gComm.gOperationMode = CommMode::AllData;
-    gComm.gCommHidden = false;
-    Communicate([] {
+    Communicate({CommMode::AllData, false}, [](const CommOutcome&) {
         Log_Open(gConstants.paths.gFilesPath + ".LOG");
         OpenTables();
     });

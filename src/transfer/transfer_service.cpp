@@ -23,15 +23,15 @@ void Run(std::function<void()> work, std::function<void()> done) {
 }
 }  // namespace
 
-std::int16_t SessionTransfer::Session_Run(CommMode mode, bool hidden) {
-    return session ? session->Run(mode, hidden) : 0;
+CommResult SessionTransfer::Session_Run(CommMode mode, bool hidden) {
+    return session ? session->Run(mode, hidden) : CommResult::Done;
 }
 
-void SessionTransfer::Session_Start(CommMode mode, bool hidden, std::function<void(std::int16_t)> done) {
+void SessionTransfer::Session_Start(CommMode mode, bool hidden, std::function<void(CommResult)> done) {
     if (session)
         session->Start(mode, hidden, std::move(done));
     else
-        done(0);
+        done(CommResult::Done);
 }
 
 bool SessionTransfer::Internet_Check() {

@@ -73,9 +73,9 @@ public:
     }
     // The session with the back office, by its mode and whether its window
     // stays off the screen.
-    std::int16_t Session_Run(CommMode mode, bool hidden) override {
+    CommResult Session_Run(CommMode mode, bool hidden) override {
         calls.push_back("Session_Run(" + std::to_string(static_cast<int>(mode)) + (hidden ? ",hidden)" : ")"));
-        return 0;
+        return CommResult::Done;
     }
 };
 
@@ -800,7 +800,6 @@ TEST_F(SaleSaveTest, TrainingSalesLeaveTheInvoiceCountsAsTheyWere) {
 
 TEST_F(SaleSaveTest, SendAfterSaleRunsAFullHiddenSession) {
     gSettings.gSendAfterSale = true;
-    gComm.gOperationMode = CommMode::ResendAll;  // left behind by a report
     gSale.gSendPending = true;
     gSettings.gConnectionMode = ConnectionMode::Interval;  // a standing connection: no dial-up around the session
     CashSale();
