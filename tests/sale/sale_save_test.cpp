@@ -741,6 +741,22 @@ TEST_F(SaleSaveTest, ReceiptsAndSecondCopies) {
     }
 }
 
+// What an earlier printout left behind (a report the printer refused) is
+// not this sale's: a Total that prints nothing reports no printer error,
+// and the pause takes its note off the message line.
+TEST_F(SaleSaveTest, ATotalThatPrintsNothingIsNotBlamedForAnEarlierPrinterError) {
+    EndSaleTimer_Connect();
+    DefaultClient_Load();  // for the next sale
+    gSettings.gNoReceiptForCash = true;
+    gPrint.gPrintStatus = PrintStatus::NotOpened;
+    CashSale();
+    mTotalRegister_Click();
+    EXPECT_EQ(printer, "");
+    EXPECT_EQ(screen.Text(kMessageLine), "    " + Msg(Message::PrintingInProgress));
+    ASSERT_TRUE(timers.Tick(TimerId::EndSale));
+    EXPECT_EQ(screen.Text(kMessageLine), "    ");
+}
+
 TEST_F(SaleSaveTest, ACashRefundNeedsAManagerWhicheverTenderIsCash) {
     gSettings.gCashRefundNeedsManager = true;
     gData.ManagerTable.push_back(ManagerRow{"00000003", "333", "Bob", "110"});
@@ -777,8 +793,10 @@ TEST_F(SaleSaveTest, TrainingSalesLeaveTheInvoiceCountsAsTheyWere) {
         NewSale();
         gSale.gMode = RegisterMode::Training;
         CashSale();
+        printer.clear();
         mTotalRegister_Click();
-        EXPECT_EQ(gSaleSave.gPrintRecordNo, 3);  // both occupy the same record
+        EXPECT_EQ(gSaleSave.gPrintRecordNo, 3);                          // both occupy the same record
+        EXPECT_EQ(Occurrences(printer, "TRAINING MODE"), 2) << printer;  // above the heading and below the rule
         Timer_EndSale_Timer();
         Open_FileInvoice();
         Open_FilePayment();
