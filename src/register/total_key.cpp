@@ -109,9 +109,8 @@ PrintStatus Total_Print(RegisterMode mode, std::int32_t recNo, const SaleSaveRes
     return status;
 }
 
-// The sale or document of `mode` is saved: what its result asks for.
-void Total_Finish(RegisterMode mode, const SaleSaveResult& r) {
-    SaleState& s = gSale;
+// The sale or document `s` of `mode` is saved: what its result asks for.
+void Total_Finish(SaleState& s, RegisterMode mode, const SaleSaveResult& r) {
     gSaleSave.gSaleFinished = true;
     // The receipt prints the invoice just saved; a document left its record.
     if (r.recordNo != 0) gSaleSave.gPrintRecordNo = r.recordNo;
@@ -135,8 +134,7 @@ void Total_Finish(RegisterMode mode, const SaleSaveResult& r) {
 
 // The sale itself (not a document): the balance paid when the store asks
 // for it, the records written, a training sale's counts put back.
-void Total_SaveSale(RegisterMode mode, const std::string& messageBefore) {
-    SaleState& s = gSale;
+void Total_SaveSale(SaleState& s, RegisterMode mode, const std::string& messageBefore) {
     Invoice_Status();
     if (s.gInvoiceStatus != "4" && gSettings.gPayBalanceOnTotal) {
         BPayment_Click();
@@ -152,7 +150,7 @@ void Total_SaveSale(RegisterMode mode, const std::string& messageBefore) {
     }
     // The counts go back before anything can hold the register up.
     if (training && !Headers_Restore()) r.message = kTrainingRestoreFailed;
-    Total_Finish(mode, r);
+    Total_Finish(s, mode, r);
 }
 
 }  // namespace
@@ -192,13 +190,13 @@ void mTotalRegister_Click() {
     if (SentDocument(mode)) {
         // The keys stay locked until the back office has answered.
         gSaleSave.gTotalWaiting = true;
-        Online().Document_Send(mode, [mode, messageBefore](bool sent) {
+        Online().Document_Send(mode, [&s, mode, messageBefore](bool sent) {
             gSaleSave.gTotalWaiting = false;
             if (!sent) {
                 Total_Refused(messageBefore);
                 return;
             }
-            Total_Finish(mode, Sale_Outcome(true));
+            Total_Finish(s, mode, Sale_Outcome(true));
         });
         return;
     }
@@ -207,10 +205,10 @@ void mTotalRegister_Click() {
             Total_Refused(messageBefore);
             return;
         }
-        Total_Finish(mode, Sale_Outcome(true));
+        Total_Finish(s, mode, Sale_Outcome(true));
         return;
     }
-    Total_SaveSale(mode, messageBefore);
+    Total_SaveSale(s, mode, messageBefore);
 }
 
 namespace {
