@@ -117,7 +117,7 @@ public:
     int RasDialConnect() override { return 3; }
     void RasDialHangUp() override {}
     // At once, on this thread, with what the calls above answer.
-    void Connect_Start(std::function<void(int)> done) override;
+    void Connect_Start(std::function<void(ConnectResult)> done) override;
     void HangUp_Start(std::function<void()> done) override {
         RasDialHangUp();
         done();

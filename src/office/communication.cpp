@@ -404,12 +404,13 @@ void Communicate(const CommRequest& request, std::function<void(const CommOutcom
     // the dial-up run in the background; the keys stay locked meanwhile.
     if (c.gCommLog) CommLog_Line(Msg(Message::ConnectingToTheInternet), false);
     CIATime(Msg(Message::EstablishingAConnectionToTheInternet), 32);
-    Transfer().Connect_Start([request, then = std::move(then)](int result) mutable {
-        if (result == 2 || result == 3) {
-            Communicate_Unable(request.mode, result == 2, result == 3, std::move(then));
+    Transfer().Connect_Start([request, then = std::move(then)](ConnectResult result) mutable {
+        if (!Connected(result)) {
+            Communicate_Unable(request.mode, result == ConnectResult::NoDialSettings,
+                               result == ConnectResult::DialFailed, std::move(then));
             return;
         }
-        Communicate_Session(request, true, result == 1, std::move(then));
+        Communicate_Session(request, true, result == ConnectResult::Dialled, std::move(then));
     });
 }
 

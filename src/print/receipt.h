@@ -9,11 +9,12 @@
 namespace tarvo {
 
 // Reads invoice record `recNo` from the invoice files and prints it as
-// `options` ask; returns how it ended. Printer type "0": nothing read, status
-// 0. Sale files that do not open or a record outside 2..the last invoice
-// record or that cannot be read: nothing printed, a log line, FailedMidway.
-// An output that does not open or an error in the middle: a non-zero status
-// and a log line. The printout at the end of a sale.
+// `options` ask; returns how it ended. Printing switched off: nothing read,
+// the status Printer_IsOff leaves (print/printer_output.h). Sale files that
+// do not open, or a record outside 2..the last invoice record or that cannot
+// be read: nothing printed, a log line, FailedMidway. An output that does
+// not open or an error in the middle: a non-zero status and a log line. The
+// printout at the end of a sale.
 PrintoutResult Receipt_Print(std::int32_t recNo, const PrintoutOptions& options);
 
 // The reprint: invoice record gSaleSave.gPrintRecordNo with the variants

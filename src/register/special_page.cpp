@@ -220,10 +220,9 @@ void WebPage(int key) {
     // The check and the dial-up wait on the register's runner with every key
     // locked; the browser starts once they have answered.
     AllKeys_Lock();
-    Transfer().Connect_Start([address](int result) {
+    Transfer().Connect_Start([address](ConnectResult result) {
         Buttons_Unlock();
-        // 0: the Internet answered; 1: the dial-up brought it up.
-        if (result != 0 && result != 1) {
+        if (!Connected(result)) {
             ProgramLog().Write(1, "Special_Process: no Internet connection for " + address);
             Screen().SetText(kMessageLine, "");
             Screen().MessageBox("You require a default dialup connection to the Internet in this computer.");

@@ -137,9 +137,8 @@ void Connection_Test() {
         return;
     }
     Show(Msg(Message::EstablishingAConnectionToTheInternet));
-    t.Connect_Start([](int result) {
-        // 0: the Internet answered; 1: the dial-up brought it up.
-        const bool connected = result == 0 || result == 1;
+    t.Connect_Start([](ConnectResult result) {
+        const bool connected = Connected(result);
         // The line is taken down in every case, also when it was already up.
         Transfer().HangUp_Start([connected] {
             Buttons_Unlock();

@@ -29,7 +29,7 @@ public:
     // On the register's background runner (at once without one): the check
     // and the dial-up on the worker with copies of this machine's
     // configuration and the dial settings file, gComm written on completion.
-    void Connect_Start(std::function<void(int)> done) override;
+    void Connect_Start(std::function<void(ConnectResult)> done) override;
     void HangUp_Start(std::function<void()> done) override;
     void InternetCheck_Start(std::function<void(bool)> done) override;
 
