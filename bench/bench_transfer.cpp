@@ -206,7 +206,7 @@ void RunSessions(benchmark::State& state) {
         day.ClearServer();
         state.ResumeTiming();
         BackOfficeSession session(setup);
-        if (session.Run(CommMode::Full, true) != 0) state.SkipWithError("session failed");
+        if (session.Run(CommMode::Full, true) != CommResult::Done) state.SkipWithError("session failed");
         ++sessions;
     }
     // pyftpdlib writes its log line as it answers the login.
@@ -278,7 +278,7 @@ void BM_MasterInstall_500k(benchmark::State& state) {
         fs::remove(folder / "Files/1234567.PRD");
         state.ResumeTiming();
         BackOfficeSession session(setup);
-        if (session.Run(CommMode::DownloadOnly, true) != 0 || !fs::exists(folder / "Files/1234567.PRD"))
+        if (session.Run(CommMode::DownloadOnly, true) != CommResult::Done || !fs::exists(folder / "Files/1234567.PRD"))
             state.SkipWithError("the master did not arrive");
     }
     state.counters["master_bytes"] = static_cast<double>(fs::file_size(master));

@@ -4,15 +4,17 @@
 
 namespace tarvo {
 
-std::string CommResult_Message(std::int16_t result) {
+std::string CommResult_Message(CommResult result) {
     switch (result) {
-    case 2: return Msg(Message::UnableToConnectToQZServer);
-    case 3:
+    case CommResult::NoLogin: return Msg(Message::UnableToConnectToQZServer);
+    case CommResult::SendFailed:
         return TextLanguage(gSettings) == 2 ? "Envoi au Serveur \xC9"
                                               "chou\xE9 - Voir le Journal"
                                             : "Sending to the Server Failed - See Log";
-    default: return Msg(Message::InternetConnectionIsNotAvailable);
+    case CommResult::Done:
+    case CommResult::NoInternet: break;
     }
+    return Msg(Message::InternetConnectionIsNotAvailable);
 }
 
 }  // namespace tarvo

@@ -5,10 +5,12 @@
 #include <iosfwd>
 #include <string>
 
+#include "data/comm_result.h"
+
 namespace tarvo {
 
-// What a communication session is asked to do (gOperationMode); the
-// documented numbers are the values.
+// What a communication session is asked to do; the documented numbers are
+// the values.
 enum class CommMode : std::int16_t {
     Full = 0,          // the new records up, then the downloads
     Log = 1,           // the program log
@@ -21,12 +23,25 @@ enum class CommMode : std::int16_t {
 // Writes the mode's documented number.
 std::ostream& operator<<(std::ostream& out, CommMode mode);
 
+// One session as its caller asks for it.
+struct CommRequest {
+    CommMode mode = CommMode::Full;
+    bool hidden = false;  // no session window (the keys are locked all the same)
+};
+
+// How a session ended, for what its caller does next.
+struct CommOutcome {
+    CommResult result = CommResult::Done;
+    bool mastersChanged = false;  // product or client files arrived
+};
+
 struct CommState {
-    CommMode gOperationMode = CommMode::Full;
     bool gInternetAvailable = false;
-    bool gCommHidden = false;       // False: the session form is shown
-    std::int16_t gCommResult = 0;   // 0 after a successful session
-    bool gProductsUpdated = false;  // product or client files arrived
+    // The window of the session asked for last (Communicate): the callers
+    // that keep the window as it was ask with this.
+    bool gCommHidden = false;
+    CommResult gCommResult = CommResult::Done;  // how the last session ended
+    bool gProductsUpdated = false;              // product or client files arrived
     // A session is under way (Communicate): nothing is rung up, tendered or
     // saved meanwhile; every key is refused.
     bool gSessionRunning = false;
@@ -43,17 +58,18 @@ extern CommState gComm;
 class CommunicationSession {
 public:
     virtual ~CommunicationSession() = default;
-    // Runs one whole session of `mode`; returns gCommResult (0 = success).
-    virtual std::int16_t Run(CommMode mode, bool hidden) = 0;
-    // Starts one session of `mode`; `done` gets gCommResult on the
+    // Runs one whole session of `mode`, its window hidden when `hidden`;
+    // returns how it ended.
+    virtual CommResult Run(CommMode mode, bool hidden) = 0;
+    // Starts one session of `mode`; `done` gets how it ended on the
     // user-interface thread once it has ended. A session that waits in the
     // background returns at once; this one runs whole first.
-    virtual void Start(CommMode mode, bool hidden, std::function<void(std::int16_t)> done) { done(Run(mode, hidden)); }
+    virtual void Start(CommMode mode, bool hidden, std::function<void(CommResult)> done) { done(Run(mode, hidden)); }
 };
 
 class NoCommunicationSession : public CommunicationSession {
 public:
-    std::int16_t Run(CommMode, bool) override { return 0; }
+    CommResult Run(CommMode, bool) override { return CommResult::Done; }
 };
 
 }  // namespace tarvo

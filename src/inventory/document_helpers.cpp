@@ -127,12 +127,9 @@ void CommandFile_Create(int command) {
         return;
     }
 
-    CommState& c = gComm;
-    c.gOperationMode = CommMode::CommandFile;
-    c.gCommHidden = false;
-    Office().Communicate([] {
-        if (gComm.gCommResult != 0) {
-            CIATime(CommResult_Message(gComm.gCommResult), kMessageSeconds);
+    Office().Communicate({CommMode::CommandFile, false}, [](const CommOutcome& done) {
+        if (done.result != CommResult::Done) {
+            CIATime(CommResult_Message(done.result), kMessageSeconds);
             return;
         }
         CIATime(Msg(Message::CommunicationCompleted), kMessageSeconds);

@@ -6,6 +6,8 @@
 #pragma once
 #include <functional>
 
+#include "data/comm_state.h"
+
 namespace tarvo {
 
 class OfficeService {
@@ -18,12 +20,12 @@ public:
     // The journal's record of a cancelled sale (type "S": the manager if one
     // is attached, the cashier); false when it could not be written.
     virtual bool SaleCancel_Save() = 0;
-    // One communication session of gComm.gOperationMode, wrapped: dial-up
-    // when offline, the session, hang-up, logout when nobody is logged in.
-    // Leaves gComm.gCommResult and gComm.gProductsUpdated, then runs `then`
-    // (on the user-interface thread, once the session has ended: a session
-    // may wait in the background, so what reads the result goes in `then`).
-    virtual void Communicate(std::function<void()> then = {}) = 0;
+    // One communication session as `request` asks, wrapped: dial-up when
+    // offline, the session, hang-up, logout when nobody is logged in; then
+    // `then` gets its outcome (on the user-interface thread, once the session
+    // has ended: a session may wait in the background, so what reads the
+    // outcome goes in `then`).
+    virtual void Communicate(const CommRequest& request, std::function<void(const CommOutcome&)> then = {}) = 0;
 };
 
 }  // namespace tarvo

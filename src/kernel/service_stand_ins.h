@@ -80,8 +80,8 @@ public:
     void Date_Set() override {}
     void Logout() override {}
     bool SaleCancel_Save() override { return false; }
-    void Communicate(std::function<void()> then) override {
-        if (then) then();
+    void Communicate(const CommRequest&, std::function<void(const CommOutcome&)> then) override {
+        if (then) then(CommOutcome{});
     }
 };
 
@@ -107,9 +107,9 @@ public:
 // answers, there is nothing to dial.
 class TransferStandIn : public TransferService {
 public:
-    std::int16_t Session_Run(CommMode, bool) override { return 0; }
+    CommResult Session_Run(CommMode, bool) override { return CommResult::Done; }
     // At once, on this thread, with what Session_Run answers.
-    void Session_Start(CommMode mode, bool hidden, std::function<void(std::int16_t)> done) override {
+    void Session_Start(CommMode mode, bool hidden, std::function<void(CommResult)> done) override {
         done(Session_Run(mode, hidden));
     }
     bool Internet_Check() override { return true; }
@@ -117,7 +117,7 @@ public:
     int RasDialConnect() override { return 3; }
     void RasDialHangUp() override {}
     // At once, on this thread, with what the calls above answer.
-    void Connect_Start(std::function<void(int)> done) override;
+    void Connect_Start(std::function<void(ConnectResult)> done) override;
     void HangUp_Start(std::function<void()> done) override {
         RasDialHangUp();
         done();

@@ -12,17 +12,29 @@
 
 namespace tarvo {
 
+// How the connection before a session ended (Connect_Start); the values are
+// the numbers the dial-up has always reported.
+enum class ConnectResult : std::int16_t {
+    Online = 0,          // the Internet answered, nothing dialled
+    Dialled = 1,         // the dial-up brought it up
+    NoDialSettings = 2,  // offline, and no dial settings file
+    DialFailed = 3,      // offline, and the dial-up failed
+};
+inline bool Connected(ConnectResult result) {
+    return result == ConnectResult::Online || result == ConnectResult::Dialled;
+}
+
 class TransferService {
 public:
     virtual ~TransferService() = default;
 
     // Runs one session of `mode` (a CommMode) with its window shown unless
-    // `hidden`; 0 when it succeeded. Sets gComm.gProductsUpdated when product
-    // or client files arrived.
-    virtual std::int16_t Session_Run(CommMode mode, bool hidden) = 0;
+    // `hidden`; how it ended. Sets gComm.gProductsUpdated when product or
+    // client files arrived.
+    virtual CommResult Session_Run(CommMode mode, bool hidden) = 0;
     // Starts the same session; `done` gets its result on the user-interface
     // thread once it has ended (at once when it runs on this thread).
-    virtual void Session_Start(CommMode mode, bool hidden, std::function<void(std::int16_t)> done) = 0;
+    virtual void Session_Start(CommMode mode, bool hidden, std::function<void(CommResult)> done) = 0;
 
     // True when the Internet answers now.
     virtual bool Internet_Check() = 0;
@@ -37,11 +49,10 @@ public:
 
     // The connection before a session, without waiting on this thread: the
     // Internet check and, when it does not answer, the dial-up with the dial
-    // settings file. `done` runs on the user-interface thread with 0 (the
-    // Internet answered, nothing dialled), 1 (connected by the dial-up), 2
-    // (no dial settings) or 3 (the dial-up failed); gComm.gInternetAvailable
-    // and, once they were used, the dial values are set just before it.
-    virtual void Connect_Start(std::function<void(int)> done) = 0;
+    // settings file. `done` runs on the user-interface thread with how it
+    // ended (ConnectResult); gComm.gInternetAvailable and, once they were
+    // used, the dial values are set just before it.
+    virtual void Connect_Start(std::function<void(ConnectResult)> done) = 0;
     // Hangs gComm.gDialEntry up, then `done` on the user-interface thread.
     virtual void HangUp_Start(std::function<void()> done) = 0;
     // The Internet check alone, without waiting on this thread: `done` runs

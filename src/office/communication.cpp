@@ -163,20 +163,24 @@ void AllKeys_Lock() {
 // session's mark taken off, the keys as they were, then what the caller does
 // next; a restart asked for while the session ran comes now unless a sale is
 // open.
-void Communicate_End(const std::function<void()>& then) {
+// What the continuation of a Communicate is handed: the result and the
+// masters of the session that ended (or of the one before).
+using Continuation = std::function<void(const CommOutcome&)>;
+CommOutcome Outcome_Now() { return {gComm.gCommResult, gComm.gProductsUpdated}; }
+
+void Communicate_End(const Continuation& then) {
     Session_Mark(false);
     Session_GiveKeysBack();
-    if (then) then();
+    if (then) then(Outcome_Now());
     Restart_IfPending();
 }
 
 // No Internet and no dial-up: the session is given up.
-void Communicate_Unable(bool dialSettingsMissing, bool dialled, std::function<void()> then) {
+void Communicate_Unable(CommMode mode, bool dialSettingsMissing, bool dialled, Continuation then) {
     CommState& c = gComm;
     // The callers that read the outcome see that no session ran.
-    c.gCommResult = 1;
-    if (c.gOperationMode != CommMode::Log && c.gOperationMode != CommMode::AllData)
-        Log("Communicate: Unable to use Internet Auto Dialer");
+    c.gCommResult = CommResult::NoInternet;
+    if (mode != CommMode::Log && mode != CommMode::AllData) Log("Communicate: Unable to use Internet Auto Dialer");
     CIATime(Msg(dialSettingsMissing ? Message::ErrorTheDialUpConfigurationFileDoesNotExist
                                     : Message::UnableToDialOutToInternet),
             5);
@@ -191,18 +195,16 @@ void Communicate_Unable(bool dialSettingsMissing, bool dialled, std::function<vo
 
 // The session itself, once the Internet answers; `dialled` when the dial-up
 // brought it up (it is hung up afterwards).
-void Communicate_Session(bool dialUp, bool dialled, std::function<void()> then) {
-    CommState& c = gComm;
-    Transfer().Session_Start(c.gOperationMode, c.gCommHidden,
-                             [dialUp, dialled, then = std::move(then)](std::int16_t result) {
-                                 CommState& comm = gComm;
-                                 comm.gCommResult = result;
+void Communicate_Session(const CommRequest& request, bool dialUp, bool dialled, Continuation then) {
+    Transfer().Session_Start(request.mode, request.hidden,
+                             [dialUp, dialled, then = std::move(then)](CommResult result) {
+                                 gComm.gCommResult = result;
                                  auto end = [then] {
                                      Session_Mark(false);
                                      Session_GiveKeysBack();
                                      gComm.gCommLog = false;
                                      if (gReg.gCashierIndex == 0) Logout();
-                                     if (then) then();
+                                     if (then) then(Outcome_Now());
                                      Restart_IfPending();
                                  };
                                  if (dialUp) CIATime(Msg(Message::HangingUpTheInternetConnection), 5);
@@ -353,21 +355,17 @@ void Timer_Comm_Timer() {
     case Due::None: return;
     case Due::FixedTime:
         gSale.gSendPending = false;
-        c.gCommHidden = false;
-        c.gOperationMode = CommMode::Full;
         c.gCommLog = true;
-        Communicate([] {
-            if (gComm.gProductsUpdated) Restart_WhenNoSale();
+        Communicate({CommMode::Full, false}, [](const CommOutcome& done) {
+            if (done.mastersChanged) Restart_WhenNoSale();
         });
         return;
     case Due::Interval:
         CIATime(Msg(Message::CommunicatingWithServer) + TimeOfDay(now), 0);
         c.gCommLog = false;
         gSale.gSendPending = false;
-        c.gCommHidden = true;
-        c.gOperationMode = CommMode::Full;
-        Communicate([] {
-            if (gComm.gProductsUpdated)
+        Communicate({CommMode::Full, true}, [](const CommOutcome& done) {
+            if (done.mastersChanged)
                 Restart_WhenNoSale();
             else
                 Screen().SetText(kMessageLine, "");
@@ -376,41 +374,43 @@ void Timer_Comm_Timer() {
     }
 }
 
-void Communicate(std::function<void()> then) {
+void Communicate(const CommRequest& request, std::function<void(const CommOutcome&)> then) {
+    CommState& c = gComm;
+    c.gCommHidden = request.hidden;
     CommScheduleState& st = gCommSchedule;
     if (st.inSession) {
         gSale.gSendPending = true;
         Log("Communicate: a session is running; this one waits for the next sale");
         // What the caller closed for the session (the log, the tables) is
         // opened again at once.
-        if (then) then();
+        if (then) then(Outcome_Now());
         return;
     }
     Session_Mark(true);
 
-    CommState& c = gComm;
     // What the caller reads afterwards is this session's: a full session
     // that never reaches the downloads brings nothing.
-    if (c.gOperationMode == CommMode::Full) c.gProductsUpdated = false;
+    if (request.mode == CommMode::Full) c.gProductsUpdated = false;
     if (c.gCommLog) Communicate_Header();
     // Hidden or not, nothing is rung up, tendered or loaded while a session
     // runs: every key is locked (and refused, register/register_keys.h).
     AllKeys_Lock();
 
     if (gSettings.gConnectionMode != ConnectionMode::DialUp) {
-        Communicate_Session(false, false, std::move(then));
+        Communicate_Session(request, false, false, std::move(then));
         return;
     }
     // Connection mode "1": the Internet check and, when it does not answer,
     // the dial-up run in the background; the keys stay locked meanwhile.
     if (c.gCommLog) CommLog_Line(Msg(Message::ConnectingToTheInternet), false);
     CIATime(Msg(Message::EstablishingAConnectionToTheInternet), 32);
-    Transfer().Connect_Start([then = std::move(then)](int result) mutable {
-        if (result == 2 || result == 3) {
-            Communicate_Unable(result == 2, result == 3, std::move(then));
+    Transfer().Connect_Start([request, then = std::move(then)](ConnectResult result) mutable {
+        if (!Connected(result)) {
+            Communicate_Unable(request.mode, result == ConnectResult::NoDialSettings,
+                               result == ConnectResult::DialFailed, std::move(then));
             return;
         }
-        Communicate_Session(true, result == 1, std::move(then));
+        Communicate_Session(request, true, result == ConnectResult::Dialled, std::move(then));
     });
 }
 

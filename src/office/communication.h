@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "data/comm_state.h"
+
 namespace tarvo {
 
 struct CommScheduleState {
@@ -36,18 +38,20 @@ void Communication_Configure();
 // (at most a day of them), then runs the session that fell due.
 void Timer_Comm_Timer();
 
-// One session of gComm.gOperationMode, shown unless gComm.gCommHidden:
+// One session as `request` asks (its mode; its window shown unless hidden):
 // the log heading when gComm.gCommLog, the keys locked, a dial-up when
-// offline in connection mode "1", the session (gComm.gCommResult), hang-up,
-// the keys unlocked, and the logout when nobody is logged in, then `then`.
+// offline in connection mode "1", the session, hang-up, the keys unlocked,
+// and the logout when nobody is logged in, then `then` with the outcome
+// (also left in gComm.gCommResult and gComm.gProductsUpdated).
 // The keys stay locked for the whole session, shown or hidden, and every key
 // is refused with a message (gComm.gSessionRunning), so nothing is rung up,
 // tendered, saved or loaded while it runs; a restart asked for meanwhile
-// waits for its end (Restart_WhenNoSale). The session may wait in the background, so
-// whatever reads its result goes in `then`, which runs on the user-interface
-// thread once it has ended. Called while a session runs, it only notes a
-// pending send (gSale.gSendPending) and runs `then` at once.
-void Communicate(std::function<void()> then = {});
+// waits for its end (Restart_WhenNoSale). The session may wait in the
+// background, so whatever reads its outcome goes in `then`, which runs on the
+// user-interface thread once it has ended. Called while a session runs, it
+// only notes a pending send (gSale.gSendPending) and runs `then` at once with
+// the outcome of the session before.
+void Communicate(const CommRequest& request, std::function<void(const CommOutcome&)> then = {});
 
 // gSale.gDateText from gReg.gBusinessDate: day "/" month name "/" year; a
 // month outside 1-12 shows the first month's name.

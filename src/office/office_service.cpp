@@ -10,7 +10,9 @@ namespace tarvo {
 
 bool CashOffice::SaleCancel_Save() { return tarvo::SaleCancel_Save(); }
 void CashOffice::Logout() { tarvo::Logout(); }
-void CashOffice::Communicate(std::function<void()> then) { tarvo::Communicate(std::move(then)); }
+void CashOffice::Communicate(const CommRequest& request, std::function<void(const CommOutcome&)> then) {
+    tarvo::Communicate(request, std::move(then));
+}
 void CashOffice::Date_Set() { tarvo::Date_Set(); }
 
 }  // namespace tarvo

@@ -222,43 +222,50 @@ private:
     Document d_;
 };
 
-// Reads the document of record gSaleSave.gPrintRecordNo and prints it; a
-// document that cannot be read prints nothing, with a log line and status 2.
-template <typename Layout>
-void Inventory_Print(DocumentKind kind, const char* who, const char* failLog) {
-    if (Printer_IsOff(who)) return;
-    StoredDocument doc;
-    const DocumentRead read = StoredDocument_Read(kind, gSaleSave.gPrintRecordNo, doc);
-    if (read != DocumentRead::Read) {
-        ProgramLog().Write(1, DocumentRead_Why(kind, read, gSaleSave.gPrintRecordNo));
-        gPrint.gPrintStatus = PrintStatus::FailedMidway;  // nothing printed is never reported as printed
-        return;
-    }
-    Layout layout(doc);
-    Document_Print(layout, failLog);
-}
-
 const char* const kPurchaseFailLog = "Print_Recipt: HandlerReceipt, Error detected during printout of receipt";
 const char* const kAdjustmentFailLog = "Adjustment_Print: HandlerReceipt, Error detected during printout of receipt";
 
 }  // namespace
 
-void Purchase_Print() { Inventory_Print<PurchaseLayout>(DocumentKind::Purchase, "Purchase_Print", kPurchaseFailLog); }
+PrintStatus Purchase_Print(const StoredDocument& doc) {
+    PrintoutResult off;
+    if (Printout_Off("Purchase_Print", off)) return off.status;
+    PurchaseLayout layout(doc);
+    return Document_Print(layout, kPurchaseFailLog);
+}
+
+PrintStatus Adjustment_Print(const StoredDocument& doc) {
+    PrintoutResult off;
+    if (Printout_Off("Adjustment_Print", off)) return off.status;
+    AdjustmentLayout layout(doc);
+    return Document_Print(layout, kAdjustmentFailLog);
+}
+
+// A document that cannot be read prints nothing, with a log line and status 2.
+PrintStatus Purchase_Print(std::int32_t recNo) {
+    StoredDocument doc;
+    PrintoutResult printed;
+    if (!StoredDocument_ReadToPrint(DocumentKind::Purchase, recNo, "Purchase_Print", doc, printed))
+        return printed.status;
+    return Purchase_Print(doc);
+}
+
+PrintStatus Adjustment_Print(std::int32_t recNo) {
+    StoredDocument doc;
+    PrintoutResult printed;
+    if (!StoredDocument_ReadToPrint(DocumentKind::Adjustment, recNo, "Adjustment_Print", doc, printed))
+        return printed.status;
+    return Adjustment_Print(doc);
+}
+
+void Purchase_Print() {
+    if (Printer_IsOff("Purchase_Print")) return;
+    gPrint.gPrintStatus = Purchase_Print(gSaleSave.gPrintRecordNo);
+}
 
 void Adjustment_Print() {
-    Inventory_Print<AdjustmentLayout>(DocumentKind::Adjustment, "Adjustment_Print", kAdjustmentFailLog);
-}
-
-void Purchase_Print(const StoredDocument& doc) {
-    if (Printer_IsOff("Purchase_Print")) return;
-    PurchaseLayout layout(doc);
-    Document_Print(layout, kPurchaseFailLog);
-}
-
-void Adjustment_Print(const StoredDocument& doc) {
     if (Printer_IsOff("Adjustment_Print")) return;
-    AdjustmentLayout layout(doc);
-    Document_Print(layout, kAdjustmentFailLog);
+    gPrint.gPrintStatus = Adjustment_Print(gSaleSave.gPrintRecordNo);
 }
 
 }  // namespace tarvo

@@ -176,27 +176,30 @@ void OrderLayout::Footer() {
 }  // namespace
 
 PrintoutResult Order_Print(const StoredDocument& doc, const PrintoutOptions& options) {
-    if (Printer_IsOff("Order_Print")) return {};
+    PrintoutResult off;
+    if (Printout_Off("Order_Print", off)) return off;
     OrderLayout layout(doc, options);
-    Document_Print(layout, "Order_Print: Error detected during printout of order");
+    layout.result.status = Document_Print(layout, "Order_Print: Error detected during printout of order");
     return layout.result;
+}
+
+PrintoutResult Order_Print(std::int32_t recNo, const PrintoutOptions& options) {
+    // A document printed without its lines or payments would look whole;
+    // nothing printed is never reported as printed.
+    StoredDocument doc;
+    PrintoutResult printed;
+    if (!StoredDocument_ReadToPrint(DocumentKind::Order, recNo, "Order_Print", doc, printed)) return printed;
+    return Order_Print(doc, options);
 }
 
 void Order_Print() {
     if (Printer_IsOff("Order_Print")) return;
-    StoredDocument doc;
-    const DocumentRead read = StoredDocument_Read(DocumentKind::Order, gSaleSave.gPrintRecordNo, doc);
-    if (read != DocumentRead::Read) {
-        // A document printed without its lines or payments would look whole;
-        // nothing printed is never reported as printed.
-        ProgramLog().Write(1, DocumentRead_Why(DocumentKind::Order, read, gSaleSave.gPrintRecordNo));
-        gPrint.gPrintStatus = PrintStatus::FailedMidway;
-        return;
-    }
     PrintoutOptions options;
     options.duplicate = gSaleSave.gReceiptDuplicate;
     options.training = gSale.gMode == RegisterMode::Training;
-    if (Order_Print(doc, options).duplicateShown) gSaleSave.gReceiptDuplicate = false;
+    const PrintoutResult printed = Order_Print(gSaleSave.gPrintRecordNo, options);
+    gPrint.gPrintStatus = printed.status;
+    if (printed.duplicateShown) gSaleSave.gReceiptDuplicate = false;
 }
 
 }  // namespace tarvo

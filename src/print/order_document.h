@@ -7,13 +7,19 @@
 
 namespace tarvo {
 
-// Prints order header record gSaleSave.gPrintRecordNo in the language of the
+// Reads order header record `recNo` and prints it in the language of the
+// order's client; only the duplicate and training titles of `options` apply.
+// Returns how it ended, with the failure rules of Receipt_Print
+// (print/receipt.h). The printout of an order saved at the Total key.
+PrintoutResult Order_Print(std::int32_t recNo, const PrintoutOptions& options);
+
+// The reprint: order header record gSaleSave.gPrintRecordNo in the language of the
 // order's client; gSaleSave.gReceiptDuplicate adds the duplicate titles and
 // is cleared once printed above the lines. Printer type "0": status 0 and
-// nothing else. A record number outside 2..gData.gLastOrderRecord prints
-// nothing (logged; the status is left as it was). Order files that do not
-// open, a record that cannot be read, an output that does not open, or an
-// error in the middle, leave a non-zero gPrint.gPrintStatus and a log line. The order files are closed at the end.
+// nothing else. Order files that do not open, a record outside
+// 2..gData.gLastOrderRecord or that cannot be read, an output that does not
+// open, or an error in the middle, leave a non-zero gPrint.gPrintStatus and a
+// log line. The order files are closed at the end.
 void Order_Print();
 
 // Prints the saved order `doc` (read by StoredDocument_Read); only the

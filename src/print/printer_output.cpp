@@ -376,7 +376,7 @@ void Printer_Close(bool closeHandle) {
     }
 }
 
-void Drawer_Open() {
+PrintStatus Drawer_Open() {
     const int drawerPort = gSettings.gDrawerPort;
     if (drawerPort >= 1 && drawerPort <= 4) {
         static const char* const kNames[] = {"com1:2400,N,8,1,CS,DS,CD", "com2:9600,N,8,1,CS,DS,CD",
@@ -389,10 +389,11 @@ void Drawer_Open() {
             LogLine("Drawer_Open: Unable to use the cash drawer port COM" + std::to_string(drawerPort) + " (" + error +
                     ")");
             gPrint.gPrintStatus = PrintStatus::NotOpened;
+            return PrintStatus::NotOpened;
         }
-        return;
+        return PrintStatus::Printed;
     }
-    if (Printer_IsOff("Drawer_Open")) return;
+    if (Printer_IsOff("Drawer_Open")) return gPrint.gPrintStatus;
     struct Kick {
         Kick() { gPrint.gDrawerKick = true; }
         ~Kick() { gPrint.gDrawerKick = false; }
@@ -401,7 +402,7 @@ void Drawer_Open() {
     Printer_Open();
     if (gPrint.gPrintStatus != PrintStatus::Printed) {
         gPrint.gPrintNoInit = false;
-        return;
+        return gPrint.gPrintStatus;
     }
     std::string key;
     const auto index = gReg.gCashierIndex;
@@ -414,10 +415,11 @@ void Drawer_Open() {
         std::string error;
         Output_Close(error);
         gPrint.gPrintStatus = PrintStatus::NotOpened;
-        return;
+        return PrintStatus::NotOpened;
     }
     gPrint.gPrintNoInit = true;
     Printer_Close(true);
+    return gPrint.gPrintStatus;
 }
 
 void Printer_OpenPlain() {

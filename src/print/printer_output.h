@@ -79,8 +79,9 @@ void Printer_Line(int newLine, int code, const std::string& text);
 void Printer_Close(bool closeHandle);
 // Opens the cash drawer: on its own serial port when gSettings.gDrawerPort is
 // 1-4 (byte 7 and a line end), else through the receipt printer (code 5 when
-// the logged-in cashier's key begins with "2", else code 4).
-void Drawer_Open();
+// the logged-in cashier's key begins with "2", else code 4). Returns how the
+// kick ended (Printed when its own port took it).
+PrintStatus Drawer_Open();
 
 // Opens the output by the printer type like Printer_Open, but without the
 // print-to-screen branch (the panel is not cleared; lines still follow the

@@ -211,32 +211,36 @@ void ReceiptText_Print() {
 std::int32_t gCardPaymentRecNo = 0;
 
 PrintoutResult Receipt_Print(const StoredDocument& doc, const PrintoutOptions& options) {
-    if (Printer_IsOff("Print_Recipt")) return {};
+    PrintoutResult off;
+    if (Printout_Off("Print_Recipt", off)) return off;
     ReceiptLayout layout(doc, options);
-    Document_Print(layout, "Print_Recipt: HandlerReceipt, Error detected during printout of receipt");
+    layout.result.status =
+        Document_Print(layout, "Print_Recipt: HandlerReceipt, Error detected during printout of receipt");
     return layout.result;
 }
 
-void Receipt_Print() {
-    if (Printer_IsOff("Print_Recipt")) return;
+PrintoutResult Receipt_Print(std::int32_t recNo, const PrintoutOptions& options) {
+    // A receipt without its lines or payments would look whole: one that
+    // cannot be read is not printed, and never reported as printed.
     StoredDocument doc;
-    const DocumentRead read = StoredDocument_Read(DocumentKind::Receipt, gSaleSave.gPrintRecordNo, doc);
-    if (read != DocumentRead::Read) {
-        // A receipt without its lines or payments would look whole: nothing
-        // is printed, and that is never reported as printed.
-        ProgramLog().Write(1, DocumentRead_Why(DocumentKind::Receipt, read, gSaleSave.gPrintRecordNo));
-        gPrint.gPrintStatus = PrintStatus::FailedMidway;
-        gSaleSave.gGiftReceipt = false;
-        return;
-    }
+    PrintoutResult printed;
+    if (!StoredDocument_ReadToPrint(DocumentKind::Receipt, recNo, "Print_Recipt", doc, printed)) return printed;
+    printed = Receipt_Print(doc, options);
+    if (printed.cardPaymentRecNo) gCardPaymentRecNo = *printed.cardPaymentRecNo;
+    return printed;
+}
+
+void Receipt_Print() {
+    // Printing switched off leaves the requests for the next printout.
+    if (Printer_IsOff("Print_Recipt")) return;
     PrintoutOptions options;
     options.gift = gSaleSave.gGiftReceipt;
     options.duplicate = gSaleSave.gReceiptDuplicate;
     options.copy = gSaleSave.gReceiptCopy;
     options.training = gSale.gMode == RegisterMode::Training;
-    const PrintoutResult printed = Receipt_Print(doc, options);
+    const PrintoutResult printed = Receipt_Print(gSaleSave.gPrintRecordNo, options);
+    gPrint.gPrintStatus = printed.status;
     if (printed.duplicateShown) gSaleSave.gReceiptDuplicate = false;
-    if (printed.cardPaymentRecNo) gCardPaymentRecNo = *printed.cardPaymentRecNo;
     gSaleSave.gGiftReceipt = false;
 }
 

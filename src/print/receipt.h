@@ -8,15 +8,20 @@
 
 namespace tarvo {
 
-// Prints invoice record gSaleSave.gPrintRecordNo with the variants chosen by
-// gSaleSave.gGiftReceipt, gReceiptDuplicate and gReceiptCopy (0 first copy,
-// 1 second copy). Printer type "0": status 0 and nothing else. A record
-// number outside 2..gData.gLastInvoiceRecord prints nothing (logged; the
-// status is left as it was). Sale files that do not open, a record that
-// cannot be read, an output that does not open or an error in the middle
-// leave a non-zero gPrint.gPrintStatus and a log line. Clears
-// gGiftReceipt, and gReceiptDuplicate once it has been printed above the
-// items.
+// Reads invoice record `recNo` from the invoice files and prints it as
+// `options` ask; returns how it ended. Printing switched off: nothing read,
+// the status Printer_IsOff leaves (print/printer_output.h). Sale files that
+// do not open, or a record outside 2..the last invoice record or that cannot
+// be read: nothing printed, a log line, FailedMidway. An output that does
+// not open or an error in the middle: a non-zero status and a log line. The
+// printout at the end of a sale.
+PrintoutResult Receipt_Print(std::int32_t recNo, const PrintoutOptions& options);
+
+// The reprint: invoice record gSaleSave.gPrintRecordNo with the variants
+// chosen by gSaleSave.gGiftReceipt, gReceiptDuplicate and gReceiptCopy (0
+// first copy, 1 second copy), its status left in gPrint.gPrintStatus.
+// Clears gGiftReceipt, and gReceiptDuplicate once it has been printed above
+// the items (printing switched off leaves both).
 void Receipt_Print();
 
 // Prints the saved sale `doc` (read by StoredDocument_Read) as `options`

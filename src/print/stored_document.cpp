@@ -5,6 +5,7 @@
 
 #include "common/fields.h"
 #include "data/data_state.h"
+#include "data/log.h"
 #include "data/lookups.h"
 #include "data/transaction_files.h"
 #include "print/print_text.h"
@@ -175,9 +176,27 @@ std::string DocumentRead_Why(DocumentKind kind, DocumentRead read, std::int32_t 
     return who + ": record " + n + " cannot be read, nothing printed";
 }
 
-void Document_Print(DocumentLayout& layout, const std::string& failLog) {
+bool Printout_Off(const std::string& who, PrintoutResult& off) {
+    if (!Printer_IsOff(who)) return false;
+    off = PrintoutResult{};
+    off.status = gPrint.gPrintStatus;
+    return true;
+}
+
+bool StoredDocument_ReadToPrint(DocumentKind kind, std::int32_t recNo, const std::string& who, StoredDocument& doc,
+                                PrintoutResult& printed) {
+    if (Printout_Off(who, printed)) return false;
+    const DocumentRead read = StoredDocument_Read(kind, recNo, doc);
+    if (read == DocumentRead::Read) return true;
+    ProgramLog().Write(1, DocumentRead_Why(kind, read, recNo));
+    printed = PrintoutResult{};
+    printed.status = PrintStatus::FailedMidway;
+    return false;
+}
+
+PrintStatus Document_Print(DocumentLayout& layout, const std::string& failLog) {
     Printer_Open();
-    if (gPrint.gPrintStatus != PrintStatus::Printed) return;
+    if (gPrint.gPrintStatus != PrintStatus::Printed) return gPrint.gPrintStatus;
     try {
         layout.Heading();
         print_text::Print_Check();
@@ -191,6 +210,7 @@ void Document_Print(DocumentLayout& layout, const std::string& failLog) {
     } catch (const std::exception&) {
         print_text::Printout_Abandon(failLog);
     }
+    return gPrint.gPrintStatus;
 }
 
 }  // namespace tarvo

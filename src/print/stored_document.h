@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "data/print_status.h"
+
 namespace tarvo {
 
 enum class DocumentKind {
@@ -107,6 +109,9 @@ struct PrintoutOptions {
 
 // What a printout reports back to its caller.
 struct PrintoutResult {
+    // How it ended: Printed (or nothing to do with printing switched off by
+    // the setting), else why not.
+    PrintStatus status = PrintStatus::Printed;
     // The duplicate title was printed above the lines (the request is spent).
     bool duplicateShown = false;
     // The record of the last card payment, once the payments were printed
@@ -130,9 +135,21 @@ public:
     virtual void Footer() = 0;
 };
 
-// Opens the printer and prints the parts. An output that does not open:
-// nothing printed, its status left non-zero. A failure part-way: the output
-// closed without feed or cut, `failLog` written, a non-zero status.
-void Document_Print(DocumentLayout& layout, const std::string& failLog);
+// Opens the printer and prints the parts; returns how the printout ended.
+// An output that does not open: nothing printed, a non-zero status. A
+// failure part-way: the output closed without feed or cut, `failLog`
+// written, a non-zero status.
+PrintStatus Document_Print(DocumentLayout& layout, const std::string& failLog);
+
+// Printing is off (Printer_IsOff, print/printer_output.h): true with the
+// status such a printout ends on in `off`.
+bool Printout_Off(const std::string& who, PrintoutResult& off);
+
+// Reads saved document `recNo` of `kind` for a printout: printing switched
+// off reads nothing (`printed` holds its status, false returned); a document
+// that cannot be read prints nothing, with its log line and FailedMidway
+// (nothing printed is never reported as printed).
+bool StoredDocument_ReadToPrint(DocumentKind kind, std::int32_t recNo, const std::string& who, StoredDocument& doc,
+                                PrintoutResult& printed);
 
 }  // namespace tarvo

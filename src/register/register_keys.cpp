@@ -362,15 +362,15 @@ void EnterLogin() {
     }
     // No cashier table yet: fetch it; the code is checked once the session
     // has ended.
-    gComm.gOperationMode = CommMode::Full;
-    Communicate([entry] {
+    // The session's window stays as it was.
+    Communicate({CommMode::Full, gComm.gCommHidden}, [entry](const CommOutcome& done) {
         bool check = true;
-        if (gComm.gCommResult != 0) {
-            CIATime(CommResult_Message(gComm.gCommResult), 5);
+        if (done.result != CommResult::Done) {
+            CIATime(CommResult_Message(done.result), 5);
             check = false;
         }
         // New masters ask for the restart whatever else the session did.
-        if (gComm.gProductsUpdated) {
+        if (done.mastersChanged) {
             Restart_WhenNoSale();
             check = false;
         }

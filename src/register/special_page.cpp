@@ -90,12 +90,10 @@ bool ManagerAllows(bool withManager, int right) {
 // Key 1: a full session now; new products or clients restart the program.
 void CommunicateNow() {
     if (RefusedMidSale()) return;
-    gComm.gOperationMode = CommMode::Full;
-    gComm.gCommHidden = false;
-    Communicate([] {
-        if (gComm.gCommResult != 0) CIATime(CommResult_Message(gComm.gCommResult), 5);
+    Communicate({CommMode::Full, false}, [](const CommOutcome& done) {
+        if (done.result != CommResult::Done) CIATime(CommResult_Message(done.result), 5);
         // New masters ask for the restart whatever else the session did.
-        if (gComm.gProductsUpdated) Restart_WhenNoSale();
+        if (done.mastersChanged) Restart_WhenNoSale();
     });
 }
 
@@ -222,10 +220,9 @@ void WebPage(int key) {
     // The check and the dial-up wait on the register's runner with every key
     // locked; the browser starts once they have answered.
     AllKeys_Lock();
-    Transfer().Connect_Start([address](int result) {
+    Transfer().Connect_Start([address](ConnectResult result) {
         Buttons_Unlock();
-        // 0: the Internet answered; 1: the dial-up brought it up.
-        if (result != 0 && result != 1) {
+        if (!Connected(result)) {
             ProgramLog().Write(1, "Special_Process: no Internet connection for " + address);
             Screen().SetText(kMessageLine, "");
             Screen().MessageBox("You require a default dialup connection to the Internet in this computer.");

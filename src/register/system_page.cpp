@@ -138,9 +138,8 @@ void Connection_Test() {
         return;
     }
     Show(Msg(Message::EstablishingAConnectionToTheInternet));
-    t.Connect_Start([](int result) {
-        // 0: the Internet answered; 1: the dial-up brought it up.
-        const bool connected = result == 0 || result == 1;
+    t.Connect_Start([](ConnectResult result) {
+        const bool connected = Connected(result);
         // The line is taken down in every case, also when it was already up.
         Transfer().HangUp_Start([connected] {
             Buttons_Unlock();
@@ -151,16 +150,15 @@ void Connection_Test() {
 
 void Log_Send() {
     ProgramLog().Close();
-    gComm.gOperationMode = CommMode::Log;
-    Communicate([] { Log_Open(gConstants.paths.gFilesPath + ".LOG"); });
+    // The session's window stays as it was.
+    Communicate({CommMode::Log, gComm.gCommHidden},
+                [](const CommOutcome&) { Log_Open(gConstants.paths.gFilesPath + ".LOG"); });
 }
 
 void AllFiles_Send() {
     Data_CloseAll(gData);
     ProgramLog().Close();
-    gComm.gOperationMode = CommMode::AllData;
-    gComm.gCommHidden = false;
-    Communicate([] {
+    Communicate({CommMode::AllData, false}, [](const CommOutcome&) {
         Log_Open(gConstants.paths.gFilesPath + ".LOG");
         OpenTables();
     });

@@ -57,13 +57,10 @@ bool InventoryDocument_Save(RegisterMode mode) {
     if (mode == RegisterMode::PurchaseOrder || mode == RegisterMode::Purchase) return Purchase_Save();
     return Adjustment_Save();
 }
-void InventoryDocument_Print(RegisterMode mode) {
-    if (mode == RegisterMode::OrderEntry)
-        Order_Print();
-    else if (mode == RegisterMode::PurchaseOrder || mode == RegisterMode::Purchase)
-        Purchase_Print();
-    else
-        Adjustment_Print();
+PrintStatus InventoryDocument_Print(RegisterMode mode, std::int32_t recNo) {
+    if (mode == RegisterMode::OrderEntry) return Order_Print(recNo, PrintoutOptions{}).status;
+    if (mode == RegisterMode::PurchaseOrder || mode == RegisterMode::Purchase) return Purchase_Print(recNo);
+    return Adjustment_Print(recNo);
 }
 
 // Nothing was saved or sent: the sale stays open as it was, the keys come
@@ -76,33 +73,51 @@ void Total_Refused(const std::string& messageBefore) {
     Screen().SetText(kMessageLine, why);
 }
 
-// The sale or document of `mode` is saved: what its result asks for.
-void Total_Finish(RegisterMode mode, const SaleSaveResult& r) {
-    SaleState& s = gSale;
+// The printouts of the sale or document of `mode` just saved as record
+// `recNo`, as the save's result asks: the drawer, the document or the
+// receipt (a gift receipt when every sale gets one), and the second copy
+// after the tear-off box. Returns how the last of them ended.
+PrintStatus Total_Print(RegisterMode mode, std::int32_t recNo, const SaleSaveResult& r) {
+    PrintStatus status = PrintStatus::Printed;
+    if (r.openDrawer) status = Drawer_Open();
+
+    const bool training = mode == RegisterMode::Training;
+    bool giftLeft = false;  // a gift receipt asked for and not yet printed
+    if (mode == RegisterMode::OrderEntry) {
+        if (!gSettings.gNoOrderPrint) status = InventoryDocument_Print(mode, recNo);
+    } else if (SavedDocument(mode)) {
+        status = InventoryDocument_Print(mode, recNo);
+    } else if (r.receipt) {
+        PrintoutOptions first;
+        first.gift = r.giftReceipt;
+        first.training = training;
+        status = Receipt_Print(recNo, first).status;
+    } else {
+        giftLeft = r.giftReceipt;
+    }
+    // A reprint afterwards prints as the last copy printed here.
+    gSaleSave.gReceiptDuplicate = false;
+    gSaleSave.gReceiptCopy = r.secondCopy ? 1 : 0;
+    if (r.secondCopy) {
+        Forms().MessageBox_Show("Tear Off First Copy. Press Enter to Print Second Copy.");
+        PrintoutOptions second;
+        second.gift = giftLeft;
+        second.copy = 1;
+        second.training = training;
+        status = Receipt_Print(recNo, second).status;
+    }
+    return status;
+}
+
+// The sale or document `s` of `mode` is saved: what its result asks for.
+void Total_Finish(SaleState& s, RegisterMode mode, const SaleSaveResult& r) {
     gSaleSave.gSaleFinished = true;
     // The receipt prints the invoice just saved; a document left its record.
     if (r.recordNo != 0) gSaleSave.gPrintRecordNo = r.recordNo;
 
-    if (r.openDrawer) Drawer_Open();
-
-    gSaleSave.gReceiptDuplicate = false;
-    gSaleSave.gReceiptCopy = 0;
-    if (mode == RegisterMode::OrderEntry) {
-        if (!gSettings.gNoOrderPrint) InventoryDocument_Print(mode);
-    } else if (SavedDocument(mode)) {
-        InventoryDocument_Print(mode);
-    } else {
-        if (r.giftReceipt) gSaleSave.gGiftReceipt = true;
-        if (r.receipt) Receipt_Print();
-    }
-    if (r.secondCopy) {
-        Forms().MessageBox_Show("Tear Off First Copy. Press Enter to Print Second Copy.");
-        gSaleSave.gReceiptDuplicate = false;
-        gSaleSave.gReceiptCopy = 1;
-        Receipt_Print();
-    }
-
-    if (gPrint.gPrintStatus != PrintStatus::Printed) CIATime(Msg(Message::PrinterErrorUnableToPrint), 5);
+    const PrintStatus printed = Total_Print(mode, gSaleSave.gPrintRecordNo, r);
+    gSaleSave.gTotalPrintStatus = printed;
+    if (printed != PrintStatus::Printed) CIATime(Msg(Message::PrinterErrorUnableToPrint), 5);
     if (!r.message.empty()) CIATime(r.message, 10);
 
     const int delay = gSettings.gEndSaleDelay > 0 ? gSettings.gEndSaleDelay : kDefaultEndSaleMs;
@@ -110,19 +125,16 @@ void Total_Finish(RegisterMode mode, const SaleSaveResult& r) {
 
     if (gSettings.gSendAfterSale) {
         s.gSendPending = false;
-        gComm.gCommHidden = true;
-        gComm.gOperationMode = CommMode::Full;  // a full session, whatever a report left behind
         // New masters restart the program once this sale's pause is over.
-        Communicate([] {
-            if (gComm.gProductsUpdated) Restart_WhenNoSale();
+        Communicate({CommMode::Full, true}, [](const CommOutcome& done) {
+            if (done.mastersChanged) Restart_WhenNoSale();
         });
     }
 }
 
 // The sale itself (not a document): the balance paid when the store asks
 // for it, the records written, a training sale's counts put back.
-void Total_SaveSale(RegisterMode mode, const std::string& messageBefore) {
-    SaleState& s = gSale;
+void Total_SaveSale(SaleState& s, RegisterMode mode, const std::string& messageBefore) {
     Invoice_Status();
     if (s.gInvoiceStatus != "4" && gSettings.gPayBalanceOnTotal) {
         BPayment_Click();
@@ -138,7 +150,7 @@ void Total_SaveSale(RegisterMode mode, const std::string& messageBefore) {
     }
     // The counts go back before anything can hold the register up.
     if (training && !Headers_Restore()) r.message = kTrainingRestoreFailed;
-    Total_Finish(mode, r);
+    Total_Finish(s, mode, r);
 }
 
 }  // namespace
@@ -178,13 +190,13 @@ void mTotalRegister_Click() {
     if (SentDocument(mode)) {
         // The keys stay locked until the back office has answered.
         gSaleSave.gTotalWaiting = true;
-        Online().Document_Send(mode, [mode, messageBefore](bool sent) {
+        Online().Document_Send(mode, [&s, mode, messageBefore](bool sent) {
             gSaleSave.gTotalWaiting = false;
             if (!sent) {
                 Total_Refused(messageBefore);
                 return;
             }
-            Total_Finish(mode, Sale_Outcome(true));
+            Total_Finish(s, mode, Sale_Outcome(true));
         });
         return;
     }
@@ -193,10 +205,10 @@ void mTotalRegister_Click() {
             Total_Refused(messageBefore);
             return;
         }
-        Total_Finish(mode, Sale_Outcome(true));
+        Total_Finish(s, mode, Sale_Outcome(true));
         return;
     }
-    Total_SaveSale(mode, messageBefore);
+    Total_SaveSale(s, mode, messageBefore);
 }
 
 namespace {
@@ -209,7 +221,7 @@ bool PrintoutUp() { return gReg.gPromptLineActive && gReg.gPromptLine == kPrinto
 void EndSale_NoteAndTimer() {
     const std::string note = Msg(Message::PrintingInProgress);
     const std::string line = Screen().Text(kMessageLine);
-    if (gPrint.gPrintStatus == PrintStatus::Printed && !note.empty() && line.size() >= note.size() &&
+    if (gSaleSave.gTotalPrintStatus == PrintStatus::Printed && !note.empty() && line.size() >= note.size() &&
         line.compare(line.size() - note.size(), note.size(), note) == 0)
         Screen().SetText(kMessageLine, line.substr(0, line.size() - note.size()));
     Reg().timers->Stop(TimerId::EndSale);

@@ -50,10 +50,6 @@ void Sort_Perform() {
     if (gSettings.gSortClients) Index_Client();
 }
 
-void AllFilesASCII_Send() {
-    gComm.gOperationMode = CommMode::ResendAll;
-    gComm.gCommHidden = false;
-    Office().Communicate();
-}
+void AllFilesASCII_Send() { Office().Communicate({CommMode::ResendAll, false}); }
 
 }  // namespace tarvo

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "data/print_status.h"
 #include "kernel/sale_observer.h"
 #include "platform/clock.h"
 #include "sale/sale.h"
@@ -36,6 +37,9 @@ struct SaleSaveState {
     // The pause ended while the receipt was on the screen: the next sale
     // starts when the cashier closes it.
     bool gEndAfterPrintout = false;
+    // How the printouts at Total ended: the pause's end takes the "Printing
+    // in Progress" note off the message line only when they printed.
+    PrintStatus gTotalPrintStatus = PrintStatus::Printed;
     // The last invoice, line and payment records of the training sale just
     // saved past the counts; zero when the last save was not a training one.
     std::array<std::int32_t, 3> gTrainingExtent{};

@@ -221,9 +221,9 @@ void Sale_Start() {
 
     if (sale.gSendPending) {
         sale.gSendPending = false;
-        gComm.gOperationMode = CommMode::Full;
-        Office().Communicate([] {
-            if (gComm.gProductsUpdated) Restart_WhenNoSale();
+        // The session's window stays as it was.
+        Office().Communicate({CommMode::Full, gComm.gCommHidden}, [](const CommOutcome& done) {
+            if (done.mastersChanged) Restart_WhenNoSale();
         });
     }
 

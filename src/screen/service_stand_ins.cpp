@@ -21,15 +21,17 @@ void NotAvailable() { CIATime(Msg(Message::InvalidEntry), 5); }
 
 }  // namespace
 
-void TransferStandIn::Connect_Start(std::function<void(int)> done) {
+void TransferStandIn::Connect_Start(std::function<void(ConnectResult)> done) {
     gComm.gInternetAvailable = Internet_Check();
     if (gComm.gInternetAvailable) {
-        done(0);
+        done(ConnectResult::Online);
         return;
     }
-    int result = ReadDialSettings();
-    if (result == 1) result = RasDialConnect();
-    done(result);
+    if (ReadDialSettings() != 1) {
+        done(ConnectResult::NoDialSettings);
+        return;
+    }
+    done(RasDialConnect() == 1 ? ConnectResult::Dialled : ConnectResult::DialFailed);
 }
 
 void TransferStandIn::InternetCheck_Start(std::function<void(bool)> done) {

@@ -126,8 +126,7 @@ bool Communicate_First(StartupContext& ctx) {
         ctx.view->MessageBox("You require a default dialup connection to the Internet in this computer.");
         return false;
     }
-    gComm.gOperationMode = CommMode::DownloadOnly;
-    gComm.gCommResult = ctx.comm ? ctx.comm->Run(CommMode::DownloadOnly, gComm.gCommHidden) : 0;
+    gComm.gCommResult = ctx.comm ? ctx.comm->Run(CommMode::DownloadOnly, gComm.gCommHidden) : CommResult::Done;
     if (dialled) RasDialHangUp(ctx.dial, {gComm.gDialEntry, gComm.gDialUser, gComm.gDialPassword});
     return true;
 }

@@ -99,7 +99,7 @@ std::vector<UploadKind> FullSessionKinds() {
 
 struct BackOfficeSession::Job {
     CommMode mode = CommMode::Full;
-    std::function<void(std::int16_t)> done;
+    std::function<void(CommResult)> done;
     // The session's window and the runner its worker reports through.
     SessionWindow* window = nullptr;
     BackgroundRunner* runner = nullptr;
@@ -179,7 +179,7 @@ struct BackOfficeSession::Job {
     void DeliverCopies(FtpClient& ftp, FinalNames& names);
 };
 
-void BackOfficeSession::Start(CommMode mode, bool hidden, std::function<void(std::int16_t)> done) {
+void BackOfficeSession::Start(CommMode mode, bool hidden, std::function<void(CommResult)> done) {
     if (!setup_.runner) {
         done(Run(mode, hidden));
         return;
@@ -187,18 +187,15 @@ void BackOfficeSession::Start(CommMode mode, bool hidden, std::function<void(std
     Begin(mode, hidden, *setup_.runner, std::move(done));
 }
 
-std::int16_t BackOfficeSession::Run(CommMode mode, bool hidden) {
+CommResult BackOfficeSession::Run(CommMode mode, bool hidden) {
     InlineRunner runner;
-    std::int16_t result = 0;
-    Begin(mode, hidden, runner, [&result](std::int16_t r) { result = r; });
+    CommResult result = CommResult::Done;
+    Begin(mode, hidden, runner, [&result](CommResult r) { result = r; });
     return result;
 }
 
 void BackOfficeSession::Begin(CommMode mode, bool hidden, BackgroundRunner& runner,
-                              std::function<void(std::int16_t)> done) {
-    gComm.gOperationMode = mode;
-    gComm.gCommHidden = hidden;
-    gComm.gCommResult = 0;
+                              std::function<void(CommResult)> done) {
     Snapshots_RemoveLeftovers();
     auto job = std::make_shared<Job>();
     job->mode = mode;
@@ -235,11 +232,10 @@ void Sales_RemoveUnsent() {
     if (::unlink(local.c_str()) == 0) SyncFolderOf(local);
 }
 
-void End(SessionWindow* window, std::function<void(std::int16_t)>& done, std::int16_t result) {
-    if (result != 0) Sales_RemoveUnsent();
+void End(SessionWindow* window, std::function<void(CommResult)>& done, CommResult result) {
+    if (result != CommResult::Done) Sales_RemoveUnsent();
     CommLog_End();
     if (window) window->Close();
-    gComm.gCommResult = result;
     auto call = std::move(done);
     call(result);
 }
@@ -259,7 +255,7 @@ void BackOfficeSession::Round(std::shared_ptr<Job> job, BackgroundRunner& runner
         // What was in flight is unknown: nothing is sent until a person looks.
         LogText(" Communication: " + error);
         // The connection is closed where it waits, on the worker.
-        runner.Post([job] { job->client.reset(); }, [job] { End(job->window, job->done, 3); });
+        runner.Post([job] { job->client.reset(); }, [job] { End(job->window, job->done, CommResult::SendFailed); });
         return;
     }
     job->now = Now();
@@ -499,12 +495,12 @@ void BackOfficeSession::Finish(std::shared_ptr<Job> job, BackgroundRunner& runne
     if (!Snapshots_Finish(job->snapshots, job->online && job->login.ok())) job->failed = true;
     if (!job->online) {
         LogText(" Communication: the Internet did not answer");
-        End(job->window, job->done, 1);
+        End(job->window, job->done, CommResult::NoInternet);
         return;
     }
     if (!job->login.ok()) {
         LogText(" Communication: no FTP connection: " + job->login.text);
-        End(job->window, job->done, 2);
+        End(job->window, job->done, CommResult::NoLogin);
         return;
     }
     job->LogLocks();
@@ -512,7 +508,7 @@ void BackOfficeSession::Finish(std::shared_ptr<Job> job, BackgroundRunner& runne
     std::string error;
     if (!outbox.Load(&error)) {
         LogText(" Communication: " + error);
-        End(job->window, job->done, 3);
+        End(job->window, job->done, CommResult::SendFailed);
         return;
     }
     bool again = false;
@@ -584,7 +580,7 @@ void BackOfficeSession::Finish(std::shared_ptr<Job> job, BackgroundRunner& runne
         return;
     }
     job->downloads.Install();
-    End(job->window, job->done, job->failed ? 3 : 0);
+    End(job->window, job->done, job->failed ? CommResult::SendFailed : CommResult::Done);
 }
 
 UploadKind Sales_Kind() {

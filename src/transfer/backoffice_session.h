@@ -67,9 +67,9 @@ public:
     // program log (to the server's Data folder), mode 2 the log and the
     // working files as they are (Data folder), mode 3 the upload files
     // rebuilt from every record, orders included, flagging nothing (Data
-    // folder), mode 4 the command file. gComm.gCommResult: 0 success, 1 no
-    // Internet after three tries, 2 no host accepted the login, 3 a send step
-    // failed (in modes 2 and 3: any one file).
+    // folder), mode 4 the command file. The result: Done, NoInternet after
+    // three tries, NoLogin when no host accepted the login, SendFailed when a
+    // send step failed (in modes 2 and 3: any one file).
     //
     // The upload files and their outbox entries are built on the calling
     // (user-interface) thread; the Internet test, the login and every FTP
@@ -81,13 +81,13 @@ public:
     // records of that kind saved since go up with the next session. A leftover
     // whose records were emptied meanwhile is delivered but marks nothing;
     // the records on file now then go up in a second round.
-    void Start(CommMode mode, bool hidden, std::function<void(std::int16_t)> done) override;
+    void Start(CommMode mode, bool hidden, std::function<void(CommResult)> done) override;
     // The same session, whole, on the calling thread.
-    std::int16_t Run(CommMode mode, bool hidden) override;
+    CommResult Run(CommMode mode, bool hidden) override;
 
 private:
     struct Job;
-    void Begin(CommMode mode, bool hidden, BackgroundRunner& runner, std::function<void(std::int16_t)> done);
+    void Begin(CommMode mode, bool hidden, BackgroundRunner& runner, std::function<void(CommResult)> done);
     void Round(std::shared_ptr<Job> job, BackgroundRunner& runner);
     void Finish(std::shared_ptr<Job> job, BackgroundRunner& runner);
     FtpAccount Account() const;

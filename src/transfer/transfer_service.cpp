@@ -23,15 +23,15 @@ void Run(std::function<void()> work, std::function<void()> done) {
 }
 }  // namespace
 
-std::int16_t SessionTransfer::Session_Run(CommMode mode, bool hidden) {
-    return session ? session->Run(mode, hidden) : 0;
+CommResult SessionTransfer::Session_Run(CommMode mode, bool hidden) {
+    return session ? session->Run(mode, hidden) : CommResult::Done;
 }
 
-void SessionTransfer::Session_Start(CommMode mode, bool hidden, std::function<void(std::int16_t)> done) {
+void SessionTransfer::Session_Start(CommMode mode, bool hidden, std::function<void(CommResult)> done) {
     if (session)
         session->Start(mode, hidden, std::move(done));
     else
-        done(0);
+        done(CommResult::Done);
 }
 
 bool SessionTransfer::Internet_Check() {
@@ -62,7 +62,7 @@ int SessionTransfer::RasDialConnect() {
 
 void SessionTransfer::RasDialHangUp() { tarvo::RasDialHangUp(Dial(), DialValuesOf(gComm)); }
 
-void SessionTransfer::Connect_Start(std::function<void(int)> done) {
+void SessionTransfer::Connect_Start(std::function<void(ConnectResult)> done) {
     // What the worker reads and writes; nothing else.
     struct Job {
         InternetCheckConfig check;
@@ -71,7 +71,7 @@ void SessionTransfer::Connect_Start(std::function<void(int)> done) {
         int settings = 2;
         std::string why;
         bool online = false;
-        int result = 0;
+        ConnectResult result = ConnectResult::Online;
         std::vector<std::string> notes;
     };
     auto job = std::make_shared<Job>();
@@ -83,20 +83,21 @@ void SessionTransfer::Connect_Start(std::function<void(int)> done) {
         [job] {
             job->online = tarvo::Internet_Check(job->check);
             if (job->online) {
-                job->result = 0;
+                job->result = ConnectResult::Online;
             } else if (job->settings != 1) {
-                job->result = 2;
+                job->result = ConnectResult::NoDialSettings;
             } else {
-                job->result = tarvo::RasDialConnect(
+                const int dialled = tarvo::RasDialConnect(
                     job->dial, job->values, [&job] { return job->online = tarvo::Internet_Check(job->check); },
                     [&job](const std::string& text) { job->notes.push_back(text); });
+                job->result = dialled == 1 ? ConnectResult::Dialled : ConnectResult::DialFailed;
             }
         },
         [job, done = std::move(done)] {
             for (const std::string& text : job->notes) ProgramLog().Write(1, text);
             gComm.gInternetAvailable = job->online;
-            if (job->result == 2) ProgramLog().Write(1, "Dial-up: " + job->why);
-            if (job->result == 1 || job->result == 3) {
+            if (job->result == ConnectResult::NoDialSettings) ProgramLog().Write(1, "Dial-up: " + job->why);
+            if (job->result == ConnectResult::Dialled || job->result == ConnectResult::DialFailed) {
                 gComm.gDialEntry = job->values.entry;
                 gComm.gDialUser = job->values.user;
                 gComm.gDialPassword = job->values.password;

@@ -19,8 +19,8 @@ public:
     const InternetCheckConfig* internet = nullptr;
     const DialCommands* dial = nullptr;
 
-    std::int16_t Session_Run(CommMode mode, bool hidden) override;
-    void Session_Start(CommMode mode, bool hidden, std::function<void(std::int16_t)> done) override;
+    CommResult Session_Run(CommMode mode, bool hidden) override;
+    void Session_Start(CommMode mode, bool hidden, std::function<void(CommResult)> done) override;
     bool Internet_Check() override;
     // Files/Dial.Set of the register's program folder.
     int ReadDialSettings() override;
@@ -29,7 +29,7 @@ public:
     // On the register's background runner (at once without one): the check
     // and the dial-up on the worker with copies of this machine's
     // configuration and the dial settings file, gComm written on completion.
-    void Connect_Start(std::function<void(int)> done) override;
+    void Connect_Start(std::function<void(ConnectResult)> done) override;
     void HangUp_Start(std::function<void()> done) override;
     void InternetCheck_Start(std::function<void(bool)> done) override;
 

@@ -70,9 +70,9 @@ public:
     }
     void Purchase_Cancel() override { calls.push_back("Purchase_Cancel " + std::to_string(gData.gVendorRecNo)); }
     bool Internet_Check() override { return true; }
-    std::int16_t Session_Run(CommMode, bool) override {
+    CommResult Session_Run(CommMode, bool) override {
         calls.push_back("Session_Run");
-        return 0;
+        return CommResult::Done;
     }
 
     Calls calls;

@@ -235,15 +235,14 @@ TEST_F(SaleCancelTest, TheSpecialPagesCancelKey) {
 // for, and the command file it found to send.
 class RecordingOffice : public RegisterServices {
 public:
-    void Communicate(std::function<void()> then) override {
+    void Communicate(const CommRequest& request, std::function<void(const CommOutcome&)> then) override {
         ++sessions;
-        mode = gComm.gOperationMode;
-        hidden = gComm.gCommHidden;
+        mode = request.mode;
+        hidden = request.hidden;
         if (!ReadWholeFile(gConstants.paths.gFilesPath + ".CMD", fileSent)) fileSent = "(none)";
-        gComm.gCommResult = result;
-        if (then) then();
+        if (then) then(CommOutcome{result, false});
     }
-    std::int16_t result = 0;
+    CommResult result = CommResult::Done;
     int sessions = 0;
     std::optional<CommMode> mode;  // none before a session
     bool hidden = true;
@@ -301,15 +300,15 @@ TEST_F(CommandFileTest, TheCommandIsWrittenPrivatelyAndSentThenTheCountStarts) {
 // A failed session says why (the session's result) and prints nothing.
 TEST_F(CommandFileTest, AFailedSessionSaysWhyAndPrintsNothing) {
     struct Case {
-        std::int16_t result;
+        CommResult result;
         int language;
         const char* message;
     } cases[] = {
-        {1, 1, "Internet Connection Is Not Available"},
-        {1, 2, "Connexion \xE0 Internet n'Est pas Disponible"},
-        {2, 1, "Unable to Connect to QZ Server"},
-        {3, 1, "Sending to the Server Failed - See Log"},
-        {3, 2,
+        {CommResult::NoInternet, 1, "Internet Connection Is Not Available"},
+        {CommResult::NoInternet, 2, "Connexion \xE0 Internet n'Est pas Disponible"},
+        {CommResult::NoLogin, 1, "Unable to Connect to QZ Server"},
+        {CommResult::SendFailed, 1, "Sending to the Server Failed - See Log"},
+        {CommResult::SendFailed, 2,
          "Envoi au Serveur \xC9"
          "chou\xE9 - Voir le Journal"},
     };

@@ -45,20 +45,20 @@ public:
     bool bringsProducts = false;
     std::function<void()> duringSession;
 
-    std::int16_t Session_Run(CommMode mode, bool hidden) override {
+    CommResult Session_Run(CommMode mode, bool hidden) override {
         const LocalTime t = Reg().clock->Now();
         char at[24];
         std::snprintf(at, sizeof at, "%02d:%02d", t.hour, t.minute);
         sessions.push_back({at, mode, hidden, !Screen().Enabled(kPaymentKey)});
         if (duringSession) duringSession();
         gComm.gProductsUpdated = bringsProducts;
-        return 0;
+        return CommResult::Done;
     }
     // When set, a session ends only when the test calls `finish` (as one
     // waiting on the server in the background does).
     bool deferred = false;
-    std::function<void(std::int16_t)> finish;
-    void Session_Start(CommMode mode, bool hidden, std::function<void(std::int16_t)> done) override {
+    std::function<void(CommResult)> finish;
+    void Session_Start(CommMode mode, bool hidden, std::function<void(CommResult)> done) override {
         if (!deferred) {
             done(Session_Run(mode, hidden));
             return;
@@ -299,7 +299,7 @@ TEST_F(CommunicationTest, ATickDuringASessionNeverStartsAnother) {
         t.minute = 2;
         clock.Set(t);
         nestedTicks += timers.Tick(TimerId::Comm);
-        Office().Communicate();
+        Office().Communicate({});
     };
     TickEveryMinute(0, 59, 1, 0);
     EXPECT_EQ(nestedTicks, 1);
@@ -483,16 +483,15 @@ TEST_F(CommunicationTest, OfflineWithoutADialUpTheSessionIsGivenUp) {
         gReg.gBusinessDate = "20261209";
         gComm.gCommHidden = false;
         gComm.gCommLog = true;
-        gComm.gOperationMode = CommMode::Full;
-        gComm.gCommResult = 0;
+        gComm.gCommResult = CommResult::Done;
         screen.SetEnabled(kPaymentKey, true);
-        Communicate();
+        Communicate({CommMode::Full, false});
         EXPECT_TRUE(services.sessions.empty()) << c.name;
         EXPECT_EQ(screen.Text(kMessageLine), c.message) << c.name;
         EXPECT_EQ(services.dials, c.dials) << c.name;
         EXPECT_EQ(services.hangUps, c.hangUps) << c.name;
         EXPECT_EQ(screen.Enabled(kPaymentKey), c.paymentKeyOn) << c.name;
-        EXPECT_EQ(gComm.gCommResult, 1) << c.name;
+        EXPECT_EQ(gComm.gCommResult, CommResult::NoInternet) << c.name;
         // No logout, and the log switch stays for the next try.
         EXPECT_EQ(gReg.gCashierIndex, c.loggedIn) << c.name;
         EXPECT_EQ(gReg.gBusinessDate, "20261209") << c.name;
@@ -502,15 +501,14 @@ TEST_F(CommunicationTest, OfflineWithoutADialUpTheSessionIsGivenUp) {
     EXPECT_EQ(LogCount("Error: The Dial up configuration file does not exist."), 2);
 
     // The log sends of the System page do not log the failed dialler.
-    gComm.gOperationMode = CommMode::Log;
-    Communicate();
+    Communicate({CommMode::Log, false});
     EXPECT_EQ(LogCount("Communicate: Unable to use Internet Auto Dialer"), 3);
 }
 
 TEST_F(CommunicationTest, DialledSessionHangsUpAfterwards) {
     services.online = false;
     LogIn();
-    Communicate();
+    Communicate({});
     EXPECT_EQ(services.sessions.size(), 1u);
     EXPECT_EQ(services.dials, 1);
     EXPECT_EQ(services.hangUps, 1);
@@ -521,7 +519,7 @@ TEST_F(CommunicationTest, SessionWithNobodyLoggedInEndsLoggedOut) {
         gReg.gCashierIndex = cashier;
         gReg.gBusinessDate = "20261209";
         gReg.gPromptState = PromptState::None;
-        Communicate();
+        Communicate({});
         EXPECT_EQ(gReg.gBusinessDate, cashier ? "20261209" : "") << cashier;
         EXPECT_EQ(gReg.gPromptState, cashier ? PromptState::None : PromptState::Login)
             << cashier;  // 2: the login prompt
@@ -536,9 +534,8 @@ TEST_F(CommunicationTest, ASessionInTheBackgroundKeepsTheKeysUntilItEndsThenRuns
     LogIn();
     screen.SetEnabled(kPaymentKey, true);
     services.deferred = true;
-    gComm.gCommHidden = true;
-    std::vector<std::int16_t> seen;
-    Communicate([&] { seen.push_back(gComm.gCommResult); });
+    std::vector<CommResult> seen;
+    Communicate({CommMode::Full, true}, [&](const CommOutcome& done) { seen.push_back(done.result); });
     ASSERT_TRUE(services.finish);
     EXPECT_TRUE(seen.empty());
     EXPECT_FALSE(screen.Enabled(kPaymentKey));
@@ -546,14 +543,14 @@ TEST_F(CommunicationTest, ASessionInTheBackgroundKeepsTheKeysUntilItEndsThenRuns
 
     gSale.gSendPending = false;
     bool secondGoesOn = false;
-    Communicate([&] { secondGoesOn = true; });
+    Communicate({CommMode::Full, true}, [&](const CommOutcome&) { secondGoesOn = true; });
     EXPECT_TRUE(gSale.gSendPending);
     EXPECT_TRUE(secondGoesOn);  // what it closed for the session is opened again
     EXPECT_EQ(services.sessions.size(), 1u);
     EXPECT_FALSE(screen.Enabled(kPaymentKey));
 
-    services.finish(3);
-    EXPECT_EQ(seen, (std::vector<std::int16_t>{3}));
+    services.finish(CommResult::SendFailed);
+    EXPECT_EQ(seen, (std::vector<CommResult>{CommResult::SendFailed}));
     EXPECT_TRUE(screen.Enabled(kPaymentKey));
     EXPECT_FALSE(gCommSchedule.inSession);
     EXPECT_EQ(gReg.gCashierIndex, 1);

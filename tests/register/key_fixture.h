@@ -41,7 +41,7 @@ public:
 
     // answers
     // what a session with the back office gives
-    std::int16_t commResult = 0;
+    CommResult commResult = CommResult::Done;
     bool commUpdatesProducts = false;
     bool commBringsCashier = false;
     // what the card parser reads from any track
@@ -81,10 +81,12 @@ public:
 
     // The cash office's session wrapper, as the program wires it, around the
     // session below.
-    void Communicate(std::function<void()> then) override { tarvo::Communicate(std::move(then)); }
+    void Communicate(const CommRequest& request, std::function<void(const CommOutcome&)> then) override {
+        tarvo::Communicate(request, std::move(then));
+    }
     // transfer: the session with the back office, noted by its mode (and
     // "hidden" when its window stays off the screen), answering as set.
-    std::int16_t Session_Run(CommMode mode, bool hidden) override {
+    CommResult Session_Run(CommMode mode, bool hidden) override {
         Note("Session_Run(" + std::to_string(static_cast<int>(mode)) + (hidden ? ", hidden)" : ")"));
         gComm.gProductsUpdated = commUpdatesProducts;
         if (commBringsCashier) {

@@ -46,7 +46,7 @@ public:
     tarvo::PrintStatus PrintStatus() const override { return gPrint.gPrintStatus; }
 
     // The session notes whether the program's log was open while it ran.
-    std::int16_t Session_Run(CommMode mode, bool hidden) override {
+    CommResult Session_Run(CommMode mode, bool hidden) override {
         logOpenInSession = ProgramLog().IsOpen();
         return RecordingKeys::Session_Run(mode, hidden);
     }

@@ -1162,11 +1162,10 @@ TEST_F(EnterTest, LoginWithoutCashiersFetchesThemFirst) {
     gData.CashierTable.resize(1);
     gData.gCashierCount = 0;
     gData.gNoCashiers = true;
-    gComm.gOperationMode = CommMode::DownloadOnly;
     gSettings.gConnectionMode = ConnectionMode::Interval;  // a standing connection: no dial-up around the session
 
     // A full session with its window shown; without it nobody can log in.
-    keys.commResult = 1;
+    keys.commResult = CommResult::NoInternet;
     Enter("999");
     EXPECT_EQ(MessageLine(), "Internet Connection Is Not Available");
     EXPECT_EQ(keys.calls, Calls{"Session_Run(0)"});
@@ -1174,7 +1173,7 @@ TEST_F(EnterTest, LoginWithoutCashiersFetchesThemFirst) {
     EXPECT_EQ(gReg.gPromptState, PromptState::Login);
 
     keys.calls.clear();
-    keys.commResult = 0;
+    keys.commResult = CommResult::Done;
     keys.commUpdatesProducts = true;
     Enter("999");
     EXPECT_EQ(keys.calls, (Calls{"Session_Run(0)", "RestartProgram"}));

@@ -161,7 +161,7 @@ TEST_F(SpecialPageTest, KeysWithoutAnOperationDoNothing) {
 
 TEST_F(SpecialPageTest, CommunicateRunsAFullSessionNow) {
     struct Case {
-        std::int16_t result;
+        CommResult result;
         bool updated;
         Calls calls;
         const char* message;
@@ -169,24 +169,23 @@ TEST_F(SpecialPageTest, CommunicateRunsAFullSessionNow) {
     // A full session with its window shown, then the restart when new
     // products or clients came.
     const Case cases[] = {
-        {0, false, {"Session_Run(0)"}, ""},
-        {0, true, {"Session_Run(0)", "RestartProgram"}, ""},
+        {CommResult::Done, false, {"Session_Run(0)"}, ""},
+        {CommResult::Done, true, {"Session_Run(0)", "RestartProgram"}, ""},
         // Files that arrived ask for the restart even when another step of
         // the session failed; the message says why it failed.
-        {3, false, {"Session_Run(0)"}, "Sending to the Server Failed - See Log"},
-        {3, true, {"Session_Run(0)", "RestartProgram"}, "Sending to the Server Failed - See Log"},
-        {2, false, {"Session_Run(0)"}, "Unable to Connect to QZ Server"},
-        {1, false, {"Session_Run(0)"}, "Internet Connection Is Not Available"},
+        {CommResult::SendFailed, false, {"Session_Run(0)"}, "Sending to the Server Failed - See Log"},
+        {CommResult::SendFailed, true, {"Session_Run(0)", "RestartProgram"}, "Sending to the Server Failed - See Log"},
+        {CommResult::NoLogin, false, {"Session_Run(0)"}, "Unable to Connect to QZ Server"},
+        {CommResult::NoInternet, false, {"Session_Run(0)"}, "Internet Connection Is Not Available"},
     };
     gSettings.gConnectionMode = ConnectionMode::Interval;  // a standing connection: no dial-up around the session
     const ControlId firstKey = SoftKeyId(1);
     screen.SetCaption(firstKey, "Key");
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.result << " " << c.updated);
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.result) << " " << c.updated);
         fake.calls.clear();
         fake.commResult = c.result;
         fake.commUpdatesProducts = c.updated;
-        gComm.gOperationMode = CommMode::DownloadOnly;
         gComm.gCommHidden = true;
         CIATime("", 0);
         Press(1);

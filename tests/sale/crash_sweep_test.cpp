@@ -782,7 +782,7 @@ TEST_F(CrashSweepTest, ASessionKilledAtAnyWriteStillSendsEveryInvoiceOnce) {
         setup.clock = &later;
         setup.internet.url = internet.Url();
         BackOfficeSession clean(setup);
-        EXPECT_EQ(clean.Run(CommMode::Full, true), 0);
+        EXPECT_EQ(clean.Run(CommMode::Full, true), CommResult::Done);
         EXPECT_EQ(serverInvoices(), once);
         Open_FileInvoice();
         for (std::int64_t rec = 2; rec <= gData.gLastInvoiceRecord; ++rec)
@@ -879,7 +879,7 @@ TEST_F(CrashSweepTest, ADownloadKilledAtAnyWriteLeavesEachFileWholeAndTheNextSes
         setup.account.password = "secret";
         setup.internet.url = internet.Url();
         BackOfficeSession clean(setup);
-        EXPECT_EQ(clean.Run(CommMode::Full, true), 0);
+        EXPECT_EQ(clean.Run(CommMode::Full, true), CommResult::Done);
         EXPECT_FALSE(TemporaryIn(w / "Files"));
         EXPECT_EQ(w.Read("Files/1234567.PRD"), newMaster);
         EXPECT_EQ(w.Read("Files/1234567.CSH"), sent.at("1234567.CSH"));

@@ -24,10 +24,10 @@ namespace {
 class SessionServices : public RegisterServices {
 public:
     std::vector<std::string> sessions;
-    void Communicate(std::function<void()> then) override {
-        sessions.push_back("mode " + std::to_string(static_cast<int>(gComm.gOperationMode)) +
-                           (gComm.gCommHidden ? ", hidden" : ", shown"));
-        if (then) then();
+    void Communicate(const CommRequest& request, std::function<void(const CommOutcome&)> then) override {
+        sessions.push_back("mode " + std::to_string(static_cast<int>(request.mode)) +
+                           (request.hidden ? ", hidden" : ", shown"));
+        if (then) then(CommOutcome{});
     }
 };
 
@@ -114,7 +114,6 @@ TEST_F(EntryHelpersTest, TitleShowsTerminalBusinessDateAndTheLoggedInCashier) {
 // ---- full resend --------------------------------------------------------------------------
 
 TEST_F(EntryHelpersTest, ResendOfEveryFileRunsOneShownSessionInPlainTextMode) {
-    gComm.gOperationMode = CommMode::Full;
     gComm.gCommHidden = true;
     AllFilesASCII_Send();
     EXPECT_EQ(sessionServices.sessions, std::vector<std::string>{"mode 3, shown"});

@@ -74,9 +74,9 @@ public:
     }
     // The session with the back office, by its mode and whether its window
     // stays off the screen.
-    std::int16_t Session_Run(CommMode mode, bool hidden) override {
+    CommResult Session_Run(CommMode mode, bool hidden) override {
         calls.push_back("Session_Run(" + std::to_string(static_cast<int>(mode)) + (hidden ? ",hidden)" : ")"));
-        return 0;
+        return CommResult::Done;
     }
 };
 
@@ -771,6 +771,22 @@ TEST_F(SaleSaveTest, ReceiptsAndSecondCopies) {
     }
 }
 
+// What an earlier printout left behind (a report the printer refused) is
+// not this sale's: a Total that prints nothing reports no printer error,
+// and the pause takes its note off the message line.
+TEST_F(SaleSaveTest, ATotalThatPrintsNothingIsNotBlamedForAnEarlierPrinterError) {
+    EndSaleTimer_Connect();
+    DefaultClient_Load();  // for the next sale
+    gSettings.gNoReceiptForCash = true;
+    gPrint.gPrintStatus = PrintStatus::NotOpened;
+    CashSale();
+    mTotalRegister_Click();
+    EXPECT_EQ(printer, "");
+    EXPECT_EQ(screen.Text(kMessageLine), "    " + Msg(Message::PrintingInProgress));
+    ASSERT_TRUE(timers.Tick(TimerId::EndSale));
+    EXPECT_EQ(screen.Text(kMessageLine), "    ");
+}
+
 TEST_F(SaleSaveTest, ACashRefundNeedsAManagerWhicheverTenderIsCash) {
     gSettings.gCashRefundNeedsManager = true;
     gData.ManagerTable.push_back(ManagerRow{"00000003", "333", "Bob", "110"});
@@ -807,8 +823,10 @@ TEST_F(SaleSaveTest, TrainingSalesLeaveTheInvoiceCountsAsTheyWere) {
         NewSale();
         gSale.gMode = RegisterMode::Training;
         CashSale();
+        printer.clear();
         mTotalRegister_Click();
-        EXPECT_EQ(gSaleSave.gPrintRecordNo, 3);  // both occupy the same record
+        EXPECT_EQ(gSaleSave.gPrintRecordNo, 3);                          // both occupy the same record
+        EXPECT_EQ(Occurrences(printer, "TRAINING MODE"), 2) << printer;  // above the heading and below the rule
         Timer_EndSale_Timer();
         Open_FileInvoice();
         Open_FilePayment();
@@ -830,7 +848,6 @@ TEST_F(SaleSaveTest, TrainingSalesLeaveTheInvoiceCountsAsTheyWere) {
 
 TEST_F(SaleSaveTest, SendAfterSaleRunsAFullHiddenSession) {
     gSettings.gSendAfterSale = true;
-    gComm.gOperationMode = CommMode::ResendAll;  // left behind by a report
     gSale.gSendPending = true;
     gSettings.gConnectionMode = ConnectionMode::Interval;  // a standing connection: no dial-up around the session
     CashSale();

@@ -48,11 +48,9 @@ public:
         Note("Date_Set");
         gSale.gDateText = dateText;
     }
-    void Communicate(std::function<void()> then) override {
-        Note("Communicate(" + std::to_string(static_cast<int>(gComm.gOperationMode)) + ")");
-        gComm.gCommResult = 0;
-        gComm.gProductsUpdated = commUpdatesProducts;
-        if (then) then();
+    void Communicate(const CommRequest& request, std::function<void(const CommOutcome&)> then) override {
+        Note("Communicate(" + std::to_string(static_cast<int>(request.mode)) + ")");
+        if (then) then(CommOutcome{CommResult::Done, commUpdatesProducts});
     }
     void RestartProgram() override { Note("RestartProgram"); }
     // Each display operation leaves its own outcome, as the display does.
@@ -646,7 +644,6 @@ TEST_F(SaleStartTest, ScheduledSendThatFellDueDuringTheSaleRunsAtTheNextSaleStar
         SCOPED_TRACE(std::string(c.pending ? "pending" : "nothing pending") + (c.productsArrive ? ", products" : ""));
         services.calls.clear();
         services.commUpdatesProducts = c.productsArrive;
-        gComm.gOperationMode = CommMode::ResendAll;
         gSale.gSendPending = c.pending;
         Sale_Start();
         std::vector<std::string> seen;

@@ -87,7 +87,6 @@ TEST_F(FirstStartTest, ANewTerminalFetchesItsFilesFromTheBackOfficeAndComesUp) {
               (std::map<std::string, std::string>{{"7654321.SET", "another terminal's\r\n"}}));
     EXPECT_FALSE(std::filesystem::exists(dir / "Files/7654321.SET"));
     EXPECT_FALSE(TemporaryIn(dir / "Files"));
-    EXPECT_EQ(gComm.gOperationMode, CommMode::DownloadOnly);
     const std::vector<std::pair<int, std::string>> expected = {{1, "Retrieving Terminal Number"},
                                                                {1, "Terminal Number: 1234567"},
                                                                {2, "Setup File Not Available"},

@@ -44,12 +44,12 @@ public:
 // standing for a download from the back office.
 class RecordingSession : public CommunicationSession {
 public:
-    std::int16_t Run(CommMode mode, bool hidden) override {
+    CommResult Run(CommMode mode, bool hidden) override {
         runs.emplace_back(mode, hidden);
         if (!deliver.empty()) {
             std::ofstream(deliver, std::ios::binary) << "100 REG01\r\n";
         }
-        return 0;
+        return CommResult::Done;
     }
     std::vector<std::pair<CommMode, bool>> runs;
     std::string deliver;
@@ -252,7 +252,6 @@ TEST_F(StartupTest, SessionThatDeliversNothingEndsTheProgram) {
     EXPECT_EQ(StartupSequence(ctx), StartupOutcome::EndProgram);
     ASSERT_EQ(session.runs.size(), 1u);
     EXPECT_EQ(session.runs[0].first, CommMode::DownloadOnly);
-    EXPECT_EQ(gComm.gOperationMode, CommMode::DownloadOnly);
     EXPECT_TRUE(gComm.gInternetAvailable);
     const std::vector<Line> waiting = {
         {1, "Terminal Number: 1234567"}, {2, "Setup File Not Available"}, {3, "Initiating Communication"}};

@@ -50,7 +50,7 @@ protected:
         clock.Set(LocalTime{2026, 12, 9, 10, 30, 0});
     }
 
-    std::int16_t RunOn(const std::string& host, CommMode mode = CommMode::Full) {
+    CommResult RunOn(const std::string& host, CommMode mode = CommMode::Full) {
         BackOfficeSession session(Setup(host));
         return session.Run(mode, true);
     }
@@ -149,7 +149,7 @@ protected:
 TEST_F(SessionTest, SendsTheUnsentInvoicesOnceUnderTheirFinalNameAndFlagsThem) {
     LocalFtpServer ftp(server.Path(), kUser, kPassword);
     ASSERT_TRUE(ftp.Running());
-    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);
     ASSERT_EQ(ServerFiles().size(), 1u);
     EXPECT_EQ(ServerFiles().begin()->first, "12091030.TRA");
     EXPECT_EQ(InvoicesOnServer(), kOnce);
@@ -158,7 +158,7 @@ TEST_F(SessionTest, SendsTheUnsentInvoicesOnceUnderTheirFinalNameAndFlagsThem) {
     EXPECT_EQ(OutboxEntries(), 0);
 
     clock.Set(LocalTime{2026, 12, 9, 10, 31, 0});
-    EXPECT_EQ(RunOn(ftp.Host()), 0);  // nothing new
+    EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);  // nothing new
     EXPECT_EQ(ServerFiles().size(), 1u);
 }
 
@@ -167,9 +167,11 @@ TEST_F(SessionTest, SendsTheUnsentInvoicesOnceUnderTheirFinalNameAndFlagsThem) {
 TEST_F(SessionTest, AfterAFailedSessionTheNextSendsEverythingOnce) {
     struct Case {
         const char* fault;
-        std::int16_t result;
+        CommResult result;
     } cases[] = {
-        {"stor-refused", 3}, {"short-store", 3}, {"drop-upload", 3}, {"login refused", 2}, {"host down", 2},
+        {"stor-refused", CommResult::SendFailed}, {"short-store", CommResult::SendFailed},
+        {"drop-upload", CommResult::SendFailed},  {"login refused", CommResult::NoLogin},
+        {"host down", CommResult::NoLogin},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -192,7 +194,7 @@ TEST_F(SessionTest, AfterAFailedSessionTheNextSendsEverythingOnce) {
         LocalFtpServer good(server.Path(), kUser, kPassword);
         ASSERT_TRUE(good.Running());
         clock.Set(LocalTime{2026, 12, 9, 10, 31, 0});
-        EXPECT_EQ(RunOn(good.Host()), 0);
+        EXPECT_EQ(RunOn(good.Host()), CommResult::Done);
         EXPECT_EQ(InvoicesOnServer(), kOnce);
         EXPECT_FALSE(TemporaryLeft());
         EXPECT_EQ(Flags(), "111");
@@ -207,7 +209,7 @@ TEST_F(SessionTest, AFinalNameAlreadyTakenIsNeverOverwrittenTheNextFreeMinutesNa
     ASSERT_TRUE(ftp.Running());
     server.Write("12091030.TRA", "sent by the other register\r\n");
     server.Write("12091031.TRA", "sent by the other register, later\r\n");
-    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);
     EXPECT_EQ(server.Read("12091030.TRA"), "sent by the other register\r\n");
     EXPECT_EQ(server.Read("12091031.TRA"), "sent by the other register, later\r\n");
     EXPECT_EQ(server.Read("12091032.TRA").substr(0, 7), "0000003");
@@ -223,7 +225,7 @@ TEST_F(SessionTest, AFinalNameAlreadyTakenIsNeverOverwrittenTheNextFreeMinutesNa
 TEST_F(SessionTest, ASecondSessionInTheSameMinuteSendsUnderTheNextFreeMinute) {
     LocalFtpServer ftp(server.Path(), kUser, kPassword);
     ASSERT_TRUE(ftp.Running());
-    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);
     const std::string firstSales = server.Read("12091030.TRA");
     const std::string firstStatus = server.Read("12091030.STT");
     // A sale made since, in the same minute.
@@ -234,7 +236,7 @@ TEST_F(SessionTest, ASecondSessionInTheSameMinuteSendsUnderTheNextFreeMinute) {
               {Line("0000002", 1, "1003", "PLAIN", "1", "1", ""), Line("0000003", 1, "1003", "PLAIN", "2", "3", ""),
                Line("0000004", 1, "1003", "PLAIN", "1", "4", ""), Line("0000005", 1, "1003", "PLAIN", "1", "5", "")});
 
-    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);
     EXPECT_EQ(server.Read("12091030.TRA"), firstSales);
     EXPECT_EQ(server.Read("12091030.STT"), firstStatus);
     EXPECT_EQ(server.Read("12091031.TRA").substr(0, 7), "0000005");
@@ -252,7 +254,7 @@ TEST_F(SessionTest, AMinuteAnotherSessionHoldsIsPassedOver) {
     LocalFtpServer ftp(server.Path(), kUser, kPassword);
     ASSERT_TRUE(ftp.Running());
     fs::create_directories(server / "upload-lock-12091030");
-    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);
     EXPECT_EQ(server.Read("12091031.TRA").substr(0, 7), "0000003");
     EXPECT_EQ(InvoicesOnServer(), kOnce);
     EXPECT_EQ(StatusFiles().size(), 1u);
@@ -298,7 +300,7 @@ TEST_F(SessionTest, AnUploadACrashLeftHalfWayIsFinishedByTheNextSession) {
 
         LocalFtpServer ftp(server.Path(), kUser, kPassword);
         ASSERT_TRUE(ftp.Running());
-        EXPECT_EQ(RunOn(ftp.Host()), 0);
+        EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);
         EXPECT_EQ(InvoicesOnServer(), kOnce);
         EXPECT_FALSE(TemporaryLeft());
         EXPECT_EQ(Flags(), "111");
@@ -329,13 +331,13 @@ TEST_F(SessionTest, TwoRegistersOnOneAccountInOneMinuteEachSendTheirOwnInvoices)
     WriteFile(".INV", 150, {Header("0000002", '0', "C900")});
     WriteFile(".DTL", 90, {Line("0000002", 1, "1003", "PLAIN", "5", "2", "")});
     WriteFile(".PAY", 235, {Payment("0000002", 1, "1", "10", "")});
-    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);
     Data_CloseAll(gData);
 
     // This register's next session, a minute later.
     UseTerminalFolder(dir.Path());
     clock.Set(LocalTime{2026, 12, 9, 10, 31, 0});
-    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);
 
     const std::string theirs = server.Read("12091030.TRA");
     EXPECT_EQ(theirs.substr(0, 7), "0000002");
@@ -362,7 +364,7 @@ TEST_F(SessionTest, AnUploadWhoseInvoicesWereEmptiedMeanwhileFlagsNothing) {
               {Header("0000002", '0', "C200"), Header("0000003", '0', "C200"), Header("0000004", '0', "C200")});
     LocalFtpServer ftp(server.Path(), kUser, kPassword);
     ASSERT_TRUE(ftp.Running());
-    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);
     EXPECT_EQ(ServerFiles().size(), 1u);
     const std::string sent = server.Read("12091030.TRA");
     EXPECT_EQ(sent.substr(0, 7), "0000002");
@@ -383,7 +385,7 @@ TEST_F(SessionTest, WithoutTheInternetNothingIsTriedOnTheServer) {
     setup.clock = &clock;
     setup.internet.url = down.Url();
     BackOfficeSession session(setup);
-    EXPECT_EQ(session.Run(CommMode::Full, true), 1);
+    EXPECT_EQ(session.Run(CommMode::Full, true), CommResult::NoInternet);
     EXPECT_TRUE(ServerFiles().empty());
     EXPECT_EQ(Flags(), "100");
 }
@@ -403,7 +405,7 @@ TEST_F(SessionTest, AServerErrorOrNotFoundFromTheCheckAddressStillMeansOnline) {
         setup.clock = &clock;
         setup.internet.url = check.Url();
         BackOfficeSession session(setup);
-        EXPECT_EQ(session.Run(CommMode::Full, true), 0) << status;
+        EXPECT_EQ(session.Run(CommMode::Full, true), CommResult::Done) << status;
         EXPECT_TRUE(gComm.gInternetAvailable) << status;
         EXPECT_NE(dir.Read("Files/1234567.LOG")
                       .find("the Internet check address answered HTTP " + std::to_string(status) + "; the line is up"),
@@ -420,10 +422,10 @@ TEST_F(SessionTest, TheLogAndTheCommandFileGoUpAsTheyAre) {
     LocalFtpServer ftp(server.Path(), kUser, kPassword);
     ASSERT_TRUE(ftp.Running());
     dir.Write("Files/1234567.CMD", "1\r\n");
-    EXPECT_EQ(RunOn(ftp.Host(), CommMode::CommandFile), 0);
+    EXPECT_EQ(RunOn(ftp.Host(), CommMode::CommandFile), CommResult::Done);
     EXPECT_EQ(server.Read("12091030.CMD"), "1\r\n");
     ProgramLog().Write(1, " a line of the log");
-    EXPECT_EQ(RunOn(ftp.Host(), CommMode::Log), 0);
+    EXPECT_EQ(RunOn(ftp.Host(), CommMode::Log), CommResult::Done);
     const std::string log = server.Read("Data/12091030.LOG");
     EXPECT_NE(log.find(" a line of the log"), std::string::npos);
     EXPECT_EQ(Flags(), "100");  // no sales in these modes
@@ -447,8 +449,7 @@ TEST_F(SessionTest, TheTransferServiceRunsTheSessionAndPendingUploadsCountAsUnse
         BackOfficeSession session(setup);
         SessionTransfer transfer;
         transfer.session = &session;
-        EXPECT_EQ(transfer.Session_Run(CommMode::Full, true), 3);
-        EXPECT_EQ(gComm.gCommResult, 3);
+        EXPECT_EQ(transfer.Session_Run(CommMode::Full, true), CommResult::SendFailed);
     }
     EXPECT_EQ(OutboxEntries(), 1);
     EXPECT_EQ(Files_UnsentDaily(), 2);
@@ -464,7 +465,7 @@ TEST_F(SessionTest, TheTransferServiceRunsTheSessionAndPendingUploadsCountAsUnse
     BackOfficeSession session(setup);
     SessionTransfer transfer;
     transfer.session = &session;
-    EXPECT_EQ(transfer.Session_Run(CommMode::Full, true), 0);
+    EXPECT_EQ(transfer.Session_Run(CommMode::Full, true), CommResult::Done);
     EXPECT_EQ(InvoicesOnServer(), kOnce);
     EXPECT_EQ(Files_UnsentDaily(), 0);
 }
@@ -485,16 +486,15 @@ TEST_F(SessionTest, OnTheRunnerTheNetworkStepsWaitOnTheWorkerAndTheMarkingOnTheC
     setup.internet.url = internet.Url();
     setup.runner = &runner;
     BackOfficeSession session(setup);
-    std::vector<std::int16_t> results;
-    session.Start(CommMode::Full, true, [&](std::int16_t r) { results.push_back(r); });
+    std::vector<CommResult> results;
+    session.Start(CommMode::Full, true, [&](CommResult r) { results.push_back(r); });
     EXPECT_TRUE(results.empty());
     EXPECT_EQ(OutboxEntries(), 0);
     EXPECT_FALSE(fs::exists(dir / "Files/1234567.TRA"));
     EXPECT_EQ(Flags(), "100");
 
     ASSERT_TRUE(runner.RunUntilIdle(10000));
-    EXPECT_EQ(results, (std::vector<std::int16_t>{0}));
-    EXPECT_EQ(gComm.gCommResult, 0);
+    EXPECT_EQ(results, (std::vector<CommResult>{CommResult::Done}));
     EXPECT_EQ(InvoicesOnServer(), kOnce);
     EXPECT_FALSE(TemporaryLeft());
     EXPECT_EQ(Flags(), "111");
@@ -528,17 +528,14 @@ TEST_F(SessionTest, CommunicateLocksTheKeysUntilTheSessionOnTheRunnerHasEnded) {
     gSettings.gConnectionMode = ConnectionMode::Online;  // always online: no dial-up around the session
     gReg.gCashierIndex = 1;
     screen.SetEnabled(kPaymentKey, true);
-    gComm.gOperationMode = CommMode::Full;
-    gComm.gCommHidden = true;
-
-    std::vector<std::int16_t> results;
-    Communicate([&] { results.push_back(gComm.gCommResult); });
+    std::vector<CommResult> results;
+    Communicate({CommMode::Full, true}, [&](const CommOutcome& done) { results.push_back(done.result); });
     EXPECT_FALSE(screen.Enabled(kPaymentKey));
     EXPECT_TRUE(results.empty());
     EXPECT_EQ(Flags(), "100");
 
     ASSERT_TRUE(runner.RunUntilIdle(10000));
-    EXPECT_EQ(results, (std::vector<std::int16_t>{0}));
+    EXPECT_EQ(results, (std::vector<CommResult>{CommResult::Done}));
     EXPECT_TRUE(screen.Enabled(kPaymentKey));
     EXPECT_FALSE(gCommSchedule.inSession);
     EXPECT_EQ(InvoicesOnServer(), kOnce);
@@ -576,8 +573,6 @@ protected:
         gSettings.gConnectionMode = ConnectionMode::DialUp;
         gReg.gCashierIndex = 1;
         screen.SetEnabled(kPaymentKey, true);
-        gComm.gOperationMode = CommMode::Full;
-        gComm.gCommHidden = true;
     }
     void Dial(bool bringsTheLineUp) {
         dir.Write("dial.sh", "while [ ! -e " + (dir / "go") + " ]; do sleep 0.01; done\n" + "echo \"$*\" >> " +
@@ -602,8 +597,8 @@ protected:
 TEST_F(DialUpCommunicateTest, TheCheckAndTheDialRunOnTheWorkerThenTheSessionThenTheHangUp) {
     ASSERT_TRUE(ftp.Running());
     Dial(true);
-    std::vector<std::int16_t> results;
-    Communicate([&] { results.push_back(gComm.gCommResult); });
+    std::vector<CommResult> results;
+    Communicate({CommMode::Full, true}, [&](const CommOutcome& done) { results.push_back(done.result); });
     // Nothing is changed until the completions run; the keys stay locked.
     EXPECT_FALSE(screen.Enabled(kPaymentKey));
     EXPECT_TRUE(results.empty());
@@ -614,7 +609,7 @@ TEST_F(DialUpCommunicateTest, TheCheckAndTheDialRunOnTheWorkerThenTheSessionThen
 
     dir.Write("go", "");
     ASSERT_TRUE(runner.RunUntilIdle(20000));
-    EXPECT_EQ(results, (std::vector<std::int16_t>{0}));
+    EXPECT_EQ(results, (std::vector<CommResult>{CommResult::Done}));
     EXPECT_TRUE(screen.Enabled(kPaymentKey));
     EXPECT_FALSE(gCommSchedule.inSession);
     EXPECT_TRUE(gComm.gInternetAvailable);
@@ -627,14 +622,14 @@ TEST_F(DialUpCommunicateTest, TheCheckAndTheDialRunOnTheWorkerThenTheSessionThen
 TEST_F(DialUpCommunicateTest, AFailedDialShowsItsMessageHangsUpAndTheRegisterGoesOn) {
     ASSERT_TRUE(ftp.Running());
     Dial(false);
-    std::vector<std::int16_t> results;
-    Communicate([&] { results.push_back(gComm.gCommResult); });
+    std::vector<CommResult> results;
+    Communicate({CommMode::Full, true}, [&](const CommOutcome& done) { results.push_back(done.result); });
     EXPECT_FALSE(screen.Enabled(kPaymentKey));
     EXPECT_TRUE(results.empty());
 
     dir.Write("go", "");
     ASSERT_TRUE(runner.RunUntilIdle(20000));
-    EXPECT_EQ(results, (std::vector<std::int16_t>{1}));
+    EXPECT_EQ(results, (std::vector<CommResult>{CommResult::NoInternet}));
     EXPECT_EQ(screen.Text(kMessageLine), "Unable to Dial Out to Internet");
     EXPECT_TRUE(screen.Enabled(kPaymentKey));
     EXPECT_FALSE(gCommSchedule.inSession);
@@ -654,7 +649,7 @@ TEST_F(SessionTest, AfterAnOutageTheUploadIsBuiltAgainWithTheNewerInvoices) {
     {
         LocalFtpServer refusing(server.Path(), kUser, kPassword, "stor-refused");
         ASSERT_TRUE(refusing.Running());
-        EXPECT_EQ(RunOn(refusing.Host()), 3);
+        EXPECT_EQ(RunOn(refusing.Host()), CommResult::SendFailed);
     }
     ASSERT_EQ(OutboxEntries(), 1);
     EXPECT_FALSE(fs::exists(dir / "Files/1234567.TRA"));
@@ -667,7 +662,7 @@ TEST_F(SessionTest, AfterAnOutageTheUploadIsBuiltAgainWithTheNewerInvoices) {
     clock.Set(LocalTime{2026, 12, 9, 10, 31, 0});
     LocalFtpServer ftp(server.Path(), kUser, kPassword);
     ASSERT_TRUE(ftp.Running());
-    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);
     EXPECT_EQ(ServerFiles().size(), 1u);
     EXPECT_EQ(InvoicesOnServer(), (std::map<std::string, int>{{"0000003", 1}, {"0000004", 1}, {"0000005", 1}}));
     EXPECT_FALSE(TemporaryLeft());
@@ -694,11 +689,11 @@ TEST_F(SessionTest, AnUploadPutBeforeAnOutageGoesFirstTheNewerInvoicesFollow) {
                Line("0000004", 1, "1003", "PLAIN", "1", "4", ""), Line("0000005", 1, "1003", "PLAIN", "1", "2", "")});
     LocalFtpServer ftp(server.Path(), kUser, kPassword);
     ASSERT_TRUE(ftp.Running());
-    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);
     EXPECT_EQ(InvoicesOnServer(), kOnce);
     EXPECT_EQ(Flags(), "1110");
     clock.Set(LocalTime{2026, 12, 9, 10, 31, 0});
-    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);
     EXPECT_EQ(ServerFiles().size(), 2u);
     EXPECT_EQ(server.Read("12091031.TRA").substr(0, 7), "0000005");
     EXPECT_EQ(InvoicesOnServer(), (std::map<std::string, int>{{"0000003", 1}, {"0000004", 1}, {"0000005", 1}}));
@@ -737,10 +732,10 @@ TEST_F(SessionTest, TheCashierReadsWhyASessionFailed) {
         screen.SetText(kMessageLine, "");
         Special_Process(1);
         EXPECT_EQ(screen.Text(kMessageLine), c.message);
-        EXPECT_EQ(gComm.gCommResult, name == "no Internet"      ? 1
-                                     : name == "login refused"  ? 2
-                                     : name == "upload refused" ? 3
-                                                                : 0);
+        EXPECT_EQ(gComm.gCommResult, name == "no Internet"      ? CommResult::NoInternet
+                                     : name == "login refused"  ? CommResult::NoLogin
+                                     : name == "upload refused" ? CommResult::SendFailed
+                                                                : CommResult::Done);
     }
 }
 
@@ -757,7 +752,7 @@ TEST_F(SessionTest, TwoCountStartsInOneMinuteBothSucceed) {
         PrinterCapture cap;
         screen.SetText(kMessageLine, "");
         CommandFile_Create(1);
-        EXPECT_EQ(gComm.gCommResult, 0);
+        EXPECT_EQ(gComm.gCommResult, CommResult::Done);
         EXPECT_EQ(screen.Text(kMessageLine), "Communication Completed");
         EXPECT_NE(cap.bytes.find("Physical Inventory Count Started"), std::string::npos);
         EXPECT_EQ(server.Read(name), "1\r\n");
@@ -781,7 +776,7 @@ TEST_F(SessionTest, AFailedSessionLeavesNoCardNumberOnTheRegister) {
         SessionSetup setup = Setup(ftp.Host());
         if (name == "no Internet") setup.internet.url = down.Url();
         BackOfficeSession session(setup);
-        EXPECT_NE(session.Run(CommMode::Full, true), 0);
+        EXPECT_NE(session.Run(CommMode::Full, true), CommResult::Done);
         EXPECT_EQ(FilesHolding(card), std::vector<std::string>{});
         EXPECT_EQ(FilesHolding(Encoded(card, 25)), std::vector<std::string>{"Data/1234567.PAY"});
         EXPECT_EQ(Flags(), "100");
@@ -790,7 +785,7 @@ TEST_F(SessionTest, AFailedSessionLeavesNoCardNumberOnTheRegister) {
     LocalFtpServer ftp(server.Path(), kUser, kPassword);
     ASSERT_TRUE(ftp.Running());
     clock.Set(LocalTime{2026, 12, 9, 10, 31, 0});
-    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);
     EXPECT_EQ(InvoicesOnServer(), kOnce);
     EXPECT_NE(ServerFiles().begin()->second.find(card), std::string::npos);
     EXPECT_EQ(Flags(), "111");
@@ -801,7 +796,7 @@ TEST_F(SessionTest, ADamagedOutboxSendsNothing) {
     LocalFtpServer ftp(server.Path(), kUser, kPassword);
     ASSERT_TRUE(ftp.Running());
     dir.Write("Files/1234567.OUT", "TRA|3|4|Pu");
-    EXPECT_EQ(RunOn(ftp.Host()), 3);
+    EXPECT_EQ(RunOn(ftp.Host()), CommResult::SendFailed);
     EXPECT_TRUE(ServerFiles().empty());
     EXPECT_EQ(Flags(), "100");
     EXPECT_EQ(dir.Read("Files/1234567.OUT"), "TRA|3|4|Pu");

@@ -59,8 +59,8 @@ protected:
     // Each session a minute after the one before: a full session sends the
     // status file under the minute's name, which a second session in the
     // same minute finds taken.
-    std::int16_t RunOn(const std::string& host, CommMode mode = CommMode::Full, const DownloadLimits& limits = {},
-                       SessionWindow* window = nullptr) {
+    CommResult RunOn(const std::string& host, CommMode mode = CommMode::Full, const DownloadLimits& limits = {},
+                     SessionWindow* window = nullptr) {
         LocalTime t = clock.Now();
         t.hour += (t.minute + 1) / 60;
         t.minute = (t.minute + 1) % 60;
@@ -138,7 +138,7 @@ TEST_F(DownloadTest, EveryKindArrivesWholeIsDeletedOnTheServerAndItsLoaderRuns) 
     gData.stamps.Wait(stamp);
     ASSERT_TRUE(fs::exists(stamp));
 
-    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);
 
     EXPECT_EQ(ServerFiles(), stays);
     // The working file built from the old master is not taken for current.
@@ -187,7 +187,7 @@ TEST_F(DownloadTest, TheFirstCommunicationUnpacksButLoadsNothing) {
         gData.gCashierCount = 0;
         for (const std::string& f : c.files)
             OnServer(f, f == "1234567.PRC" ? Package(newProducts) : CrLf({Cashier("00000007", "Ann")}));
-        EXPECT_EQ(RunOn(ftp.Host(), CommMode::DownloadOnly), 0);
+        EXPECT_EQ(RunOn(ftp.Host(), CommMode::DownloadOnly), CommResult::Done);
         EXPECT_TRUE(ServerFiles().empty());
         if (c.files[0] == "1234567.PRC") {
             EXPECT_EQ(Local("1234567.PRD"), newProducts);
@@ -204,7 +204,7 @@ TEST_F(DownloadTest, AProductUpdateAppliesAtOnceUnlessANewMasterCameWithIt) {
 
     // Alone: applied now, no restart.
     OnServer("1234567.PRU", update);
-    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);
     EXPECT_FALSE(gComm.gProductsUpdated);
     EXPECT_EQ(DescriptionOf("ADDED"), "FROM THE UPDATE");
     EXPECT_FALSE(fs::exists(dir / "Files/1234567.PRU"));
@@ -214,7 +214,7 @@ TEST_F(DownloadTest, AProductUpdateAppliesAtOnceUnlessANewMasterCameWithIt) {
     // waits for the next start, which applies it onto the new master.
     OnServer("1234567.PRU", CrLf({Product("LATER", "UPDATE AFTER MASTER")}));
     OnServer("1234567.PRC", Package(newProducts));
-    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);
     EXPECT_TRUE(gComm.gProductsUpdated);
     EXPECT_EQ(Local("1234567.PRD"), newProducts);
     EXPECT_TRUE(fs::exists(dir / "Files/1234567.PRU"));
@@ -243,7 +243,7 @@ TEST_F(DownloadTest, HostileNamesAreRefusedAndLeftOnTheServer) {
     for (const auto& [name, bytes] : hostile) OnServer(name, bytes);
     OnServer("1234567.SET", "100 REG01\r\n");
 
-    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);
 
     EXPECT_EQ(ServerFiles(), hostile);
     for (const auto& [name, bytes] : LocalFiles())
@@ -278,7 +278,7 @@ TEST_F(DownloadTest, OnlyThisTerminalsFilesAreFetchedEveryOtherNameStaysOnTheSer
     OnServer("1234567.csh", CrLf({Cashier("00000007", "Ann")}));
     const Files before = LocalFiles();
 
-    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);
 
     EXPECT_EQ(ServerFiles(), others);
     EXPECT_EQ(Local("Dial.Set"), phonebook);
@@ -298,7 +298,7 @@ TEST_F(DownloadTest, OnlyThisTerminalsFilesAreFetchedEveryOtherNameStaysOnTheSer
 
     // A session that finds only other names fetches nothing and asks for no
     // restart.
-    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);
     EXPECT_EQ(ServerFiles(), others);
     EXPECT_FALSE(gComm.gProductsUpdated);
 }
@@ -326,7 +326,7 @@ TEST_F(DownloadTest, AFolderNamedLikeAKindStaysOnTheServer) {
     server.Write("Files/1234567.CSH/inside.txt", "not for the register");
     OnServer("1234567.SET", "100 REG01\r\n");
 
-    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);
     EXPECT_EQ(Local("1234567.SET"), "100 REG01\r\n");
     EXPECT_TRUE(fs::is_directory(server / "Files/1234567.CSH"));
     EXPECT_EQ(server.Read("Files/1234567.CSH/inside.txt"), "not for the register");
@@ -356,7 +356,7 @@ TEST_F(DownloadTest, ABrokenPackageKeepsTheOldMasterAndStaysOnTheServer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OnServer("1234567.PRC", c.bytes);
-        EXPECT_EQ(RunOn(ftp.Host()), 0);
+        EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);
         EXPECT_EQ(Local("1234567.PRD"), oldProducts);
         EXPECT_FALSE(fs::exists(dir / "Files/1234567.PRC"));
         EXPECT_EQ(ServerFiles(), (Files{{"1234567.PRC", c.bytes}}));
@@ -367,7 +367,7 @@ TEST_F(DownloadTest, ABrokenPackageKeepsTheOldMasterAndStaysOnTheServer) {
     }
     // A sound package sent in its place arrives.
     OnServer("1234567.PRC", good);
-    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);
     EXPECT_EQ(Local("1234567.PRD"), newProducts);
     EXPECT_TRUE(gComm.gProductsUpdated);
 }
@@ -414,7 +414,7 @@ TEST_F(DownloadTest, APackagePastItsLimitsIsRefusedWholeAndTheOldMasterStays) {
         OnServer("1234567.CLC", package);
         SessionWindow window;
 
-        EXPECT_EQ(RunOn(ftp.Host(), CommMode::Full, c.limits, &window), 0);
+        EXPECT_EQ(RunOn(ftp.Host(), CommMode::Full, c.limits, &window), CommResult::Done);
 
         EXPECT_EQ(Local("1234567.CLI"), oldClients);
         EXPECT_FALSE(fs::exists(dir / "Files/1234567.CLC"));
@@ -429,7 +429,7 @@ TEST_F(DownloadTest, APackagePastItsLimitsIsRefusedWholeAndTheOldMasterStays) {
     // A package within its limits arrives.
     const std::string clients = CrLf({Fixed(210, {{12, "C100"}, {20, "New"}})});
     OnServer("1234567.CLC", Package(clients));
-    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);
     EXPECT_EQ(Local("1234567.CLI"), clients);
     EXPECT_TRUE(ServerFiles().empty());
     EXPECT_TRUE(gComm.gProductsUpdated);
@@ -467,7 +467,7 @@ TEST_F(DownloadTest, AFullDiskDuringAFetchKeepsTheOldFileAndTheNextSessionFetche
     OnServer("1234567.CLI", big);
     {
         FileSizeLimit full(64 * 1024);
-        EXPECT_EQ(RunOn(ftp.Host(), CommMode::DownloadOnly), 0);
+        EXPECT_EQ(RunOn(ftp.Host(), CommMode::DownloadOnly), CommResult::Done);
     }
     EXPECT_EQ(Local("1234567.CLI"), oldClients);
     EXPECT_FALSE(TemporaryIn(dir / "Files"));
@@ -475,7 +475,7 @@ TEST_F(DownloadTest, AFullDiskDuringAFetchKeepsTheOldFileAndTheNextSessionFetche
     EXPECT_FALSE(gComm.gProductsUpdated);
     EXPECT_TRUE(Logged("GetUpdates: Failed in download of client : get \"Files/1234567.CLI\""));
 
-    EXPECT_EQ(RunOn(ftp.Host(), CommMode::DownloadOnly), 0);
+    EXPECT_EQ(RunOn(ftp.Host(), CommMode::DownloadOnly), CommResult::Done);
     EXPECT_EQ(Local("1234567.CLI"), big);
     EXPECT_TRUE(ServerFiles().empty());
 }
@@ -493,7 +493,7 @@ TEST_F(DownloadTest, MoreThanAHundredNamesAreListedAndTheTerminalsFilesAmongThem
     }
     const Files sent = {{"1234567.CLU", "client update\r\n"}, {"1234567.ctg", CrLf({Fixed(37, {{1, "C01"}})})}};
     for (const auto& [name, bytes] : sent) OnServer(name, bytes);
-    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);
     EXPECT_EQ(ServerFiles(), others);
     for (const auto& [name, bytes] : sent) EXPECT_EQ(Local(name), bytes) << name;
     EXPECT_TRUE(Logged("GetUpdates: 130 file(s) not for this terminal left there: \""));
@@ -508,7 +508,7 @@ TEST_F(DownloadTest, AFileWhoseServerDeleteFailsIsFetchedAgainAndChangesNothingT
     OnServer("1234567.SET", "100 REG02\r\n");
     OnServer("1234567.CSH", CrLf({Cashier("00000007", "Ann")}));
 
-    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);
     EXPECT_EQ(Local("1234567.SET"), "100 REG02\r\n");
     EXPECT_TRUE(gComm.gProductsUpdated);
     EXPECT_EQ(gData.CashierTable[1].CashierName, "Ann");
@@ -517,7 +517,7 @@ TEST_F(DownloadTest, AFileWhoseServerDeleteFailsIsFetchedAgainAndChangesNothingT
 
     gData.CashierTable.assign(1, CashierRow{});
     gData.gCashierCount = 0;
-    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);
     EXPECT_FALSE(gComm.gProductsUpdated);  // no restart for the same file again
     EXPECT_EQ(gData.gCashierCount, 0);
     EXPECT_EQ(Local("1234567.SET"), "100 REG02\r\n");
@@ -549,7 +549,7 @@ TEST_F(DownloadTest, TheStaffLoggedInAreFoundAgainByNumberOrLoggedOut) {
     OnServer("1234567.CSH", CrLf({Cashier("00000007", "Ann"), Cashier("00000011", "Carl")}));
     OnServer("1234567.MAN", CrLf({Manager("00000009", "Boss")}));
     OnServer("1234567.SAL", CrLf({Salesman("00000005", "Sam"), Salesman("00000006", "Sue")}));
-    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);
     EXPECT_EQ(gReg.gCashierIndex, 1);
     EXPECT_EQ(gData.CashierTable[static_cast<std::size_t>(gReg.gCashierIndex)].CashierName, "Ann");
     EXPECT_EQ(gReg.gManagerIndex, 1);
@@ -559,7 +559,7 @@ TEST_F(DownloadTest, TheStaffLoggedInAreFoundAgainByNumberOrLoggedOut) {
     // Gone from the new tables: logged out, and told.
     loggedIn();
     OnServer("1234567.CSH", CrLf({Cashier("00000003", "Bob")}));
-    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);
     EXPECT_EQ(gReg.gCashierIndex, 0);
     EXPECT_EQ(screen.Text(kMessageLine), "Cashier 00000007 is no longer on file: logged out");
     EXPECT_TRUE(Logged("GetUpdates: cashier 00000007 is not in the new cashier file and is logged out"));
@@ -567,7 +567,7 @@ TEST_F(DownloadTest, TheStaffLoggedInAreFoundAgainByNumberOrLoggedOut) {
     loggedIn();
     OnServer("1234567.MAN", CrLf({Manager("00000008", "Old")}));
     OnServer("1234567.SAL", CrLf({Salesman("00000004", "Al")}));
-    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);
     EXPECT_EQ(gReg.gCashierIndex, 2);
     EXPECT_EQ(gReg.gManagerIndex, 0);
     EXPECT_FALSE(gReg.gAuthorized);
@@ -586,7 +586,7 @@ TEST_F(DownloadTest, TemporariesACrashLeftAreRemovedByTheNextSession) {
     ASSERT_TRUE(ftp.Running());
     dir.Write("Files/.download-a1b2c3", "half a master");
     dir.Write("Files/.download-zzzzzz", "half a package");
-    EXPECT_EQ(RunOn(ftp.Host()), 0);
+    EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);
     EXPECT_FALSE(TemporaryIn(dir / "Files"));
     EXPECT_TRUE(Logged("GetUpdates: 2 unfinished download(s) of an earlier session removed"));
     EXPECT_EQ(Local("1234567.PRD"), oldProducts);

@@ -74,7 +74,7 @@ protected:
     std::string ProgramLogText() const { return dir.Read("Files/1234567.LOG"); }
 
     // The account comes from gConstants (Tarvo.ini), as in the program.
-    std::int16_t Run(CommMode mode = CommMode::Full) {
+    CommResult Run(CommMode mode = CommMode::Full) {
         gConstants.servers.gFtpUser = kUser;
         gConstants.servers.gFtpPassword = kPassword;
         SessionSetup setup;
@@ -136,7 +136,7 @@ TEST_F(SessionConnectionTest, ASessionsStepsShareOneControlConnectionAndOneLogin
         auto ftp = StartServer();
         ASSERT_TRUE(ftp->Running());
         gConstants.servers.gFtpHost = ftp->Host();
-        EXPECT_EQ(Run(c.mode), 0) << ProgramLogText();
+        EXPECT_EQ(Run(c.mode), CommResult::Done) << ProgramLogText();
         const std::string log = ServerLog();
         EXPECT_EQ(CountLines(log, "FTP session opened"), 1) << log;
         EXPECT_EQ(CountLines(log, "logged in."), 1) << log;
@@ -170,7 +170,7 @@ TEST_F(SessionConnectionTest, OverFtpsTheUploadArrivesAndAnUntrustedServerNeverG
     UseIdentity("FtpTls=1\r\nFtpCaFile=backoffice.pem\r\n");
     EXPECT_EQ(gConstants.servers.gFtpCaFile, dir / "backoffice.pem");
     gConstants.servers.gFtpHost = tlsServer->Host();
-    EXPECT_EQ(Run(), 0) << ProgramLogText();
+    EXPECT_EQ(Run(), CommResult::Done) << ProgramLogText();
     EXPECT_EQ(server.Read("12091030.TRA").substr(0, 7), "0000003");
     EXPECT_EQ(Flags(), "11");
     EXPECT_EQ(CountLines(ServerLog(), "logged in."), 1);
@@ -187,7 +187,7 @@ TEST_F(SessionConnectionTest, OverFtpsTheUploadArrivesAndAnUntrustedServerNeverG
         gConstants.servers.gFtpHost = other->Host();
         clock.Set(LocalTime{2026, 12, 9, 10, 31, 0});
         WriteFile(".INV", 150, {Header("0000002", '1', "C100"), Header("0000003", '0', "C100")});
-        EXPECT_EQ(Run(), 2);
+        EXPECT_EQ(Run(), CommResult::NoLogin);
         const std::string log = ServerLog();
         EXPECT_NE(log.find("session opened"), std::string::npos) << "the server was not reached";
         EXPECT_EQ(log.find("USER"), std::string::npos) << log;
@@ -216,7 +216,7 @@ TEST_F(SessionConnectionTest, ATricklingServerEndsEachTransferAtItsDeadline) {
         UseIdentity(std::string("FtpTransferDeadline=") + c.transfer + "\r\nFtpSessionDeadline=" + c.session + "\r\n");
         gConstants.servers.gFtpHost = ftp->Host();
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(Run(), 3);
+        EXPECT_EQ(Run(), CommResult::SendFailed);
         // The sales file alone takes 10 s at 60 bytes a second, the listing
         // of the server's Files folder 4 minutes.
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
@@ -231,7 +231,7 @@ TEST_F(SessionConnectionTest, ATricklingServerEndsEachTransferAtItsDeadline) {
     ASSERT_TRUE(ftp->Running());
     UseIdentity("FtpTransferDeadline=2\r\n");
     gConstants.servers.gFtpHost = ftp->Host();
-    EXPECT_EQ(Run(CommMode::DownloadOnly), 0);
+    EXPECT_EQ(Run(CommMode::DownloadOnly), CommResult::Done);
     EXPECT_NE(ProgramLogText().find("GetUpdates: list \"Files\": given up at the longest an operation may take, 2 s"),
               std::string::npos)
         << ProgramLogText();
@@ -244,7 +244,7 @@ TEST_F(SessionConnectionTest, AListingPastTheCapIsCutAndTheLogSaysHowManyWereLef
     ASSERT_TRUE(ftp->Running());
     UseIdentity("FtpListingCap=100\r\n");
     gConstants.servers.gFtpHost = ftp->Host();
-    EXPECT_EQ(Run(CommMode::DownloadOnly), 0);
+    EXPECT_EQ(Run(CommMode::DownloadOnly), CommResult::Done);
     EXPECT_NE(ProgramLogText()
                   .find("GetUpdates: the listing of \"Files\" was cut at 100 names; 19900 more left on the server"),
               std::string::npos)

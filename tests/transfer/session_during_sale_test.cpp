@@ -137,12 +137,10 @@ TEST_F(SessionDuringSaleTest, KeysAreRefusedWhileItRunsAndTheRestartWaitsForTheS
     ASSERT_EQ(gSale.gItemCount, 1);
     for (const ControlId& key : kKeys) ASSERT_TRUE(screen.Enabled(key)) << key;
 
-    gComm.gOperationMode = CommMode::Full;
-    gComm.gCommHidden = true;
-    std::vector<std::int16_t> results;
-    Communicate([&results] {
-        results.push_back(gComm.gCommResult);
-        if (gComm.gProductsUpdated) Restart_WhenNoSale();
+    std::vector<CommResult> results;
+    Communicate({CommMode::Full, true}, [&results](const CommOutcome& done) {
+        results.push_back(done.result);
+        if (done.mastersChanged) Restart_WhenNoSale();
     });
     ASSERT_TRUE(results.empty());  // it waits on the server in the background
 
@@ -179,7 +177,7 @@ TEST_F(SessionDuringSaleTest, KeysAreRefusedWhileItRunsAndTheRestartWaitsForTheS
     EXPECT_EQ(program.restarts, 0);
 
     ASSERT_TRUE(runner.RunUntilIdle(15000));
-    EXPECT_EQ(results, (std::vector<std::int16_t>{0}));
+    EXPECT_EQ(results, (std::vector<CommResult>{CommResult::Done}));
     EXPECT_EQ(dir.Read("Files/1234567.PRD"), newProducts);  // installed, read at the next start
     // The sale is open: no restart yet, the cashier is told it comes.
     EXPECT_EQ(program.restarts, 0);
@@ -240,7 +238,7 @@ TEST_F(SessionDuringSaleTest, AMasterFetchedInAFailedSessionRestartsTheProgramFr
         server.Write("Files/1234567.PRC", package);
         c.run();
         ASSERT_TRUE(runner.RunUntilIdle(15000));
-        EXPECT_EQ(gComm.gCommResult, 3);
+        EXPECT_EQ(gComm.gCommResult, CommResult::SendFailed);
         EXPECT_EQ(dir.Read("Files/1234567.PRD"), newProducts);
         EXPECT_FALSE(fs::exists(server / "Files/1234567.PRC"));
         EXPECT_EQ(program.restarts, 1);

@@ -100,8 +100,8 @@ protected:
         setup.runner = &runner;
         setup.window = &window;
         BackOfficeSession session(setup);
-        std::vector<std::int16_t> results;
-        session.Start(mode, hidden, [&](std::int16_t r) { results.push_back(r); });
+        std::vector<CommResult> results;
+        session.Start(mode, hidden, [&](CommResult r) { results.push_back(r); });
         // The window is up with the Internet step under way before any
         // network step has answered.
         EXPECT_EQ(view.shown, !hidden);
@@ -110,7 +110,7 @@ protected:
         EXPECT_TRUE(runner.RunUntilIdle(15000));
         EXPECT_EQ(results.size(), 1u);
         EXPECT_FALSE(view.shown);
-        return results.empty() ? -1 : results[0];
+        return results.empty() ? -1 : static_cast<std::int16_t>(results[0]);  // the number, as the tables give it
     }
 
     ManualRunner runner;
