@@ -18,6 +18,7 @@
 #include "print/pole_display.h"
 #include "pty_pair.h"
 #include "register/register_fixture.h"
+#include "sale/sales_page.h"
 #include "sale/totals.h"
 #include "screen/controls.h"
 #include "screen/messages.h"
@@ -508,6 +509,29 @@ TEST_F(PoleDisplayTest, SaleGoesOnWhenTheDisplayIsDisconnected) {
     const std::string expected =
         kInit0 + kLine1Set0 + "Coffee mug" + B(10) + kLine2Set0 + "(x3)" + B(16) + kCell27Set0 + B(8) + "$7.50";
     EXPECT_EQ(pty.ReadB(expected.size()), expected);
+}
+
+TEST_F(PoleDisplayTest, ADiscountTheTotalsRefuseLeavesTheDisplayAsItWas) {
+    const std::string file = dir.Write("lpt1.out", "");
+    Map("LPT1=" + file + "\n");
+    gSettings.gDisplayPort = 7;
+    gSale.gTaxRate = {0, 5, 0, 0};
+    gSale.gItemCount = 1;
+    gSale.gLines[1].description = "Mug";
+    gSale.gLines[1].unitPrice = M("5");
+    gSale.gLines[1].quantity = 1;
+    gSale.gLines[1].taxFlags = "t  ";
+    ASSERT_TRUE(Totals_Update());
+    const std::string shown = AsLines({kLine1Set0 + "Mug" + B(17), kLine2Set0 + B(15) + "$5.00"});
+    ASSERT_EQ(dir.Read("lpt1.out"), shown);
+
+    // A negative sale discount that takes the taxed total beyond the currency range.
+    screen.SetText(kEntryBox, "-900000000000000");
+    Sales_Process(15);
+    EXPECT_EQ(screen.Text(kMessageLine), "Invalid Entry");
+    EXPECT_EQ(gSale.gSaleDiscount, Money());
+    EXPECT_EQ(gDisplay.gDisplayError, 0);
+    EXPECT_EQ(dir.Read("lpt1.out"), shown);
 }
 
 TEST_F(PoleDisplayTest, PriceCheckReturnsToTheGreetingAfterTwelveSeconds) {
