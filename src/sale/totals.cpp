@@ -221,10 +221,24 @@ void Totals_Take(const SaleTotalsResult& r) {
     s.gTax3 = r.tax3;
     s.gTotal = r.total;
 
+    SaleTotals totals;
+    totals.subtotal = s.gSubtotal;
+    totals.saleDiscount = s.gSaleDiscount;
+    totals.tax1 = s.gTax1;
+    totals.tax2 = s.gTax2;
+    totals.tax3 = s.gTax3;
+    totals.total = s.gTotal;
+    totals.balanceDue = s.gBalanceDue;
+    totals.lineCount = s.gItemCount;
+    if (s.gItemCount >= 1 && s.gItemCount <= kMaxSaleLines) {
+        const SaleLine& newest = s.gLines[static_cast<std::size_t>(s.gItemCount)];
+        totals.newest = {newest.description, newest.quantity, newest.extension};
+    }
+
     if (s.gItemCount > 0) Screen().SetEnabled(kPaymentKey, true);
-    Total_Display(s.gTotal);
+    Total_Display(totals.total);
     Total_Activate();
-    SaleEvents().Sale_TotalsChanged();
+    SaleEvents().Sale_TotalsChanged(totals);
 }
 
 void Total_Display(Money total) {
