@@ -60,11 +60,11 @@ std::string Amount(std::string_view text) { return Trim(Money::Parse(text).value
 
 }  // namespace
 
-void Total_UpdateCaption() {
+void Total_UpdateCaption(Money total) {
     const int language = gSettings.gLanguage;
     if (language != 1 && language != 2) return;  // other languages keep their captions
     const bool hints = gSettings.gKeyboardHints != 0;
-    const bool refund = gSale.gTotal < Money() && gReg.gKeyPage != KeyPage::Payment;
+    const bool refund = total < Money() && gReg.gKeyPage != KeyPage::Payment;
     const KeyCaptions& c = kKeyCaptions[language - 1][hints ? 1 : 0][refund ? 1 : 0];
     Screen().SetCaption(kTotalKey, c.total);
     Screen().SetCaption(kPaymentKey, c.payment);

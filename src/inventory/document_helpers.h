@@ -3,10 +3,13 @@
 // purchase, the cancelled sale and its journal record, and the command file
 // that asks the back office to start a physical count.
 #pragma once
+#include "common/money.h"
 
 namespace tarvo {
 
-void Total_UpdateCaption();
+// The Total and Payment key captions for a sale of `total` (a negative total
+// off the payment page is a credit note and a refund).
+void Total_UpdateCaption(Money total);
 void Product_Display_Info();
 void Sale_Cancel();
 void CommandFile_Create(int command);

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <string>
 
+#include "common/money.h"
+#include "data/sale_state.h"
+
 namespace tarvo {
 
 // What a saved sale or document leaves for the Total key to finish.
@@ -29,15 +32,30 @@ struct SaleSaveResult {
     explicit operator bool() const { return saved; }
 };
 
+// The sale's figures as its totals were recomputed: what the register shows
+// of them (the Total captions, the pole display).
+struct SaleTotals {
+    Money subtotal, saleDiscount, tax1, tax2, tax3, total, balanceDue;
+    // The number of lines; the newest is line `lineCount` (none at 0).
+    int lineCount = 0;
+    // The newest line as the pole display shows it.
+    struct Line {
+        std::string description;
+        double quantity = 0;
+        Money extension;
+    } newest;
+};
+
 class SaleObserver {
 public:
     virtual ~SaleObserver() = default;
 
-    // Line `line` of gSale was added (a sale or purchase line; not a stock
+    // `line` was added to the sale (a sale or purchase line; not a stock
     // count, nor a void line that found nothing to void).
-    virtual void Sale_LineAdded(int line) = 0;
-    // gSale's totals were recomputed and the Total key enabled or not.
-    virtual void Sale_TotalsChanged() = 0;
+    virtual void Sale_LineAdded(const SaleLine& line) = 0;
+    // The sale's totals were recomputed to `totals` and the Total key enabled
+    // or not.
+    virtual void Sale_TotalsChanged(const SaleTotals& totals) = 0;
     // The sale was written to the invoice files as `result.recordNo`.
     virtual void Sale_Saved(const SaleSaveResult& result) = 0;
 };

@@ -176,8 +176,8 @@ public:
 // Nobody above the sale: what the sale reports goes nowhere.
 class SaleObserverStandIn : public SaleObserver {
 public:
-    void Sale_LineAdded(int) override {}
-    void Sale_TotalsChanged() override {}
+    void Sale_LineAdded(const SaleLine&) override {}
+    void Sale_TotalsChanged(const SaleTotals&) override {}
     void Sale_Saved(const SaleSaveResult&) override {}
 };
 

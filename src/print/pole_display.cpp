@@ -129,13 +129,16 @@ void Fail(const std::string& text, const std::string& why) {
     gDisplay.gDisplayError = 1;
 }
 
-// The frame every screen shares. `needsLine`: nothing to show when the sale
-// has no line. True when the screen was written.
+bool HasLines(int lineCount) { return lineCount >= 1 && lineCount <= kMaxSaleLines; }
+bool SaleHasLines() { return HasLines(gSale.gItemCount); }
+
+// The frame every screen shares. `shown`: false when there is nothing to
+// show (a sale without lines). True when the screen was written.
 template <typename Build>
-bool Screen_Show(const char* operation, bool needsLine, Build build) {
+bool Screen_Show(const char* operation, bool shown, Build build) {
     gDisplay.gDisplayError = 0;
     if (Port() < 1 || Port() > kParallel) return false;
-    if (needsLine && (gSale.gItemCount < 1 || gSale.gItemCount > kMaxSaleLines)) return false;
+    if (!shown) return false;
     Customer_Open();
     if (gDisplay.gDisplayError != 0) return false;  // logged by Customer_Open
     const std::vector<std::string> pieces = build();
@@ -175,16 +178,16 @@ void Customer_Open() {
 }
 
 void Customer_Greeting() {
-    Screen_Show("Customer_Greeting", false, [] { return TwoLines(gSettings.gDisplayLine1, gSettings.gDisplayLine2); });
+    Screen_Show("Customer_Greeting", true, [] { return TwoLines(gSettings.gDisplayLine1, gSettings.gDisplayLine2); });
 }
 
 void Customer_Thankyou() {
-    Screen_Show("Customer_Thankyou", true,
+    Screen_Show("Customer_Thankyou", SaleHasLines(),
                 [] { return TwoLines(Msg(Message::TransactionComplete), Msg(Message::ThankYou)); });
 }
 
 void Customer_PriceChecker() {
-    const bool shown = Screen_Show("Customer_PriceChecker", false, [] {
+    const bool shown = Screen_Show("Customer_PriceChecker", true, [] {
         return std::vector<std::string>{Sequence(Seq::Line1) + Fit(gSale.gPriceCheckText, kWidth),
                                         Sequence(Seq::Line2) + Right(gSale.gPriceCheckPrice, Line2Width())};
     });
@@ -194,9 +197,9 @@ void Customer_PriceChecker() {
     }
 }
 
-void Customer_Product() {
-    Screen_Show("Customer_Product", true, [] {
-        const SaleLine& line = gSale.gLines[static_cast<std::size_t>(gSale.gItemCount)];
+void Customer_Product(const SaleTotals& totals) {
+    Screen_Show("Customer_Product", HasLines(totals.lineCount), [&totals] {
+        const SaleTotals::Line& line = totals.newest;
         const Money extension = line.extension;
         const std::string amount = extension.Format(extension > Money() ? "$####0.00" : "##,##0.00");
         const double quantity = line.quantity;
@@ -219,7 +222,7 @@ void Customer_Product() {
 }
 
 void Customer_Total() {
-    Screen_Show("Customer_Total", true, [] {
+    Screen_Show("Customer_Total", SaleHasLines(), [] {
         const SaleState& s = gSale;
         const std::string due = s.gBalanceDue.Format("$###,##0.00");
         std::vector<std::string> pieces{Sequence(Seq::Line1) + Cut(Msg(Message::TotalLabel91), kWidth - kAmountWidth) +

@@ -34,6 +34,8 @@
 #pragma once
 #include <cstdint>
 
+#include "kernel/sale_observer.h"
+
 namespace tarvo {
 
 struct DisplayState {
@@ -49,9 +51,10 @@ extern DisplayState gDisplay;
 void Customer_Open();
 // The two greeting lines (settings 477 and 478).
 void Customer_Greeting();
-// The newest sale line: its description, then its amount, with "(xQ)" in
-// front when the quantity is not exactly 1. Nothing when the sale has no line.
-void Customer_Product();
+// The newest line of the sale whose totals are `totals`: its description,
+// then its amount, with "(xQ)" in front when the quantity is not exactly 1.
+// Nothing when the sale has no line.
+void Customer_Product(const SaleTotals& totals);
 // "Total: " with the balance due, and the change due when it is not 0.
 // Nothing when the sale has no line.
 void Customer_Total();

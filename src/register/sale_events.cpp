@@ -1,7 +1,5 @@
 #include "register/sale_events.h"
 
-#include <cstddef>
-
 #include "config/settings.h"
 #include "data/sale_state.h"
 #include "inventory/document_helpers.h"
@@ -11,17 +9,17 @@
 
 namespace tarvo {
 
-void RegisterSaleObserver::Sale_LineAdded(int line) {
-    if (!gSettings.gOnlineStockCheck || line < 1 || line > kMaxSaleLines) return;
-    SaleState& s = gSale;
-    s.gOnlineProduct = s.gLines[static_cast<std::size_t>(line)].product;
-    Online().Online_Product_CheckStock(s.gOnlineProduct);
+void RegisterSaleObserver::Sale_LineAdded(const SaleLine& line) {
+    if (!gSettings.gOnlineStockCheck) return;
+    // The price change of the prompt line works on the product checked last.
+    gSale.gOnlineProduct = line.product;
+    Online().Online_Product_CheckStock(line.product);
 }
 
-void RegisterSaleObserver::Sale_TotalsChanged() {
-    Customer_Product();
+void RegisterSaleObserver::Sale_TotalsChanged(const SaleTotals& totals) {
+    Customer_Product(totals);
     if (gDisplay.gDisplayError != 0) CIATime(Msg(Message::ErrorCustomerDisplayIsDisconnected), 5);
-    Total_UpdateCaption();
+    Total_UpdateCaption(totals.total);
 }
 
 void RegisterSaleObserver::Sale_Saved(const SaleSaveResult&) {}

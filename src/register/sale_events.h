@@ -9,8 +9,8 @@ namespace tarvo {
 
 class RegisterSaleObserver final : public SaleObserver {
 public:
-    void Sale_LineAdded(int line) override;
-    void Sale_TotalsChanged() override;
+    void Sale_LineAdded(const SaleLine& line) override;
+    void Sale_TotalsChanged(const SaleTotals& totals) override;
     // The Total key finishes a sale from the result its save returned;
     // nothing else follows a save.
     void Sale_Saved(const SaleSaveResult& result) override;

@@ -458,7 +458,7 @@ void AddLine(const std::string& record, bool kitComponent) {
         AskPurchaseQuestions();
     else if (!SettleSaleLine(n, undo))
         return;
-    SaleEvents().Sale_LineAdded(n);
+    SaleEvents().Sale_LineAdded(line);
 }
 
 // After a department key found its product: the product is added and, when a

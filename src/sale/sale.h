@@ -7,7 +7,10 @@
 // object works on; code that reads them goes through Sale::State() while the
 // methods that replace its direct writes are built.
 #pragma once
+#include <optional>
+
 #include "data/sale_state.h"
+#include "sale/totals.h"
 
 namespace tarvo {
 
@@ -24,6 +27,21 @@ public:
     int LineCount() const { return state_->gItemCount; }
     // Line n, 1..LineCount().
     const SaleLine& Line(int n) const { return state_->gLines[static_cast<std::size_t>(n)]; }
+
+    // ---- totals ----
+    // The sale's totals computed from its lines, sale discount, tax rates and
+    // exemptions (Totals_Compute with the program's settings); none when an
+    // amount leaves the currency range. The sale is only read.
+    std::optional<SaleTotalsResult> Totals() const;
+    // A change planned on the sale as it is: no line replaced yet, its sale
+    // discount, tax rates, exemptions and tax status.
+    SaleChange Plan() const;
+    // The totals the sale would have with `change` made; none when they do
+    // not fit. The sale is only read.
+    std::optional<SaleTotalsResult> TotalsWith(const SaleChange& change) const;
+    // Makes `change`: its lines replace the sale's, its discount, rates,
+    // exemptions and status become the sale's. The totals are not taken.
+    void Apply(SaleChange change);
 
 private:
     SaleState* state_;

@@ -19,6 +19,7 @@
 #include "kernel/register_state.h"
 #include "sale/entry_helpers.h"
 #include "sale/modes.h"
+#include "sale/sale.h"
 #include "sale/totals.h"
 #include "screen/controls.h"
 #include "screen/entry_box.h"
@@ -60,10 +61,7 @@ double EntryValue() { return Num_Val(Entry()); }
 // The value of the entry as a currency amount; nullopt when it does not fit.
 std::optional<Money> EntryAmount() { return Money::Parse(Entry()); }
 
-bool HasHighlightedLine() {
-    const SaleState& s = gSale;
-    return s.gSelectedLine > 0 && s.gSelectedLine <= s.gItemCount;
-}
+bool HasHighlightedLine(const SaleState& s) { return s.gSelectedLine > 0 && s.gSelectedLine <= s.gItemCount; }
 
 // "$" and the price as plain decimal text ("$10", "$4.5").
 std::string OldPriceText(Money price) { return "$" + price.TextDisplay(); }
@@ -89,48 +87,34 @@ std::optional<Money> Minus(Money a, Money b) {
     return Money::FromRaw(r);
 }
 
-// What a key changes on lines and the sale, taken before the change so that
-// totals which cannot hold the result give the sale back as it was.
-struct Snapshot {
-    std::vector<std::pair<int, SaleLine>> lines;  // line number, the line as it was
-    Money saleDiscount;
-    std::array<double, 4> taxRate{};
-    std::array<bool, 4> taxExempt{};
-    std::int16_t taxStatus = 0, topLine = 1;
-
-    static Snapshot Sale() {
-        const SaleState& s = gSale;
-        Snapshot snap;
-        snap.saleDiscount = s.gSaleDiscount;
-        snap.taxRate = s.gTaxRate;
-        snap.taxExempt = s.gTaxExempt;
-        snap.taxStatus = s.gTaxStatus;
-        snap.topLine = s.gTopLine;
-        return snap;
-    }
-    void Keep(int i) { lines.emplace_back(i, gSale.gLines[static_cast<std::size_t>(i)]); }
-    void Restore() const {
-        SaleState& s = gSale;
-        for (const auto& [i, line] : lines) s.gLines[static_cast<std::size_t>(i)] = line;
-        s.gSaleDiscount = saleDiscount;
-        s.gTaxRate = taxRate;
-        s.gTaxExempt = taxExempt;
-        s.gTaxStatus = taxStatus;
-        s.gTopLine = topLine;
-    }
-};
-
-// Totals_Update; when the totals refuse the change, the sale goes back to
-// the snapshot (Totals_Update has said "Invalid Entry").
-bool TotalsOrUndo(const Snapshot& snap) {
-    if (Totals_Update()) return true;
-    snap.Restore();
+// The totals refused a planned change, which was not made: "Invalid Entry",
+// and the receipt redrawn as the sale is.
+void Refused() {
+    Say(Message::InvalidEntry);
     Receipt_Display();
-    return false;
 }
 
-void TopLineRule() {
-    SaleState& s = gSale;
+// The sale's planned line `n`, taken into `change` as the sale holds it.
+SaleLine& PlanLine(const Sale& sale, SaleChange& change, int n) {
+    change.lines.emplace_back(n, sale.Line(n));
+    return change.lines.back().second;
+}
+
+// Tax status 0-7 into the change: its exemption flags and the status.
+void PlanStatus(SaleChange& change, int status) {
+    if (status < 0 || status > 7) return;
+    const auto& flags = kStatusFlags[static_cast<std::size_t>(status)];
+    for (std::size_t k = 1; k <= 3; ++k) change.taxExempt[k] = flags[k - 1];
+    change.taxStatus = static_cast<std::int16_t>(status);
+}
+
+std::string LettersOf(const std::array<bool, 4>& taxExempt) {
+    std::string letters;
+    for (std::size_t k = 1; k <= 3; ++k) letters += taxExempt[k] ? 'N' : 'T';
+    return letters;
+}
+
+void TopLineRule(SaleState& s) {
     if (s.gTopLine + 5 <= s.gItemCount) s.gTopLine = static_cast<std::int16_t>(s.gItemCount);
 }
 
@@ -141,12 +125,12 @@ bool ManagerHasRight(std::size_t right) {
     return rights.size() >= right && rights[right - 1] == '1';
 }
 
-void ShowTaxStatus() { SayWith(Message::TaxStatus, TaxStatus_Letters()); }
+void ShowTaxStatus(const std::array<bool, 4>& taxExempt) { SayWith(Message::TaxStatus, LettersOf(taxExempt)); }
 
 // ---- the keys -----------------------------------------------------------------------
 
-void CaseLetter() {
-    SaleState& s = gSale;
+void CaseLetter(Sale& sale) {
+    SaleState& s = sale.State();
     const auto& labels = gSettings.gCaseLabel;
     const std::string& current = s.gCaseLetter;
     int next = -1;  // 0..3 for "a".."d"
@@ -167,7 +151,7 @@ void CaseLetter() {
     Say(Message::CaseSelectionCancelled);
 }
 
-void TaxRate() {
+void TaxRate(Sale& sale) {
     if (Entry().empty()) {
         Say(Message::InvalidEntry);
         return;
@@ -192,19 +176,28 @@ void TaxRate() {
         Say(Message::InvalidEntry);
         return;
     }
-    const Snapshot snap = Snapshot::Sale();
-    SaleState& s = gSale;
-    if (row.TaxChoiceKind != 0) s.gTaxRate[static_cast<std::size_t>(row.TaxChoiceKind)] = row.TaxChoiceRate;
+    SaleChange change = sale.Plan();
+    if (row.TaxChoiceKind != 0) change.taxRate[static_cast<std::size_t>(row.TaxChoiceKind)] = row.TaxChoiceRate;
+    const std::string& status = row.TaxChoiceStatus;
+    const bool statusGiven = status.size() == 1 && status[0] >= '0' && status[0] <= '7';
+    if (statusGiven) PlanStatus(change, status[0] - '0');
+    const std::array<bool, 4> taxExempt = change.taxExempt;
+    std::optional<SaleTotalsResult> totals = sale.TotalsWith(change);
+    if (totals) sale.Apply(std::move(change));
     if (row.TaxChoiceCode != "000") {
+        // The client key works on the sale with its new rates and status
+        // (a client discount recomputes the totals) and may change its
+        // lines: the totals come again from the sale it leaves.
         Screen().SetText(kEntryBox, row.TaxChoiceCode);
         RegisterKeys().BOp_Click(kClientKey);
+        if (totals) totals = sale.Totals();
     }
-    const std::string& status = row.TaxChoiceStatus;
-    if (status.size() == 1 && status[0] >= '0' && status[0] <= '7') {
-        TaxStatus_Apply(status[0] - '0');
-        ShowTaxStatus();
+    if (statusGiven) ShowTaxStatus(taxExempt);
+    if (!totals) {
+        Refused();
+        return;
     }
-    TotalsOrUndo(snap);
+    Totals_Take(*totals);
 }
 
 void TaxExempt() {
@@ -224,70 +217,76 @@ void TaxExempt() {
         Say(Message::ManagerNotAllowedAccess);
 }
 
-void ItemNote() {
-    SaleState& s = gSale;
-    if (Entry().empty() || s.gItemCount <= 0) {
+void ItemNote(Sale& sale) {
+    if (Entry().empty() || sale.LineCount() <= 0) {
         Say(Message::InvalidEntry);
         return;
     }
     Strip_Text();
-    Snapshot snap = Snapshot::Sale();
-    snap.Keep(s.gItemCount);
-    const auto n = static_cast<std::size_t>(s.gItemCount);
-    s.gLines[n].note = Entry();
-    s.gLines[n].hasNote = true;
+    SaleChange change = sale.Plan();
+    SaleLine& line = PlanLine(sale, change, sale.LineCount());
+    line.note = Entry();
+    line.hasNote = true;
+    const std::optional<SaleTotalsResult> totals = sale.TotalsWith(change);
+    if (!totals) {
+        Refused();
+        return;
+    }
+    sale.Apply(std::move(change));
     Receipt_Display();
-    TotalsOrUndo(snap);
+    Totals_Take(*totals);
 }
 
-void SaleReference() {
+void SaleReference(Sale& sale) {
     if (Entry().empty()) {
         Say(Message::InvalidEntry);
         return;
     }
     Strip_Text();
-    gSale.gSaleReference = Entry();
-    SayWith(Message::ReferenceLabel, gSale.gSaleReference);
+    sale.State().gSaleReference = Entry();
+    SayWith(Message::ReferenceLabel, sale.State().gSaleReference);
 }
 
-void MerchandiseDiscount() {
-    SaleState& s = gSale;
-    if (!Entry().empty() || s.gItemCount <= 0) {
+void MerchandiseDiscount(Sale& sale) {
+    if (!Entry().empty() || sale.LineCount() <= 0) {
         Say(Message::InvalidEntry);
         return;
     }
     Screen().SetText(kEntryBox, "20");
     const double p = kMerchandisePercent;
-    Snapshot snap = Snapshot::Sale();
-    for (int i = 1; i <= s.gItemCount && i <= kMaxSaleLines; ++i) {
-        SaleLine& line = s.gLines[static_cast<std::size_t>(i)];
+    SaleChange change = sale.Plan();
+    for (int i = 1; i <= sale.LineCount() && i <= kMaxSaleLines; ++i) {
+        const SaleLine& line = sale.Line(i);
         const std::optional<ProductMatch> found = Product_Find(line.key);
         if (!found || found->recNo == 0) continue;
         if (Trim(Mid(found->record, 34, 6)) == kExcludedCategory) continue;
         const auto unit = PercentOff(line.unitPrice, p);
         const auto extension = unit ? ExtensionOf(*unit, line.quantity, line.priceUnits) : std::nullopt;
         if (!unit || !extension) {
-            snap.Restore();
             Say(Message::InvalidEntry);
             return;
         }
-        snap.Keep(i);
-        const std::string old = OldPriceText(line.unitPrice);
-        line.unitPrice = *unit;
-        line.extension = *extension;
-        line.note = Msg(Message::DsctPercent) + "20 (" + old + ")";
-        line.hasNote = true;
+        SaleLine& planned = PlanLine(sale, change, i);
+        planned.unitPrice = *unit;
+        planned.extension = *extension;
+        planned.note = Msg(Message::DsctPercent) + "20 (" + OldPriceText(line.unitPrice) + ")";
+        planned.hasNote = true;
     }
-    TopLineRule();
+    const std::optional<SaleTotalsResult> totals = sale.TotalsWith(change);
+    if (!totals) {
+        Refused();
+        return;
+    }
+    sale.Apply(std::move(change));
+    TopLineRule(sale.State());
     Receipt_Display();
-    if (!TotalsOrUndo(snap)) return;
+    Totals_Take(*totals);
     SayWith(Message::DiscountPercent, "20", 0);
 }
 
 // Keys 13 (amount off) and 14 (percentage off) on one line.
-void LineDiscount(bool percent) {
-    SaleState& s = gSale;
-    if (Entry().empty() || s.gItemCount <= 0) {
+void LineDiscount(Sale& sale, bool percent) {
+    if (Entry().empty() || sale.LineCount() <= 0) {
         Say(Message::InvalidEntry);
         return;
     }
@@ -298,15 +297,15 @@ void LineDiscount(bool percent) {
         Say(Message::InvalidEntry);
         return;
     }
-    int line = s.gItemCount;
-    if (HasHighlightedLine()) {
+    int line = sale.LineCount();
+    if (HasHighlightedLine(sale.State())) {
         if (value < 0) {
             Say(Message::NegativePriceIsDisallowed);
             return;
         }
-        line = s.gSelectedLine;
+        line = sale.State().gSelectedLine;
     }
-    SaleLine& saleLine = s.gLines[static_cast<std::size_t>(line)];
+    const SaleLine& saleLine = sale.Line(line);
     const Money price = saleLine.unitPrice;
     const bool ceilingPasses = percent ? value <= 100 : price >= *amount;
     if (!ceilingPasses) return;
@@ -322,21 +321,40 @@ void LineDiscount(bool percent) {
         Say(Message::InvalidEntry);
         return;
     }
-    Snapshot snap = Snapshot::Sale();
-    snap.Keep(line);
-    const std::string old = OldPriceText(price);
-    saleLine.unitPrice = *unit;
-    saleLine.extension = *extension;
+    SaleChange change = sale.Plan();
+    SaleLine& planned = PlanLine(sale, change, line);
+    planned.unitPrice = *unit;
+    planned.extension = *extension;
+    planned.note =
+        Msg(percent ? Message::DsctPercent : Message::DiscountDollar) + entry + " (" + OldPriceText(price) + ")";
+    planned.hasNote = true;
+    const std::optional<SaleTotalsResult> totals = sale.TotalsWith(change);
     SayWith(percent ? Message::DiscountPercent : Message::DiscountDollar, entry);
-    saleLine.note = Msg(percent ? Message::DsctPercent : Message::DiscountDollar) + entry + " (" + old + ")";
-    saleLine.hasNote = true;
-    TopLineRule();
+    if (!totals) {
+        Refused();
+        return;
+    }
+    sale.Apply(std::move(change));
+    TopLineRule(sale.State());
     Receipt_Display();
-    TotalsOrUndo(snap);
+    Totals_Take(*totals);
 }
 
-void SaleDiscountAmount() {
-    SaleState& s = gSale;
+// The sale discount `discount`, when the totals with it fit.
+void SaleDiscount(Sale& sale, Money discount) {
+    SaleChange change = sale.Plan();
+    change.saleDiscount = discount;
+    const std::optional<SaleTotalsResult> totals = sale.TotalsWith(change);
+    if (!totals) {
+        Refused();
+        return;
+    }
+    sale.Apply(std::move(change));
+    Totals_Take(*totals);
+    Discount_Display();
+}
+
+void SaleDiscountAmount(Sale& sale) {
     if (Entry().empty()) {
         Say(Message::InvalidEntry);
         return;
@@ -346,21 +364,16 @@ void SaleDiscountAmount() {
         Say(Message::InvalidEntry);
         return;
     }
-    if (!(s.gSubtotal >= *amount)) return;
-    const Snapshot snap = Snapshot::Sale();
-    s.gSaleDiscount = CentRoundUp(*amount);
-    if (TotalsOrUndo(snap)) Discount_Display();
+    if (!(sale.State().gSubtotal >= *amount)) return;
+    SaleDiscount(sale, CentRoundUp(*amount));
 }
 
-void SaleDiscountPercent() {
-    SaleState& s = gSale;
+void SaleDiscountPercent(Sale& sale) {
     if (Entry().empty()) {
         Say(Message::InvalidEntry);
     } else if (const double value = EntryValue(); value <= 100) {
-        if (const auto discount = CentsOf(s.gSubtotal.ToDouble() * (value / 100))) {
-            const Snapshot snap = Snapshot::Sale();
-            s.gSaleDiscount = *discount;
-            if (TotalsOrUndo(snap)) Discount_Display();
+        if (const auto discount = CentsOf(sale.State().gSubtotal.ToDouble() * (value / 100))) {
+            SaleDiscount(sale, *discount);
         } else {
             Say(Message::InvalidEntry);
         }
@@ -368,10 +381,9 @@ void SaleDiscountPercent() {
     DEA_Reset();
 }
 
-void ManualPrice() {
-    SaleState& s = gSale;
+void ManualPrice(Sale& sale) {
     DataState& d = gData;
-    if (HasHighlightedLine()) {
+    if (HasHighlightedLine(sale.State())) {
         if (Entry().empty()) {
             Say(Message::InvalidEntry);
             return;
@@ -386,13 +398,18 @@ void ManualPrice() {
             Say(Message::InvalidEntry);
             return;
         }
-        const int line = s.gSelectedLine;
-        const auto k = static_cast<std::size_t>(line);
-        Snapshot snap = Snapshot::Sale();
-        snap.Keep(line);
-        s.gLines[k].listPrice = *price;
-        s.gLines[k].unitPrice = *price;
-        if (TotalsOrUndo(snap)) Receipt_Display();
+        SaleChange change = sale.Plan();
+        SaleLine& planned = PlanLine(sale, change, sale.State().gSelectedLine);
+        planned.listPrice = *price;
+        planned.unitPrice = *price;
+        const std::optional<SaleTotalsResult> totals = sale.TotalsWith(change);
+        if (!totals) {
+            Refused();
+            return;
+        }
+        sale.Apply(std::move(change));
+        Totals_Take(*totals);
+        Receipt_Display();
         return;
     }
     if (Entry().empty()) {
@@ -415,8 +432,8 @@ void ManualPrice() {
     Mode_Display();
 }
 
-void PriceSearch() {
-    SaleState& s = gSale;
+void PriceSearch(Sale& sale) {
+    SaleState& s = sale.State();
     if (!s.gPriceSearch) {
         s.gPriceSearch = true;
         s.gStockSearch = false;
@@ -428,8 +445,8 @@ void PriceSearch() {
     Mode_Display();
 }
 
-void StockSearch() {
-    SaleState& s = gSale;
+void StockSearch(Sale& sale) {
+    SaleState& s = sale.State();
     if (!s.gStockSearch) {
         s.gStockSearch = true;
         s.gPriceSearch = false;
@@ -461,35 +478,39 @@ int TaxStatus_FromFlags() {
     return 0;  // every combination of three flags has a status
 }
 
-std::string TaxStatus_Letters() {
-    std::string letters;
-    for (std::size_t k = 1; k <= 3; ++k) letters += gSale.gTaxExempt[k] ? 'N' : 'T';
-    return letters;
-}
+std::string TaxStatus_Letters() { return LettersOf(gSale.gTaxExempt); }
 
 void Tax_Change() {
-    const Snapshot snap = Snapshot::Sale();
-    const int next = (gSale.gTaxStatus + 1) % 8;
-    TaxStatus_Apply(next < 0 ? 0 : next);
-    ShowTaxStatus();
-    TotalsOrUndo(snap);
+    Sale sale = CurrentSale();
+    SaleChange change = sale.Plan();
+    const int next = (change.taxStatus + 1) % 8;
+    PlanStatus(change, next < 0 ? 0 : next);
+    ShowTaxStatus(change.taxExempt);
+    const std::optional<SaleTotalsResult> totals = sale.TotalsWith(change);
+    if (!totals) {
+        Refused();
+        return;
+    }
+    sale.Apply(std::move(change));
+    Totals_Take(*totals);
 }
 
 void Sales_Process(int key) {
+    Sale sale = CurrentSale();
     switch (key) {
-    case 1: CaseLetter(); break;
-    case 3: TaxRate(); break;
+    case 1: CaseLetter(sale); break;
+    case 3: TaxRate(sale); break;
     case 4: TaxExempt(); break;
-    case 6: ItemNote(); break;
-    case 7: SaleReference(); break;
-    case 9: MerchandiseDiscount(); break;
-    case 13: LineDiscount(false); break;
-    case 14: LineDiscount(true); break;
-    case 15: SaleDiscountAmount(); break;
-    case 16: SaleDiscountPercent(); break;
-    case 21: ManualPrice(); break;
-    case 23: PriceSearch(); break;
-    case 24: StockSearch(); break;
+    case 6: ItemNote(sale); break;
+    case 7: SaleReference(sale); break;
+    case 9: MerchandiseDiscount(sale); break;
+    case 13: LineDiscount(sale, false); break;
+    case 14: LineDiscount(sale, true); break;
+    case 15: SaleDiscountAmount(sale); break;
+    case 16: SaleDiscountPercent(sale); break;
+    case 21: ManualPrice(sale); break;
+    case 23: PriceSearch(sale); break;
+    case 24: StockSearch(sale); break;
     default: break;
     }
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kernel/register_context.h"
+#include "sale/sale.h"
 #include "sale/sale_save.h"
 #include "screen/controls.h"
 #include "screen/messages.h"
@@ -101,22 +102,16 @@ Money Share(Money amount, double ratePercent, Checked& c) {
 
 bool Taxable(const std::string& flags, std::size_t tax) { return tax < flags.size() && flags[tax] == 't'; }
 
-}  // namespace
-
-std::optional<Money> Line_Extension(Money unitPrice, double quantity, double priceUnits) {
+// The totals of `n` lines (line i is lineAt(i)) with the sale discount, the
+// working tax rates and the exemptions given.
+template <typename LineAt>
+bool Compute(int n, LineAt lineAt, Money saleDiscount, const std::array<double, 4>& taxRate,
+             const std::array<bool, 4>& taxExempt, const Settings& settings, SaleTotalsResult& out) {
     Checked c;
-    const Money extension = CentRound(LineExtension(unitPrice, quantity, priceUnits, c));
-    if (!c.ok) return std::nullopt;
-    return extension;
-}
-
-bool Totals_Compute(const SaleState& sale, const Settings& settings, SaleTotalsResult& out) {
-    Checked c;
-    const int n = std::clamp<int>(sale.gItemCount, 0, kMaxSaleLines);
 
     out.uniformTaxFlags = true;
     for (int i = 2; i <= n; ++i) {
-        if (sale.gLines[i].taxFlags != sale.gLines[1].taxFlags) {
+        if (lineAt(i).taxFlags != lineAt(1).taxFlags) {
             out.uniformTaxFlags = false;
             break;
         }
@@ -127,7 +122,7 @@ bool Totals_Compute(const SaleState& sale, const Settings& settings, SaleTotalsR
     const bool tax3IncludesTax2 = settings.gTax3IncludesTax2;
     Money subtotal, base1, base2, base3;
     for (int i = 1; i <= n; ++i) {
-        const SaleLine& line = sale.gLines[static_cast<std::size_t>(i)];
+        const SaleLine& line = lineAt(i);
         const Money extension = CentRound(LineExtension(line.unitPrice, line.quantity, line.priceUnits, c));
         out.extension[i] = extension;
         subtotal = CentRoundUp(c.Add(subtotal, extension));
@@ -137,14 +132,14 @@ bool Totals_Compute(const SaleState& sale, const Settings& settings, SaleTotalsR
         if (Taxable(flags, 1)) {
             base2 = c.Add(base2, extension);
             if (tax2IncludesTax1 || tax3IncludesTax1) {
-                const Money tax1Share = Share(extension, sale.gTaxRate[1], c);
+                const Money tax1Share = Share(extension, taxRate[1], c);
                 if (tax2IncludesTax1) base2 = CentRound(c.Add(base2, tax1Share));
                 if (tax3IncludesTax1) base3 = CentRound(c.Add(base3, tax1Share));
             }
         }
         if (Taxable(flags, 2)) {
             base3 = c.Add(base3, extension);
-            if (tax3IncludesTax2) base3 = CentRound(c.Add(base3, Share(extension, sale.gTaxRate[2], c)));
+            if (tax3IncludesTax2) base3 = CentRound(c.Add(base3, Share(extension, taxRate[2], c)));
         }
         base1 = CentRound(base1);
         base2 = CentRound(base2);
@@ -152,16 +147,16 @@ bool Totals_Compute(const SaleState& sale, const Settings& settings, SaleTotalsR
         if (!c.ok) return false;
     }
 
-    const Money discount = c.Fit(sale.gSaleDiscount.Raw());
+    const Money discount = c.Fit(saleDiscount.Raw());
     Money* bases[] = {&base1, &base2, &base3};
     if (!discount.IsZero() && out.uniformTaxFlags && n >= 1) {
         for (std::size_t k = 0; k < 3; ++k)
-            if (Taxable(sale.gLines[1].taxFlags, k)) *bases[k] = CentRound(c.Sub(*bases[k], discount));
+            if (Taxable(lineAt(1).taxFlags, k)) *bases[k] = CentRound(c.Sub(*bases[k], discount));
     }
 
     Money taxes[3];
     for (std::size_t k = 0; k < 3; ++k)
-        if (!sale.gTaxExempt[k + 1]) taxes[k] = Share(*bases[k], sale.gTaxRate[k + 1], c);
+        if (!taxExempt[k + 1]) taxes[k] = Share(*bases[k], taxRate[k + 1], c);
 
     Money total = c.Sub(subtotal, discount);
     for (const Money& tax : taxes) total = c.Add(total, tax);
@@ -176,13 +171,43 @@ bool Totals_Compute(const SaleState& sale, const Settings& settings, SaleTotalsR
     return true;
 }
 
+}  // namespace
+
+std::optional<Money> Line_Extension(Money unitPrice, double quantity, double priceUnits) {
+    Checked c;
+    const Money extension = CentRound(LineExtension(unitPrice, quantity, priceUnits, c));
+    if (!c.ok) return std::nullopt;
+    return extension;
+}
+
+bool Totals_Compute(const SaleState& sale, const Settings& settings, SaleTotalsResult& out) {
+    const int n = std::clamp<int>(sale.gItemCount, 0, kMaxSaleLines);
+    const auto lineAt = [&sale](int i) -> const SaleLine& { return sale.gLines[static_cast<std::size_t>(i)]; };
+    return Compute(n, lineAt, sale.gSaleDiscount, sale.gTaxRate, sale.gTaxExempt, settings, out);
+}
+
+bool Totals_Compute(const SaleState& sale, const SaleChange& change, const Settings& settings, SaleTotalsResult& out) {
+    const int n = std::clamp<int>(sale.gItemCount, 0, kMaxSaleLines);
+    std::array<const SaleLine*, kMaxSaleLines + 1> lines{};
+    for (int i = 1; i <= n; ++i) lines[static_cast<std::size_t>(i)] = &sale.gLines[static_cast<std::size_t>(i)];
+    for (const auto& [i, line] : change.lines)
+        if (i >= 1 && i <= n) lines[static_cast<std::size_t>(i)] = &line;
+    const auto lineAt = [&lines](int i) -> const SaleLine& { return *lines[static_cast<std::size_t>(i)]; };
+    return Compute(n, lineAt, change.saleDiscount, change.taxRate, change.taxExempt, settings, out);
+}
+
 bool Totals_Update() {
-    SaleTotalsResult r;
-    if (!Totals_Compute(gSale, gSettings, r)) {
+    const std::optional<SaleTotalsResult> totals = CurrentSale().Totals();
+    if (!totals) {
         CIATime(Msg(Message::InvalidEntry), 5);
         return false;
     }
-    SaleState& s = gSale;
+    Totals_Take(*totals);
+    return true;
+}
+
+void Totals_Take(const SaleTotalsResult& r) {
+    SaleState& s = CurrentSale().State();
     const int n = std::clamp<int>(s.gItemCount, 0, kMaxSaleLines);
     for (int i = 1; i <= n; ++i) {
         SaleLine& line = s.gLines[static_cast<std::size_t>(i)];
@@ -196,22 +221,35 @@ bool Totals_Update() {
     s.gTax3 = r.tax3;
     s.gTotal = r.total;
 
+    SaleTotals totals;
+    totals.subtotal = s.gSubtotal;
+    totals.saleDiscount = s.gSaleDiscount;
+    totals.tax1 = s.gTax1;
+    totals.tax2 = s.gTax2;
+    totals.tax3 = s.gTax3;
+    totals.total = s.gTotal;
+    totals.balanceDue = s.gBalanceDue;
+    totals.lineCount = s.gItemCount;
+    if (s.gItemCount >= 1 && s.gItemCount <= kMaxSaleLines) {
+        const SaleLine& newest = s.gLines[static_cast<std::size_t>(s.gItemCount)];
+        totals.newest = {newest.description, newest.quantity, newest.extension};
+    }
+
     if (s.gItemCount > 0) Screen().SetEnabled(kPaymentKey, true);
-    Total_Display();
+    Total_Display(totals.total);
     Total_Activate();
-    SaleEvents().Sale_TotalsChanged();
-    return true;
+    SaleEvents().Sale_TotalsChanged(totals);
 }
 
-void Total_Display() {
+void Total_Display(Money total) {
     Screen().SetCaption(kTotalTitle, "Total");
-    Screen().SetText(kTotalCell, gSale.gTotal.Format(kAmountPattern));
+    Screen().SetText(kTotalCell, total.Format(kAmountPattern));
 }
 
 void Discount_Display() {
     SaleState& s = gSale;
     if (s.gSaleDiscount.IsZero()) {
-        Total_Display();
+        Total_Display(s.gTotal);
         return;
     }
     const std::string text = (-s.gSaleDiscount).Format(kAmountPattern);

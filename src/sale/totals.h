@@ -15,7 +15,10 @@
 //  - an exempt tax is 0 even though its base is computed.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "common/money.h"
 #include "config/settings.h"
@@ -39,6 +42,22 @@ struct SaleTotalsResult {
 // `out` is incomplete).
 bool Totals_Compute(const SaleState& sale, const Settings& settings, SaleTotalsResult& out);
 
+// A change to the sale's money that is not made yet: the lines it replaces
+// (as they would be) and the sale discount, working tax rates, exemptions
+// and tax status the sale would have. Planned first, the change is made only
+// when the totals of the changed sale fit (Sale::TotalsWith, Sale::Apply).
+struct SaleChange {
+    std::vector<std::pair<int, SaleLine>> lines;  // line number 1..item count, the line as it would be
+    Money saleDiscount;
+    std::array<double, 4> taxRate{};  // 1..3
+    std::array<bool, 4> taxExempt{};  // 1..3
+    std::int16_t taxStatus = 0;
+};
+
+// The totals `sale` would have with `change` made, computed as
+// Totals_Compute does; `sale` itself is only read.
+bool Totals_Compute(const SaleState& sale, const SaleChange& change, const Settings& settings, SaleTotalsResult& out);
+
 // One line's extension as the sale computes it: unit price x quantity, over
 // the price unit count when that is not 0, rounded to cents. None when it
 // leaves the currency range. The upload files use it too, so a line sent to
@@ -53,9 +72,14 @@ std::optional<Money> Line_Extension(Money unitPrice, double quantity, double pri
 // 5 seconds and the result is false (the caller takes back its change).
 bool Totals_Update();
 
-// "Total" over the total cell, which shows the total as "$###,##0.00"
+// What Totals_Update does once the totals fit: `totals` (computed from the
+// sale as it is now) written into the sale, then the total shown and the
+// observer told.
+void Totals_Take(const SaleTotalsResult& totals);
+
+// "Total" over the total cell, which shows `total` as "$###,##0.00"
 // ("-$5.00" for a refund).
-void Total_Display();
+void Total_Display(Money total);
 
 // The sale discount on the last line's note ("Total Discount -$5.00") and on
 // the message line ("Discount Applied -$5.00", 5 seconds); only the total

@@ -82,16 +82,14 @@ TEST_F(DocumentHelpersTest, TotalAndPaymentCaptionsByLanguageHintsAndRefund) {
                      std::to_string(static_cast<int>(c.page)));
         gSettings.gLanguage = static_cast<std::int16_t>(c.language);
         gSettings.gKeyboardHints = static_cast<std::int16_t>(c.hints);
-        gSale.gTotal = *Money::Parse(c.total);
         gReg.gKeyPage = c.page;
-        Total_UpdateCaption();
+        Total_UpdateCaption(*Money::Parse(c.total));
         EXPECT_EQ(screen.Caption(kTotalKey), c.totalKey);
         EXPECT_EQ(screen.Caption(kPaymentKey), c.paymentKey);
     }
     // Another language keeps what the keys show.
     gSettings.gLanguage = 3;
-    gSale.gTotal = Money();
-    Total_UpdateCaption();
+    Total_UpdateCaption(Money());
     EXPECT_EQ(screen.Caption(kTotalKey), "Credit\rNote");
     EXPECT_EQ(screen.Caption(kPaymentKey), "Refund");
 }

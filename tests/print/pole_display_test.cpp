@@ -18,6 +18,7 @@
 #include "print/pole_display.h"
 #include "pty_pair.h"
 #include "register/register_fixture.h"
+#include "sale/sales_page.h"
 #include "sale/totals.h"
 #include "screen/controls.h"
 #include "screen/messages.h"
@@ -54,6 +55,17 @@ void AddLine(const std::string& description, double quantity, const char* extens
     gSale.gLines[static_cast<std::size_t>(n)].description = description;
     gSale.gLines[static_cast<std::size_t>(n)].quantity = quantity;
     gSale.gLines[static_cast<std::size_t>(n)].extension = M(extension);
+}
+
+// The sale's newest line on the display, as the sale's totals report it.
+void ShowProduct() {
+    SaleTotals totals;
+    totals.lineCount = gSale.gItemCount;
+    if (totals.lineCount >= 1 && totals.lineCount <= kMaxSaleLines) {
+        const SaleLine& line = gSale.gLines[static_cast<std::size_t>(totals.lineCount)];
+        totals.newest = {line.description, line.quantity, line.extension};
+    }
+    Customer_Product(totals);
 }
 
 // One screen: how the register gets there, and the pieces it sends in set 0,
@@ -97,31 +109,31 @@ std::vector<ScreenCase> ScreenCases() {
              AddLine("Tea towel", 2, "9.98");
              AddLine("Coffee mug", 1, "5");
          },
-         Customer_Product,
+         ShowProduct,
          {kLine1Set0 + "Coffee mug" + B(10), kLine2Set0 + B(15) + "$5.00"},
          {kLine1Set1 + "Coffee mug" + B(10), kLine2Set1 + B(15) + "$5.00"},
          {"Coffee mug" + B(10), B(14) + "$5.00"}},
         {"product, quantity 2",
          [] { AddLine("Tea towel", 2, "9.98"); },
-         Customer_Product,
+         ShowProduct,
          {kLine1Set0 + "Tea towel" + B(11), kLine2Set0 + "(x2)" + B(16), kCell27Set0 + B(8) + "$9.98"},
          {kLine1Set1 + "Tea towel" + B(11), kLine2Set1 + "(x2)" + B(16), kCell27Set1 + B(8) + "$9.98"},
          {"Tea towel" + B(11), "(x2)", B(10) + "$9.98"}},
         {"product returned: no dollar sign",
          [] { AddLine("Coffee mug", -1, "-5"); },
-         Customer_Product,
+         ShowProduct,
          {kLine1Set0 + "Coffee mug" + B(10), kLine2Set0 + "(x-1)" + B(15), kCell27Set0 + B(8) + "-5.00"},
          {kLine1Set1 + "Coffee mug" + B(10), kLine2Set1 + "(x-1)" + B(15), kCell27Set1 + B(8) + "-5.00"},
          {"Coffee mug" + B(10), "(x-1)", B(9) + "-5.00"}},
         {"product by weight, no grouping in the amount",
          [] { AddLine("Smoked salmon", 1.25, "1234.5"); },
-         Customer_Product,
+         ShowProduct,
          {kLine1Set0 + "Smoked salmon" + B(7), kLine2Set0 + "(x1.25)" + B(13), kCell27Set0 + B(5) + "$1234.50"},
          {kLine1Set1 + "Smoked salmon" + B(7), kLine2Set1 + "(x1.25)" + B(13), kCell27Set1 + B(5) + "$1234.50"},
          {"Smoked salmon" + B(7), "(x1.25)", B(4) + "$1234.50"}},
         {"product free of charge",
          [] { AddLine("Gift bag", 1, "0"); },
-         Customer_Product,
+         ShowProduct,
          {kLine1Set0 + "Gift bag" + B(12), kLine2Set0 + B(16) + "0.00"},
          {kLine1Set1 + "Gift bag" + B(12), kLine2Set1 + B(16) + "0.00"},
          {"Gift bag" + B(12), B(15) + "0.00"}},
@@ -272,17 +284,17 @@ TEST_F(PoleDisplayTest, TextsLongerThanTheirRoomAreCutAndAmountsKeepTheirEnd) {
         {"long description, amount wider than 13 cells",
          1,
          [] { AddLine("Extra long product description", 2, "123456789012.34"); },
-         Customer_Product,
+         ShowProduct,
          {kLine1Set0 + "Extra long product d", kLine2Set0 + "(x2)" + B(16), kCell27Set0 + "3456789012.34"}},
         {"amount wider than the line",
          1,
          [] { AddLine("Boat", 1, "-123456789012345.67"); },
-         Customer_Product,
+         ShowProduct,
          {kLine1Set0 + "Boat" + B(16), kLine2Set0 + "3,456,789,012,345.67"}},
         {"long quantity text",
          1,
          [] { AddLine("Nails", 1234567.123456789, "5"); },
-         Customer_Product,
+         ShowProduct,
          {kLine1Set0 + "Nails" + B(15), kLine2Set0 + "(x1234567.12345679)" + B(1), kCell27Set0 + B(8) + "$5.00"}},
         {"price wider than the line",
          1,
@@ -341,8 +353,8 @@ TEST_F(PoleDisplayTest, SerialSetOneNeverWritesTheLastCell) {
     };
     const Case cases[] = {
         {"long quantity text leaves the amount no room", 1, [] { AddLine("Nails", -1234567.123456789, "-5"); },
-         Customer_Product, "Nails" + B(15) + "(x-1234567.12345679"},
-        {"amount cut to what the quantity leaves", 1, [] { AddLine("Boat", 12, "123456789012.5"); }, Customer_Product,
+         ShowProduct, "Nails" + B(15) + "(x-1234567.12345679"},
+        {"amount cut to what the quantity leaves", 1, [] { AddLine("Boat", 12, "123456789012.5"); }, ShowProduct,
          "Boat" + B(16) + "(x12)" + "23456789012.50"},
         {"French change label", 2,
          [] {
@@ -376,10 +388,14 @@ TEST_F(PoleDisplayTest, NoDisplayOrNoSaleLineWritesNothing) {
         void (*show)();
     };
     const Case cases[] = {
-        {"no display: open", 0, 1, Customer_Open},           {"no display: greeting", 0, 1, Customer_Greeting},
-        {"no display: product", 0, 1, Customer_Product},     {"no display: price check", 0, 1, Customer_PriceChecker},
-        {"port above 7: greeting", 8, 1, Customer_Greeting}, {"negative port: total", -1, 1, Customer_Total},
-        {"no line: product", 7, 0, Customer_Product},        {"no line: total", 7, 0, Customer_Total},
+        {"no display: open", 0, 1, Customer_Open},
+        {"no display: greeting", 0, 1, Customer_Greeting},
+        {"no display: product", 0, 1, ShowProduct},
+        {"no display: price check", 0, 1, Customer_PriceChecker},
+        {"port above 7: greeting", 8, 1, Customer_Greeting},
+        {"negative port: total", -1, 1, Customer_Total},
+        {"no line: product", 7, 0, ShowProduct},
+        {"no line: total", 7, 0, Customer_Total},
         {"no line: thank-you", 1, 0, Customer_Thankyou},
     };
     for (const Case& c : cases) {
@@ -416,8 +432,7 @@ TEST_F(PoleDisplayTest, PortThatCannotBeOpenedSetsTheErrorOnceLoggedPerOperation
 
     AddLine("Coffee mug", 1, "5");
     gSale.gPriceCheckText = "Mug";
-    for (void (*show)() :
-         {Customer_Greeting, Customer_Product, Customer_Total, Customer_Thankyou, Customer_PriceChecker}) {
+    for (void (*show)() : {Customer_Greeting, ShowProduct, Customer_Total, Customer_Thankyou, Customer_PriceChecker}) {
         gDisplay.gDisplayError = 0;
         show();
         EXPECT_EQ(gDisplay.gDisplayError, 1);
@@ -508,6 +523,29 @@ TEST_F(PoleDisplayTest, SaleGoesOnWhenTheDisplayIsDisconnected) {
     const std::string expected =
         kInit0 + kLine1Set0 + "Coffee mug" + B(10) + kLine2Set0 + "(x3)" + B(16) + kCell27Set0 + B(8) + "$7.50";
     EXPECT_EQ(pty.ReadB(expected.size()), expected);
+}
+
+TEST_F(PoleDisplayTest, ADiscountTheTotalsRefuseLeavesTheDisplayAsItWas) {
+    const std::string file = dir.Write("lpt1.out", "");
+    Map("LPT1=" + file + "\n");
+    gSettings.gDisplayPort = 7;
+    gSale.gTaxRate = {0, 5, 0, 0};
+    gSale.gItemCount = 1;
+    gSale.gLines[1].description = "Mug";
+    gSale.gLines[1].unitPrice = M("5");
+    gSale.gLines[1].quantity = 1;
+    gSale.gLines[1].taxFlags = "t  ";
+    ASSERT_TRUE(Totals_Update());
+    const std::string shown = AsLines({kLine1Set0 + "Mug" + B(17), kLine2Set0 + B(15) + "$5.00"});
+    ASSERT_EQ(dir.Read("lpt1.out"), shown);
+
+    // A negative sale discount that takes the taxed total beyond the currency range.
+    screen.SetText(kEntryBox, "-900000000000000");
+    Sales_Process(15);
+    EXPECT_EQ(screen.Text(kMessageLine), "Invalid Entry");
+    EXPECT_EQ(gSale.gSaleDiscount, Money());
+    EXPECT_EQ(gDisplay.gDisplayError, 0);
+    EXPECT_EQ(dir.Read("lpt1.out"), shown);
 }
 
 TEST_F(PoleDisplayTest, PriceCheckReturnsToTheGreetingAfterTwelveSeconds) {

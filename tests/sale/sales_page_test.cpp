@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "register_mode_print.h"
 #include "sale/sales_page.h"
 #include "sale/totals.h"
+#include "screen/receipt_grid.h"
 
 namespace tarvo {
 namespace {
@@ -403,6 +405,67 @@ TEST_F(SalesPageTest, APriceTheTotalsCannotHoldLeavesTheSaleAsItWas) {
     EXPECT_EQ(Cents(s.gLines[1].listPrice), "1.00");
     EXPECT_EQ(Cents(s.gSubtotal), "20000.00");
     EXPECT_EQ(MessageLine(), "Invalid Entry");
+}
+
+// A change the totals cannot hold is not made: the sale, its totals, the
+// receipt and the total box stay as they were, and "Invalid Entry" says why.
+TEST_F(SalesPageTest, AChangeTheTotalsCannotHoldLeavesSaleAndScreenAsTheyWere) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        int key;
+        const char* typed;
+    };
+    const std::vector<Case> cases{
+        // A negative sale discount raises the taxed base beyond the currency range.
+        {"sale discount", [] {}, 15, "-900000000000000"},
+        // Row 4 charges tax 1 at a rate whose tax leaves the range.
+        {"tax rate row",
+         [] {
+             gSettings.TaxChoiceTable[4] = TaxChoice{"000", 1, 1e16, "0"};
+         },
+         3, "4"},
+        // The next status charges tax 2, whose rate leaves the range.
+        {"tax status",
+         [] {
+             gSale.gTaxRate[2] = 1e16;
+             TaxStatus_Apply(1);
+         },
+         4, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gSale = SaleState{};
+        gSale.gTaxRate = {0, 5, 8, 0};
+        c.prepare();
+        Line("A", 2, "10.00", "tt ");
+        Line("B", 1, "3.50", "tt ");
+        Receipt_Display();
+        const SaleState before = gSale;
+        auto shown = [this] {
+            std::vector<std::string> texts{screen.Text(kSaleTotalCell)};
+            for (int row = 1; row <= kGridRows; ++row)
+                for (const GridColumn& column : kGridColumns) texts.push_back(screen.Text(ControlId{column.cell, row}));
+            return texts;
+        };
+        const std::vector<std::string> screenBefore = shown();
+        ASSERT_EQ(screenBefore[0], before.gTotal.Format("$###,##0.00"));
+
+        Press(c.key, c.typed);
+        const SaleState& s = gSale;
+        EXPECT_EQ(MessageLine(), "Invalid Entry");
+        EXPECT_EQ(s.gTaxRate, before.gTaxRate);
+        EXPECT_EQ(s.gTaxExempt, before.gTaxExempt);
+        EXPECT_EQ(s.gTaxStatus, before.gTaxStatus);
+        EXPECT_EQ(Cents(s.gSaleDiscount), Cents(before.gSaleDiscount));
+        EXPECT_EQ(Cents(s.gSubtotal), "23.50");
+        EXPECT_EQ(Cents(s.gTotal), Cents(before.gTotal));
+        EXPECT_EQ(Cents(s.gTax1), Cents(before.gTax1));
+        EXPECT_EQ(Cents(s.gTax2), Cents(before.gTax2));
+        EXPECT_TRUE(s.gLines[1] == before.gLines[1]);
+        EXPECT_TRUE(s.gLines[2] == before.gLines[2]);
+        EXPECT_EQ(shown(), screenBefore);
+    }
 }
 
 // ---- keys 23 and 24: search modes -----------------------------------------------------------------
