@@ -18,10 +18,10 @@ std::string PrintedDate(const std::string& yyyymmdd) {
 
 }  // namespace
 
-void Report_Prepare(ReportKind kind) {
+void Report_Prepare(ReportKind kind, const std::string& businessDateText) {
     gReport.gReportKind = kind;
     gReport.gReportDate = gReg.gBusinessDate;
-    gReportHeader.gReportDateText = gSale.gDateText.empty() ? PrintedDate(gReg.gBusinessDate) : gSale.gDateText;
+    gReportHeader.gReportDateText = businessDateText.empty() ? PrintedDate(gReg.gBusinessDate) : businessDateText;
 }
 
 void ReportDate_Set(const std::string& yyyymmdd) {

@@ -36,8 +36,9 @@ extern ReportState gReport;
 
 // The Print page's preparation of report `kind` (the drawer report runs as
 // the closing report): gReport.gReportKind, and the business date
-// (gReg.gBusinessDate, printed as gSale.gDateText) as the report date.
-void Report_Prepare(ReportKind kind);
+// (gReg.gBusinessDate, printed as `businessDateText`, the sale's gDateText;
+// its own printed form when that is empty) as the report date.
+void Report_Prepare(ReportKind kind, const std::string& businessDateText);
 
 // A report date chosen by the cashier ("yyyymmdd", already checked) in place
 // of the business date; its printed form is day/month name/year.

@@ -26,6 +26,7 @@
 #include "print/receipt.h"
 #include "register/screen_actions.h"
 #include "sale/modes.h"
+#include "sale/sale.h"
 #include "sale/sale_save.h"
 #include "sale/totals.h"
 #include "screen/controls.h"
@@ -40,8 +41,6 @@ constexpr std::size_t kDocumentDigits = 7;
 void Show(const std::string& text) { CIATime(text, 5); }
 
 const std::string& Entry() { return Screen().Text(kEntryBox); }
-
-bool MidSale() { return gSale.gItemCount > 0; }
 
 // A report key's own manager setting and the right it asks for.
 struct ReportGuard {
@@ -102,21 +101,22 @@ void CountOrReport() {
     PrintStatus_Show();
 }
 
-void Report_Key(int key) {
-    if (MidSale()) {
+void Report_Key(const Sale& sale, int key) {
+    if (sale.LineCount() > 0) {
         Show(Msg(Message::OperationNotAllowedInMidSale));
         return;
     }
     const Manager m = Manager_Check(key);
     if (m == Manager::Refused) return;
     const bool manager = m == Manager::Granted;
+    const std::string& dateText = sale.State().gDateText;
     switch (key) {
     case 1:
-        Report_TimeAttendance();
+        Report_TimeAttendance(dateText);
         PrintStatus_Show();
         break;
     case 2:
-        Report_Prepare(ReportKind::Cashier);
+        Report_Prepare(ReportKind::Cashier, dateText);
         if (manager) {
             Print_Closing();
             PrintStatus_Show();
@@ -125,19 +125,19 @@ void Report_Key(int key) {
         }
         break;
     case 3:
-        Report_Prepare(ReportKind::Sales);
+        Report_Prepare(ReportKind::Sales, dateText);
         if (!manager && !TypedDate_Apply()) return ReportDate_Clear();
         Print_Closing();
         PrintStatus_Show();
         break;
     case 4:
-        Report_Prepare(ReportKind::Closing);
+        Report_Prepare(ReportKind::Closing, dateText);
         if (!manager && !TypedDate_Apply()) return ReportDate_Clear();
         CountOrReport();
         break;
     case 5:
         gReport.gReportKind = ReportKind::Closing;
-        Report_Drawer();
+        Report_Drawer(dateText);
         PrintStatus_Show();
         break;
     case 8:
@@ -298,9 +298,10 @@ void Product_Sheet() {
     PrintStatus_Show();
 }
 
-void Subtotal_Note() {
-    SaleLine& line = gSale.gLines[static_cast<std::size_t>(gSale.gItemCount)];
-    line.note = Msg(Message::SubTotal) + gSale.gTotal.Format("$####,##0.00");
+void Subtotal_Note(Sale& sale) {
+    SaleState& s = sale.State();
+    SaleLine& line = s.gLines[static_cast<std::size_t>(s.gItemCount)];
+    line.note = Msg(Message::SubTotal) + s.gTotal.Format("$####,##0.00");
     line.hasNote = true;
     Receipt_Display();
     Totals_Update();
@@ -310,8 +311,8 @@ void Subtotal_Note() {
 // The labels of the sale in progress or of a purchase (the entry chooses).
 // A good printout leaves the message line empty; a label printer that fails
 // or is switched off says so, unless the labels told something of their own.
-void Labels() {
-    if (Entry().empty() && gSale.gItemCount < 1) return Show(Msg(Message::InvalidEntry));
+void Labels(const Sale& sale) {
+    if (Entry().empty() && sale.LineCount() < 1) return Show(Msg(Message::InvalidEntry));
     gPrint.gPrintStatus = PrintStatus::Printed;
     Label_Print();
     if (Screen().Text(kMessageLine) != Msg(Message::PrintingInProgress)) return;
@@ -344,27 +345,28 @@ std::optional<std::string> DocumentNumber_Check(std::string_view typed) {
     return std::string(kDocumentDigits - typed.size(), '0') + std::string(typed);
 }
 
-void Print_Process(int key) {
+void Print_Process(Sale& sale, int key) {
+    const bool midSale = sale.LineCount() > 0;
     switch (key) {
     case 1:
     case 2:
     case 3:
     case 4:
     case 5:
-    case 8: Report_Key(key); return;
-    case 16: Labels(); return;
+    case 8: Report_Key(sale, key); return;
+    case 16: Labels(sale); return;
     case 17:
         Show(Msg(Message::PrintoutWillBeDisplayedOnscreen));
         gPrint.gPrintToScreen = true;
         return;
     case 23:
-        if (!MidSale()) return Show(Msg(Message::InvalidEntry));
+        if (!midSale) return Show(Msg(Message::InvalidEntry));
         Print_Screen();
         PrintStatus_Show();
         return;
     case 24:
-        if (!MidSale()) return Show(Msg(Message::InvalidEntry));
-        Subtotal_Note();
+        if (!midSale) return Show(Msg(Message::InvalidEntry));
+        Subtotal_Note(sale);
         return;
     default: break;
     }
@@ -377,7 +379,7 @@ void Print_Process(int key) {
     case 20:
     case 21:
     case 22:
-        if (MidSale()) return Show(Msg(Message::InvalidEntry));
+        if (midSale) return Show(Msg(Message::InvalidEntry));
         break;
     default: return;
     }
@@ -392,6 +394,11 @@ void Print_Process(int key) {
     case 22: Product_Sheet(); break;
     default: break;
     }
+}
+
+void Print_Process(int key) {
+    Sale sale = CurrentSale();
+    Print_Process(sale, key);
 }
 
 }  // namespace tarvo
