@@ -3,11 +3,13 @@
 // purchase, the cancelled sale and its journal record, and the command file
 // that asks the back office to start a physical count.
 #pragma once
+#include "sale/sale.h"
 
 namespace tarvo {
 
 void Total_UpdateCaption();
-void Product_Display_Info();
+// The figures of the product of `sale`'s last line in the message box.
+void Product_Display_Info(const Sale& sale);
 void Sale_Cancel();
 void CommandFile_Create(int command);
 

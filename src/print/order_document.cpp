@@ -182,7 +182,7 @@ PrintoutResult Order_Print(const StoredDocument& doc, const PrintoutOptions& opt
     return layout.result;
 }
 
-void Order_Print() {
+void Order_Print(const Sale& sale) {
     if (Printer_IsOff("Order_Print")) return;
     StoredDocument doc;
     const DocumentRead read = StoredDocument_Read(DocumentKind::Order, gSaleSave.gPrintRecordNo, doc);
@@ -195,8 +195,10 @@ void Order_Print() {
     }
     PrintoutOptions options;
     options.duplicate = gSaleSave.gReceiptDuplicate;
-    options.training = gSale.gMode == RegisterMode::Training;
+    options.training = sale.State().gMode == RegisterMode::Training;
     if (Order_Print(doc, options).duplicateShown) gSaleSave.gReceiptDuplicate = false;
 }
+
+void Order_Print() { Order_Print(CurrentSale()); }
 
 }  // namespace tarvo

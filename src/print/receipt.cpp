@@ -217,7 +217,7 @@ PrintoutResult Receipt_Print(const StoredDocument& doc, const PrintoutOptions& o
     return layout.result;
 }
 
-void Receipt_Print() {
+void Receipt_Print(const Sale& sale) {
     if (Printer_IsOff("Print_Recipt")) return;
     StoredDocument doc;
     const DocumentRead read = StoredDocument_Read(DocumentKind::Receipt, gSaleSave.gPrintRecordNo, doc);
@@ -233,11 +233,13 @@ void Receipt_Print() {
     options.gift = gSaleSave.gGiftReceipt;
     options.duplicate = gSaleSave.gReceiptDuplicate;
     options.copy = gSaleSave.gReceiptCopy;
-    options.training = gSale.gMode == RegisterMode::Training;
+    options.training = sale.State().gMode == RegisterMode::Training;
     const PrintoutResult printed = Receipt_Print(doc, options);
     if (printed.duplicateShown) gSaleSave.gReceiptDuplicate = false;
     if (printed.cardPaymentRecNo) gCardPaymentRecNo = *printed.cardPaymentRecNo;
     gSaleSave.gGiftReceipt = false;
 }
+
+void Receipt_Print() { Receipt_Print(CurrentSale()); }
 
 }  // namespace tarvo

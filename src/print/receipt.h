@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "print/stored_document.h"
+#include "sale/sale.h"
 
 namespace tarvo {
 
@@ -16,8 +17,9 @@ namespace tarvo {
 // cannot be read, an output that does not open or an error in the middle
 // leave a non-zero gPrint.gPrintStatus and a log line. Clears
 // gGiftReceipt, and gReceiptDuplicate once it has been printed above the
-// items.
-void Receipt_Print();
+// items. The training title is printed while `sale` is in training mode.
+void Receipt_Print(const Sale& sale);
+void Receipt_Print();  // the register's sale (CurrentSale())
 
 // Prints the saved sale `doc` (read by StoredDocument_Read) as `options`
 // ask. Printer type "0": status 0 and nothing else.

@@ -92,12 +92,12 @@ bool TypedDate_Apply() {
 
 // The cashier and closing reports: the cash count first when the register
 // asks for it (the count prints the report when it ends), else at once.
-void CountOrReport() {
+void CountOrReport(const std::string& dateText) {
     if (gSettings.gCountBeforeCashierReport) {
         Count_Cash();
         return;
     }
-    Print_Closing();
+    Print_Closing(dateText);
     PrintStatus_Show();
 }
 
@@ -118,22 +118,22 @@ void Report_Key(const Sale& sale, int key) {
     case 2:
         Report_Prepare(ReportKind::Cashier, dateText);
         if (manager) {
-            Print_Closing();
+            Print_Closing(dateText);
             PrintStatus_Show();
         } else {
-            CountOrReport();
+            CountOrReport(dateText);
         }
         break;
     case 3:
         Report_Prepare(ReportKind::Sales, dateText);
         if (!manager && !TypedDate_Apply()) return ReportDate_Clear();
-        Print_Closing();
+        Print_Closing(dateText);
         PrintStatus_Show();
         break;
     case 4:
         Report_Prepare(ReportKind::Closing, dateText);
         if (!manager && !TypedDate_Apply()) return ReportDate_Clear();
-        CountOrReport();
+        CountOrReport(dateText);
         break;
     case 5:
         gReport.gReportKind = ReportKind::Closing;
@@ -145,7 +145,7 @@ void Report_Key(const Sale& sale, int key) {
         // the manager code on the manager path).
         ReportDate_Clear();
         if (!manager && !TypedDate_Apply()) return;
-        Report_Collection();
+        Report_Collection(dateText);
         PrintStatus_Show();
         break;
     default: break;
@@ -181,7 +181,7 @@ std::int32_t Document_Record(const DocumentFinder& f) {
     return found;
 }
 
-void Receipt_Reprint(bool gift) {
+void Receipt_Reprint(const Sale& sale, bool gift) {
     Open_FileInvoice();
     const std::int32_t rec = Document_Record({gData.gLastInvoiceRecord, [](const std::string& number) {
                                                   const std::optional<RecordMatch> found = Invoice_Find(number);
@@ -193,7 +193,7 @@ void Receipt_Reprint(bool gift) {
     gSaleSave.gPrintRecordNo = rec;
     gSaleSave.gReceiptDuplicate = true;
     gSaleSave.gGiftReceipt = gift;
-    Receipt_Print();
+    Receipt_Print(sale);
     PrintStatus_Show();
 }
 
@@ -210,7 +210,7 @@ void InventoryFiles_Close() {
     gData.adjustments.Close();
 }
 
-void Order_Reprint() {
+void Order_Reprint(const Sale& sale) {
     Open_FileOrder();
     const std::int32_t rec = Document_Record({gData.gLastOrderRecord, [](const std::string& number) {
                                                   return Order_Find(number).value_or(0);
@@ -218,7 +218,7 @@ void Order_Reprint() {
     if (rec != 0) {
         gSaleSave.gPrintRecordNo = rec;
         gSaleSave.gReceiptDuplicate = true;
-        Order_Print();
+        Order_Print(sale);
     }
     OrderFiles_Close();
     if (rec != 0) PrintStatus_Show();
@@ -384,10 +384,10 @@ void Print_Process(Sale& sale, int key) {
     default: return;
     }
     switch (key) {
-    case 9: Receipt_Reprint(true); break;
-    case 13: Receipt_Reprint(false); break;
+    case 9: Receipt_Reprint(sale, true); break;
+    case 13: Receipt_Reprint(sale, false); break;
     case 10: Adjustment_Reprint(); break;
-    case 14: Order_Reprint(); break;
+    case 14: Order_Reprint(sale); break;
     case 15: Purchase_Reprint(); break;
     case 20: File_Read(); break;
     case 21: Client_Sheet(); break;

@@ -300,7 +300,7 @@ TEST_F(ClosingReportTest, CashOfficeOffersTheReports) {
     const std::vector<Case> cases = {
         {Print_Closing, "<CLOSING REPORT>"},
         {[] { Report_Drawer(gSale.gDateText); }, "<DRAWER REPORT>"},
-        {Report_Collection, "<COLLECTION SUMMARY>"},
+        {[] { Report_Collection(gSale.gDateText); }, "<COLLECTION SUMMARY>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
