@@ -126,7 +126,7 @@ void BM_AttendanceReport(benchmark::State& state) {
     PrinterCapture capture;
     for (auto _ : state) {
         capture.bytes.clear();
-        Report_TimeAttendance();
+        Report_TimeAttendance(gSale.gDateText);
     }
     benchmark::DoNotOptimize(capture.bytes.size());
     gSettings.gPrinterType = PrinterType::Off;

@@ -113,7 +113,7 @@ bool Adjustment_Save() {
 bool Adjustment_Save(Sale& sale) {
     DataState& d = gData;
     SaleState& s = sale.State();
-    if (!DocumentLines_Fit("Adjustment_Save", "Adjustment")) return false;
+    if (!DocumentLines_Fit(s.gItemCount, "Adjustment_Save", "Adjustment")) return false;
     Open_Fileadjustment();
     if (!d.adjustments.IsOpen() || !d.adjustmentLines.IsOpen()) {
         CloseAdjustmentFiles();

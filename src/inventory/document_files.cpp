@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "data/log.h"
-#include "data/sale_state.h"
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
+#include "sale/sale.h"
 #include "screen/messages.h"
 
 namespace tarvo {
@@ -21,11 +21,14 @@ void DocumentNotSaved(const std::string& who, const std::string& kind, const std
     CIATime(kind + " Not Saved: " + why, 10);
 }
 
-bool DocumentLines_Fit(const std::string& who, const std::string& kind) {
-    const std::int32_t lines = gSale.gItemCount;
+bool DocumentLines_Fit(std::int32_t lines, const std::string& who, const std::string& kind) {
     if (lines >= 0 && lines <= kMaxSaleLines) return true;
     DocumentNotSaved(who, kind, std::to_string(lines) + " Lines, " + std::to_string(kMaxSaleLines) + " at Most");
     return false;
+}
+
+bool DocumentLines_Fit(const std::string& who, const std::string& kind) {
+    return DocumentLines_Fit(CurrentSale().LineCount(), who, kind);
 }
 
 std::string SavingTime() {

@@ -2,6 +2,7 @@
 // as every document stores it, the message and log line of a document that
 // was not saved, and the amount text of a header.
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace tarvo {
@@ -14,10 +15,12 @@ const std::string& BusinessDate_Normalise();
 // "<kind> Not Saved: <why>" for 10 seconds.
 void DocumentNotSaved(const std::string& who, const std::string& kind, const std::string& why);
 
-// True when the sale's lines fit a document (at most 400). Otherwise the
+// True when a sale's `lines` fit a document (at most 400). Otherwise the
 // document is not saved ("<kind> Not Saved: 401 Lines, 400 at Most" and the
 // log line) and the caller writes nothing: a document never names more
 // lines than it holds.
+bool DocumentLines_Fit(std::int32_t lines, const std::string& who, const std::string& kind);
+// The same for the lines of the register's sale (CurrentSale()).
 bool DocumentLines_Fit(const std::string& who, const std::string& kind);
 
 // The time of saving, "HHmm".

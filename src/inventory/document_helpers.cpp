@@ -70,11 +70,10 @@ void Total_UpdateCaption(Money total) {
     Screen().SetCaption(kPaymentKey, c.payment);
 }
 
-void Product_Display_Info() {
-    const SaleState& s = gSale;
-    const int n = s.gItemCount;
+void Product_Display_Info(const Sale& sale) {
+    const int n = sale.LineCount();
     if (n < 1 || n > kMaxSaleLines) return;
-    const SaleLine& line = s.gLines[static_cast<std::size_t>(n)];
+    const SaleLine& line = sale.Line(n);
 
     std::string cost, stock, onOrder, date, location, committed;
     const std::string& rec = gData.gProductRec;

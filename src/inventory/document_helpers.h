@@ -4,13 +4,15 @@
 // that asks the back office to start a physical count.
 #pragma once
 #include "common/money.h"
+#include "sale/sale.h"
 
 namespace tarvo {
 
 // The Total and Payment key captions for a sale of `total` (a negative total
 // off the payment page is a credit note and a refund).
 void Total_UpdateCaption(Money total);
-void Product_Display_Info();
+// The figures of the product of `sale`'s last line in the message box.
+void Product_Display_Info(const Sale& sale);
 void Sale_Cancel();
 void CommandFile_Create(int command);
 

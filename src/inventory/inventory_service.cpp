@@ -4,11 +4,12 @@
 #include "inventory/document_helpers.h"
 #include "inventory/kits.h"
 #include "inventory/purchases.h"
+#include "sale/sale.h"
 
 namespace tarvo {
 
 void InventoryDocuments::Kit_Processing() { tarvo::Kit_Processing(); }
-void InventoryDocuments::Product_Display_Info() { tarvo::Product_Display_Info(); }
+void InventoryDocuments::Product_Display_Info() { tarvo::Product_Display_Info(CurrentSale()); }
 void InventoryDocuments::Purchase_PromptCost() { tarvo::Purchase_PromptCost(); }
 void InventoryDocuments::Purchase_PromptPrice() { tarvo::Purchase_PromptPrice(); }
 void InventoryDocuments::Purchase_PromptComment() { tarvo::Purchase_PromptComment(); }

@@ -40,8 +40,7 @@ const char* PriorityCode(const std::string& priority) {
     return "1";
 }
 
-std::string OrderHeader_Build(std::int64_t orderNo, std::string& problem) {
-    const SaleState& s = gSale;
+std::string OrderHeader_Build(const SaleState& s, std::int64_t orderNo, std::string& problem) {
     RecordBuilder h(problem);
     h.Zero(orderNo, 7);
     h.Raw(" 0 ");
@@ -71,10 +70,15 @@ std::string OrderHeader_Build(std::int64_t orderNo, std::string& problem) {
 }  // namespace
 
 bool Order_Save() {
-    SaleState& s = gSale;
+    Sale sale = CurrentSale();
+    return Order_Save(sale);
+}
+
+bool Order_Save(Sale& sale) {
+    SaleState& s = sale.State();
     DataState& d = gData;
     Invoice_Status(s);
-    if (!DocumentLines_Fit("Order_Save", "Order")) return false;
+    if (!DocumentLines_Fit(s.gItemCount, "Order_Save", "Order")) return false;
     Open_FileOrder();
     if (!d.orders.IsOpen() || !d.orderLines.IsOpen() || !d.orderPayments.IsOpen()) {
         CloseOrderFiles();
@@ -92,7 +96,7 @@ bool Order_Save() {
         SaleRecords_Build(s, static_cast<std::int32_t>(std::min<std::int64_t>(orderNo, INT32_MAX)), Reg().clock->Now(),
                           problem);
     std::string header;
-    if (rec) header = OrderHeader_Build(orderNo, problem);
+    if (rec) header = OrderHeader_Build(s, orderNo, problem);
     if (!rec || !problem.empty()) {
         CloseOrderFiles();
         DocumentNotSaved("Order_Save", "Order", problem + " Too Large");

@@ -12,6 +12,8 @@
 
 namespace tarvo {
 
+struct SaleLine;
+
 class PrintService {
 public:
     virtual ~PrintService() = default;
@@ -30,9 +32,9 @@ public:
     // (unless this register prints on its screen).
     virtual void PrintToScreen_End() = 0;
 
-    // Prints the counted item of the stock count (line 1 of the sale) and
-    // keeps the printer open for the next one.
-    virtual void Item_PrintLine() = 0;
+    // Prints the counted item of the stock count (`line`, line 1 of the
+    // sale) and keeps the printer open for the next one.
+    virtual void Item_PrintLine(const SaleLine& line) = 0;
 };
 
 }  // namespace tarvo

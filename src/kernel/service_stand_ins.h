@@ -41,7 +41,7 @@ public:
     void Printer_Close(bool) override {}
     tarvo::PrintStatus PrintStatus() const override { return tarvo::PrintStatus::NotOpened; }
     void PrintToScreen_End() override {}
-    void Item_PrintLine() override {}
+    void Item_PrintLine(const SaleLine&) override {}
 };
 
 // No customer display (nothing shown, nothing failed) and no scale (the

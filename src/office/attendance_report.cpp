@@ -13,7 +13,6 @@
 #include "config/settings.h"
 #include "data/data_state.h"
 #include "data/log.h"
-#include "data/sale_state.h"
 #include "data/transaction_files.h"
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
@@ -100,13 +99,13 @@ int Number2(const std::string& hhmm, std::size_t at) {
 
 std::string HhMm(const std::string& hhmm) { return Col(hhmm, 1, 2) + ":" + Col(hhmm, 3, 2); }
 
-void Heading(const Day& day) {
+void Heading(const Day& day, const std::string& dateText) {
     const std::string rule(40, '-');
     Line(rule);
     Title(Msg(Message::TimeAttendanceTitle));
     Line(rule);
     Header_Print();
-    Line("Date:     " + gSale.gDateText);
+    Line("Date:     " + dateText);
     Line(Fit(Msg(Message::Time), 10) + HhMm(day.newestTime));
     Line("Terminal: " + gTerminalNumber);
     const DataState& d = gData;
@@ -168,13 +167,13 @@ void Person_Print(const Person& p, const std::string& name, Worked& total, bool&
 
 }  // namespace
 
-void Report_TimeAttendance() {
+void Report_TimeAttendance(const std::string& dateText) {
     if (Printer_IsOff("Report_TimeAttendance")) return;
     const Day day = Day_Read();
     Printer_Open();
     if (gPrint.gPrintStatus != PrintStatus::Printed) return;
     try {
-        Heading(day);
+        Heading(day, dateText);
         const auto names = CashierNames();
         Worked total;
         bool lineOpen = false;

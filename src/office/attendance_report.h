@@ -1,4 +1,5 @@
-// The time and attendance report of the business date: every person with
+// The time and attendance report of the business date (printed as
+// `dateText`, the sale's gDateText): every person with
 // records of the day in the activity journal (the last 2000 records), each
 // clock-in and clock-out with the worked time of the pair, and the total
 // worked time of all, on the receipt printer.
@@ -20,9 +21,10 @@
 // off), the printer layer's status when the output does not open, 2 (or the
 // failure's status) after an error in the middle, with a log line.
 #pragma once
+#include <string>
 
 namespace tarvo {
 
-void Report_TimeAttendance();
+void Report_TimeAttendance(const std::string& dateText);
 
 }  // namespace tarvo

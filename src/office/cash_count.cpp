@@ -126,8 +126,7 @@ void CashCountForm::Load() {
     lastBoxIsSummary_ = false;
 
     // The same cashier and date as the report that follows the count.
-    const ActivityTotals a =
-        Activity_Totals(ReportDate_Get().date, gReport.gReportKind, report_lines::LoggedInCashier());
+    const ActivityTotals a = Activity_Totals(ReportDate_Day(), gReport.gReportKind, report_lines::LoggedInCashier());
     auto fill = [this](int box, Money amount) { summary_[At(box)] = amount.IsZero() ? "" : Shown(amount); };
     fill(kTotalDeposits, a.deposits + a.bankDeposits);
     fill(kOpeningClosing, a.openings);

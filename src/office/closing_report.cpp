@@ -21,6 +21,7 @@
 #include "print/print_text.h"
 #include "print/printer_output.h"
 #include "print/report_header.h"
+#include "sale/sale.h"
 #include "sale/tenders.h"
 
 namespace tarvo {
@@ -317,7 +318,9 @@ void Report(ReportKind kind, const ReportDate& date) {
 
 }  // namespace
 
-void Print_Closing() {
+void Print_Closing() { Print_Closing(CurrentSale().State().gDateText); }
+
+void Print_Closing(const std::string& businessDateText) {
     const ReportKind kind = gReport.gReportKind;
     if (kind != ReportKind::Closing && kind != ReportKind::Sales && kind != ReportKind::Cashier) {
         ProgramLog().Write(1, "Print_Closing: report mode " + std::to_string(static_cast<int>(kind)) +
@@ -325,7 +328,7 @@ void Print_Closing() {
         gPrint.gPrintStatus = PrintStatus::FailedMidway;
         return;
     }
-    const ReportDateInUse use;
+    const ReportDateInUse use(businessDateText);
     const ReportDate& date = use.date;
     if (Printer_IsOff("Print_Closing")) return;
 

@@ -20,10 +20,15 @@
 // counts one unit, any number of categories are listed, an amount wider than
 // its column prints whole, and a payment of a type no payment key has is left
 // out of the payment lines.
+//
+// `businessDateText` is the business date as printed (the sale's gDateText),
+// for a report without a prepared date.
 #pragma once
+#include <string>
 
 namespace tarvo {
 
-void Print_Closing();
+void Print_Closing(const std::string& businessDateText);
+void Print_Closing();  // dated by the register's sale (CurrentSale())
 
 }  // namespace tarvo

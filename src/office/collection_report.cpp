@@ -108,8 +108,8 @@ void Section_Print(const Section& s, const std::string& date, const std::vector<
 
 }  // namespace
 
-void Report_Collection() {
-    const ReportDateInUse use;
+void Report_Collection(const std::string& businessDateText) {
+    const ReportDateInUse use(businessDateText);
     const ReportDate& date = use.date;
     if (Printer_IsOff("Report_Collection")) return;
     DataState& d = gData;
@@ -139,7 +139,7 @@ void Report_Collection() {
         Rule();
         gReportHeader.gReportDateText = date.text;
         gReportHeader.gHeaderUseReportDate = true;
-        ReportHeader_Print();
+        ReportHeader_Print(date.text);
         print_text::Print_Check();
 
         Section_Print(invoices, date.date, keys, Message::InvoiceTimeCashierNameAmount);

@@ -10,7 +10,6 @@
 #include "config/settings.h"
 #include "data/data_state.h"
 #include "data/lookups.h"
-#include "data/sale_state.h"
 #include "data/transaction_files.h"
 #include "kernel/register_state.h"
 #include "office/report_lines.h"
@@ -151,14 +150,14 @@ void DrawerSummary(const DrawerMoves& m, Money cash) {
     AmountLine(M(Message::CashInDrawer), Add(Add(m.opening, cash), -out));
 }
 
-void Report(ReportKind kind) {
+void Report(ReportKind kind, const std::string& dateText) {
     const bool summariesOff = gSettings.gReportOption;
     const std::string& date = gReg.gBusinessDate;
     SalesTotals sales;
     Invoices_Add(date, sales);
 
     Title(M(Message::DrawerReportTitle));
-    ReportHeading_Print(gSale.gDateText);
+    ReportHeading_Print(dateText);
     print_text::Print_Check();
 
     const DrawerMoves moves = Activity_Read(date);
@@ -189,7 +188,7 @@ void Files_Close() {
 
 }  // namespace
 
-void Report_Drawer() {
+void Report_Drawer(const std::string& dateText) {
     if (Printer_IsOff("Report_Drawer")) return;
     const ReportKind kind = gReport.gReportKind;
 
@@ -215,7 +214,7 @@ void Report_Drawer() {
     r.gPaymentInCount = {};
     r.gPaymentRefundCount = {};
     try {
-        Report(kind);
+        Report(kind, dateText);
         Printer_Close(true);
     } catch (const std::exception&) {
         print_text::Printout_Abandon(kFailLog);

@@ -1,5 +1,5 @@
 // The drawer report of the business day (gReg.gBusinessDate, printed as
-// gSale.gDateText), whoever the cashier: per payment key the incoming
+// `dateText`, the sale's gDateText), whoever the cashier: per payment key the incoming
 // payments and the refunds with their counts, the sales, what the payments
 // leave on credit or overpaid, and the drawer movements of the journal
 // (deposits, paid-outs and the opening amount). The Print page runs it as
@@ -12,9 +12,10 @@
 // printer layer's status when the output did not open (nothing printed),
 // 2 when the printout failed part-way.
 #pragma once
+#include <string>
 
 namespace tarvo {
 
-void Report_Drawer();
+void Report_Drawer(const std::string& dateText);
 
 }  // namespace tarvo

@@ -1,7 +1,6 @@
 #include "office/report_state.h"
 
 #include "config/settings.h"
-#include "data/sale_state.h"
 #include "kernel/register_state.h"
 #include "print/print_text.h"
 #include "print/report_header.h"
@@ -18,10 +17,10 @@ std::string PrintedDate(const std::string& yyyymmdd) {
 
 }  // namespace
 
-void Report_Prepare(ReportKind kind) {
+void Report_Prepare(ReportKind kind, const std::string& businessDateText) {
     gReport.gReportKind = kind;
     gReport.gReportDate = gReg.gBusinessDate;
-    gReportHeader.gReportDateText = gSale.gDateText.empty() ? PrintedDate(gReg.gBusinessDate) : gSale.gDateText;
+    gReportHeader.gReportDateText = businessDateText.empty() ? PrintedDate(gReg.gBusinessDate) : businessDateText;
 }
 
 void ReportDate_Set(const std::string& yyyymmdd) {
@@ -29,17 +28,21 @@ void ReportDate_Set(const std::string& yyyymmdd) {
     gReportHeader.gReportDateText = PrintedDate(yyyymmdd);
 }
 
-ReportDate ReportDate_Get() {
+ReportDate ReportDate_Get(const std::string& businessDateText) {
     if (!gReport.gReportDate.empty()) {
         const std::string& text = gReportHeader.gReportDateText;
         return {gReport.gReportDate, text.empty() ? PrintedDate(gReport.gReportDate) : text};
     }
-    if (!gReg.gBusinessDate.empty()) {
-        const std::string& text = gSale.gDateText;
-        return {gReg.gBusinessDate, text.empty() ? PrintedDate(gReg.gBusinessDate) : text};
-    }
+    if (!gReg.gBusinessDate.empty())
+        return {gReg.gBusinessDate, businessDateText.empty() ? PrintedDate(gReg.gBusinessDate) : businessDateText};
     const std::string today = DateText(Printout_Now());
     return {today, PrintedDate(today)};
+}
+
+std::string ReportDate_Day() {
+    if (!gReport.gReportDate.empty()) return gReport.gReportDate;
+    if (!gReg.gBusinessDate.empty()) return gReg.gBusinessDate;
+    return DateText(Printout_Now());
 }
 
 void ReportDate_Clear() {

@@ -36,20 +36,25 @@ extern ReportState gReport;
 
 // The Print page's preparation of report `kind` (the drawer report runs as
 // the closing report): gReport.gReportKind, and the business date
-// (gReg.gBusinessDate, printed as gSale.gDateText) as the report date.
-void Report_Prepare(ReportKind kind);
+// (gReg.gBusinessDate, printed as `businessDateText`, the sale's gDateText;
+// its own printed form when that is empty) as the report date.
+void Report_Prepare(ReportKind kind, const std::string& businessDateText);
 
 // A report date chosen by the cashier ("yyyymmdd", already checked) in place
 // of the business date; its printed form is day/month name/year.
 void ReportDate_Set(const std::string& yyyymmdd);
 
 // The date a report covers and its printed form: the prepared report date,
-// else the business date, else today's date.
+// else the business date (printed as `businessDateText`, the sale's
+// gDateText, or in its own printed form when that is empty), else today's
+// date.
 struct ReportDate {
     std::string date;  // yyyymmdd
     std::string text;  // as printed
 };
-ReportDate ReportDate_Get();
+ReportDate ReportDate_Get(const std::string& businessDateText);
+// The date alone (yyyymmdd).
+std::string ReportDate_Day();
 
 // The report has ended, printed or not: its date is spent.
 void ReportDate_Clear();
@@ -58,7 +63,7 @@ void ReportDate_Clear();
 // ends, whichever way it ends.
 class ReportDateInUse {
 public:
-    ReportDateInUse() : date(ReportDate_Get()) {}
+    explicit ReportDateInUse(const std::string& businessDateText) : date(ReportDate_Get(businessDateText)) {}
     ~ReportDateInUse() { ReportDate_Clear(); }
     ReportDateInUse(const ReportDateInUse&) = delete;
     ReportDateInUse& operator=(const ReportDateInUse&) = delete;

@@ -88,7 +88,7 @@ void Online_Process(const Sale& sale, int key, OnlineChains& chains, WebOrderImp
     }
     switch (key) {
     case 1: OnLine_Search_PO_File(); break;
-    case 2: Online_Fetch_PO(chains); break;
+    case 2: Online_Fetch_PO(chains, sale); break;
     case 3: break;  // the checks only
     case 4: Online_Label_By_Order(chains); break;
     case 5:
@@ -98,7 +98,7 @@ void Online_Process(const Sale& sale, int key, OnlineChains& chains, WebOrderImp
             Online_NotBuilt("the server test without a background runner");
         break;
     case 6: Server_Switch(); break;
-    case 7: OnLine_Pack_Order(chains); break;
+    case 7: OnLine_Pack_Order(chains, sale); break;
     case 9: Manager_DeviceCheck(); break;
     // The card tools; a register without card payments answers "Invalid Entry".
     case 13: Cards().Terminal_Find(); break;

@@ -37,9 +37,12 @@ namespace {
 
 const std::string kCrLf = "\r\n";
 
-// One fetch, from the header to the last line. It lives in the requests'
-// completions; nothing of it is in the sale until the last line is in.
+// One fetch, from the header to the last line, into `sale`. It lives in the
+// requests' completions; nothing of it is in the sale until the last line is
+// in.
 struct DocFetch {
+    explicit DocFetch(Sale s) : sale(s) {}
+    Sale sale;
     FetchedKind kind = FetchedKind::PurchaseOrder;
     std::shared_ptr<RequestChain> chain;
     std::string typed;   // the number as the cashier typed it
@@ -132,7 +135,7 @@ void AskLine(const FetchPtr& f);
 // Every line in: the sale holds the document and the register counts into it.
 void Finish(const FetchPtr& f) {
     f->chain->End();
-    SaleState& s = gSale;
+    SaleState& s = f->sale.State();
     s.gItemCount = 0;
     for (const SaleLine& line : f->lines) s.gLines[static_cast<std::size_t>(++s.gItemCount)] = line;
     if (f->Packing())
@@ -145,9 +148,9 @@ void Finish(const FetchPtr& f) {
     Buttons_Unlock();
     Receipt_Display();
     Totals_Update();
-    Change_Display();
+    Change_Display(f->sale);
     s.gMode = f->Packing() ? RegisterMode::PackOrder : RegisterMode::ReceivePO;
-    Total_Activate();
+    Total_Activate(f->sale);
     Mode_Display();
     All_Hide();
     Screen().SetText(ControlId{Control::Txt_All, 0}, f->details);
@@ -252,7 +255,7 @@ void OnHeader(const FetchPtr& f, const BackOfficeResult& r) {
 
 }  // namespace
 
-void FetchedDocument_Start(OnlineChains& chains, FetchedKind kind) {
+void FetchedDocument_Start(OnlineChains& chains, FetchedKind kind, Sale sale) {
     const std::string typed = Trim(Screen().Text(kEntryBox));
     if (!FetchedWholeNumber(typed)) {
         ProgramLog().Write(1, "Online: the document number \"" + typed + "\" is not a whole number");
@@ -267,7 +270,7 @@ void FetchedDocument_Start(OnlineChains& chains, FetchedKind kind) {
                         " without a background runner");
         return;
     }
-    auto f = std::make_shared<DocFetch>();
+    auto f = std::make_shared<DocFetch>(sale);
     f->kind = kind;
     f->chain = chain;
     f->typed = typed;
@@ -281,13 +284,17 @@ void FetchedDocument_Start(OnlineChains& chains, FetchedKind kind) {
         OnHeader);
 }
 
-void Online_Fetch_PO(OnlineChains& chains) { FetchedDocument_Start(chains, FetchedKind::PurchaseOrder); }
+void Online_Fetch_PO(OnlineChains& chains, Sale sale) {
+    FetchedDocument_Start(chains, FetchedKind::PurchaseOrder, sale);
+}
 
-void OnLine_Pack_Order(OnlineChains& chains) { FetchedDocument_Start(chains, FetchedKind::OrderToPack); }
+void OnLine_Pack_Order(OnlineChains& chains, Sale sale) {
+    FetchedDocument_Start(chains, FetchedKind::OrderToPack, sale);
+}
 
 void Online_Fetch_PO(BackgroundRunner& runner) {
     OnlineChains chains(&runner);
-    Online_Fetch_PO(chains);
+    Online_Fetch_PO(chains, CurrentSale());
 }
 
 }  // namespace tarvo

@@ -2,6 +2,7 @@
 // ticket per counted item with the running value of the count.
 #pragma once
 #include "common/money.h"
+#include "data/sale_state.h"
 
 namespace tarvo {
 
@@ -14,11 +15,11 @@ extern Money gCountRunningTotal;
 // Printer_Close) finishes it. Printer type "0": status 0, nothing printed.
 void PhysicalStart_Print();
 
-// Prints the ticket of the item just counted (sale line 1): key, description
-// and quantity, then unit price, extension and the running total, then a
-// rule; adds the extension to gCountRunningTotal. Each ticket is a printout
+// Prints the ticket of the item just counted (`line`, sale line 1): key,
+// description and quantity, then unit price, extension and the running
+// total, then a rule; adds the extension to gCountRunningTotal. Each ticket is a printout
 // of its own (feed and cut, or one spooler job). A printer that cannot be
 // used leaves status 1 and a log line; the count goes on.
-void Item_PrintLine();
+void Item_PrintLine(const SaleLine& line);
 
 }  // namespace tarvo

@@ -192,14 +192,16 @@ PrintoutResult Order_Print(std::int32_t recNo, const PrintoutOptions& options) {
     return Order_Print(doc, options);
 }
 
-void Order_Print() {
+void Order_Print(const Sale& sale) {
     if (Printer_IsOff("Order_Print")) return;
     PrintoutOptions options;
     options.duplicate = gSaleSave.gReceiptDuplicate;
-    options.training = gSale.gMode == RegisterMode::Training;
+    options.training = sale.State().gMode == RegisterMode::Training;
     const PrintoutResult printed = Order_Print(gSaleSave.gPrintRecordNo, options);
     gPrint.gPrintStatus = printed.status;
     if (printed.duplicateShown) gSaleSave.gReceiptDuplicate = false;
 }
+
+void Order_Print() { Order_Print(CurrentSale()); }
 
 }  // namespace tarvo

@@ -4,6 +4,7 @@
 // Printed when an order is saved at the register and for reprints.
 #pragma once
 #include "print/stored_document.h"
+#include "sale/sale.h"
 
 namespace tarvo {
 
@@ -20,7 +21,9 @@ PrintoutResult Order_Print(std::int32_t recNo, const PrintoutOptions& options);
 // 2..gData.gLastOrderRecord or that cannot be read, an output that does not
 // open, or an error in the middle, leave a non-zero gPrint.gPrintStatus and a
 // log line. The order files are closed at the end.
-void Order_Print();
+// The training title is printed while `sale` is in training mode.
+void Order_Print(const Sale& sale);
+void Order_Print();  // the register's sale (CurrentSale())
 
 // Prints the saved order `doc` (read by StoredDocument_Read); only the
 // duplicate and training titles of `options` apply. Printer type "0":

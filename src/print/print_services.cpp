@@ -15,7 +15,7 @@ void PrintingImpl::Printer_Close(bool closeHandle) { tarvo::Printer_Close(closeH
 PrintStatus PrintingImpl::PrintStatus() const { return gPrint.gPrintStatus; }
 // A register that prints on its screen goes on doing so from sale to sale.
 void PrintingImpl::PrintToScreen_End() { gPrint.gPrintToScreen = gPrint.gScreenIsPrinter; }
-void PrintingImpl::Item_PrintLine() { tarvo::Item_PrintLine(); }
+void PrintingImpl::Item_PrintLine(const SaleLine& line) { tarvo::Item_PrintLine(line); }
 
 void CustomerDevices::Customer_Greeting() { tarvo::Customer_Greeting(); }
 void CustomerDevices::Customer_Total() { tarvo::Customer_Total(); }

@@ -13,7 +13,7 @@ public:
     void Printer_Close(bool closeHandle) override;
     tarvo::PrintStatus PrintStatus() const override;
     void PrintToScreen_End() override;
-    void Item_PrintLine() override;
+    void Item_PrintLine(const SaleLine& line) override;
 };
 
 class CustomerDevices : public DeviceService {

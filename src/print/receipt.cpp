@@ -230,18 +230,20 @@ PrintoutResult Receipt_Print(std::int32_t recNo, const PrintoutOptions& options)
     return printed;
 }
 
-void Receipt_Print() {
+void Receipt_Print(const Sale& sale) {
     // Printing switched off leaves the requests for the next printout.
     if (Printer_IsOff("Print_Recipt")) return;
     PrintoutOptions options;
     options.gift = gSaleSave.gGiftReceipt;
     options.duplicate = gSaleSave.gReceiptDuplicate;
     options.copy = gSaleSave.gReceiptCopy;
-    options.training = gSale.gMode == RegisterMode::Training;
+    options.training = sale.State().gMode == RegisterMode::Training;
     const PrintoutResult printed = Receipt_Print(gSaleSave.gPrintRecordNo, options);
     gPrint.gPrintStatus = printed.status;
     if (printed.duplicateShown) gSaleSave.gReceiptDuplicate = false;
     gSaleSave.gGiftReceipt = false;
 }
+
+void Receipt_Print() { Receipt_Print(CurrentSale()); }
 
 }  // namespace tarvo

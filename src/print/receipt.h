@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "print/stored_document.h"
+#include "sale/sale.h"
 
 namespace tarvo {
 
@@ -22,7 +23,9 @@ PrintoutResult Receipt_Print(std::int32_t recNo, const PrintoutOptions& options)
 // first copy, 1 second copy), its status left in gPrint.gPrintStatus.
 // Clears gGiftReceipt, and gReceiptDuplicate once it has been printed above
 // the items (printing switched off leaves both).
-void Receipt_Print();
+// The training title is printed while `sale` is in training mode.
+void Receipt_Print(const Sale& sale);
+void Receipt_Print();  // the register's sale (CurrentSale())
 
 // Prints the saved sale `doc` (read by StoredDocument_Read) as `options`
 // ask. Printer type "0": status 0 and nothing else.

@@ -4,12 +4,12 @@
 #include "config/settings.h"
 #include "config/text_tables.h"
 #include "data/data_state.h"
-#include "data/sale_state.h"
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
 #include "platform/clock.h"
 #include "print/print_text.h"
 #include "print/printer_output.h"
+#include "sale/sale.h"
 
 namespace tarvo {
 
@@ -49,9 +49,9 @@ LocalTime Printout_Now() {
     return system.Now();
 }
 
-void ReportHeader_Print() {
+void ReportHeader_Print(const std::string& businessDateText) {
     Header_Print();
-    std::string date = gSale.gDateText;
+    std::string date = businessDateText;
     if (gReportHeader.gHeaderUseReportDate) {
         date = gReportHeader.gReportDateText;
         gReportHeader.gHeaderUseReportDate = false;
@@ -61,6 +61,8 @@ void ReportHeader_Print() {
     StaffOnDuty();
     Line(std::string(gSettings.gWidePaper == 1 ? 54 : 40, '-'));
 }
+
+void ReportHeader_Print() { ReportHeader_Print(CurrentSale().State().gDateText); }
 
 void ReportHeading_Print(const std::string& dateText) {
     Header_Print();

@@ -8,8 +8,8 @@
 namespace tarvo {
 
 struct ReportHeaderState {
-    // One-shot: the next heading prints gReportDateText instead of today's
-    // date (gSale.gDateText); ReportHeader_Print clears it.
+    // One-shot: the next heading prints gReportDateText instead of the
+    // business date it is given; ReportHeader_Print clears it.
     bool gHeaderUseReportDate = false;
     // The report date as printed (day/month name/year), set by whoever
     // chooses the report date before printing.
@@ -18,7 +18,10 @@ struct ReportHeaderState {
 
 extern ReportHeaderState gReportHeader;
 
-// Prints the heading through the open printer output (Printer_Line).
+// Prints the heading through the open printer output (Printer_Line), dated
+// `businessDateText` (the sale's gDateText) unless the report date is asked.
+void ReportHeader_Print(const std::string& businessDateText);
+// The same dated by the register's sale (CurrentSale()).
 void ReportHeader_Print();
 
 // The heading of the cash-office reports under their title: the non-empty

@@ -7,7 +7,6 @@
 #include "data/comm_state.h"
 #include "data/data_state.h"
 #include "data/indexes.h"
-#include "data/sale_state.h"
 #include "kernel/card_interface.h"
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
@@ -17,6 +16,7 @@
 #include "sale/clients.h"
 #include "sale/modes.h"
 #include "sale/product_entry.h"
+#include "sale/sale.h"
 #include "sale/sale_save.h"
 #include "screen/entry_box.h"
 #include "screen/messages.h"
@@ -173,9 +173,9 @@ bool PlainKey(int keyCode) {
     }
 }
 
-// Keys with a modifier held.
-bool ModifiedKey(int keyCode) {
-    const bool open = !gSale.gStockCount && !gReg.gLoggedOut;
+// Keys with a modifier held, over `sale`.
+bool ModifiedKey(const Sale& sale, int keyCode) {
+    const bool open = !sale.State().gStockCount && !gReg.gLoggedOut;
     switch (keyCode) {
     case KeyCode::Digit8:
         if (CardTrackArriving()) return false;  // a "*" in a card's track
@@ -225,7 +225,7 @@ void Form_KeyDown(int keyCode, int shift) {
             PromptInCIA_Cancel();
         return;
     }
-    gReg.gClearOnKeyUp = shift == 0 ? PlainKey(keyCode) : ModifiedKey(keyCode);
+    gReg.gClearOnKeyUp = shift == 0 ? PlainKey(keyCode) : ModifiedKey(CurrentSale(), keyCode);
 }
 
 void Form_KeyUp(int, int) {

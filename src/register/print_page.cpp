@@ -26,6 +26,7 @@
 #include "print/receipt.h"
 #include "register/screen_actions.h"
 #include "sale/modes.h"
+#include "sale/sale.h"
 #include "sale/sale_save.h"
 #include "sale/totals.h"
 #include "screen/controls.h"
@@ -40,8 +41,6 @@ constexpr std::size_t kDocumentDigits = 7;
 void Show(const std::string& text) { CIATime(text, 5); }
 
 const std::string& Entry() { return Screen().Text(kEntryBox); }
-
-bool MidSale() { return gSale.gItemCount > 0; }
 
 // A report key's own manager setting and the right it asks for.
 struct ReportGuard {
@@ -93,51 +92,52 @@ bool TypedDate_Apply() {
 
 // The cashier and closing reports: the cash count first when the register
 // asks for it (the count prints the report when it ends), else at once.
-void CountOrReport() {
+void CountOrReport(const std::string& dateText) {
     if (gSettings.gCountBeforeCashierReport) {
         Count_Cash();
         return;
     }
-    Print_Closing();
+    Print_Closing(dateText);
     PrintStatus_Show();
 }
 
-void Report_Key(int key) {
-    if (MidSale()) {
+void Report_Key(const Sale& sale, int key) {
+    if (sale.LineCount() > 0) {
         Show(Msg(Message::OperationNotAllowedInMidSale));
         return;
     }
     const Manager m = Manager_Check(key);
     if (m == Manager::Refused) return;
     const bool manager = m == Manager::Granted;
+    const std::string& dateText = sale.State().gDateText;
     switch (key) {
     case 1:
-        Report_TimeAttendance();
+        Report_TimeAttendance(dateText);
         PrintStatus_Show();
         break;
     case 2:
-        Report_Prepare(ReportKind::Cashier);
+        Report_Prepare(ReportKind::Cashier, dateText);
         if (manager) {
-            Print_Closing();
+            Print_Closing(dateText);
             PrintStatus_Show();
         } else {
-            CountOrReport();
+            CountOrReport(dateText);
         }
         break;
     case 3:
-        Report_Prepare(ReportKind::Sales);
+        Report_Prepare(ReportKind::Sales, dateText);
         if (!manager && !TypedDate_Apply()) return ReportDate_Clear();
-        Print_Closing();
+        Print_Closing(dateText);
         PrintStatus_Show();
         break;
     case 4:
-        Report_Prepare(ReportKind::Closing);
+        Report_Prepare(ReportKind::Closing, dateText);
         if (!manager && !TypedDate_Apply()) return ReportDate_Clear();
-        CountOrReport();
+        CountOrReport(dateText);
         break;
     case 5:
         gReport.gReportKind = ReportKind::Closing;
-        Report_Drawer();
+        Report_Drawer(dateText);
         PrintStatus_Show();
         break;
     case 8:
@@ -145,7 +145,7 @@ void Report_Key(int key) {
         // the manager code on the manager path).
         ReportDate_Clear();
         if (!manager && !TypedDate_Apply()) return;
-        Report_Collection();
+        Report_Collection(dateText);
         PrintStatus_Show();
         break;
     default: break;
@@ -181,7 +181,7 @@ std::int32_t Document_Record(const DocumentFinder& f) {
     return found;
 }
 
-void Receipt_Reprint(bool gift) {
+void Receipt_Reprint(const Sale& sale, bool gift) {
     Open_FileInvoice();
     const std::int32_t rec = Document_Record({gData.gLastInvoiceRecord, [](const std::string& number) {
                                                   const std::optional<RecordMatch> found = Invoice_Find(number);
@@ -193,7 +193,7 @@ void Receipt_Reprint(bool gift) {
     gSaleSave.gPrintRecordNo = rec;
     gSaleSave.gReceiptDuplicate = true;
     gSaleSave.gGiftReceipt = gift;
-    Receipt_Print();
+    Receipt_Print(sale);
     PrintStatus_Show();
 }
 
@@ -210,7 +210,7 @@ void InventoryFiles_Close() {
     gData.adjustments.Close();
 }
 
-void Order_Reprint() {
+void Order_Reprint(const Sale& sale) {
     Open_FileOrder();
     const std::int32_t rec = Document_Record({gData.gLastOrderRecord, [](const std::string& number) {
                                                   return Order_Find(number).value_or(0);
@@ -218,7 +218,7 @@ void Order_Reprint() {
     if (rec != 0) {
         gSaleSave.gPrintRecordNo = rec;
         gSaleSave.gReceiptDuplicate = true;
-        Order_Print();
+        Order_Print(sale);
     }
     OrderFiles_Close();
     if (rec != 0) PrintStatus_Show();
@@ -298,9 +298,10 @@ void Product_Sheet() {
     PrintStatus_Show();
 }
 
-void Subtotal_Note() {
-    SaleLine& line = gSale.gLines[static_cast<std::size_t>(gSale.gItemCount)];
-    line.note = Msg(Message::SubTotal) + gSale.gTotal.Format("$####,##0.00");
+void Subtotal_Note(Sale& sale) {
+    SaleState& s = sale.State();
+    SaleLine& line = s.gLines[static_cast<std::size_t>(s.gItemCount)];
+    line.note = Msg(Message::SubTotal) + s.gTotal.Format("$####,##0.00");
     line.hasNote = true;
     Receipt_Display();
     Totals_Update();
@@ -310,8 +311,8 @@ void Subtotal_Note() {
 // The labels of the sale in progress or of a purchase (the entry chooses).
 // A good printout leaves the message line empty; a label printer that fails
 // or is switched off says so, unless the labels told something of their own.
-void Labels() {
-    if (Entry().empty() && gSale.gItemCount < 1) return Show(Msg(Message::InvalidEntry));
+void Labels(const Sale& sale) {
+    if (Entry().empty() && sale.LineCount() < 1) return Show(Msg(Message::InvalidEntry));
     gPrint.gPrintStatus = PrintStatus::Printed;
     Label_Print();
     if (Screen().Text(kMessageLine) != Msg(Message::PrintingInProgress)) return;
@@ -344,27 +345,28 @@ std::optional<std::string> DocumentNumber_Check(std::string_view typed) {
     return std::string(kDocumentDigits - typed.size(), '0') + std::string(typed);
 }
 
-void Print_Process(int key) {
+void Print_Process(Sale& sale, int key) {
+    const bool midSale = sale.LineCount() > 0;
     switch (key) {
     case 1:
     case 2:
     case 3:
     case 4:
     case 5:
-    case 8: Report_Key(key); return;
-    case 16: Labels(); return;
+    case 8: Report_Key(sale, key); return;
+    case 16: Labels(sale); return;
     case 17:
         Show(Msg(Message::PrintoutWillBeDisplayedOnscreen));
         gPrint.gPrintToScreen = true;
         return;
     case 23:
-        if (!MidSale()) return Show(Msg(Message::InvalidEntry));
+        if (!midSale) return Show(Msg(Message::InvalidEntry));
         Print_Screen();
         PrintStatus_Show();
         return;
     case 24:
-        if (!MidSale()) return Show(Msg(Message::InvalidEntry));
-        Subtotal_Note();
+        if (!midSale) return Show(Msg(Message::InvalidEntry));
+        Subtotal_Note(sale);
         return;
     default: break;
     }
@@ -377,21 +379,26 @@ void Print_Process(int key) {
     case 20:
     case 21:
     case 22:
-        if (MidSale()) return Show(Msg(Message::InvalidEntry));
+        if (midSale) return Show(Msg(Message::InvalidEntry));
         break;
     default: return;
     }
     switch (key) {
-    case 9: Receipt_Reprint(true); break;
-    case 13: Receipt_Reprint(false); break;
+    case 9: Receipt_Reprint(sale, true); break;
+    case 13: Receipt_Reprint(sale, false); break;
     case 10: Adjustment_Reprint(); break;
-    case 14: Order_Reprint(); break;
+    case 14: Order_Reprint(sale); break;
     case 15: Purchase_Reprint(); break;
     case 20: File_Read(); break;
     case 21: Client_Sheet(); break;
     case 22: Product_Sheet(); break;
     default: break;
     }
+}
+
+void Print_Process(int key) {
+    Sale sale = CurrentSale();
+    Print_Process(sale, key);
 }
 
 }  // namespace tarvo

@@ -23,6 +23,7 @@
 #include "print/printer_output.h"
 #include "sale/modes.h"
 #include "sale/product_entry.h"
+#include "sale/sale.h"
 #include "sale/sale_start.h"
 #include "sale/suspend.h"
 #include "sale/tenders.h"
@@ -64,11 +65,9 @@ void AllKeys_Lock() {
     gReg.gEnteredAmount = typed;
 }
 
-bool MidSale() { return gSale.gItemCount > 0; }
-
-// Refuses a key in the middle of a sale; true when refused.
-bool RefusedMidSale() {
-    if (!MidSale()) return false;
+// Refuses a key in the middle of `sale` (it has lines); true when refused.
+bool RefusedMidSale(const Sale& sale) {
+    if (sale.LineCount() <= 0) return false;
     Say(Message::OperationNotAllowedInMidSale);
     return true;
 }
@@ -88,8 +87,8 @@ bool ManagerAllows(bool withManager, int right) {
 }
 
 // Key 1: a full session now; new products or clients restart the program.
-void CommunicateNow() {
-    if (RefusedMidSale()) return;
+void CommunicateNow(const Sale& sale) {
+    if (RefusedMidSale(sale)) return;
     Communicate({CommMode::Full, false}, [](const CommOutcome& done) {
         if (done.result != CommResult::Done) CIATime(CommResult_Message(done.result), 5);
         // New masters ask for the restart whatever else the session did.
@@ -97,22 +96,22 @@ void CommunicateNow() {
     });
 }
 
-void CardBatchClose() {
-    if (RefusedMidSale()) return;
+void CardBatchClose(const Sale& sale) {
+    if (RefusedMidSale(sale)) return;
     Cards().Card_Settlement();
 }
 
-void LogoutKey() {
-    if (RefusedMidSale()) return;
-    if (gSale.gSuspended) {
+void LogoutKey(const Sale& sale) {
+    if (RefusedMidSale(sale)) return;
+    if (sale.State().gSuspended) {
         Say(Message::NotAllowedThereIsASuspendedTransaction);
         return;
     }
     Logout();
 }
 
-void DepositForm(int mode) {
-    if (RefusedMidSale()) return;
+void DepositForm(const Sale& sale, int mode) {
+    if (RefusedMidSale(sale)) return;
     Forms().DepositForm_Show(mode);
 }
 
@@ -120,8 +119,8 @@ void DepositForm(int mode) {
 // slip. Anything but one plain amount above 0 that fits its columns is
 // refused whole; a deposit the journal could not take has said why and
 // prints nothing.
-void Deposit(bool toSafe) {
-    if (RefusedMidSale()) return;
+void Deposit(const Sale& sale, bool toSafe) {
+    if (RefusedMidSale(sale)) return;
     const std::string entry = Screen().Text(kEntryBox);
     if (entry.empty()) {
         Say(Message::InvalidEntry);
@@ -149,8 +148,8 @@ void Deposit(bool toSafe) {
 
 // Key 13: the drawer opened without a sale. A drawer that did not open
 // leaves no record.
-void DrawerOpen() {
-    if (RefusedMidSale()) return;
+void DrawerOpen(const Sale& sale) {
+    if (RefusedMidSale(sale)) return;
     const bool withManager = gSettings.gSystemOption500;
     if (!ManagerAllows(gSettings.gSystemOption500, 1)) return;
     Drawer_Open();
@@ -162,12 +161,12 @@ void DrawerOpen() {
     if (Drawer_Save() != 0 && withManager) Say(Message::DrawerOpened);
 }
 
-void CancelSale() {
-    if (gSale.gItemCount == 0) {
+void CancelSale(const Sale& sale) {
+    if (sale.LineCount() == 0) {
         Say(Message::InvalidEntry);
         return;
     }
-    if (gSale.gCardInSale) {
+    if (sale.State().gCardInSale) {
         Say(Message::InvalidEntryPendingCreditCardTransaction);
         return;
     }
@@ -176,9 +175,9 @@ void CancelSale() {
 }
 
 // Key 15: exchange mode on or off, also mid sale.
-void ExchangeMode() {
+void ExchangeMode(Sale& sale) {
     if (ManagerAllows(gSettings.gSystemOption510, 3)) {
-        SaleState& s = gSale;
+        SaleState& s = sale.State();
         s.gReturnMode = false;
         Message message = Message::None;
         if (s.gExchangeMode) {
@@ -196,13 +195,14 @@ void ExchangeMode() {
 }
 
 // Key 16: return mode on or off, always on a fresh sale.
-void ReturnMode() {
-    if (RefusedMidSale()) return;
+void ReturnMode(Sale& sale) {
+    if (RefusedMidSale(sale)) return;
     if (ManagerAllows(gSettings.gSystemOption510, 3)) {
-        gSale.gExchangeMode = false;
-        const bool wasReturn = gSale.gReturnMode;
+        SaleState& s = sale.State();
+        s.gExchangeMode = false;
+        const bool wasReturn = s.gReturnMode;
         Sale_Start();
-        gSale.gReturnMode = !wasReturn;
+        s.gReturnMode = !wasReturn;
         Department_SetDefaultKey();
         Say(wasReturn ? Message::ReturnModeDisabled : Message::ReturnMode);
     }
@@ -212,8 +212,8 @@ void ReturnMode() {
 // Keys 18 and 20: the store's web page in the desktop's browser, once the
 // Internet answers (dialling first when it does not). Without it the cashier
 // is told so and the register goes on.
-void WebPage(int key) {
-    if (RefusedMidSale()) return;
+void WebPage(const Sale& sale, int key) {
+    if (RefusedMidSale(sale)) return;
     const std::string address = WebPage_Address(key);
     if (address.empty()) return;
     Say(Message::RequestInProgressPleaseWait);
@@ -239,21 +239,21 @@ void WebPage(int key) {
 
 // Key 21: suspends the sale in progress, or recalls the suspended one into
 // an empty sale.
-void SuspendOrRecall() {
-    if (!gSale.gSuspended) {
-        if (gSale.gItemCount == 0)
+void SuspendOrRecall(Sale& sale) {
+    if (!sale.State().gSuspended) {
+        if (sale.LineCount() == 0)
             Say(Message::InvalidEntryNothingToSuspend);
         else
-            Suspend_Store();
+            Suspend_Store(sale);
         return;
     }
-    if (RefusedMidSale()) return;
-    Suspend_Recall();
+    if (RefusedMidSale(sale)) return;
+    Suspend_Recall(sale);
 }
 
 // Key 23: asks for the paid-out amount (Enter in prompt state 1 pays it out).
-void PaidOut() {
-    if (RefusedMidSale()) return;
+void PaidOut(const Sale& sale) {
+    if (RefusedMidSale(sale)) return;
     if (gSettings.gSystemOption525 && Screen().Text(kEntryBox).empty()) {
         Say(Message::ManagerAuthorizationRequired);
         return;
@@ -303,29 +303,34 @@ bool Manager_HasRight(int index, int right) {
     return static_cast<std::size_t>(right) <= rights.size() && rights[static_cast<std::size_t>(right - 1)] == '1';
 }
 
-void Special_Process(int key) {
+void Special_Process(Sale& sale, int key) {
     switch (key) {
-    case 1: CommunicateNow(); break;
-    case 2: CardBatchClose(); break;
-    case 4: LogoutKey(); break;
-    case 5: DepositForm(1); break;
-    case 6: DepositForm(2); break;
-    case 7: Deposit(true); break;
-    case 8: Deposit(false); break;
-    case 9: DepositForm(3); break;
-    case 10: DepositForm(4); break;
-    case 13: DrawerOpen(); break;
-    case 14: CancelSale(); break;
-    case 15: ExchangeMode(); break;
-    case 16: ReturnMode(); break;
+    case 1: CommunicateNow(sale); break;
+    case 2: CardBatchClose(sale); break;
+    case 4: LogoutKey(sale); break;
+    case 5: DepositForm(sale, 1); break;
+    case 6: DepositForm(sale, 2); break;
+    case 7: Deposit(sale, true); break;
+    case 8: Deposit(sale, false); break;
+    case 9: DepositForm(sale, 3); break;
+    case 10: DepositForm(sale, 4); break;
+    case 13: DrawerOpen(sale); break;
+    case 14: CancelSale(sale); break;
+    case 15: ExchangeMode(sale); break;
+    case 16: ReturnMode(sale); break;
     case 18:
-    case 20: WebPage(key); break;
-    case 21: SuspendOrRecall(); break;
+    case 20: WebPage(sale, key); break;
+    case 21: SuspendOrRecall(sale); break;
     case 22: DEA_AddNumber("-"); break;
-    case 23: PaidOut(); break;
+    case 23: PaidOut(sale); break;
     case 24: Declaration(); break;
     default: break;
     }
+}
+
+void Special_Process(int key) {
+    Sale sale = CurrentSale();
+    Special_Process(sale, key);
 }
 
 }  // namespace tarvo

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "config/text_tables.h"
+#include "sale/sale.h"
 
 namespace tarvo {
 
@@ -34,8 +35,10 @@ void WebPageKeys_Caption(TextTables& tables);
 // not usable.
 std::string WebPage_Address(int key);
 
-// Performs the operation of Special key `key` (1..24); other keys and the
-// keys without an operation do nothing.
+// Performs the operation of Special key `key` (1..24) on `sale`; other keys
+// and the keys without an operation do nothing.
+void Special_Process(Sale& sale, int key);
+// The same on the register's sale (CurrentSale()).
 void Special_Process(int key);
 
 // True when manager `index` of the manager table holds right `right` (1-based).

@@ -381,7 +381,7 @@ void CountLine(SaleLine& line, const PlannedLine& l) {
     screen.SetCaption(kCountCode, line.key);
     screen.SetCaption(kCountDescription, line.description);
     screen.SetCaption(kCountQuantity, Num_TextDisplay(line.quantity));
-    Printing().Item_PrintLine();
+    Printing().Item_PrintLine(line);
 }
 
 // The line's prices, taxes and note; the department or manual price it was

@@ -126,7 +126,7 @@ TEST_F(ProductInfoTest, FiguresOfTheProductJustAdded) {
         SCOPED_TRACE(c.cashier);
         gReg.gCashierIndex = c.cashier;
         screen.Show(kMessageBox, false);
-        Product_Display_Info();
+        Product_Display_Info(CurrentSale());
         EXPECT_EQ(Panel(), std::string("\r\n\r\nGarden hose\r\n\r\n") + c.costLine +
                                "Price: 1,234.50\r\n\r\n"
                                "Stock: 12\r\n"
@@ -142,7 +142,7 @@ TEST_F(ProductInfoTest, AShortRecordShowsEveryLabelEmptyButThePrice) {
     gReg.gCashierIndex = 1;
     gSettings.gLanguage = 2;
     gData.gProductRec.resize(250);
-    Product_Display_Info();
+    Product_Display_Info(CurrentSale());
     EXPECT_EQ(Panel(), "\r\n\r\nGarden hose\r\n\r\n"
                        "Cout: \r\n"
                        "Prix: 1,234.50\r\n\r\n"

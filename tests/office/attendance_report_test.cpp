@@ -70,7 +70,7 @@ protected:
     }
     std::string Printed() {
         PrinterCapture cap;
-        Report_TimeAttendance();
+        Report_TimeAttendance(gSale.gDateText);
         EXPECT_FALSE(gData.activity.IsOpen());
         return cap.bytes;
     }
@@ -194,7 +194,7 @@ TEST_F(AttendanceReportTest, PrinterOffOrFailingLeavesItsStatus) {
     // An output that does not open.
     gSettings.gPrinterType = PrinterType::Com1;
     dir.Write(kDeviceMapFile, "COM1=" + (dir / "no-such-tty") + "\n");
-    Report_TimeAttendance();
+    Report_TimeAttendance(gSale.gDateText);
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::NotOpened);
     EXPECT_FALSE(gData.activity.IsOpen());
 
@@ -205,7 +205,7 @@ TEST_F(AttendanceReportTest, PrinterOffOrFailingLeavesItsStatus) {
     gSettings.gHeaderLine[0] = std::string(6000, 'X');
     {
         FileSizeLimit limit(4096);
-        Report_TimeAttendance();
+        Report_TimeAttendance(gSale.gDateText);
     }
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::FailedMidway);
     EXPECT_TRUE(Logged("Report_TimeAttendance: HandlerPrintTime, Printer error in middle of printing"));

@@ -12,6 +12,9 @@
 namespace tarvo {
 namespace {
 
+// The collection report as the Print page prints it.
+void CollectionReport() { Report_Collection(gSale.gDateText); }
+
 class CollectionReportTest : public ReportTest {
 protected:
     // Invoices of two cashiers (a refund, a payment of a third of a cent, a
@@ -44,8 +47,8 @@ TEST_F(CollectionReportTest, ReportOfADayMatchesItsGoldenPrintouts) {
         SCOPED_TRACE(c.golden);
         gSettings.gLanguage = static_cast<std::int16_t>(c.language);
         gSettings.gWidePaper = c.wide ? 1 : 0;
-        Report_Prepare(ReportKind::Closing);
-        ExpectPrintout(Report_Collection, c.golden);
+        Report_Prepare(ReportKind::Closing, gSale.gDateText);
+        ExpectPrintout(CollectionReport, c.golden);
         EXPECT_FALSE(gData.invoices.IsOpen());
         EXPECT_FALSE(gData.orders.IsOpen());
         EXPECT_FALSE(gReportHeader.gHeaderUseReportDate);
@@ -70,20 +73,20 @@ TEST_F(CollectionReportTest, ReportDateIsTypedOrTheBusinessDate) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.typed) ReportDate_Set(c.typed);
-        const std::string printout = Printout(Report_Collection);
+        const std::string printout = Printout(CollectionReport);
         EXPECT_NE(printout.find(c.dateLine), std::string::npos) << printout;
         EXPECT_NE(printout.find(c.payment), std::string::npos) << printout;
     }
     // A date typed for a report that could not print is spent all the same.
     ReportDate_Set("20261201");
     gSettings.gPrinterType = PrinterType::Off;
-    Report_Collection();
+    CollectionReport();
     gSettings.gPrinterType = PrinterType::Com1;
-    EXPECT_NE(Printout(Report_Collection).find("Date:     09/Dec/2026\n"), std::string::npos);
+    EXPECT_NE(Printout(CollectionReport).find("Date:     09/Dec/2026\n"), std::string::npos);
     // Nobody logged in and nothing prepared: today's date, never an empty one.
     gReg.gBusinessDate.clear();
     gSale.gDateText.clear();
-    EXPECT_NE(Printout(Report_Collection).find("Date:     09/Dec/2026\n"), std::string::npos);
+    EXPECT_NE(Printout(CollectionReport).find("Date:     09/Dec/2026\n"), std::string::npos);
 }
 
 // Only the newest 3000 invoices are looked at.
@@ -97,7 +100,7 @@ TEST_F(CollectionReportTest, InvoicesBeforeTheWindowAreNotReported) {
     ASSERT_TRUE(gData.invoices.Write(1, HeaderRecord(gData.gLastInvoiceRecord, 130)));
     gData.invoices.Close();
     Invoice("20261209", "0900", "00000007", {"9"}, {}, {{"1", "9"}});
-    const std::string printout = Printout(Report_Collection);
+    const std::string printout = Printout(CollectionReport);
     EXPECT_EQ(printout.find("0000002 08:00"), std::string::npos);
     EXPECT_NE(printout.find("0003003 09:00 Ann                  9.00\n"), std::string::npos) << printout;
 }
@@ -106,12 +109,12 @@ TEST_F(CollectionReportTest, NothingPrintedEndsOnAStatusThatSaysWhy) {
     Day();
     gSettings.gPrinterType = PrinterType::Off;
     gPrint.gPrintStatus = PrintStatus::Off;
-    EXPECT_EQ(Printout(Report_Collection), "\n");
+    EXPECT_EQ(Printout(CollectionReport), "\n");
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
 
     dir.Write(kDeviceMapFile, "LPT1=" + dir.Path() + "/no/such/folder/lp\n");
     gSettings.gPrinterType = PrinterType::Lpt1;
-    Report_Collection();
+    CollectionReport();
     EXPECT_NE(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_FALSE(gData.invoices.IsOpen());
 }

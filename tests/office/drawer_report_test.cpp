@@ -12,6 +12,9 @@
 namespace tarvo {
 namespace {
 
+// The drawer report of the business date as the Print page prints it.
+void DrawerReport() { Report_Drawer(gSale.gDateText); }
+
 class DrawerReportTest : public ReportTest {
 protected:
     // Every cashier's sales of the day (a cash refund, a sale of another day,
@@ -50,7 +53,7 @@ TEST_F(DrawerReportTest, ReportsOfADayMatchTheirGoldenPrintouts) {
         gSettings.gWidePaper = c.wide ? 1 : 0;
         gSettings.gReportOption = c.cashCounted;
         gReport.gReportKind = static_cast<ReportKind>(c.mode);
-        ExpectPrintout(Report_Drawer, c.golden);
+        ExpectPrintout(DrawerReport, c.golden);
         EXPECT_FALSE(gData.invoices.IsOpen());
         EXPECT_FALSE(gData.activity.IsOpen());
     }
@@ -75,7 +78,7 @@ TEST_F(DrawerReportTest, DifferenceLineNamesCreditOrCreditNotes) {
         TearDown();
         SetUp();
         Invoice("20261209", "0905", "00000007", {"60"}, {}, {{"1", c.paid}});
-        const std::string printout = Printout(Report_Drawer);
+        const std::string printout = Printout(DrawerReport);
         const std::string expected = Amt("Total: ", "60.00") + c.line + std::string(22, ' ') + std::string(11, '-') +
                                      "\n" + Amt("Total: ", "60.00") + "FC\n";
         EXPECT_NE(printout.find(expected), std::string::npos) << printout;
@@ -91,7 +94,7 @@ TEST_F(DrawerReportTest, JournalIsReadFromItsNewestThousandRecords) {
     JournalMany(998, "20261209", 'I');
     Journal("20261209", "1000", 'O', "00000007", "150");
     Journal("20261209", "1100", 'B', "00000007", "40");
-    const std::string printout = Printout(Report_Drawer);
+    const std::string printout = Printout(DrawerReport);
     EXPECT_EQ(printout.find("Deposits to Safe:"), std::string::npos);
     EXPECT_NE(printout.find(Amt("Deposits to Bank:", "40.00")), std::string::npos);
     EXPECT_NE(printout.find(Amt("Opening Balance:", "250.00")), std::string::npos);
@@ -102,12 +105,12 @@ TEST_F(DrawerReportTest, OutputThatDoesNotOpenStopsTheReport) {
     Day();
     dir.Write(kDeviceMapFile, "LPT1=" + dir.Path() + "/no/such/folder/lp\n");
     gSettings.gPrinterType = PrinterType::Lpt1;
-    Report_Drawer();
+    Report_Drawer(gSale.gDateText);
     EXPECT_NE(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_FALSE(gData.invoices.IsOpen());
 
     gSettings.gPrinterType = PrinterType::Off;  // printing switched off: nothing to do
-    EXPECT_EQ(Printout(Report_Drawer), "\n");
+    EXPECT_EQ(Printout(DrawerReport), "\n");
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
 }
 

@@ -434,7 +434,7 @@ protected:
                 l.unitPrice = M(c.Word(2));
                 l.extension = M(c.Word(3));
                 l.description = c.After(4);
-                Item_PrintLine();
+                Item_PrintLine(gSale.gLines[1]);
             }
             Printer_Close(true);
             return cap.bytes;

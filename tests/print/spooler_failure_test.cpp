@@ -140,7 +140,7 @@ TEST_F(SpoolerFailureTest, PrintoutsWhilePrintingIsOffReportAnErrorOnlyWhenThePr
         {"Print_NewClient", [] { Print_NewClient(1, 2); }, PrintStatus::Printed, PrintStatus::NotOpened},
         {"Print_NewProduct", [] { Print_NewProduct(0, 2); }, PrintStatus::Printed, PrintStatus::NotOpened},
         {"PhysicalStart_Print", [] { PhysicalStart_Print(); }, PrintStatus::Printed, PrintStatus::NotOpened},
-        {"Item_PrintLine", [] { Item_PrintLine(); }, PrintStatus::Printed, PrintStatus::NotOpened},
+        {"Item_PrintLine", [] { Item_PrintLine(gSale.gLines[1]); }, PrintStatus::Printed, PrintStatus::NotOpened},
         {"Drawer_Open", [] { Drawer_Open(); }, PrintStatus::Printed, PrintStatus::NotOpened},
         {"Printer_Open",
          [] {

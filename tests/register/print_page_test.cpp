@@ -11,6 +11,7 @@
 #include "office/cash_count.h"
 #include "page_fixture.h"
 #include "print/labels.h"
+#include "sale/sale.h"
 #include "sale/sale_save.h"
 
 namespace tarvo {
@@ -118,6 +119,47 @@ TEST_F(PrintPageTest, ReportsOfTheBusinessDayAndHowThePrintoutWent) {
         EXPECT_EQ(PressForReport(c.key), "");
         EXPECT_EQ(MessageLine(), "Printer is Deactivated Through Setting");
     }
+}
+
+// The page works on the sale it is handed: that sale's lines decide whether
+// a report is refused mid sale, and its business date as printed dates the
+// report; the program's sale is left as it is.
+TEST_F(PrintPageTest, TheHandedSaleDecidesAndDatesTheReports) {
+    AddLine("100", 1, Money::FromUnits(2));  // the program's sale is mid sale
+    SaleState held;
+    held.gDateText = "10/December/2026";
+    Sale sale(held);
+    struct Case {
+        int key;
+        const char* report;
+    };
+    const Case cases[] = {
+        {1, "TIME/ATTENDANCE of 10/December/2026"}, {2, "CASHIER REPORT of 10/December/2026"},
+        {3, "SALES REPORT of 10/December/2026"},    {4, "CLOSING REPORT of 10/December/2026"},
+        {5, "DRAWER REPORT of 10/December/2026"},   {8, "COLLECTION SUMMARY of 10/December/2026"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        gReg.gKeyPage = kPrint;
+        Type("");
+        PrinterCapture capture;
+        Print_Process(sale, c.key);
+        EXPECT_EQ(ReportPrinted(capture.bytes), c.report);
+        EXPECT_EQ(MessageLine(), "Printing Completed");
+    }
+    EXPECT_EQ(gSale.gItemCount, 1);
+    EXPECT_EQ(gSale.gDateText, "9/December/2026");
+
+    // Handed a sale with lines, the page refuses even when the program's
+    // sale is empty.
+    gSale = SaleState{};
+    held.gItemCount = 1;
+    gReg.gKeyPage = kPrint;
+    Type("");
+    PrinterCapture capture;
+    Print_Process(sale, 1);
+    EXPECT_EQ(ReportPrinted(capture.bytes), "");
+    EXPECT_EQ(MessageLine(), "Operation Not Allowed in Mid Sale");
 }
 
 TEST_F(PrintPageTest, ReportsRefuseMidSale) {

@@ -234,7 +234,7 @@ TEST_F(ScreenActionsTest, CashCountHidesTheRegisterUntilTheReportIsPrinted) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         gSettings.gPrinterType = c.printerType;
-        Report_Prepare(ReportKind::Cashier);
+        Report_Prepare(ReportKind::Cashier, gSale.gDateText);
         std::optional<PrinterCapture> printer;
         if (c.printerAnswers) printer.emplace();
         window.shown = false;
@@ -259,7 +259,7 @@ TEST_F(ScreenActionsTest, WithoutACountFormTheReportIsPrintedAtOnce) {
     gSettings.gPrinterType = PrinterType::Com1;
     gReg.gBusinessDate = "20261209";
     gSale.gDateText = "09/Dec/2026";
-    Report_Prepare(ReportKind::Cashier);
+    Report_Prepare(ReportKind::Cashier, gSale.gDateText);
     PrinterCapture printer;
     Count_Cash();
     EXPECT_TRUE(screen.Visible(kRegisterForm));

@@ -38,7 +38,7 @@ public:
         DeviceStandIn::Scale_Open(std::move(weighed));  // starts the 10-second scale timer
     }
     void Scale_Close() override { calls.push_back("Scale_Close"); }
-    void Item_PrintLine() override { calls.push_back("Item_PrintLine(" + gSale.gLines[1].key + ")"); }
+    void Item_PrintLine(const SaleLine& line) override { calls.push_back("Item_PrintLine(" + line.key + ")"); }
     void Customer_PriceChecker() override { calls.push_back("Customer_PriceChecker"); }
     int PromptInCIA_Show(int question) override {
         calls.push_back("PromptInCIA_Show(" + std::to_string(question) + ")");
