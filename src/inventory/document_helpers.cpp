@@ -70,14 +70,14 @@ void Total_UpdateCaption() {
     Screen().SetCaption(kPaymentKey, c.payment);
 }
 
-void Product_Display_Info() {
+void Product_Display_Info(std::string_view record) {
     const SaleState& s = gSale;
     const int n = s.gItemCount;
     if (n < 1 || n > kMaxSaleLines) return;
     const SaleLine& line = s.gLines[static_cast<std::size_t>(n)];
 
     std::string cost, stock, onOrder, date, location, committed;
-    const std::string& rec = gData.gProductRec;
+    const std::string_view rec = record;
     if (rec.size() > 250) {
         // The first cashier of the table sees the first cost, the others the second.
         cost = Amount(Mid(rec, gReg.gCashierIndex == 1 ? 230 : 240, 10));

@@ -110,13 +110,29 @@ std::optional<Money> Line_Extension(Money unitPrice, double quantity, double pri
     return extension;
 }
 
-bool Totals_Compute(const SaleState& sale, const Settings& settings, SaleTotalsResult& out) {
+namespace {
+
+// The sale's lines 1..n: its own, and `next` after them when there is one.
+class LinesWith {
+public:
+    LinesWith(const SaleState& sale, const SaleLine* next)
+        : sale_(sale), next_(next), held_(std::clamp<int>(sale.gItemCount, 0, kMaxSaleLines)) {}
+    int Count() const { return next_ && held_ < kMaxSaleLines ? held_ + 1 : held_; }
+    const SaleLine& operator[](int i) const { return i <= held_ ? sale_.gLines[static_cast<std::size_t>(i)] : *next_; }
+
+private:
+    const SaleState& sale_;
+    const SaleLine* next_;
+    int held_;
+};
+
+bool ComputeTotals(const SaleState& sale, const LinesWith& lines, const Settings& settings, SaleTotalsResult& out) {
     Checked c;
-    const int n = std::clamp<int>(sale.gItemCount, 0, kMaxSaleLines);
+    const int n = lines.Count();
 
     out.uniformTaxFlags = true;
     for (int i = 2; i <= n; ++i) {
-        if (sale.gLines[i].taxFlags != sale.gLines[1].taxFlags) {
+        if (lines[i].taxFlags != lines[1].taxFlags) {
             out.uniformTaxFlags = false;
             break;
         }
@@ -127,7 +143,7 @@ bool Totals_Compute(const SaleState& sale, const Settings& settings, SaleTotalsR
     const bool tax3IncludesTax2 = settings.gTax3IncludesTax2;
     Money subtotal, base1, base2, base3;
     for (int i = 1; i <= n; ++i) {
-        const SaleLine& line = sale.gLines[static_cast<std::size_t>(i)];
+        const SaleLine& line = lines[i];
         const Money extension = CentRound(LineExtension(line.unitPrice, line.quantity, line.priceUnits, c));
         out.extension[i] = extension;
         subtotal = CentRoundUp(c.Add(subtotal, extension));
@@ -156,7 +172,7 @@ bool Totals_Compute(const SaleState& sale, const Settings& settings, SaleTotalsR
     Money* bases[] = {&base1, &base2, &base3};
     if (!discount.IsZero() && out.uniformTaxFlags && n >= 1) {
         for (std::size_t k = 0; k < 3; ++k)
-            if (Taxable(sale.gLines[1].taxFlags, k)) *bases[k] = CentRound(c.Sub(*bases[k], discount));
+            if (Taxable(lines[1].taxFlags, k)) *bases[k] = CentRound(c.Sub(*bases[k], discount));
     }
 
     Money taxes[3];
@@ -176,12 +192,27 @@ bool Totals_Compute(const SaleState& sale, const Settings& settings, SaleTotalsR
     return true;
 }
 
+}  // namespace
+
+bool Totals_Compute(const SaleState& sale, const Settings& settings, SaleTotalsResult& out) {
+    return ComputeTotals(sale, LinesWith(sale, nullptr), settings, out);
+}
+
+bool Totals_Compute(const SaleState& sale, const SaleLine& next, const Settings& settings, SaleTotalsResult& out) {
+    return ComputeTotals(sale, LinesWith(sale, &next), settings, out);
+}
+
 bool Totals_Update() {
     SaleTotalsResult r;
     if (!Totals_Compute(gSale, gSettings, r)) {
         CIATime(Msg(Message::InvalidEntry), 5);
         return false;
     }
+    Totals_Apply(r);
+    return true;
+}
+
+void Totals_Apply(const SaleTotalsResult& r) {
     SaleState& s = gSale;
     const int n = std::clamp<int>(s.gItemCount, 0, kMaxSaleLines);
     for (int i = 1; i <= n; ++i) {
@@ -200,7 +231,6 @@ bool Totals_Update() {
     Total_Display();
     Total_Activate();
     SaleEvents().Sale_TotalsChanged();
-    return true;
 }
 
 void Total_Display() {

@@ -38,6 +38,9 @@ struct SaleTotalsResult {
 // nothing. False when an amount on the way leaves the currency range (then
 // `out` is incomplete).
 bool Totals_Compute(const SaleState& sale, const Settings& settings, SaleTotalsResult& out);
+// The same with `next` as one more line after the sale's lines: the totals
+// the sale would have with it, before it is added.
+bool Totals_Compute(const SaleState& sale, const SaleLine& next, const Settings& settings, SaleTotalsResult& out);
 
 // One line's extension as the sale computes it: unit price x quantity, over
 // the price unit count when that is not 0, rounded to cents. None when it
@@ -52,6 +55,9 @@ std::optional<Money> Line_Extension(Money unitPrice, double quantity, double pri
 // currency range nothing of the sale changes, "Invalid Entry" is shown for
 // 5 seconds and the result is false (the caller takes back its change).
 bool Totals_Update();
+// What Totals_Update does with totals that fit, computed for the sale as it
+// is now (its item count lines).
+void Totals_Apply(const SaleTotalsResult& totals);
 
 // "Total" over the total cell, which shows the total as "$###,##0.00"
 // ("-$5.00" for a refund).

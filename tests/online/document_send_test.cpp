@@ -29,6 +29,7 @@
 #include "register/total_key.h"
 #include "register_mode_print.h"
 #include "sale/product_entry.h"
+#include "sale/sale.h"
 #include "sale/sale_save.h"
 #include "sale/sale_start.h"
 
@@ -137,8 +138,9 @@ protected:
         return out;
     }
     void Scan(const std::string& code) {
-        Product_SetCurrent(code, Product_Find(code));
-        Product_Add();
+        // Added as the sale's line kind stands (none set: a department line).
+        const LineKind kind = gSale.gLineKind == "P" ? LineKind::Product : LineKind::Department;
+        CurrentSale().Add(Product_Find(code).value_or(ProductMatch{}), Line_PendingRequest(gSale, gData, kind));
     }
     void Key(int k, const std::string& typed = "") {
         gReg.gKeyPage = KeyPage::Extras;
