@@ -436,7 +436,6 @@ LineOutcome AppendSaleLine(SaleState& s, const PlannedLine& l, const LineRequest
     // The totals first, so that the grid shows the extension they settle on.
     Totals_Apply(totals);
     Receipt_Display();
-    SaleEvents().Sale_LineAdded(n);
     return LineOutcome::AddedAt(n);
 }
 
@@ -455,16 +454,22 @@ LineOutcome AddLine(SaleState& s, std::string_view record, const ProductMatch& p
     }
     const int voidCheck = request.voided ? VoidCheck(s, planned->product) : 0;
     if (request.voided && voidCheck == 0) return VoidCancelled(s, kitPart);
-    if (!s.gStockCount && !IsPurchaseMode(s.gMode)) return AppendSaleLine(s, *planned, request, voidCheck, kitPart);
-
-    const int n = StartLine(s, *planned, request, kitPart);
-    SaleLine& line = s.gLines[static_cast<std::size_t>(n)];
-    if (request.voided) EndVoidMode(s, voidCheck, kitPart);
-    if (s.gStockCount) return CountLine(s, line, *planned, kitPart);
-    PriceLine(s, line, *planned, kitPart);
-    AskPurchaseQuestions(record);
+    LineOutcome outcome;
+    if (!s.gStockCount && !IsPurchaseMode(s.gMode)) {
+        outcome = AppendSaleLine(s, *planned, request, voidCheck, kitPart);
+        if (!outcome.Added()) return outcome;
+    } else {
+        const int line = StartLine(s, *planned, request, kitPart);
+        SaleLine& added = s.gLines[static_cast<std::size_t>(line)];
+        if (request.voided) EndVoidMode(s, voidCheck, kitPart);
+        if (s.gStockCount) return CountLine(s, added, *planned, kitPart);
+        PriceLine(s, added, *planned, kitPart);
+        AskPurchaseQuestions(record);
+        outcome = {LineResult::PurchaseLine, line, std::nullopt};
+    }
+    const int n = outcome.line;
     SaleEvents().Sale_LineAdded(n);
-    return {LineResult::PurchaseLine, n, std::nullopt};
+    return outcome;
 }
 
 // Shows or acts on the product instead of adding it: the price or stock
