@@ -127,7 +127,10 @@ bool Scan(const std::string& code) {
     if (!found || found->recNo == 0) return false;
     Sale sale = CurrentSale();
     const int before = sale.LineCount();
-    const LineOutcome added = sale.Add(*found, Line_PendingRequest(sale.State(), gData, LineKind::Product));
+    // The line kind the sale was left with (none set here: a department line
+    // at the typed price, none), as the scans have always been measured.
+    const LineKind kind = sale.State().gLineKind == "P" ? LineKind::Product : LineKind::Department;
+    const LineOutcome added = sale.Add(*found, Line_PendingRequest(sale.State(), gData, kind));
     return added.result == LineResult::Added && added.line == before + 1;
 }
 

@@ -112,13 +112,19 @@ std::optional<Money> Line_Extension(Money unitPrice, double quantity, double pri
 
 namespace {
 
-// The sale's lines 1..n: its own, and `next` after them when there is one.
+// The sale's lines 1..n: its own, and `next` after them when there is one
+// (kWithNext: the sale's lines alone cost no more than before).
+template <bool kWithNext>
 class LinesWith {
 public:
     LinesWith(const SaleState& sale, const SaleLine* next)
         : sale_(sale), next_(next), held_(std::clamp<int>(sale.gItemCount, 0, kMaxSaleLines)) {}
-    int Count() const { return next_ && held_ < kMaxSaleLines ? held_ + 1 : held_; }
-    const SaleLine& operator[](int i) const { return i <= held_ ? sale_.gLines[static_cast<std::size_t>(i)] : *next_; }
+    int Count() const { return kWithNext && held_ < kMaxSaleLines ? held_ + 1 : held_; }
+    const SaleLine& operator[](int i) const {
+        if constexpr (kWithNext)
+            if (i > held_) return *next_;
+        return sale_.gLines[static_cast<std::size_t>(i)];
+    }
 
 private:
     const SaleState& sale_;
@@ -126,7 +132,9 @@ private:
     int held_;
 };
 
-bool ComputeTotals(const SaleState& sale, const LinesWith& lines, const Settings& settings, SaleTotalsResult& out) {
+template <bool kWithNext>
+bool ComputeTotals(const SaleState& sale, const LinesWith<kWithNext>& lines, const Settings& settings,
+                   SaleTotalsResult& out) {
     Checked c;
     const int n = lines.Count();
 
@@ -195,11 +203,11 @@ bool ComputeTotals(const SaleState& sale, const LinesWith& lines, const Settings
 }  // namespace
 
 bool Totals_Compute(const SaleState& sale, const Settings& settings, SaleTotalsResult& out) {
-    return ComputeTotals(sale, LinesWith(sale, nullptr), settings, out);
+    return ComputeTotals(sale, LinesWith<false>(sale, nullptr), settings, out);
 }
 
 bool Totals_Compute(const SaleState& sale, const SaleLine& next, const Settings& settings, SaleTotalsResult& out) {
-    return ComputeTotals(sale, LinesWith(sale, &next), settings, out);
+    return ComputeTotals(sale, LinesWith<true>(sale, &next), settings, out);
 }
 
 bool Totals_Update() {
