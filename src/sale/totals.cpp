@@ -112,35 +112,22 @@ std::optional<Money> Line_Extension(Money unitPrice, double quantity, double pri
 
 namespace {
 
-// The sale's lines 1..n: its own, and `next` after them when there is one
-// (kWithNext: the sale's lines alone cost no more than before).
+// The totals of the sale's lines and, with kWithNext, of `next` as one more
+// line after them (the sale's lines alone cost no more than before).
 template <bool kWithNext>
-class LinesWith {
-public:
-    LinesWith(const SaleState& sale, const SaleLine* next)
-        : sale_(sale), next_(next), held_(std::clamp<int>(sale.gItemCount, 0, kMaxSaleLines)) {}
-    int Count() const { return kWithNext && held_ < kMaxSaleLines ? held_ + 1 : held_; }
-    const SaleLine& operator[](int i) const {
-        if constexpr (kWithNext)
-            if (i > held_) return *next_;
-        return sale_.gLines[static_cast<std::size_t>(i)];
-    }
-
-private:
-    const SaleState& sale_;
-    const SaleLine* next_;
-    int held_;
-};
-
-template <bool kWithNext>
-bool ComputeTotals(const SaleState& sale, const LinesWith<kWithNext>& lines, const Settings& settings,
-                   SaleTotalsResult& out) {
+bool ComputeTotals(const SaleState& sale, const SaleLine* next, const Settings& settings, SaleTotalsResult& out) {
     Checked c;
-    const int n = lines.Count();
+    const int held = std::clamp<int>(sale.gItemCount, 0, kMaxSaleLines);
+    const int n = kWithNext && held < kMaxSaleLines ? held + 1 : held;
+    auto lineAt = [&](int i) -> const SaleLine& {
+        if constexpr (kWithNext)
+            if (i > held) return *next;
+        return sale.gLines[static_cast<std::size_t>(i)];
+    };
 
     out.uniformTaxFlags = true;
     for (int i = 2; i <= n; ++i) {
-        if (lines[i].taxFlags != lines[1].taxFlags) {
+        if (lineAt(i).taxFlags != lineAt(1).taxFlags) {
             out.uniformTaxFlags = false;
             break;
         }
@@ -151,7 +138,7 @@ bool ComputeTotals(const SaleState& sale, const LinesWith<kWithNext>& lines, con
     const bool tax3IncludesTax2 = settings.gTax3IncludesTax2;
     Money subtotal, base1, base2, base3;
     for (int i = 1; i <= n; ++i) {
-        const SaleLine& line = lines[i];
+        const SaleLine& line = lineAt(i);
         const Money extension = CentRound(LineExtension(line.unitPrice, line.quantity, line.priceUnits, c));
         out.extension[i] = extension;
         subtotal = CentRoundUp(c.Add(subtotal, extension));
@@ -180,7 +167,7 @@ bool ComputeTotals(const SaleState& sale, const LinesWith<kWithNext>& lines, con
     Money* bases[] = {&base1, &base2, &base3};
     if (!discount.IsZero() && out.uniformTaxFlags && n >= 1) {
         for (std::size_t k = 0; k < 3; ++k)
-            if (Taxable(lines[1].taxFlags, k)) *bases[k] = CentRound(c.Sub(*bases[k], discount));
+            if (Taxable(lineAt(1).taxFlags, k)) *bases[k] = CentRound(c.Sub(*bases[k], discount));
     }
 
     Money taxes[3];
@@ -203,11 +190,11 @@ bool ComputeTotals(const SaleState& sale, const LinesWith<kWithNext>& lines, con
 }  // namespace
 
 bool Totals_Compute(const SaleState& sale, const Settings& settings, SaleTotalsResult& out) {
-    return ComputeTotals(sale, LinesWith<false>(sale, nullptr), settings, out);
+    return ComputeTotals<false>(sale, nullptr, settings, out);
 }
 
 bool Totals_Compute(const SaleState& sale, const SaleLine& next, const Settings& settings, SaleTotalsResult& out) {
-    return ComputeTotals(sale, LinesWith<true>(sale, &next), settings, out);
+    return ComputeTotals<true>(sale, &next, settings, out);
 }
 
 bool Totals_Update() {
