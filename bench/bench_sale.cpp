@@ -125,10 +125,13 @@ std::vector<std::string> ScanCodes() {
 bool Scan(const std::string& code) {
     const std::optional<ProductMatch> found = Product_Find(code);
     if (!found || found->recNo == 0) return false;
-    Product_SetCurrent(code, found);
-    const int before = gSale.gItemCount;
-    Product_Add();
-    return gSale.gItemCount == before + 1;
+    Sale sale = CurrentSale();
+    const int before = sale.LineCount();
+    // The line kind the sale was left with (none set here: a department line
+    // at the typed price, none), as the scans have always been measured.
+    const LineKind kind = sale.State().gLineKind == "P" ? LineKind::Product : LineKind::Department;
+    const LineOutcome added = sale.Add(*found, Line_PendingRequest(sale.State(), gData, kind));
+    return added.result == LineResult::Added && added.line == before + 1;
 }
 
 // A code scanned into a sale that then holds 400 lines: the product found,

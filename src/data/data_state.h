@@ -80,12 +80,12 @@ struct DataState {
     // last records read
     std::string gInvoiceRec, gInvoiceLineRec, gPaymentRec, gActivityRec;
 
-    // --- the sale's current product and client --------------------------------
-    // Set by the code that chose them for the sale (Product_SetCurrent,
-    // Client_SetCurrent, the pick lists, the scale), read by product entry and
-    // by the sale's client rules (0 = none). The finders never touch them.
-    std::string gProductKey, gProductRec, gClientRec;
-    std::int32_t gProductRecNo = 0, gNewProductRecNo = 0, gClientRecNo = 0, gNewClientRecNo = 0;
+    // --- the sale's current client --------------------------------
+    // Set by the code that chose it for the sale (Client_SetCurrent, the
+    // pick lists), read by the sale's client rules (0 = none). The finders
+    // never touch them.
+    std::string gClientRec;
+    std::int32_t gClientRecNo = 0, gNewClientRecNo = 0;
     // the vendor chosen on the vendor list for the purchase being entered
     std::int32_t gVendorRecNo = 0;
     // the number of the document printed last

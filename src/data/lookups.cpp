@@ -217,14 +217,6 @@ std::optional<std::int32_t> Salesman_FindByNumber(std::string_view number) {
     return Found(FindInTable(gData.SalesmanTable, gData.gSalesmanCount, number, &SalesmanRow::SalesmanNumber));
 }
 
-void Product_SetCurrent(std::string_view key, const std::optional<ProductMatch>& found) {
-    DataState& d = gData;
-    d.gProductKey.assign(key);
-    d.gProductRecNo = found ? found->recNo : 0;
-    d.gNewProductRecNo = found ? found->newRecNo : 0;
-    if (found && found->recNo > 0) d.gProductRec = found->record;
-}
-
 void Client_SetCurrent(const std::optional<ClientMatch>& found) {
     DataState& d = gData;
     d.gClientRecNo = found ? found->recNo : 0;

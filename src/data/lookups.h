@@ -83,13 +83,6 @@ std::optional<std::int32_t> Salesman_FindByNumber(std::string_view number);
 // blanks removed.
 std::string_view ProductKeyOf(std::string_view record);
 
-// The sale's current product, the one product entry adds next
-// (gData.gProductKey, gProductRecNo, gNewProductRecNo, gProductRec), becomes
-// `found`, looked up by `key`; not found: both record numbers 0 and
-// gProductRec as it was. Only the code that chose the product for the sale
-// calls it.
-void Product_SetCurrent(std::string_view key, const std::optional<ProductMatch>& found);
-
 // The sale's current client, the one the sale attaches
 // (gData.gClientRecNo, gNewClientRecNo, gClientRec), becomes `found`; not
 // found: both record numbers 0 and gClientRec as it was.

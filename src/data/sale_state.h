@@ -70,7 +70,6 @@ struct SaleState {
     double gQuantity = 1.0;
     std::string gCaseLetter;
     std::string gLineKind;
-    std::string gKitCode;           // key of the line just added, for Kit_Processing
     std::int16_t gCheckResult = 0;  // verdict of the void check and of the time clock
     std::string gPriceCheckText;    // price-check text; also the clock time
     std::int32_t gSalesmanIndex = 0;
@@ -109,7 +108,6 @@ struct SaleState {
     bool gServerDocClosed = false;         // the server confirmed the document's closing request
     std::string gImportedFile;             // the purchase-order file the document was read from, "" none
     std::uint64_t gImportedDigest = 0;     // a digest of that file's bytes as they were read
-    bool gNextLineKitComponent = false;    // the next line is a kit component (kit expansion sets it)
 
     // sale start
     std::string gClientCode, gSaleClientId;  // client of the sale; the id is the client record's columns 1-8, trimmed

@@ -338,7 +338,6 @@ void SearchForm::Button8_click() {
         selected >= 1 && selected <= kSearchMaxRows ? st.gListRowRecord[static_cast<std::size_t>(selected)] : 0;
     const SearchMode mode = st.gSearchMode;
     if (ProductMode(mode)) {
-        d.gProductRecNo = r;
         s.gLineKind = "P";
     } else if (mode == SearchMode::Clients) {
         d.gClientRecNo = r;
@@ -349,12 +348,11 @@ void SearchForm::Button8_click() {
     Register_Show();
     if (ProductMode(mode)) {
         if (r == 0) return;
-        const std::int32_t before = s.gItemCount;
-        Product_Add();
-        // A product refused adds no line: no earlier line is expanded again.
-        if (s.gItemCount <= before || s.gItemCount > kMaxSaleLines) return;
-        s.gKitCode = s.gLines[static_cast<std::size_t>(s.gItemCount)].key;
-        Inventory().Kit_Processing();
+        ProductMatch product;
+        product.recNo = r;
+        if (r >= 1 && r <= d.products.RecordCount()) product.record = d.products.View(r);
+        // The sale engine expands a line added as a kit.
+        SaleEngine().Add(product, Line_PendingRequest(s, d, LineKind::Product));
     } else if (mode == SearchMode::Clients) {
         if (r != 0) Client_Process();
     } else if (mode == SearchMode::Vendors) {
@@ -369,7 +367,6 @@ void SearchForm::Button9_Click() {
     if (!loaded_) return;
     DataState& d = gData;
     const SearchMode mode = gSearchList.gSearchMode;
-    if (ProductMode(mode)) d.gProductRecNo = 0;
     if (mode == SearchMode::Clients) d.gClientRecNo = 0;
     Unload();
     Screen().SetText(kEntryBox, "");

@@ -70,13 +70,13 @@ void Total_UpdateCaption(Money total) {
     Screen().SetCaption(kPaymentKey, c.payment);
 }
 
-void Product_Display_Info(const Sale& sale) {
+void Product_Display_Info(const Sale& sale, std::string_view record) {
     const int n = sale.LineCount();
     if (n < 1 || n > kMaxSaleLines) return;
     const SaleLine& line = sale.Line(n);
 
     std::string cost, stock, onOrder, date, location, committed;
-    const std::string& rec = gData.gProductRec;
+    const std::string_view rec = record;
     if (rec.size() > 250) {
         // The first cashier of the table sees the first cost, the others the second.
         cost = Amount(Mid(rec, gReg.gCashierIndex == 1 ? 230 : 240, 10));

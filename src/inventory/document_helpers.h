@@ -3,6 +3,8 @@
 // purchase, the cancelled sale and its journal record, and the command file
 // that asks the back office to start a physical count.
 #pragma once
+#include <string_view>
+
 #include "common/money.h"
 #include "sale/sale.h"
 
@@ -11,8 +13,9 @@ namespace tarvo {
 // The Total and Payment key captions for a sale of `total` (a negative total
 // off the payment page is a credit note and a refund).
 void Total_UpdateCaption(Money total);
-// The figures of the product of `sale`'s last line in the message box.
-void Product_Display_Info(const Sale& sale);
+// The figures of product `record`, the product of `sale`'s last line, in the
+// message box.
+void Product_Display_Info(const Sale& sale, std::string_view record);
 void Sale_Cancel();
 void CommandFile_Create(int command);
 

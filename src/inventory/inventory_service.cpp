@@ -8,8 +8,13 @@
 
 namespace tarvo {
 
-void InventoryDocuments::Kit_Processing() { tarvo::Kit_Processing(); }
-void InventoryDocuments::Product_Display_Info() { tarvo::Product_Display_Info(CurrentSale()); }
+void InventoryDocuments::Kit_Processing(int line) {
+    Sale sale = CurrentSale();
+    tarvo::Kit_Processing(sale, line);
+}
+void InventoryDocuments::Product_Display_Info(std::string_view record) {
+    tarvo::Product_Display_Info(CurrentSale(), record);
+}
 void InventoryDocuments::Purchase_PromptCost() { tarvo::Purchase_PromptCost(); }
 void InventoryDocuments::Purchase_PromptPrice() { tarvo::Purchase_PromptPrice(); }
 void InventoryDocuments::Purchase_PromptComment() { tarvo::Purchase_PromptComment(); }

@@ -15,7 +15,7 @@
 #include "data/lookups.h"
 #include "data/sale_state.h"
 #include "kernel/register_context.h"
-#include "sale/product_entry.h"
+#include "sale/sale.h"
 #include "sale/totals.h"
 #include "screen/controls.h"
 #include "screen/messages.h"
@@ -70,58 +70,6 @@ std::int32_t FirstKitLine(const std::string& number) {
     return lo;
 }
 
-// The sale's inputs of product entry that the expansion sets for each
-// component (the current product and its price among them): given back as
-// they were when it ends, so the kit stays the sale's current product and a
-// refused component leaves nothing behind for the cashier's next entry.
-struct EntryInputs {
-    double quantity = 1;
-    bool voidMode = false, nextLineKitComponent = false;
-    std::string lineKind, scaleLineKind;
-    std::int32_t scaleProductRecNo = 0, scaleRequestCount = -1;
-    std::int32_t productRecNo = 0, newProductRecNo = 0;
-    std::string productKey, productRec;
-    bool manualPrice = false;
-    Money manualPriceValue;
-
-    static EntryInputs Take() {
-        const SaleState& s = gSale;
-        const DataState& d = gData;
-        EntryInputs e;
-        e.productRecNo = d.gProductRecNo;
-        e.newProductRecNo = d.gNewProductRecNo;
-        e.productKey = d.gProductKey;
-        e.productRec = d.gProductRec;
-        e.manualPrice = d.gManualPrice;
-        e.manualPriceValue = d.gManualPriceValue;
-        e.quantity = s.gQuantity;
-        e.voidMode = s.gVoidMode;
-        e.nextLineKitComponent = s.gNextLineKitComponent;
-        e.lineKind = s.gLineKind;
-        e.scaleLineKind = s.gScaleLineKind;
-        e.scaleProductRecNo = s.gScaleProductRecNo;
-        e.scaleRequestCount = s.gScaleRequestCount;
-        return e;
-    }
-    void Restore() const {
-        SaleState& s = gSale;
-        DataState& d = gData;
-        d.gProductRecNo = productRecNo;
-        d.gNewProductRecNo = newProductRecNo;
-        d.gProductKey = productKey;
-        d.gProductRec = productRec;
-        d.gManualPrice = manualPrice;
-        d.gManualPriceValue = manualPriceValue;
-        s.gQuantity = quantity;
-        s.gVoidMode = voidMode;
-        s.gNextLineKitComponent = nextLineKitComponent;
-        s.gLineKind = lineKind;
-        s.gScaleLineKind = scaleLineKind;
-        s.gScaleProductRecNo = scaleProductRecNo;
-        s.gScaleRequestCount = scaleRequestCount;
-    }
-};
-
 bool QuantityFits(double quantity) {
     const double size = std::fabs(quantity);
     return std::isfinite(size) && size > 0 && size < kQuantityLimit && Num_Text(quantity).size() <= kQuantityWidth;
@@ -133,22 +81,28 @@ void SayOutOfRange(const std::string& key, double quantity) {
     CIATime(text + key + " x " + Num_TextDisplay(quantity), kMessageSeconds);
 }
 
-// Sets product entry's quantity inputs so that the component's line holds
-// `lineQuantity` whatever the mode makes of it: return and exchange mode turn
-// the pending quantity negative themselves, a void line takes it positive.
-void SetPendingQuantity(double lineQuantity, bool voided) {
-    SaleState& s = gSale;
-    s.gVoidMode = false;
+// The request of a component's line: the quantity and void flag that give
+// the line `lineQuantity` whatever the mode makes of it (return and exchange
+// mode turn the quantity negative themselves, a void line takes it
+// positive), its price as the kit's type says.
+LineRequest ComponentRequest(const SaleState& s, double lineQuantity, bool voided, int kitType,
+                             const std::string& price) {
+    LineRequest r;
+    r.kind = LineKind::Product;
     if (s.gExchangeMode) {
-        s.gQuantity = -lineQuantity;
-    } else if (s.gReturnMode) {
-        s.gQuantity = std::fabs(lineQuantity);
-    } else if (voided) {
-        s.gVoidMode = true;
-        s.gQuantity = std::fabs(lineQuantity);
+        r.quantity = -lineQuantity;
+    } else if (s.gReturnMode || voided) {
+        r.quantity = std::fabs(lineQuantity);
+        r.voided = voided && !s.gReturnMode;
     } else {
-        s.gQuantity = lineQuantity;
+        r.quantity = lineQuantity;
     }
+    if (kitType != 1) r.manualPrice = kitType == 4 ? Money::Parse(price).value_or(Money()) : Money();
+    r.kitComponent = kitType == 3;
+    // A weighed component takes its kit quantity as its weight: the scale is
+    // not asked.
+    r.weighed = true;
+    return r;
 }
 
 void SayNotWhole(const std::string& code) {
@@ -160,8 +114,7 @@ void SayNotWhole(const std::string& code) {
 
 // The kit's own line, the last of the sale, taken out again with what it
 // added to the totals and the receipt.
-void TakeBackKitLine(int kitLine) {
-    SaleState& s = gSale;
+void TakeBackKitLine(SaleState& s, int kitLine) {
     s.gLines[static_cast<std::size_t>(kitLine)] = SaleLine{};
     s.gItemCount = kitLine - 1;
     if (s.gTopLine > std::max(1, s.gItemCount - 6))
@@ -190,9 +143,8 @@ struct KitComponent {
 // The components of kit `number` from its first line record `k` on, each
 // line's quantity taken `multiplier` times (negative for a voided kit); the
 // ones that cannot be added are logged and left out.
-std::vector<KitComponent> KitComponents_Collect(const std::string& code, const std::string& number, std::int32_t k,
-                                                double multiplier, bool voided) {
-    const SaleState& s = gSale;
+std::vector<KitComponent> KitComponents_Collect(const SaleState& s, const std::string& code, const std::string& number,
+                                                std::int32_t k, double multiplier, bool voided) {
     std::vector<KitComponent> components;
     for (; k <= gData.gKitLineCount; ++k) {
         const std::string record(gData.kitLines.View(k));
@@ -228,53 +180,32 @@ std::vector<KitComponent> KitComponents_Collect(const std::string& code, const s
 
 // Adds the components through product entry, each as the product entry
 // adds, priced as the kit's type says.
-void KitComponents_Add(const std::string& code, const std::vector<KitComponent>& components, int kitType, bool voided,
-                       const EntryInputs& before) {
-    SaleState& s = gSale;
+void KitComponents_Add(Sale& sale, const std::string& code, const std::vector<KitComponent>& components, int kitType,
+                       bool voided) {
+    const SaleState& s = sale.State();
     for (const KitComponent& c : components) {
         const std::optional<ProductMatch> found = Product_Find(c.key);
         if (!found || found->recNo == 0) continue;
-        if (s.gItemCount >= kMaxSaleLines) {
+        if (sale.LineCount() >= kMaxSaleLines) {
             Log("kit " + code + ": the sale is full, components from " + c.key + " on not added");
             CIATime(Msg(Message::InvalidEntry), kMessageSeconds);
             break;
         }
-
-        // The component becomes the product entry adds.
-        Product_SetCurrent(c.key, found);
-        s.gLineKind = "P";
-        SetPendingQuantity(c.lineQuantity, voided);
-        gData.gManualPrice = kitType != 1;
-        gData.gManualPriceValue = kitType == 4 ? Money::Parse(c.price).value_or(Money()) : Money();
-        s.gNextLineKitComponent = kitType == 3;
-        if (Mid(gData.gProductRec, 9, 1) == "S" && !s.gVoidMode) {
-            // A weighed component takes its kit quantity as its weight: the
-            // scale is not asked.
-            s.gScaleProductRecNo = gData.gProductRecNo;
-            s.gScaleRequestCount = s.gItemCount;
-            s.gScaleLineKind = "P";
-        }
-        const int lines = s.gItemCount;
-        Product_Add();
-        if (s.gItemCount <= lines) Log("kit " + code + ", component " + c.key + " refused by product entry");
-        s.gScaleProductRecNo = before.scaleProductRecNo;
-        s.gScaleRequestCount = before.scaleRequestCount;
-        s.gScaleLineKind = before.scaleLineKind;
+        const LineOutcome outcome =
+            sale.AddKitComponent(*found, ComponentRequest(s, c.lineQuantity, voided, kitType, c.price));
+        if (!outcome.Added()) Log("kit " + code + ", component " + c.key + " refused by product entry");
     }
 }
 
 }  // namespace
 
-void Kit_Processing() {
-    SaleState& s = gSale;
+void Kit_Processing(Sale& sale, int kitLine) {
+    SaleState& s = sale.State();
     gKits.gKitRecNo = 0;
-    // The code names the line just added; used up here so that it never
-    // serves twice.
-    const std::string code = std::exchange(s.gKitCode, std::string());
-    if (code.empty() || s.gItemCount < 1 || s.gItemCount > kMaxSaleLines) return;
-    const int kitLine = s.gItemCount;
-    if (s.gLines[static_cast<std::size_t>(kitLine)].key != code) return;
+    // Only the line just added is expanded.
+    if (kitLine < 1 || kitLine > kMaxSaleLines || kitLine != sale.LineCount()) return;
     if (IsPurchaseMode(s.gMode)) return;  // a purchase receives the kit product itself
+    const std::string code = sale.Line(kitLine).key;
 
     const std::int32_t header = FindKitHeader(code);
     if (header == 0) return;
@@ -288,22 +219,19 @@ void Kit_Processing() {
     if (k == 0) return;
 
     // Taken once: each component added becomes the last line.
-    const double multiplier = s.gLines[static_cast<std::size_t>(kitLine)].quantity;
+    const double multiplier = sale.Line(kitLine).quantity;
     const bool voided = multiplier < 0 && !s.gReturnMode && !s.gExchangeMode;
-    const EntryInputs before = EntryInputs::Take();
 
-    const std::vector<KitComponent> components = KitComponents_Collect(code, number, k, multiplier, voided);
+    const std::vector<KitComponent> components = KitComponents_Collect(s, code, number, k, multiplier, voided);
     if (static_cast<std::size_t>(kMaxSaleLines - s.gItemCount) < components.size()) {
         Log("kit " + code + ": its " + std::to_string(components.size()) + " components need " +
             std::to_string(components.size()) + " lines, the sale has " + std::to_string(kMaxSaleLines - s.gItemCount) +
             " left; the kit is not added");
-        TakeBackKitLine(kitLine);
+        TakeBackKitLine(s, kitLine);
         SayNotWhole(code);
-        before.Restore();
         return;
     }
-    KitComponents_Add(code, components, kitType, voided, before);
-    before.Restore();
+    KitComponents_Add(sale, code, components, kitType, voided);
 }
 
 }  // namespace tarvo

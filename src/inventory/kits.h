@@ -1,6 +1,5 @@
 // Kits: a product that stands for a set of components. After a product line
-// is added, its key in gSale.gKitCode, Kit_Processing adds the kit's
-// component lines behind it, each scaled by the kit line's quantity and
+// is added, Kit_Processing adds the kit's component lines behind it, each scaled by the kit line's quantity and
 // priced by the kit's type:
 //
 //   type 1  the component's own price
@@ -18,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "sale/sale.h"
+
 namespace tarvo {
 
 struct KitState {
@@ -30,9 +31,9 @@ extern KitState gKits;
 // six characters of "000000" and the trimmed number.
 std::string Kit_LineNumber(std::string_view kitNumber);
 
-// Expands the line just added when its product is a kit. gSale.gKitCode is
-// used up by the call: a kit is expanded only when it names the last line of
-// the sale, so a caller whose product was refused adds nothing by mistake.
+// Expands line `kitLine` of `sale`, the line just added, when its product is
+// a kit: a line that is not the sale's last is never expanded. The
+// components are added as the kit's lines (Sale::AddKitComponent).
 // No expansion in the purchase modes (13, 14, 29). A component missing from
 // the product file, or whose kit quantity is not a positive number, is
 // skipped and logged; a scaled quantity a sale line cannot hold is refused on
@@ -42,6 +43,6 @@ std::string Kit_LineNumber(std::string_view kitNumber);
 // return and exchange mode the components
 // follow the mode's sign; a voided kit voids its components. The cashier's
 // pending quantity, void mode and manual price are as before the call.
-void Kit_Processing();
+void Kit_Processing(Sale& sale, int kitLine);
 
 }  // namespace tarvo

@@ -2,6 +2,8 @@
 // services: kits, the purchase entry and stock adjustments. Stand-ins do
 // nothing.
 #pragma once
+#include <string_view>
+
 #include "config/register_mode.h"
 
 namespace tarvo {
@@ -10,10 +12,12 @@ class InventoryService {
 public:
     virtual ~InventoryService() = default;
 
-    virtual void Kit_Processing() = 0;
-    // The product just added in a purchase mode: its figures shown, then its
-    // cost, price or comment asked, or the product added to the purchase.
-    virtual void Product_Display_Info() = 0;
+    // Line `line`, the sale line just added, expanded when its product is a kit.
+    virtual void Kit_Processing(int line) = 0;
+    // The product just added in a purchase mode (its product record
+    // `record`): its figures shown, then its cost, price or comment asked,
+    // or the product added to the purchase.
+    virtual void Product_Display_Info(std::string_view record) = 0;
     virtual void Purchase_PromptCost() = 0;
     virtual void Purchase_PromptPrice() = 0;
     virtual void Purchase_PromptComment() = 0;

@@ -1,5 +1,5 @@
 // What the sale engine offers the layers below it: a product added as the
-// next line (the entry box's code), the keys locked, and the product a price
+// next line (the entry box's code, the forms, the files), the keys locked, and the product a price
 // change acts on forgotten. The register and the features above the sale call
 // its routines directly; the Total key itself is the register's
 // (RegisterKeysService).
@@ -8,6 +8,8 @@
 // without a sale engine does: a product answers "Invalid Entry", the rest
 // does nothing. The sale folder implements the real one.
 #pragma once
+#include "data/lookups.h"
+#include "kernel/line_request.h"
 
 namespace tarvo {
 
@@ -15,8 +17,14 @@ class SaleService {
 public:
     virtual ~SaleService() = default;
 
-    // Adds the product of gData.gProductRec / gNewProductRecNo as the next line.
-    virtual void Product_Add() = 0;
+    // Adds `product` to the register's sale as `request` asks (Sale::Add)
+    // and, when a sale line was added, expands it as a kit; a product sold
+    // by weight asks the scale, whose weight adds the line later.
+    virtual LineOutcome Add(const ProductMatch& product, const LineRequest& request) = 0;
+    // The scale's weight for the line waiting for it (Sale::AddWeighed),
+    // the line expanded as a kit when it was added; false when no line came
+    // of it. What the sale hands the scale when it asks.
+    virtual bool Weighed(double weight) = 0;
     // Locks the register's keys (ordinary lock).
     virtual void Buttons_Lock() = 0;
     // Forgets the product a price change acts on.

@@ -28,7 +28,8 @@ namespace tarvo {
 // No sale engine: a product answers "Invalid Entry", the rest does nothing.
 class SaleStandIn : public SaleService {
 public:
-    void Product_Add() override;
+    LineOutcome Add(const ProductMatch& product, const LineRequest& request) override;
+    bool Weighed(double) override { return false; }
     void Buttons_Lock() override {}
     void OnlineProduct_Clear() override {}
 };
@@ -88,8 +89,8 @@ public:
 // No inventory documents: kits stay whole, nothing is asked or entered.
 class InventoryStandIn : public InventoryService {
 public:
-    void Kit_Processing() override {}
-    void Product_Display_Info() override {}
+    void Kit_Processing(int) override {}
+    void Product_Display_Info(std::string_view) override {}
     void Purchase_PromptCost() override {}
     void Purchase_PromptPrice() override {}
     void Purchase_PromptComment() override {}

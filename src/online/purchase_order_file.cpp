@@ -20,6 +20,7 @@
 #include "online/fetched_numbers.h"
 #include "sale/modes.h"
 #include "sale/product_entry.h"
+#include "sale/sale.h"
 #include "sale/sale_save.h"
 #include "sale/sale_start.h"
 #include "sale/tenders.h"
@@ -222,12 +223,9 @@ void Delete_This() {
             ProgramLog().Write(1, "Delete_This: product " + k.key + " is not in the product file, not kept");
             continue;
         }
-        const std::int32_t before = s.gItemCount;
-        Product_SetCurrent(k.key, found);
-        s.gLineKind = "P";
-        s.gQuantity = k.quantity;  // the line is made with the quantity received
-        Product_Add();
-        if (s.gItemCount <= before) {
+        LineRequest request = Line_PendingRequest(s, gData, LineKind::Product);
+        request.quantity = k.quantity;  // the line is made with the quantity received
+        if (!CurrentSale().Add(*found, request).Added()) {
             s.gQuantity = 1;
             ProgramLog().Write(1, "Delete_This: product " + k.key + " could not be added");
         }

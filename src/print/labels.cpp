@@ -29,6 +29,7 @@
 #include "platform/serial_port.h"
 #include "print/printer_output.h"
 #include "sale/product_entry.h"
+#include "sale/sale.h"
 #include "screen/controls.h"
 #include "screen/messages.h"
 #include "screen/receipt_grid.h"
@@ -436,18 +437,16 @@ PurchaseLoad Purchase_LoadForLabels(const std::string& number) {
             continue;
         }
         const double quantity = Num_Val(Mid(line, 39, 9));
-        const std::int32_t before = s.gItemCount;
         const double pending = s.gQuantity;
-        Product_SetCurrent(key, product);  // the product the line is made of
-        s.gLineKind = "P";
-        s.gQuantity = quantity;  // the line is made with the purchase's quantity
-        Product_Add();
-        if (s.gItemCount <= before) {
+        LineRequest request = Line_PendingRequest(s, gData, LineKind::Product);
+        request.quantity = quantity;  // the line is made with the purchase's quantity
+        const LineOutcome added = CurrentSale().Add(*product, request);
+        if (!added.Added()) {
             s.gQuantity = pending;
             LogLine(where + ", product " + key + " could not be added");
             continue;
         }
-        const double made = s.gLines[static_cast<std::size_t>(s.gItemCount)].quantity;
+        const double made = s.gLines[static_cast<std::size_t>(added.line)].quantity;
         if (made != quantity)
             LogLine(where + ", the quantity " + Num_TextDisplay(quantity) + " is not a sale quantity, " +
                     Num_TextDisplay(made) + " taken");

@@ -14,8 +14,8 @@
 //
 // Outcomes, each ending with the port closed and no request pending:
 // - a weight above 0: "Weight 1.25" on the message line and the line added
-//   by whoever asked (product entry's Product_Weighed: the line of the
-//   product that asked, kits expanded);
+//   by whoever asked (the sale engine's Weighed, register/line_entry.h:
+//   the line of the product that asked, kits expanded);
 // - a weight of 0 or less, or no number: "Scale Is at Zero, Try Again";
 // - a reply while no request is pending for the sale as it is now (a line
 //   was added meanwhile, a new sale started, the register mode changed):

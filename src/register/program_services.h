@@ -9,6 +9,7 @@
 #include "office/office_service.h"
 #include "online/online_services.h"
 #include "print/print_services.h"
+#include "register/line_entry.h"
 #include "register/pages.h"
 #include "register/prompt_line.h"
 #include "register/sale_events.h"
@@ -30,7 +31,7 @@ public:
 };
 
 struct ProgramServices {
-    SaleEngineImpl sale;
+    RegisterSaleEngine sale;
     PrintingImpl print;
     CustomerDevices devices;
     CardPayments card;

@@ -20,13 +20,13 @@
 #include "data/log.h"
 #include "data/lookups.h"
 #include "data/sale_state.h"
-#include "inventory/kits.h"
 #include "kernel/register_state.h"
 #include "office/communication.h"
 #include "office/opening.h"
 #include "office/time_clock.h"
 #include "online/online_page.h"
 #include "print/office_slips.h"
+#include "register/line_entry.h"
 #include "register/print_page.h"
 #include "register/prompt_line.h"
 #include "register/special_page.h"
@@ -116,7 +116,6 @@ void VoidLast() {
         const std::string key = s.gCaseLetter + s.gLines[n].key;
         s.gCaseLetter.clear();
         const std::optional<ProductMatch> found = Product_Find(key);
-        Product_SetCurrent(key, found);
         if (!found) {
             Say(Message::NotFound);
             return;
@@ -126,12 +125,8 @@ void VoidLast() {
         gData.gManualPrice = true;
         gData.gManualPriceValue = s.gLines[n].unitPrice;
         Screen().SetText(kEntryBox, s.gLines[n].unitPrice.TextDisplay());
-        const int before = s.gItemCount;
-        Product_Add();
-        // Only a void line just added voids its kit's components.
-        s.gKitCode.clear();
-        if (s.gItemCount > before) s.gKitCode = s.gLines[s.gItemCount].key;
-        Kit_Processing();
+        // A void line added voids its kit's components too.
+        Line_Add(*found, Line_PendingRequest(s, gData, s.gLineKind == "P" ? LineKind::Product : LineKind::Department));
         gData.gManualPrice = false;
         Mode_Display();
     }

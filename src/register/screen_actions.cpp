@@ -17,6 +17,7 @@
 #include "office/cash_count.h"
 #include "office/closing_report.h"
 #include "sale/product_entry.h"
+#include "sale/sale.h"
 #include "sale/totals.h"
 #include "screen/messages.h"
 #include "screen/panels.h"
@@ -87,13 +88,10 @@ void File_Read() {
         if (*q < 1) continue;
         const std::optional<ProductMatch> found = Product_Find(fields.key);
         if (!found || found->recNo <= 0) continue;
-        Product_SetCurrent(fields.key, found);
-        gData.gProductRec = gData.products.Read(gData.gProductRecNo);
-        gSale.gLineKind = "P";
-        const std::int32_t before = gSale.gItemCount;
-        Product_Add();
+        Sale sale = CurrentSale();
+        const LineOutcome added = sale.Add(*found, Line_PendingRequest(sale.State(), gData, LineKind::Product));
         // Only a line that was really added takes the file's quantity.
-        if (gSale.gItemCount > before) gSale.gLines[gSale.gItemCount].quantity = static_cast<double>(*q);
+        if (added.Added()) sale.State().gLines[static_cast<std::size_t>(added.line)].quantity = static_cast<double>(*q);
     }
     readable = readable && file.Error() == 0;
     file.Close();

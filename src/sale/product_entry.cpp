@@ -18,6 +18,7 @@
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
 #include "sale/modes.h"
+#include "sale/sale.h"
 #include "sale/totals.h"
 #include "screen/controls.h"
 #include "screen/entry_box.h"
@@ -60,8 +61,8 @@ std::string FieldTrimmed(std::string_view record, std::size_t column, std::size_
 }
 
 // The price level 1-5 of the sale's client; any other level is taken as 1.
-int PriceLevel() {
-    const int level = gSale.gClientPriceLevel;
+int PriceLevel(const SaleState& s) {
+    const int level = s.gClientPriceLevel;
     return level >= 1 && level <= 5 ? level : 1;
 }
 // Price level `level` of a product record: 12 columns from 100 + 15 x (level - 1).
@@ -72,19 +73,20 @@ std::optional<Money> PriceOf(std::string_view record, int level) { return Money:
 
 bool FitsLineField(const std::string& text) { return text.size() <= kLineFieldWidth; }
 
-// Product record gProductRecNo into gProductRec; false when there is no such record.
-bool ReadProduct() {
-    DataState& d = gData;
-    if (d.gProductRecNo < 1 || d.gProductRecNo > d.products.RecordCount()) return false;
-    d.gProductRec = d.products.Read(d.gProductRecNo);
-    return true;
+// The product's record when it is one of the product file's; none for a
+// product entered at this register alone.
+std::optional<std::string_view> ProductRecord(const ProductMatch& product) {
+    if (product.recNo < 1 || product.recNo > gData.products.RecordCount()) return std::nullopt;
+    return product.record;
 }
+
+// The line kind as the sale keeps it for the line waiting for the scale.
+std::string KindText(LineKind kind) { return std::string(1, static_cast<char>(kind)); }
 
 // ---- lookups that add no line ------------------------------------------------------
 
-void PriceDisplay(const std::string& record) {
-    SaleState& s = gSale;
-    const int level = PriceLevel();
+void PriceDisplay(SaleState& s, std::string_view record) {
+    const int level = PriceLevel(s);
     s.gPriceCheckText = Field(record, 60, 30);
     s.gPriceCheckPrice = PriceOf(record, level).value_or(Money()).Format("$####0.00");
     CIATime("Price = $" + std::string(PriceText(record, level)) + " " + Field(record, 60, 30), kLookupSeconds);
@@ -93,16 +95,15 @@ void PriceDisplay(const std::string& record) {
     Devices().Customer_PriceChecker();
 }
 
-void StockDisplay(const std::string& record) {
+void StockDisplay(SaleState& s, std::string_view record) {
     CIATime("Stk " + FieldTrimmed(record, 180, 10) + " Ord " + FieldTrimmed(record, 190, 10) + " " +
                 Field(record, 200, 10) + " Loc: " + Field(record, 250, 14),
             kLookupSeconds);
-    gSale.gStockSearch = false;
+    s.gStockSearch = false;
     Mode_Display();
 }
 
-void PriceChange(const std::string& record) {
-    SaleState& s = gSale;
+void PriceChange(SaleState& s, std::string_view record) {
     ScreenModel& screen = Screen();
     s.gItemCount = 0;
     s.gOnlineProduct = FieldTrimmed(record, 1, 8);
@@ -121,36 +122,31 @@ void SwapLines(SaleState& s, int a, int b) {
     std::swap(s.gLines[static_cast<std::size_t>(a)], s.gLines[static_cast<std::size_t>(b)]);
 }
 
-void NotOnTheOrder() {
+LineOutcome NotOnTheOrder(SaleState& s) {
     SayWithPanel(Message::NotFound);
     Program().PlaySoundFile(1);
-    gSale.gQuantity = 1;
+    s.gQuantity = 1;
+    return LineOutcome::RefusedWith(Message::NotFound);
 }
 
-void CountIntoFetchedOrder() {
-    SaleState& s = gSale;
+LineOutcome CountIntoFetchedOrder(SaleState& s, const ProductMatch& product, const LineRequest& request) {
     double number = 0;
-    if (ReadProduct()) number = Num_Val(Mid(gData.gProductRec, 1, 8));
+    if (const auto record = ProductRecord(product)) number = Num_Val(Mid(*record, 1, 8));
     const auto whole = Num_ToInteger(number, -99999999, 999999999);
-    const std::string product = std::to_string(whole.value_or(0));
+    const std::string code = std::to_string(whole.value_or(0));
 
     int line = 0;
     for (int i = 1; i <= s.gItemCount && i <= kMaxSaleLines; ++i) {
-        if (s.gLines[i].product == product) {
+        if (s.gLines[i].product == code) {
             line = i;
             break;
         }
     }
-    if (line == 0) {
-        NotOnTheOrder();
-        return;
-    }
+    if (line == 0) return NotOnTheOrder(s);
     if (s.gMode == RegisterMode::PackOrder &&
-        s.gLines[line].quantity + s.gQuantity > Num_Val(s.gLines[line].taxFlags)) {
-        NotOnTheOrder();
-        return;
-    }
-    s.gLines[line].quantity += s.gQuantity;
+        s.gLines[line].quantity + request.quantity > Num_Val(s.gLines[line].taxFlags))
+        return NotOnTheOrder(s);
+    s.gLines[line].quantity += request.quantity;
 
     // Behind the lines already scanned.
     int target = line;
@@ -169,6 +165,7 @@ void CountIntoFetchedOrder() {
     Totals_Update();
     Receipt_Display();
     s.gQuantity = 1;
+    return {LineResult::Shown, 0, std::nullopt};
 }
 
 // ---- adding a line ----------------------------------------------------------------------
@@ -182,12 +179,12 @@ struct PlannedLine {
     bool fromManualPrice = false;      // consumes the manual price
 };
 
-// The line's quantity from the pending one and the modifiers.
-double LineQuantity() {
-    const SaleState& s = gSale;
-    if (s.gVoidMode || s.gReturnMode) return s.gQuantity > 0 ? -s.gQuantity : -1;
+// The line's quantity from the one asked and the modifiers.
+double LineQuantity(const SaleState& s, const LineRequest& request) {
+    const double asked = request.quantity;
+    if (request.voided || s.gReturnMode) return asked > 0 ? -asked : -1;
     const double lower = s.gExchangeMode || s.gStockCount ? -kQuantityLimit : 0;
-    double q = lower < s.gQuantity && s.gQuantity < kQuantityLimit ? s.gQuantity : 1;
+    double q = lower < asked && asked < kQuantityLimit ? asked : 1;
     if (s.gExchangeMode) q = -q;
     return q;
 }
@@ -202,9 +199,40 @@ std::optional<Money> Extension(Money unitPrice, double quantity, double priceUni
     return CentRoundUp(*amount);
 }
 
+// The line's list and unit price (and its note) by the line kind: the typed
+// or department price, the manual price, or the client's price level.
+bool PlanPrice(const SaleState& s, std::string_view record, const LineRequest& request, PlannedLine& l) {
+    std::optional<Money> list, unit;
+    if (request.kind != LineKind::Product) {
+        const std::string& entry = Screen().Text(kEntryBox);
+        if (!entry.empty()) {
+            list = unit = Money::Parse(entry);
+            l.note = "Department";
+        } else if (!s.gDepartmentPrice.empty()) {
+            list = unit = Money::Parse(s.gDepartmentPrice);
+            l.note = "Department";
+            l.fromDepartmentPrice = true;
+        } else {
+            list = unit = Money();
+        }
+    } else if (request.manualPrice) {
+        unit = *request.manualPrice;
+        list = PriceOf(record, 1);
+        l.note = "Manual Price";
+        l.fromManualPrice = true;
+    } else {
+        const int level = PriceLevel(s);
+        list = unit = PriceOf(record, level);
+        if (level >= 2) l.note = "Price " + std::to_string(level);
+    }
+    if (!list || !unit) return false;
+    l.listPrice = *list;
+    l.unitPrice = CentRoundUp(*unit);
+    return true;
+}
+
 // The new line from the product record; nullopt when a value does not fit.
-std::optional<PlannedLine> PlanLine(const std::string& record) {
-    const SaleState& s = gSale;
+std::optional<PlannedLine> PlanLine(const SaleState& s, std::string_view record, const LineRequest& request) {
     PlannedLine l;
     l.product = FieldTrimmed(record, 1, 8);
     l.key = std::string(ProductKeyOf(record));
@@ -212,7 +240,7 @@ std::optional<PlannedLine> PlanLine(const std::string& record) {
     l.priceUnits = Num_Val(Mid(record, 175, 5));
     if (l.priceUnits == 0) l.priceUnits = 1;
     l.department = FieldTrimmed(record, 94, 6);
-    l.quantity = LineQuantity();
+    l.quantity = LineQuantity(s, request);
     if (!std::isfinite(l.quantity) || std::fabs(l.quantity) >= kQuantityLimit) return std::nullopt;
 
     if (s.gStockCount) {
@@ -226,33 +254,7 @@ std::optional<PlannedLine> PlanLine(const std::string& record) {
         return l;
     }
 
-    std::optional<Money> list, unit;
-    if (s.gLineKind != "P") {
-        const std::string& entry = Screen().Text(kEntryBox);
-        if (!entry.empty()) {
-            list = unit = Money::Parse(entry);
-            l.note = "Department";
-        } else if (!s.gDepartmentPrice.empty()) {
-            list = unit = Money::Parse(s.gDepartmentPrice);
-            l.note = "Department";
-            l.fromDepartmentPrice = true;
-        } else {
-            list = unit = Money();
-        }
-    } else if (gData.gManualPrice) {
-        unit = gData.gManualPriceValue;
-        list = PriceOf(record, 1);
-        l.note = "Manual Price";
-        l.fromManualPrice = true;
-    } else {
-        const int level = PriceLevel();
-        list = unit = PriceOf(record, level);
-        if (level >= 2) l.note = "Price " + std::to_string(level);
-    }
-    if (!list || !unit) return std::nullopt;
-    l.listPrice = *list;
-    l.unitPrice = CentRoundUp(*unit);
-
+    if (!PlanPrice(s, record, request, l)) return std::nullopt;
     for (std::size_t k = 1; k <= 3; ++k) {
         if (s.gTaxRate[k] == 0)
             l.taxFlags += ' ';
@@ -271,76 +273,44 @@ std::optional<PlannedLine> PlanLine(const std::string& record) {
     return l;
 }
 
-// What a line that the totals refuse gives back.
-struct Undo {
-    std::int32_t itemCount = 0;
-    std::int16_t topLine = 1;
-    double quantity = 1;
-    bool voidMode = false, manualPrice = false;
-    Money manualPriceValue;
-    std::string caseLetter, departmentPrice, scaleLineKind;
-    std::int32_t scaleProductRecNo = 0, scaleRequestCount = -1;
-
-    static Undo Take() {
-        const SaleState& s = gSale;
-        Undo u;
-        u.itemCount = s.gItemCount;
-        u.topLine = s.gTopLine;
-        u.quantity = s.gQuantity;
-        u.voidMode = s.gVoidMode;
-        u.manualPrice = gData.gManualPrice;
-        u.manualPriceValue = gData.gManualPriceValue;
-        u.caseLetter = s.gCaseLetter;
-        u.departmentPrice = s.gDepartmentPrice;
-        u.scaleLineKind = s.gScaleLineKind;
-        u.scaleProductRecNo = s.gScaleProductRecNo;
-        u.scaleRequestCount = s.gScaleRequestCount;
-        return u;
-    }
-    void Restore() const {
-        SaleState& s = gSale;
-        s.gItemCount = itemCount;
-        s.gTopLine = topLine;
-        s.gQuantity = quantity;
-        s.gVoidMode = voidMode;
-        gData.gManualPrice = manualPrice;
-        gData.gManualPriceValue = manualPriceValue;
-        s.gCaseLetter = caseLetter;
-        s.gDepartmentPrice = departmentPrice;
-        s.gScaleLineKind = scaleLineKind;
-        s.gScaleProductRecNo = scaleProductRecNo;
-        s.gScaleRequestCount = scaleRequestCount;
-    }
-};
-
 // A product sold by weight asks the scale first; the weight brings it back
-// here. True when the line waits for the scale or cannot have its weight.
-bool WeightAsked(const std::string& record) {
-    SaleState& s = gSale;
-    if (Mid(record, 9, 1) != "S" || s.gVoidMode) return false;
-    // A weight already given (the scale's, or a kit's quantity) needs no scale.
-    const bool weightArrived = s.gScaleProductRecNo != 0 && s.gQuantity != 0 && s.gScaleRequestCount != -1;
-    if (weightArrived) return false;
+// (Sale::AddWeighed). Refused when the scale cannot be asked; none when the
+// line goes on (the product is not weighed, or its weight is known).
+std::optional<LineOutcome> WeightAsked(SaleState& s, std::string_view record, const ProductMatch& product,
+                                       const LineRequest& request) {
+    if (Mid(record, 9, 1) != "S" || request.voided) return std::nullopt;
+    // A weight already given (the scale's, or a kit's quantity) needs no scale;
+    // so does a quantity keyed while an earlier weight was pending.
+    const bool weightArrived = request.weighed ||
+                               (s.gScaleProductRecNo != 0 && request.quantity != 0 && s.gScaleRequestCount != -1);
+    if (weightArrived) return std::nullopt;
     if (gSettings.gScalePort < 1 || gSettings.gScalePort > 6) {
         Say(Message::UnableToOpenScaleCommunicationPort);
-        return true;
+        return LineOutcome::RefusedWith(Message::UnableToOpenScaleCommunicationPort);
     }
-    s.gScaleProductRecNo = gData.gProductRecNo;
+    s.gScaleProductRecNo = product.recNo;
     s.gScaleRequestCount = s.gItemCount;
-    s.gScaleLineKind = s.gLineKind;
+    s.gScaleLineKind = KindText(request.kind);
     s.gQuantity = 0;
-    Devices().Scale_Open(Product_Weighed);
-    return true;
+    Devices().Scale_Open([](double weight) { return SaleEngine().Weighed(weight); });
+    return LineOutcome{LineResult::WeightAsked, 0, std::nullopt};
+}
+
+// The entry's one-shot inputs a new line uses up: the pending weight and the
+// case letter. A kit's components leave the cashier's pending weight alone.
+void EndEntry(SaleState& s, bool kitPart) {
+    if (!kitPart) {
+        s.gScaleProductRecNo = 0;
+        s.gScaleRequestCount = -1;
+        s.gScaleLineKind.clear();
+    }
+    s.gCaseLetter.clear();
 }
 
 // The next line of the sale with the product and the quantity of `l`; no
 // weight is pending any more. Gives the line's number.
-int StartLine(const PlannedLine& l, bool kitComponent) {
-    SaleState& s = gSale;
-    s.gScaleProductRecNo = 0;
-    s.gScaleRequestCount = -1;
-    s.gScaleLineKind.clear();
-    s.gCaseLetter.clear();
+int StartLine(SaleState& s, const PlannedLine& l, const LineRequest& request, bool kitPart) {
+    EndEntry(s, kitPart);
     const int n = ++s.gItemCount;
     SaleLine& line = s.gLines[static_cast<std::size_t>(n)];
     line.product = l.product;
@@ -348,80 +318,89 @@ int StartLine(const PlannedLine& l, bool kitComponent) {
     line.description = l.description;
     line.priceUnits = l.priceUnits;
     line.department = l.department;
-    line.kitComponent = kitComponent;
+    line.kitComponent = request.kitComponent;
     line.sourceIndex = 0;
     line.quantity = l.quantity;
     return n;
 }
 
-// Void mode ends with the line; the void check decides whether it stays.
-bool VoidChecked() {
-    SaleState& s = gSale;
-    s.gVoidMode = false;
+// The void check's judgement of a void line of `product`: 1 when the product
+// was sold in the sale, -1 when it was voided already, 0 when neither.
+int VoidCheck(const SaleState& s, const std::string& product) {
+    const int n = std::min<int>(s.gItemCount, kMaxSaleLines);
+    int result = 0;
+    for (int i = 1; i <= n; ++i) {
+        if (s.gLines[i].product == product && s.gLines[i].quantity > 0) {
+            ++result;
+            break;
+        }
+    }
+    for (int i = 1; i <= n; ++i) {
+        if (s.gLines[i].product == product && s.gLines[i].quantity < 0) {
+            --result;
+            break;
+        }
+    }
+    return result;
+}
+
+// Void mode ends with the line.
+void EndVoidMode(SaleState& s, int check, bool kitPart) {
+    if (!kitPart) s.gVoidMode = false;
     Mode_Display();
     Screen().SetText(kMessageLine, "");
-    Product_VerifyVoid();
-    return s.gCheckResult != 0;
+    s.gCheckResult = check;
+}
+
+// A void line whose product the sale holds no sale of: no line, void mode over.
+LineOutcome VoidCancelled(SaleState& s, bool kitPart) {
+    EndEntry(s, kitPart);
+    EndVoidMode(s, 0, kitPart);
+    Say(Message::VoidModeCancelled);
+    return LineOutcome::RefusedWith(Message::VoidModeCancelled);
 }
 
 // Stock count: the line goes to the count file and the count panel instead
 // of the sale.
-void CountLine(SaleLine& line, const PlannedLine& l) {
-    SaleState& s = gSale;
+LineOutcome CountLine(SaleState& s, SaleLine& line, const PlannedLine& l, bool kitPart) {
     line.listPrice = l.listPrice;
     line.unitPrice = l.unitPrice;
     line.extension = l.extension;
     s.gItemCount = 0;
-    s.gQuantity = 1;
+    if (!kitPart) s.gQuantity = 1;
     if (Physical_Add(line.product, line.quantity) != PhysicalAddResult::Ok) {
         Say(Message::InvalidEntry);
-        return;
+        return LineOutcome::RefusedWith(Message::InvalidEntry);
     }
     ScreenModel& screen = Screen();
     screen.SetCaption(kCountCode, line.key);
     screen.SetCaption(kCountDescription, line.description);
     screen.SetCaption(kCountQuantity, Num_TextDisplay(line.quantity));
     Printing().Item_PrintLine(line);
+    return {LineResult::Shown, 0, std::nullopt};
 }
 
 // The line's prices, taxes and note; the department or manual price it was
 // sold at is used up.
-void PriceLine(SaleLine& line, const PlannedLine& l) {
-    SaleState& s = gSale;
+void PriceLine(SaleState& s, SaleLine& line, const PlannedLine& l, bool kitPart) {
     line.hasNote = false;
     line.note = l.note;
     line.listPrice = l.listPrice;
     line.unitPrice = l.unitPrice;
     if (l.fromDepartmentPrice) s.gDepartmentPrice.clear();
     if (l.fromManualPrice) {
-        gData.gManualPrice = false;
+        if (!kitPart) gData.gManualPrice = false;
         Mode_Display();
     }
     line.taxFlags = l.taxFlags;
     line.extension = l.extension;
-    s.gQuantity = 1;
-}
-
-// A sale's line n on the receipt, in sight, once the totals hold it; false
-// when they cannot, and the sale is back to what it was.
-bool SettleSaleLine(int n, const Undo& undo) {
-    SaleState& s = gSale;
-    if (n > s.gTopLine + 6) s.gTopLine = static_cast<std::int16_t>(n - 6);
-    // The totals first, so that the grid shows the extension they settle on.
-    if (!Totals_Update()) {
-        undo.Restore();
-        Receipt_Display();
-        Mode_Display();
-        return false;
-    }
-    Receipt_Display();
-    return true;
+    if (!kitPart) s.gQuantity = 1;
 }
 
 // A purchase's line: the product's figures shown and the first question the
 // settings ask, or the line taken as it is.
-void AskPurchaseQuestions() {
-    Inventory().Product_Display_Info();
+void AskPurchaseQuestions(std::string_view record) {
+    Inventory().Product_Display_Info(record);
     if (gSettings.gAskPurchaseCost)
         Inventory().Purchase_PromptCost();
     else if (gSettings.gAskPurchasePrice)
@@ -432,185 +411,154 @@ void AskPurchaseQuestions() {
         Inventory().Purchase_AddProduct();
 }
 
-void AddLine(const std::string& record, bool kitComponent) {
-    SaleState& s = gSale;
-    if (s.gItemCount >= kMaxSaleLines) {
-        Say(Message::InvalidEntry);
-        return;
+// A sale's line: appended only when the totals take it, then shown in sight
+// on the receipt. Refused with "Invalid Entry" when an amount of the totals
+// would leave the currency range: the sale stays as it was.
+LineOutcome AppendSaleLine(SaleState& s, const PlannedLine& l, const LineRequest& request, int voidCheck,
+                           bool kitPart) {
+    SaleLine next;
+    next.quantity = l.quantity;
+    next.unitPrice = l.unitPrice;
+    next.priceUnits = l.priceUnits;
+    next.taxFlags = l.taxFlags;
+    SaleTotalsResult totals;
+    if (!Totals_Compute(s, next, gSettings, totals)) {
+        if (request.voided) s.gCheckResult = voidCheck;
+        CIATime(Msg(Message::InvalidEntry), 5);
+        Receipt_Display();
+        Mode_Display();
+        return LineOutcome::RefusedWith(Message::InvalidEntry);
     }
-    if (WeightAsked(record)) return;
-
-    const std::optional<PlannedLine> planned = PlanLine(record);
-    if (!planned) {
-        Say(Message::InvalidEntry);
-        return;
-    }
-    const Undo undo = Undo::Take();
-    const int n = StartLine(*planned, kitComponent);
-    SaleLine& line = s.gLines[static_cast<std::size_t>(n)];
-    if (s.gVoidMode && !VoidChecked()) return;
-    if (s.gStockCount) {
-        CountLine(line, *planned);
-        return;
-    }
-    PriceLine(line, *planned);
-    if (IsPurchaseMode(s.gMode))
-        AskPurchaseQuestions();
-    else if (!SettleSaleLine(n, undo))
-        return;
-    SaleEvents().Sale_LineAdded(line);
+    const int n = StartLine(s, l, request, kitPart);
+    if (request.voided) EndVoidMode(s, voidCheck, kitPart);
+    PriceLine(s, s.gLines[static_cast<std::size_t>(n)], l, kitPart);
+    if (n > s.gTopLine + 6) s.gTopLine = static_cast<std::int16_t>(n - 6);
+    // The totals first, so that the grid shows the extension they settle on.
+    Totals_Take(totals);
+    Receipt_Display();
+    return LineOutcome::AddedAt(n);
 }
 
-// After a department key found its product: the product is added and, when a
-// line came of it, expanded as a kit.
-void AddAndExpand() {
-    SaleState& s = gSale;
-    const int before = s.gItemCount;
-    Product_Add();
-    if (s.gItemCount <= before || s.gItemCount < 1) return;
-    s.gKitCode = s.gLines[static_cast<std::size_t>(s.gItemCount)].key;
-    Inventory().Kit_Processing();
+LineOutcome AddLine(SaleState& s, std::string_view record, const ProductMatch& product, const LineRequest& request,
+                    bool kitPart) {
+    if (s.gItemCount >= kMaxSaleLines) {
+        Say(Message::InvalidEntry);
+        return LineOutcome::RefusedWith(Message::InvalidEntry);
+    }
+    if (auto asked = WeightAsked(s, record, product, request)) return *asked;
+
+    const std::optional<PlannedLine> planned = PlanLine(s, record, request);
+    if (!planned) {
+        Say(Message::InvalidEntry);
+        return LineOutcome::RefusedWith(Message::InvalidEntry);
+    }
+    const int voidCheck = request.voided ? VoidCheck(s, planned->product) : 0;
+    if (request.voided && voidCheck == 0) return VoidCancelled(s, kitPart);
+    LineOutcome outcome;
+    if (!s.gStockCount && !IsPurchaseMode(s.gMode)) {
+        outcome = AppendSaleLine(s, *planned, request, voidCheck, kitPart);
+        if (!outcome.Added()) return outcome;
+    } else {
+        const int line = StartLine(s, *planned, request, kitPart);
+        SaleLine& added = s.gLines[static_cast<std::size_t>(line)];
+        if (request.voided) EndVoidMode(s, voidCheck, kitPart);
+        if (s.gStockCount) return CountLine(s, added, *planned, kitPart);
+        PriceLine(s, added, *planned, kitPart);
+        AskPurchaseQuestions(record);
+        outcome = {LineResult::PurchaseLine, line, std::nullopt};
+    }
+    SaleEvents().Sale_LineAdded(s.gLines[static_cast<std::size_t>(outcome.line)]);
+    return outcome;
+}
+
+// Shows or acts on the product instead of adding it: the price or stock
+// display, a price change; none when the product becomes a line.
+std::optional<LineOutcome> LookupOnly(SaleState& s, std::string_view record) {
+    if (s.gPriceSearch || s.gMode == RegisterMode::PriceChecker)
+        PriceDisplay(s, record);
+    else if (s.gMode == RegisterMode::ChangePrice)
+        PriceChange(s, record);
+    else if (s.gStockSearch)
+        StockDisplay(s, record);
+    else
+        return std::nullopt;
+    return LineOutcome{LineResult::Shown, 0, std::nullopt};
+}
+
+// What refuses any product before its record is looked at: the payment page,
+// the first line of a sale with no client or a purchase with no vendor.
+std::optional<LineOutcome> EntryRefused(SaleState& s) {
+    if (gReg.gKeyPage == KeyPage::Payment) {
+        if (gSettings.gNoItemsOnPaymentPage) return LineOutcome{};
+        Department_SetDefaultKey();
+    }
+    if (s.gItemCount != 0 || IsFetchedOrderMode(s.gMode)) return std::nullopt;
+    const RegisterMode mode = s.gMode;
+    if (mode == RegisterMode::Sales && DefaultKeyPage() == KeyPage::Extras) return LineOutcome{};
+    if ((mode == RegisterMode::OrderEntry || mode == RegisterMode::Training || mode == RegisterMode::Sales) &&
+        gData.gClientRecNo == 0 && gData.gNewClientRecNo == 0) {
+        Say(Message::BeginByFirstEnteringAClient);
+        return LineOutcome::RefusedWith(Message::BeginByFirstEnteringAClient);
+    }
+    if (IsPurchaseMode(mode) && s.gPurchaseVendor.empty()) {
+        Say(Message::NoVendorInformationAvailable);
+        return LineOutcome::RefusedWith(Message::NoVendorInformationAvailable);
+    }
+    Greeting_Hide();
+    return std::nullopt;
+}
+
+LineOutcome AddProduct(SaleState& s, const ProductMatch& product, const LineRequest& request, bool kitPart) {
+    if (!kitPart) s.gLineKind = KindText(request.kind);
+    if (auto refused = EntryRefused(s)) return *refused;
+    if (IsFetchedOrderMode(s.gMode)) return CountIntoFetchedOrder(s, product, request);
+    if (gReg.gReceiptAreaContent != ReceiptAreaContent::Grid) Receipt_Show();
+    if (s.gItemCount == 0 && request.voided) return LineOutcome{};
+    // A product entered at this register alone has no product record to sell from.
+    const std::optional<std::string_view> record = ProductRecord(product);
+    if (!record) {
+        Say(Message::NotFound);
+        return LineOutcome::RefusedWith(Message::NotFound);
+    }
+    if (auto shown = LookupOnly(s, *record)) return *shown;
+    return AddLine(s, *record, product, request, kitPart);
 }
 
 }  // namespace
 
-void Product_Add() {
-    SaleState& s = gSale;
-    const bool kitComponent = std::exchange(s.gNextLineKitComponent, false);
-
-    if (gReg.gKeyPage == KeyPage::Payment) {
-        if (gSettings.gNoItemsOnPaymentPage) return;
-        Department_SetDefaultKey();
-    }
-    if (IsFetchedOrderMode(s.gMode)) {
-        CountIntoFetchedOrder();
-        return;
-    }
-    if (s.gItemCount == 0) {
-        const RegisterMode mode = s.gMode;
-        if (mode == RegisterMode::Sales && DefaultKeyPage() == KeyPage::Extras) return;
-        if ((mode == RegisterMode::OrderEntry || mode == RegisterMode::Training || mode == RegisterMode::Sales) &&
-            gData.gClientRecNo == 0 && gData.gNewClientRecNo == 0) {
-            Say(Message::BeginByFirstEnteringAClient);
-            return;
-        }
-        if (IsPurchaseMode(mode) && s.gPurchaseVendor.empty()) {
-            Say(Message::NoVendorInformationAvailable);
-            return;
-        }
-        Greeting_Hide();
-    }
-    if (gReg.gReceiptAreaContent != ReceiptAreaContent::Grid) Receipt_Show();
-    if (s.gItemCount == 0 && s.gVoidMode) return;
-    // A product entered at this register alone has no product record to sell from.
-    if (!ReadProduct()) {
-        Say(Message::NotFound);
-        return;
-    }
-    const std::string record = gData.gProductRec;
-
-    if (s.gPriceSearch || s.gMode == RegisterMode::PriceChecker)
-        PriceDisplay(record);
-    else if (s.gMode == RegisterMode::ChangePrice)
-        PriceChange(record);
-    else if (s.gStockSearch)
-        StockDisplay(record);
-    else
-        AddLine(record, kitComponent);
+LineOutcome Sale::Add(const ProductMatch& product, const LineRequest& request) {
+    return AddProduct(*state_, product, request, false);
 }
 
-bool Product_AddWeighed(double weight) {
-    SaleState& s = gSale;
+LineOutcome Sale::AddKitComponent(const ProductMatch& product, const LineRequest& request) {
+    return AddProduct(*state_, product, request, true);
+}
+
+LineOutcome Sale::AddWeighed(double weight) {
+    SaleState& s = *state_;
     const bool pending = s.gScaleProductRecNo != 0 && s.gScaleRequestCount != -1 &&
                          s.gScaleRequestCount >= s.gItemCount;
-    if (!pending) return false;
+    if (!pending) return LineOutcome{};
     if (!(weight > 0)) {
         s.gScaleRequestCount = -1;
         Say(Message::ScaleIsAtZeroTryAgain);
-        return false;
+        return LineOutcome::RefusedWith(Message::ScaleIsAtZeroTryAgain);
     }
-    const int before = s.gItemCount;
     const double quantityBefore = s.gQuantity;
-    gData.gProductRecNo = s.gScaleProductRecNo;
-    s.gLineKind = s.gScaleLineKind;
-    s.gQuantity = weight;
-    Product_Add();
-    const bool added = s.gItemCount > before;
-    if (!added) s.gQuantity = quantityBefore;
+    ProductMatch product;
+    product.recNo = s.gScaleProductRecNo;
+    if (product.recNo >= 1 && product.recNo <= gData.products.RecordCount())
+        product.record = gData.products.View(product.recNo);
+    LineRequest request =
+        Line_PendingRequest(s, gData, s.gScaleLineKind == "P" ? LineKind::Product : LineKind::Department);
+    request.quantity = weight;
+    request.weighed = true;
+    const LineOutcome outcome = Add(product, request);
+    if (!outcome.Added()) s.gQuantity = quantityBefore;
     s.gScaleProductRecNo = 0;
     s.gScaleRequestCount = -1;
     s.gScaleLineKind.clear();
-    return added;
-}
-
-bool Product_Weighed(double weight) {
-    SaleState& s = gSale;
-    if (!Product_AddWeighed(weight)) return false;
-    s.gKitCode = s.gLines[static_cast<std::size_t>(s.gItemCount)].key;
-    Inventory().Kit_Processing();
-    return true;
-}
-
-void Product_VerifyVoid() {
-    SaleState& s = gSale;
-    const int n = s.gItemCount;
-    s.gCheckResult = 0;
-    for (int i = 1; i < n; ++i) {
-        if (s.gLines[i].product == s.gLines[n].product && s.gLines[i].quantity > 0) {
-            ++s.gCheckResult;
-            break;
-        }
-    }
-    for (int i = 1; i < n; ++i) {
-        if (s.gLines[i].product == s.gLines[n].product && s.gLines[i].quantity < 0) {
-            --s.gCheckResult;
-            break;
-        }
-    }
-    if (s.gCheckResult == 0) {
-        s.gItemCount = n - 1;
-        Say(Message::VoidModeCancelled);
-    }
-}
-
-void Department_Process(int index) {
-    if (index < 0 || index > 400) return;
-    SaleState& s = gSale;
-    const DepartmentKey& key = gSettings.Departments[static_cast<std::size_t>(index)];
-    s.gLineKind = key.KeyKind;
-
-    auto find = [&] {
-        const std::string code = s.gCaseLetter + key.Target;
-        s.gCaseLetter.clear();
-        const std::optional<ProductMatch> found = Product_Find(code);
-        Product_SetCurrent(code, found);
-        return found.has_value();
-    };
-
-    if (key.KeyKind == "P") {
-        if (!find()) {
-            SayWithPanel(Message::NotFound);
-            return;
-        }
-        AddAndExpand();
-    } else if (key.KeyKind == "D") {
-        const std::string entry = Screen().Text(kEntryBox);
-        if (entry.empty()) {
-            Say(Message::InvalidEntry);
-            return;
-        }
-        if (!find()) {
-            Say(Message::NotFound);
-            s.gPriceSearch = false;
-            s.gStockSearch = false;
-            gReg.gTimedMessage = Msg(Message::NotFound);
-            MessageWithTimerToEnd_Show();
-            Mode_Display();
-            return;
-        }
-        s.gDepartmentPrice = entry;
-        AddAndExpand();
-    }
+    return outcome;
 }
 
 void Department_SetDefaultKey() {

@@ -9,7 +9,9 @@
 #pragma once
 #include <optional>
 
+#include "data/lookups.h"
 #include "data/sale_state.h"
+#include "kernel/line_request.h"
 #include "sale/totals.h"
 
 namespace tarvo {
@@ -42,6 +44,25 @@ public:
     // Makes `change`: its lines replace the sale's, its discount, rates,
     // exemptions and status become the sale's. The totals are not taken.
     void Apply(SaleChange change);
+
+    // ---- adding lines (sale/product_entry.cpp) ----
+    // `product` as the sale's next line, as `request` asks and the register
+    // mode rules; or, by the mode and the one-shot modifiers, its price or
+    // stock shown, its count taken, its price change begun. The cashier's
+    // pending entry the line was made of (quantity, void mode, manual and
+    // department price, case letter, a pending weight) is used up by a line.
+    // A sale line is appended only when the totals take it; refused, the
+    // sale is as it was. No kit is expanded here (the register does it).
+    LineOutcome Add(const ProductMatch& product, const LineRequest& request);
+    // The same for a component of the kit just added: the cashier's pending
+    // entry stays as it is for the next product.
+    LineOutcome AddKitComponent(const ProductMatch& product, const LineRequest& request);
+    // The scale's weight for the pending request: the line is added for the
+    // product that asked for it (whatever was looked up since) with the
+    // weight as its quantity, and the request ends. A weight of 0 or less
+    // ends the request with "Scale Is at Zero, Try Again". Refused with no
+    // message when no request is pending.
+    LineOutcome AddWeighed(double weight);
 
 private:
     SaleState* state_;

@@ -6,7 +6,6 @@
 
 namespace tarvo {
 
-void SaleEngineImpl::Product_Add() { tarvo::Product_Add(); }
 void SaleEngineImpl::Buttons_Lock() { tarvo::Buttons_Lock(); }
 void SaleEngineImpl::OnlineProduct_Clear() { gSale.gOnlineProduct.clear(); }
 

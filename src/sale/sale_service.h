@@ -1,13 +1,14 @@
 // The sale engine behind its service interface: what the screen layer below
-// the sale reaches through SaleEngine().
+// the sale reaches through SaleEngine(). Adding a product (Add, Weighed) is
+// the register's (register/line_entry.h), which follows a line added with
+// its kit.
 #pragma once
 #include "kernel/sale_interface.h"
 
 namespace tarvo {
 
-class SaleEngineImpl final : public SaleService {
+class SaleEngineImpl : public SaleService {
 public:
-    void Product_Add() override;
     void Buttons_Lock() override;
     void OnlineProduct_Clear() override;
 };

@@ -196,6 +196,15 @@ bool Totals_Compute(const SaleState& sale, const SaleChange& change, const Setti
     return Compute(n, lineAt, change.saleDiscount, change.taxRate, change.taxExempt, settings, out);
 }
 
+bool Totals_Compute(const SaleState& sale, const SaleLine& next, const Settings& settings, SaleTotalsResult& out) {
+    const int held = std::clamp<int>(sale.gItemCount, 0, kMaxSaleLines);
+    const int n = held < kMaxSaleLines ? held + 1 : held;
+    const auto lineAt = [&sale, &next, held](int i) -> const SaleLine& {
+        return i > held ? next : sale.gLines[static_cast<std::size_t>(i)];
+    };
+    return Compute(n, lineAt, sale.gSaleDiscount, sale.gTaxRate, sale.gTaxExempt, settings, out);
+}
+
 bool Totals_Update() {
     const std::optional<SaleTotalsResult> totals = CurrentSale().Totals();
     if (!totals) {

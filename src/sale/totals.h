@@ -41,6 +41,9 @@ struct SaleTotalsResult {
 // nothing. False when an amount on the way leaves the currency range (then
 // `out` is incomplete).
 bool Totals_Compute(const SaleState& sale, const Settings& settings, SaleTotalsResult& out);
+// The same with `next` as one more line after the sale's lines: the totals
+// the sale would have with it, before it is added.
+bool Totals_Compute(const SaleState& sale, const SaleLine& next, const Settings& settings, SaleTotalsResult& out);
 
 // A change to the sale's money that is not made yet: the lines it replaces
 // (as they would be) and the sale discount, working tax rates, exemptions
@@ -71,7 +74,6 @@ std::optional<Money> Line_Extension(Money unitPrice, double quantity, double pri
 // currency range nothing of the sale changes, "Invalid Entry" is shown for
 // 5 seconds and the result is false (the caller takes back its change).
 bool Totals_Update();
-
 // What Totals_Update does once the totals fit: `totals` (computed from the
 // sale as it is now) written into the sale, then the total shown and the
 // observer told.

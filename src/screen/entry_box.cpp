@@ -7,6 +7,7 @@
 #include "data/data_state.h"
 #include "data/lookups.h"
 #include "data/sale_state.h"
+#include "kernel/line_request.h"
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
 #include "screen/messages.h"
@@ -56,15 +57,8 @@ void Product_EnterCode(const std::string& code) {
         gData.gManualPrice = found.has_value();
         gData.gManualPriceValue = found ? *scanned.price : Money();
     }
-    Product_SetCurrent(scanned.key, found);
     if (found) {
-        sale.gLineKind = 'P';  // a product line
-        const int before = sale.gItemCount;
-        SaleEngine().Product_Add();
-        // Only a line just added is expanded as a kit.
-        sale.gKitCode.clear();
-        if (sale.gItemCount > before) sale.gKitCode = sale.gLines[static_cast<std::size_t>(sale.gItemCount)].key;
-        Inventory().Kit_Processing();
+        SaleEngine().Add(*found, Line_PendingRequest(sale, gData, LineKind::Product));
         return;
     }
     CIATime(Msg(Message::NotFound), 5);

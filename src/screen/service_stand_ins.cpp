@@ -39,7 +39,10 @@ void TransferStandIn::InternetCheck_Start(std::function<void(bool)> done) {
     done(gComm.gInternetAvailable);
 }
 
-void SaleStandIn::Product_Add() { NotAvailable(); }
+LineOutcome SaleStandIn::Add(const ProductMatch&, const LineRequest&) {
+    NotAvailable();
+    return LineOutcome::RefusedWith(Message::InvalidEntry);
+}
 
 void PromptStandIn::Caption_Reset() {
     for (int k = 1; k <= 24; ++k) Screen().SetFontSize(ControlId{Control::mDept, k}, 11);

@@ -12,6 +12,7 @@
 #include "register_mode_print.h"
 #include "sale/modes.h"
 #include "sale/product_entry.h"
+#include "sale/sale.h"
 
 namespace tarvo {
 namespace {
@@ -561,9 +562,8 @@ protected:
     // A100 scanned: the line added and the total on the screen.
     std::string ScanAndTotal() {
         gSale.gQuantity = 1;
-        gSale.gLineKind = "P";
-        Product_SetCurrent("A100", Product_Find("A100"));
-        Product_Add();
+        CurrentSale().Add(Product_Find("A100").value_or(ProductMatch{}),
+                          Line_PendingRequest(gSale, gData, LineKind::Product));
         EXPECT_EQ(gSale.gItemCount, 1);
         return screen.Text(ControlId{Control::Rt_Total, 0});
     }

@@ -4,6 +4,7 @@
 // a pick adds its product or attaches its client in the real sale, the kit
 // and purchase steps after it are recorded by a double.
 #include "forms/search_form.h"
+#include "register/line_entry.h"
 
 #include <filesystem>
 #include <functional>
@@ -64,7 +65,13 @@ public:
         calls.push_back("SearchForm_Show");
         SearchForm_Open(setup);
     }
-    void Kit_Processing() override { calls.push_back("Kit_Processing " + gSale.gKitCode); }
+    // Lines added as the register's sale engine adds them.
+    LineOutcome Add(const ProductMatch& product, const LineRequest& request) override {
+        return Line_Add(product, request);
+    }
+    void Kit_Processing(int line) override {
+        calls.push_back("Kit_Processing " + gSale.gLines[static_cast<std::size_t>(line)].key);
+    }
     void Purchase_CollectInformation() override {
         calls.push_back("Purchase_CollectInformation " + std::to_string(gData.gVendorRecNo));
     }
@@ -527,7 +534,7 @@ TEST_F(SearchFormTest, UpAndDownOnAnEmptyPageLeaveTheBarOnRowTwo) {
     // Select hands back nothing: no product is added.
     Key(kEnter);
     EXPECT_EQ(services.calls, Calls{"SearchForm_Show"});
-    EXPECT_EQ(gData.gProductRecNo, 0);
+    EXPECT_EQ(gSale.gItemCount, 0);
     EXPECT_FALSE(view.shown);
     EXPECT_TRUE(screen.Visible(kRegisterForm));
 }
@@ -568,13 +575,11 @@ TEST_F(SearchFormTest, SelectingAProductAddsItAfterTheRegisterIsBackAndExpandsIt
     UseDemoStore();
     SearchProducts("gift");
     ASSERT_EQ(RowOf(2)[1], "5001");
-    const std::int32_t kit = RecordOf(2);
     services.calls.clear();
     Key(kEnter);
     EXPECT_EQ(services.calls, Calls{"Kit_Processing 5001"});
     EXPECT_FALSE(view.shown);
     EXPECT_FALSE(gReg.gSearchFormOpen);
-    EXPECT_EQ(gData.gProductRecNo, kit);
     // The line on the register's receipt, shown again.
     ASSERT_EQ(gSale.gItemCount, 1);
     EXPECT_EQ(gSale.gLines[1].key, "5001");
@@ -690,7 +695,7 @@ TEST_F(SearchFormTest, ExitHandsBackNothingEmptiesTheEntryBoxAndCancelsAPurchase
         c.open();
         const int mode = static_cast<int>(gSearchList.gSearchMode);
         SCOPED_TRACE(mode);
-        gData.gProductRecNo = gData.gClientRecNo = gData.gVendorRecNo = 7;
+        gData.gClientRecNo = gData.gVendorRecNo = 7;
         Screen().SetText(kEntryBox, "typed");
         services.calls.clear();
         Key(kEscape);
@@ -699,7 +704,6 @@ TEST_F(SearchFormTest, ExitHandsBackNothingEmptiesTheEntryBoxAndCancelsAPurchase
         EXPECT_TRUE(screen.Visible(kRegisterForm));
         EXPECT_EQ(screen.Text(kEntryBox), "");
         EXPECT_FALSE(gReg.gSearchFormOpen);
-        EXPECT_EQ(gData.gProductRecNo, mode == 1 || mode == 8 ? 0 : 7);
         EXPECT_EQ(gData.gClientRecNo, mode == 2 ? 0 : 7);
         EXPECT_EQ(gData.gVendorRecNo, mode == 7 ? 0 : 7);
         EXPECT_EQ(gSale.gItemCount, 0);

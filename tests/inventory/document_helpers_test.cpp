@@ -103,15 +103,16 @@ protected:
         gSale.gItemCount = 2;
         gSale.gLines[2].description = "Garden hose";
         gSale.gLines[2].unitPrice = *Money::Parse("1234.5");
-        gData.gProductRec = Fixed(273, {{180, "  12"},
-                                        {190, "5"},
-                                        {200, "20261224"},
-                                        {230, "1234.567"},
-                                        {240, "8.1"},
-                                        {250, "Aisle 3"},
-                                        {264, "2"}});
+        record = Fixed(273, {{180, "  12"},
+                             {190, "5"},
+                             {200, "20261224"},
+                             {230, "1234.567"},
+                             {240, "8.1"},
+                             {250, "Aisle 3"},
+                             {264, "2"}});
     }
     std::string Panel() const { return screen.Text(kMessageBox); }
+    std::string record;  // the product record of the line just added
 };
 
 TEST_F(ProductInfoTest, FiguresOfTheProductJustAdded) {
@@ -126,7 +127,7 @@ TEST_F(ProductInfoTest, FiguresOfTheProductJustAdded) {
         SCOPED_TRACE(c.cashier);
         gReg.gCashierIndex = c.cashier;
         screen.Show(kMessageBox, false);
-        Product_Display_Info(CurrentSale());
+        Product_Display_Info(CurrentSale(), record);
         EXPECT_EQ(Panel(), std::string("\r\n\r\nGarden hose\r\n\r\n") + c.costLine +
                                "Price: 1,234.50\r\n\r\n"
                                "Stock: 12\r\n"
@@ -141,8 +142,8 @@ TEST_F(ProductInfoTest, FiguresOfTheProductJustAdded) {
 TEST_F(ProductInfoTest, AShortRecordShowsEveryLabelEmptyButThePrice) {
     gReg.gCashierIndex = 1;
     gSettings.gLanguage = 2;
-    gData.gProductRec.resize(250);
-    Product_Display_Info(CurrentSale());
+    record.resize(250);
+    Product_Display_Info(CurrentSale(), record);
     EXPECT_EQ(Panel(), "\r\n\r\nGarden hose\r\n\r\n"
                        "Cout: \r\n"
                        "Prix: 1,234.50\r\n\r\n"

@@ -3,6 +3,7 @@
 // cashier scans it (Product_EnterCode), the sale engine adding the lines and
 // the inventory expanding the kit.
 #include "inventory/kits.h"
+#include "register/line_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +126,7 @@ protected:
     std::string Log() const { return dir.Read(std::string("Files/") + kTerminal + ".LOG"); }
 
     TestDir dir;
-    SaleEngineImpl engine;
+    RegisterSaleEngine engine;
     InventoryDocuments inventory;
 };
 
@@ -154,12 +155,13 @@ TEST_F(KitTest, EachTypePricesItsComponentsAndTheKitQuantityScalesThem) {
         EXPECT_EQ(gSale.gQuantity, 1);
         EXPECT_FALSE(gData.gManualPrice);
         EXPECT_FALSE(gSale.gVoidMode);
-        EXPECT_FALSE(gSale.gNextLineKitComponent);
-        EXPECT_EQ(gSale.gKitCode, "");
         // The totals hold every line.
         Money sum;
         for (int i = 1; i <= gSale.gItemCount; ++i) sum += gSale.gLines[i].extension;
         EXPECT_EQ(gSale.gSubtotal, sum);
+        // The next product is no kit component.
+        Scan("C");
+        EXPECT_EQ(Lines().back(), (Line{"C", 1, "1.00", false}));
     }
 }
 
@@ -292,8 +294,8 @@ TEST_F(KitTest, PurchasesReceiveTheKitProductItself) {
         gSale.gItemCount = 1;
         gSale.gLines[1].key = "KIT";
         gSale.gLines[1].quantity = 2;
-        gSale.gKitCode = "KIT";
-        Kit_Processing();
+        Sale sale = CurrentSale();
+        Kit_Processing(sale, 1);
         EXPECT_EQ(gSale.gItemCount, 1);
     }
 }
@@ -309,10 +311,9 @@ TEST_F(KitTest, NothingIsExpandedWithoutTheLineJustAdded) {
     EXPECT_EQ(Lines(), (std::vector<Line>{{"KIT", 1, "20.00", false}}));
 
     Scan("PLAIN");
-    gSale.gKitCode = "KIT";
-    Kit_Processing();
+    Sale sale = CurrentSale();
+    Kit_Processing(sale, 1);  // the kit's line, no longer the last
     EXPECT_EQ(gSale.gItemCount, 2);
-    EXPECT_EQ(gSale.gKitCode, "");  // used up
 }
 
 TEST_F(KitTest, ComponentsThatCannotBeAddedAreSkippedAndLogged) {

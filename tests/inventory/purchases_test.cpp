@@ -26,6 +26,7 @@
 #include "inventory/purchases.h"
 #include "print/print_golden.h"
 #include "print/printer_output.h"
+#include "register/line_entry.h"
 #include "register/program_services.h"
 #include "register/prompt_line.h"
 #include "register/total_key.h"
@@ -249,7 +250,7 @@ protected:
     }
     InventoryDocuments inventory;
     PromptLine prompt;
-    SaleEngineImpl engine;
+    RegisterSaleEngine engine;
 };
 
 TEST_F(PurchaseQuestionsTest, AnswersLandInTheColumnsTheQuestionsName) {
@@ -365,9 +366,9 @@ TEST_F(PurchaseQuestionsTest, TheReceiptShowsTheLinesAmountFromItsCostAtOnce) {
         gSale.gMode = RegisterMode::Purchase;
         gSale.gPurchaseVendor = "V100";
         gSale.gQuantity = 2;
-        gData.gProductRecNo = 1;
-        gSale.gLineKind = "P";
-        SaleEngine().Product_Add();
+        const std::optional<ProductMatch> apple = Product_Find("012345");
+        ASSERT_TRUE(apple);
+        SaleEngine().Add(*apple, Line_PendingRequest(gSale, gData, LineKind::Product));
         ASSERT_EQ(gSale.gItemCount, 1);
         for (const std::string& a : c.answers) Answer(a);
         EXPECT_FALSE(gReg.gPromptLineActive);

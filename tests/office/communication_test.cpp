@@ -14,6 +14,7 @@
 #include "journal_reader.h"
 #include "office/office_service.h"
 #include "office/time_clock.h"
+#include "register/line_entry.h"
 #include "register/register_fixture.h"
 #include "sale/sale_service.h"
 #include "sale/sale_start.h"
@@ -131,7 +132,7 @@ protected:
     TestDir dir;
     CommServices services;
     CashOffice office;
-    SaleEngineImpl sale;
+    RegisterSaleEngine sale;
 };
 
 using Times = std::vector<std::string>;

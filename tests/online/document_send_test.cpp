@@ -138,8 +138,9 @@ protected:
         return out;
     }
     void Scan(const std::string& code) {
-        Product_SetCurrent(code, Product_Find(code));
-        Product_Add();
+        // Added as the sale's line kind stands (none set: a department line).
+        const LineKind kind = gSale.gLineKind == "P" ? LineKind::Product : LineKind::Department;
+        CurrentSale().Add(Product_Find(code).value_or(ProductMatch{}), Line_PendingRequest(gSale, gData, kind));
     }
     void Key(int k, const std::string& typed = "") {
         gReg.gKeyPage = KeyPage::Extras;

@@ -237,7 +237,6 @@ protected:
         ASSERT_TRUE(gData.products.Write(2, b));
         ASSERT_TRUE(gData.products.Write(3, c));
         gData.gProductCount = 3;
-        gData.gProductRecNo = 1;  // the record a look-up left behind: not the one changed
     }
     void Answer(int status, const std::string& body) {
         server.SetHandler([status, body](const DispatcherCall&) { return DispatcherAnswer{status, body}; });

@@ -22,6 +22,7 @@
 #include "print/scale.h"
 #include "pty_pair.h"
 #include "register/key_fixture.h"
+#include "register/line_entry.h"
 #include "register/total_key.h"
 #include "register_mode_print.h"
 #include "sale/product_entry.h"
@@ -40,7 +41,9 @@ class ScaleServices : public RegisterServices {
 public:
     void Scale_Open(std::function<bool(double)> weighed) override { tarvo::Scale_Open(std::move(weighed)); }
     void Scale_Close() override { tarvo::Scale_Close(); }
-    void Kit_Processing() override { kitCodes.push_back(gSale.gKitCode); }
+    void Kit_Processing(int line) override { kitCodes.push_back(gSale.gLines[static_cast<std::size_t>(line)].key); }
+    // The weight goes to the register's sale engine.
+    bool Weighed(double weight) override { return Line_Weighed(weight); }
     std::vector<std::string> kitCodes;
 };
 
@@ -84,9 +87,7 @@ protected:
     void Scan(const std::string& key) {
         const std::optional<ProductMatch> found = Product_Find(key);
         ASSERT_TRUE(found && found->recNo != 0) << key;
-        Product_SetCurrent(key, found);
-        gSale.gLineKind = "P";
-        Product_Add();
+        Line_Add(*found, Line_PendingRequest(gSale, gData, LineKind::Product));
     }
     // What the register sent to the scale.
     std::string Received(std::size_t count) { return scale->ReadB(count); }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/fields.h"
 #include "data/comm_state.h"
 #include "data/data_state.h"
 #include "data/log.h"
@@ -50,8 +51,8 @@ public:
     std::string cardExpiryInTrack = "2512";
     std::string trackWhenParsed;  // what the swipe handed to the card parser
     CardStatus cardTypeStatus = CardStatus::Approved;
-    // Product_Add adds a line (the product key, the pending quantity, the
-    // manual price) unless told not to.
+    // Add adds a line (the product key, the quantity, the manual price)
+    // unless told not to, and expands it as a kit as the register's engine does.
     bool productAddsLine = true;
 
     // what was seen
@@ -67,16 +68,19 @@ public:
     }
 
     // sale engine: a product scanned or typed into the entry box
-    void Product_Add() override {
+    LineOutcome Add(const ProductMatch& product, const LineRequest& request) override {
         Note("Product_Add");
-        if (!productAddsLine) return;
+        if (!productAddsLine) return {};
         SaleState& s = gSale;
+        s.gLineKind = std::string(1, static_cast<char>(request.kind));
         const int n = ++s.gItemCount;
-        s.gLines[n].key = gData.gProductKey;
-        s.gLines[n].quantity = s.gVoidMode ? -s.gQuantity : s.gQuantity;
-        s.gLines[n].unitPrice = gData.gManualPrice ? gData.gManualPriceValue : Money::FromUnits(1);
+        s.gLines[n].key = std::string(TrimRightView(Mid(product.record, 12, 20)));  // as Products() writes it
+        s.gLines[n].quantity = request.voided ? -request.quantity : request.quantity;
+        s.gLines[n].unitPrice = request.manualPrice.value_or(Money::FromUnits(1));
         s.gQuantity = 1;
         s.gVoidMode = false;
+        Inventory().Kit_Processing(n);
+        return LineOutcome::AddedAt(n);
     }
 
     // The cash office's session wrapper, as the program wires it, around the
@@ -123,7 +127,9 @@ public:
     }
 
     // inventory, online, start-up
-    void Kit_Processing() override { Note("Kit_Processing(" + gSale.gKitCode + ")"); }
+    void Kit_Processing(int line) override {
+        Note("Kit_Processing(" + gSale.gLines[static_cast<std::size_t>(line)].key + ")");
+    }
     void SearchForm_Show(const SearchFormSetup& setup) override {
         Note("SearchForm_Show");
         searchForm = setup;

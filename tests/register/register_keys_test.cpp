@@ -11,6 +11,7 @@
 #include "data/lookups.h"
 #include "data/master_files.h"
 #include "data/transaction_files.h"
+#include "inventory/inventory_service.h"
 #include "key_fixture.h"
 #include "office/journal_reader.h"
 #include "office/office_service.h"
@@ -630,13 +631,14 @@ TEST_F(KeysTest, VoidLastWithNothingToVoid) {
 
 TEST_F(KeysTest, VoidLastReentersTheLastLineAsAVoidLine) {
     gSettings.gVoidLastReenters = 1;
+    InventoryDocuments inventory;  // the kits as the program has them
+    Reg().services.inventory = &inventory;
     Products({"a555", "b777"});
     AddLine("555", 1, Money::FromUnits(2));
     AddLine("777", 3, Money::FromCents(1250));
     gSale.gCaseLetter = "b";
     gSale.gPaymentCount = 1;
     BOp_Click(1);
-    EXPECT_EQ(gData.gProductKey, "b777");
     EXPECT_EQ(gSale.gCaseLetter, "");
     EXPECT_FALSE(gData.gManualPrice);
     // The void line: the product again, the quantity negated, at the line's
@@ -646,7 +648,7 @@ TEST_F(KeysTest, VoidLastReentersTheLastLineAsAVoidLine) {
     EXPECT_EQ(gSale.gLines[3].quantity, -3);
     EXPECT_EQ(gSale.gLines[3].unitPrice, Money::FromCents(1250));
     EXPECT_EQ(screen.Text(kSaleTotalCell), "$2.00");
-    EXPECT_TRUE(keys.calls.empty());  // the kit look-up is the register's own
+    EXPECT_TRUE(keys.calls.empty());  // the kit look-up is the inventory's own
     EXPECT_EQ(screen.Text(kSaleModeBox), "Mode: Sales");
     EXPECT_EQ(gSale.gPaymentCount, 0);
     EXPECT_EQ(Entry(), "");
@@ -655,6 +657,8 @@ TEST_F(KeysTest, VoidLastReentersTheLastLineAsAVoidLine) {
 // A kit entered again as a void line voids its components with it.
 TEST_F(KeysTest, VoidLastReentersAKitWithItsComponents) {
     gSettings.gVoidLastReenters = 1;
+    InventoryDocuments inventory;  // the kits as the program has them
+    Reg().services.inventory = &inventory;
     // Products 1001 (key a555) and 1002 (key b777).
     ASSERT_TRUE(gData.products.Open(gConstants.paths.gDataPath + ".PRD", 275, true));
     for (const auto& [number, key] : {std::pair{"1001", "a555"}, std::pair{"1002", "b777"}}) {

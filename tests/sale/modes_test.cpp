@@ -13,6 +13,7 @@
 #include "register_mode_print.h"
 #include "sale/modes.h"
 #include "sale/product_entry.h"
+#include "sale/sale.h"
 #include "sale/totals.h"
 #include "screen/receipt_area.h"
 
@@ -593,11 +594,9 @@ protected:
     // A scanned code: the product found and added.
     void Scan(const std::string& code, double quantity = 1) {
         gSale.gQuantity = quantity;
-        gSale.gLineKind = "P";
         const std::optional<ProductMatch> found = Product_Find(code);
         ASSERT_TRUE(found && found->recNo != 0) << code;
-        Product_SetCurrent(code, found);
-        Product_Add();
+        CurrentSale().Add(*found, Line_PendingRequest(gSale, gData, LineKind::Product));
     }
     static std::string Cents(Money m) { return m.Format("#0.0000"); }
     std::string TotalCell() const { return screen.Text(ControlId{Control::Rt_Total, 0}); }

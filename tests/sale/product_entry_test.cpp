@@ -1,6 +1,6 @@
 // Product entry driven through the real data layer: a small product file is
 // written as the back office sends it, loaded with Parse_FileProduct, looked
-// up with Product_Find, and added with Product_Add; the totals are the sale
+// up with Product_Find, and added with Sale::Add; the totals are the sale
 // engine's own. Other subsystems are recording stand-ins.
 #include <gtest/gtest.h>
 
@@ -20,9 +20,14 @@
 #include "data/sale_state.h"
 #include "data/store_fixture.h"
 #include "register/key_fixture.h"
+#include "register/line_entry.h"
 #include "register/register_keys.h"
 #include "register_mode_print.h"
+#include "sale/modes.h"
 #include "sale/product_entry.h"
+#include "sale/sale.h"
+#include "sale/totals.h"
+#include "screen/receipt_grid.h"
 
 namespace tarvo {
 namespace {
@@ -45,7 +50,7 @@ public:
         gReg.gPromptLine = static_cast<std::int16_t>(question);  // the question opened, as the prompt line has it
         return 0;
     }
-    void Product_Display_Info() override { calls.push_back("Product_Display_Info"); }
+    void Product_Display_Info(std::string_view) override { calls.push_back("Product_Display_Info"); }
     void Purchase_PromptCost() override { calls.push_back("Purchase_PromptCost"); }
     void Purchase_PromptPrice() override { calls.push_back("Purchase_PromptPrice"); }
     void Purchase_PromptComment() override { calls.push_back("Purchase_PromptComment"); }
@@ -153,9 +158,7 @@ protected:
             gData.gManualPriceValue = found ? *scanned.price : Money();
         }
         ASSERT_TRUE(found && found->recNo != 0) << code;
-        Product_SetCurrent(scanned.key, found);
-        gSale.gLineKind = "P";
-        Product_Add();
+        CurrentSale().Add(*found, Line_PendingRequest(gSale, gData, LineKind::Product));
     }
 
     // A line placed straight into the sale.
@@ -389,21 +392,19 @@ TEST_F(ProductEntryTest, TheKitComponentFlagIsSetOnEveryNewLine) {
     gSale.gLines[1].kitComponent = true;
     Scan("A");
     EXPECT_FALSE(gSale.gLines[1].kitComponent);
-    // Kit expansion marks the next line.
-    gSale.gNextLineKitComponent = true;
-    Scan("A");
+    // Kit expansion marks the line it asks for.
+    LineRequest component = Line_PendingRequest(gSale, gData, LineKind::Product);
+    component.kitComponent = true;
+    CurrentSale().Add(Product_Find("A").value(), component);
     EXPECT_TRUE(gSale.gLines[2].kitComponent);
-    EXPECT_FALSE(gSale.gNextLineKitComponent);
     Scan("A");
     EXPECT_FALSE(gSale.gLines[3].kitComponent);
 }
 
 TEST_F(ProductEntryTest, AProductKnownOnlyAsEnteredAtThisRegisterAddsNoLine) {
     Store({Simple("1001", "A", "1.00")});
-    gData.gProductRecNo = 0;
-    gData.gNewProductRecNo = 2;  // what Product_Find leaves for such a product
-    gSale.gLineKind = "P";
-    Product_Add();
+    // What Product_Find gives for such a product.
+    CurrentSale().Add(ProductMatch{0, 2, {}}, Line_PendingRequest(gSale, gData, LineKind::Product));
     EXPECT_EQ(gSale.gItemCount, 0);
     EXPECT_EQ(MessageLine(), "Not Found");
 }
@@ -598,7 +599,7 @@ TEST_F(ProductEntryWeightTest, TheWeightAddsTheProductThatAskedForIt) {
     Scan("BREAD");
     EXPECT_EQ(s.gItemCount, 0);
 
-    ASSERT_TRUE(Product_AddWeighed(1.235));
+    ASSERT_TRUE(CurrentSale().AddWeighed(1.235).Added());
     ASSERT_EQ(s.gItemCount, 1);
     EXPECT_EQ(s.gLines[1].product, "4001");
     EXPECT_EQ(s.gLines[1].description, "Apples per kg");
@@ -619,7 +620,7 @@ TEST_F(ProductEntryWeightTest, TheWeightAddsTheProductThatAskedForIt) {
 TEST_F(ProductEntryWeightTest, AReturnedWeightIsNegative) {
     gSale.gReturnMode = true;
     Scan("APPLES");
-    ASSERT_TRUE(Product_AddWeighed(0.5));
+    ASSERT_TRUE(CurrentSale().AddWeighed(0.5).Added());
     // 2.49 x -0.5 = -1.245: half a cent, away from zero in a sale.
     EXPECT_EQ(gSale.gLines[1].quantity, -0.5);
     EXPECT_EQ(Cents(gSale.gLines[1].extension), "-1.25");
@@ -630,14 +631,14 @@ TEST_F(ProductEntryWeightTest, AWeightOfZeroOrLessIsRefused) {
         SCOPED_TRACE(weight);
         FreshSale();
         Scan("APPLES");
-        EXPECT_FALSE(Product_AddWeighed(weight));
+        EXPECT_FALSE(CurrentSale().AddWeighed(weight).Added());
         EXPECT_EQ(gSale.gItemCount, 0);
         EXPECT_EQ(MessageLine(), "Scale Is at Zero, Try Again");
         // The request is over: a late timer says nothing and a late weight adds nothing.
         screen.SetText(kMessageLine, "");
         timers.Tick(TimerId::Scale);
         EXPECT_EQ(MessageLine(), "");
-        EXPECT_FALSE(Product_AddWeighed(1.0));
+        EXPECT_FALSE(CurrentSale().AddWeighed(1.0).Added());
         EXPECT_EQ(gSale.gItemCount, 0);
     }
 }
@@ -658,7 +659,7 @@ TEST_F(ProductEntryWeightTest, WithNoScalePortTheCashierIsTold) {
 
 TEST_F(ProductEntryWeightTest, AWeightTheLineCannotHoldIsNotKeptForTheNextProduct) {
     Scan("APPLES");
-    EXPECT_FALSE(Product_AddWeighed(0.123456789));
+    EXPECT_FALSE(CurrentSale().AddWeighed(0.123456789).Added());
     EXPECT_EQ(MessageLine(), "Invalid Entry");
     EXPECT_EQ(gSale.gItemCount, 0);
     EXPECT_EQ(gSale.gScaleProductRecNo, 0);
@@ -677,7 +678,7 @@ TEST_F(ProductEntryWeightTest, NoAnswerFromTheScaleWithin10Seconds) {
     EXPECT_EQ(gSale.gScaleProductRecNo, 0);
     EXPECT_EQ(gSale.gScaleRequestCount, -1);
     EXPECT_FALSE(timers.Running(TimerId::Scale));
-    EXPECT_FALSE(Product_AddWeighed(1.0));
+    EXPECT_FALSE(CurrentSale().AddWeighed(1.0).Added());
     // The next product gets its usual quantity, not the 0 of the request.
     Scan("BREAD");
     ASSERT_EQ(gSale.gItemCount, 1);
@@ -693,13 +694,13 @@ TEST_F(ProductEntryWeightTest, ALineAddedMeanwhileEndsTheRequest) {
     screen.SetText(kMessageLine, "");
     timers.Tick(TimerId::Scale);
     EXPECT_EQ(MessageLine(), "");
-    EXPECT_FALSE(Product_AddWeighed(1.0));
+    EXPECT_FALSE(CurrentSale().AddWeighed(1.0).Added());
     EXPECT_EQ(gSale.gItemCount, 1);
 }
 
 TEST_F(ProductEntryWeightTest, AVoidedWeighedProductSkipsTheScale) {
     Scan("APPLES");
-    ASSERT_TRUE(Product_AddWeighed(2.0));
+    ASSERT_TRUE(CurrentSale().AddWeighed(2.0).Added());
     keys.calls.clear();
     gSale.gVoidMode = true;
     Scan("APPLES");
@@ -723,7 +724,7 @@ TEST_F(ProductEntryWeightTest, ADepartmentPriceWaitsForTheWeight) {
     gSale.gPriceSearch = true;
     Scan("BREAD");
 
-    ASSERT_TRUE(Product_AddWeighed(0.375));
+    ASSERT_TRUE(CurrentSale().AddWeighed(0.375).Added());
     ASSERT_EQ(gSale.gItemCount, 1);
     EXPECT_EQ(Cents(gSale.gLines[1].unitPrice), "12.00");
     EXPECT_EQ(gSale.gLines[1].note, "Department");
@@ -807,6 +808,54 @@ TEST_F(ProductEntryTest, ALineTheTotalsCannotHoldIsTakenBack) {
     EXPECT_EQ(MessageLine(), "Invalid Entry");
     // The grid shows the sale as it is.
     EXPECT_EQ(screen.Text(ControlId{Control::Rt_Number, 7}), "92");
+}
+
+// A void line at a manual price, with a case letter and a department price
+// pending, that the totals refuse: the sale's lines, the cashier's pending
+// entry and what the screen shows are those of before; only the void check's
+// verdict is left, as the check ran.
+TEST_F(ProductEntryTest, ALineTheTotalsRefuseLeavesTheSaleAndTheEntryAsTheyWere) {
+    Store({Simple("1001", "BIG", "99999999"), Simple("1002", "B", "2.00")});
+    for (int i = 1; i <= 92; ++i) PlaceLine("1001", 99998, Money::FromUnits(99999999));
+    gSale.gTopLine = 86;
+    Totals_Update();
+    Receipt_Display();
+    SaleState& s = gSale;
+    s.gQuantity = 99998;
+    s.gVoidMode = true;
+    s.gCaseLetter = "";
+    s.gDepartmentPrice = "4.00";
+    gData.gManualPrice = true;
+    gData.gManualPriceValue = -Money::FromUnits(99999999);  // voided: a positive extension past the range
+    Mode_Display();
+    const std::vector<SaleLine> lines(s.gLines.begin(), s.gLines.begin() + 93);
+    const Money total = s.gTotal;
+    const ControlId modeBox{Control::Txt_Mode, 0}, totalCell{Control::Rt_Total, 0};
+    const std::string modeText = screen.Text(modeBox), totalText = screen.Text(totalCell);
+    std::vector<std::string> grid;
+    for (int row = 1; row <= 7; ++row) grid.push_back(screen.Text(ControlId{Control::Rt_Extension, row}));
+
+    const LineOutcome outcome =
+        CurrentSale().Add(Product_Find("BIG").value(), Line_PendingRequest(s, gData, LineKind::Product));
+    EXPECT_EQ(outcome.result, LineResult::Refused);
+    EXPECT_EQ(outcome.message, Message::InvalidEntry);
+    EXPECT_EQ(MessageLine(), "Invalid Entry");
+
+    EXPECT_EQ(s.gItemCount, 92);
+    EXPECT_EQ(std::vector<SaleLine>(s.gLines.begin(), s.gLines.begin() + 93), lines);
+    EXPECT_EQ(s.gTotal, total);
+    EXPECT_EQ(s.gTopLine, 86);
+    EXPECT_EQ(s.gQuantity, 99998);
+    EXPECT_TRUE(s.gVoidMode);
+    EXPECT_EQ(s.gDepartmentPrice, "4.00");
+    EXPECT_TRUE(gData.gManualPrice);
+    EXPECT_EQ(gData.gManualPriceValue, -Money::FromUnits(99999999));
+    EXPECT_EQ(s.gCheckResult, 1);  // the product was sold: the void was accepted before the totals refused
+
+    EXPECT_EQ(screen.Text(modeBox), modeText);
+    EXPECT_EQ(screen.Text(totalCell), totalText);
+    for (int row = 1; row <= 7; ++row)
+        EXPECT_EQ(screen.Text(ControlId{Control::Rt_Extension, row}), grid[static_cast<std::size_t>(row - 1)]) << row;
 }
 
 // ---- first line, register modes and the payment page ------------------------------------------

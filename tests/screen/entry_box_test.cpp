@@ -94,7 +94,6 @@ TEST_F(BarCodeTest, AProductCodeAddsItsProduct) {
     gSale.gCaseLetter = "b";
     Type("123");
     BarCode_Change();
-    EXPECT_EQ(gData.gProductKey, "b123");
     EXPECT_EQ(gSale.gCaseLetter, "");
     EXPECT_EQ(gSale.gLineKind, "P");
     EXPECT_EQ(LineKeys(), (std::vector<std::string>{"b123"}));
@@ -111,7 +110,6 @@ TEST_F(BarCodeTest, AnUnknownCodeIsReportedThreeWays) {
     gSale.gStockSearch = true;
     Type("123");
     BarCode_Change();
-    EXPECT_EQ(gData.gProductKey, "b123");
     EXPECT_EQ(gSale.gCaseLetter, "");  // used up all the same
     EXPECT_EQ(MessageLine(), "Not Found");
     EXPECT_EQ(timers.Interval(TimerId::CIA), 5000);

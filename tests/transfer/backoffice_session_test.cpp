@@ -15,6 +15,7 @@
 #include "platform/background_runner.h"
 #include "platform/files.h"
 #include "print/printer_output.h"
+#include "register/line_entry.h"
 #include "register/special_page.h"
 #include "sale/sale_service.h"
 #include "screen/controls.h"
@@ -82,7 +83,7 @@ protected:
         }
         SessionTransfer transfer;
         CashOffice office;
-        SaleEngineImpl sale;
+        RegisterSaleEngine sale;
     };
     // Every file under the program folder holding `text`.
     std::vector<std::string> FilesHolding(const std::string& text) const {
@@ -520,7 +521,7 @@ TEST_F(SessionTest, CommunicateLocksTheKeysUntilTheSessionOnTheRunnerHasEnded) {
     SessionTransfer transfer;
     transfer.session = &session;
     CashOffice office;
-    SaleEngineImpl sale;
+    RegisterSaleEngine sale;
     Reg().services.transfer = &transfer;
     Reg().services.office = &office;
     Reg().services.sale = &sale;
@@ -591,7 +592,7 @@ protected:
     std::unique_ptr<BackOfficeSession> session;
     SessionTransfer transfer;
     CashOffice office;
-    SaleEngineImpl sale;
+    RegisterSaleEngine sale;
 };
 
 TEST_F(DialUpCommunicateTest, TheCheckAndTheDialRunOnTheWorkerThenTheSessionThenTheHangUp) {

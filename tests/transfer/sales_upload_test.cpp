@@ -62,9 +62,8 @@ TEST_F(SalesUploadTest, EachUnsentInvoiceIsOneLineOfFixedColumnsWithItsLinesPaym
     EXPECT_EQ(fs::status(Path()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(got.find("TRACK"), std::string::npos);  // never the card data
 
-    // The sale's own product look-up is as it was.
-    EXPECT_EQ(gData.gProductKey, "SALE'S OWN");
-    EXPECT_EQ(gData.gProductRecNo, 77);
+    // The sale's own client is as it was.
+    EXPECT_EQ(gData.gClientRecNo, 77);
 }
 
 TEST_F(SalesUploadTest, TheMarkFlagsExactlyTheRangeBuiltNotASaleSavedMeanwhile) {

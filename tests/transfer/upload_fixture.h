@@ -85,8 +85,7 @@ protected:
                                              Fixed(273, {{1, "1002"}, {12, "LOOSE"}, {175, "0"}}),
                                              Fixed(273, {{1, "1003"}, {12, "PLAIN"}, {175, "1"}})}));
         Parse_FileProduct();
-        gData.gProductKey = "SALE'S OWN";
-        gData.gProductRecNo = 77;
+        gData.gClientRecNo = 77;
     }
     void TearDown() override {
         Data_CloseAll(gData);

@@ -1,0 +1,71 @@
+// A product line asked of the sale and what came of it: what the code that
+// found the product decides for its line (LineRequest), handed with the
+// product to the sale (Sale::Add, or SaleService::Add for the layers below
+// the sale), and the answer (LineOutcome) it reads instead of counting the
+// sale's lines before and after.
+#pragma once
+#include <optional>
+
+#include "common/money.h"
+#include "config/message_names.h"
+#include "data/data_state.h"
+#include "data/sale_state.h"
+
+namespace tarvo {
+
+// A product line ("P": sold at the product's price) or a department line
+// ("D": sold at the price typed into the entry box, or the one typed with the
+// department key).
+enum class LineKind : char { Product = 'P', Department = 'D' };
+
+struct LineRequest {
+    LineKind kind = LineKind::Product;
+    // The quantity before the modes give it its sign (return and exchange
+    // make it negative, a void line takes it negative): the cashier's pending
+    // quantity, the scale's weight, a kit component's share.
+    double quantity = 1;
+    // A void line: judged against the sale's earlier lines before it stays.
+    bool voided = false;
+    // The line sold at this price (a price-carrying bar code, a manual
+    // price, a voided line's own price, a kit's component price); its list
+    // price stays the product's level-1 price.
+    std::optional<Money> manualPrice;
+    // The quantity is the product's weight: a product sold by weight does
+    // not ask the scale.
+    bool weighed = false;
+    // The line is marked as part of the kit above it (kit type 3).
+    bool kitComponent = false;
+};
+
+enum class LineResult {
+    Added,         // line `line` is the sale's new last line
+    PurchaseLine,  // line `line` was added to a purchase and its questions asked
+    WeightAsked,   // the scale was asked for the product's weight: its answer brings the line
+    Shown,         // no line: a price or stock shown, a count taken, a price change begun
+    Refused,       // no line; `message` says why (when one was shown)
+};
+
+struct LineOutcome {
+    LineResult result = LineResult::Refused;
+    int line = 0;                    // the line added (Added, PurchaseLine)
+    std::optional<Message> message;  // what a refusal showed
+
+    // A line came of it (to a sale or to a purchase).
+    bool Added() const { return result == LineResult::Added || result == LineResult::PurchaseLine; }
+
+    static LineOutcome AddedAt(int n) { return {LineResult::Added, n, std::nullopt}; }
+    static LineOutcome RefusedWith(Message m) { return {LineResult::Refused, 0, m}; }
+};
+
+// The line the cashier's pending entry asks for: the pending quantity, void
+// mode and manual price (gData.gManualPrice) of `sale`, for a line of `kind`.
+inline LineRequest Line_PendingRequest(const SaleState& sale, const DataState& data, LineKind kind) {
+    LineRequest r;
+    r.kind = kind;
+    r.quantity = sale.gQuantity;
+    r.voided = sale.gVoidMode;
+    if (data.gManualPrice) r.manualPrice = data.gManualPriceValue;
+    return r;
+}
+
+}  // namespace tarvo

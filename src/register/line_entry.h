@@ -1,0 +1,35 @@
+// Lines entered at the register: a product added to the register's sale
+// (Sale::Add) and, when a sale line came of it, expanded as a kit. This is
+// the one place a line added is followed by its kit: the entry box and the
+// search form reach it through SaleService::Add, the department keys, the
+// void-last key and the scale's weight here.
+#pragma once
+#include "data/lookups.h"
+#include "kernel/line_request.h"
+#include "sale/sale_service.h"
+
+namespace tarvo {
+
+// `product` added to the register's sale as `request` asks; a sale line
+// added is expanded as a kit (InventoryService::Kit_Processing).
+LineOutcome Line_Add(const ProductMatch& product, const LineRequest& request);
+
+// The scale's weight: the line waiting for it added (Sale::AddWeighed) and
+// expanded as a kit. False when no line came of it.
+bool Line_Weighed(double weight);
+
+// Department key `index` (0-400, key + 24 x (page - 1)): kind "P" sells its
+// target product, kind "D" sells it at the price typed in the entry box.
+void Department_Process(int index);
+
+// The sale engine as the register wires it: products added through
+// Line_Add.
+class RegisterSaleEngine final : public SaleEngineImpl {
+public:
+    LineOutcome Add(const ProductMatch& product, const LineRequest& request) override {
+        return Line_Add(product, request);
+    }
+    bool Weighed(double weight) override { return Line_Weighed(weight); }
+};
+
+}  // namespace tarvo
