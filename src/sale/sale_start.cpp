@@ -189,7 +189,7 @@ void Sale_Start(SaleState& sale) {
     sale.gExchangeMode = false;
     sale.gExchangeStarted = false;
 
-    Caption_Show();
+    Caption_Show(sale.gDateText);
     Buttons_Unlock();
     Greeting_Hide();
     Department_SetDefaultKey();
