@@ -15,6 +15,7 @@
 #include "platform/serial_port.h"
 #include "platform/timers.h"
 #include "print/devices.h"
+#include "sale/sale.h"
 
 namespace tarvo {
 
@@ -130,7 +131,6 @@ void Fail(const std::string& text, const std::string& why) {
 }
 
 bool HasLines(int lineCount) { return lineCount >= 1 && lineCount <= kMaxSaleLines; }
-bool SaleHasLines() { return HasLines(gSale.gItemCount); }
 
 // The frame every screen shares. `shown`: false when there is nothing to
 // show (a sale without lines). True when the screen was written.
@@ -181,20 +181,27 @@ void Customer_Greeting() {
     Screen_Show("Customer_Greeting", true, [] { return TwoLines(gSettings.gDisplayLine1, gSettings.gDisplayLine2); });
 }
 
-void Customer_Thankyou() {
-    Screen_Show("Customer_Thankyou", SaleHasLines(),
+void Customer_Thankyou(int lineCount) {
+    Screen_Show("Customer_Thankyou", HasLines(lineCount),
                 [] { return TwoLines(Msg(Message::TransactionComplete), Msg(Message::ThankYou)); });
 }
 
-void Customer_PriceChecker() {
-    const bool shown = Screen_Show("Customer_PriceChecker", true, [] {
-        return std::vector<std::string>{Sequence(Seq::Line1) + Fit(gSale.gPriceCheckText, kWidth),
-                                        Sequence(Seq::Line2) + Right(gSale.gPriceCheckPrice, Line2Width())};
+void Customer_Thankyou() { Customer_Thankyou(CurrentSale().LineCount()); }
+
+void Customer_PriceChecker(const std::string& text, const std::string& price) {
+    const bool shown = Screen_Show("Customer_PriceChecker", true, [&text, &price] {
+        return std::vector<std::string>{Sequence(Seq::Line1) + Fit(text, kWidth),
+                                        Sequence(Seq::Line2) + Right(price, Line2Width())};
     });
     if (shown && Reg().timers) {
         Reg().timers->Stop(TimerId::Customer);
         Reg().timers->Start(TimerId::Customer, kPriceCheckMs);
     }
+}
+
+void Customer_PriceChecker() {
+    const Sale sale = CurrentSale();
+    Customer_PriceChecker(sale.State().gPriceCheckText, sale.State().gPriceCheckPrice);
 }
 
 void Customer_Product(const SaleTotals& totals) {
@@ -221,22 +228,26 @@ void Customer_Product(const SaleTotals& totals) {
     });
 }
 
-void Customer_Total() {
-    Screen_Show("Customer_Total", SaleHasLines(), [] {
-        const SaleState& s = gSale;
-        const std::string due = s.gBalanceDue.Format("$###,##0.00");
+void Customer_Total(Money balanceDue, Money change, int lineCount) {
+    Screen_Show("Customer_Total", HasLines(lineCount), [balanceDue, change] {
+        const std::string due = balanceDue.Format("$###,##0.00");
         std::vector<std::string> pieces{Sequence(Seq::Line1) + Cut(Msg(Message::TotalLabel91), kWidth - kAmountWidth) +
                                         Right(due, kAmountWidth)};
-        if (!s.gChange.IsZero()) {
+        if (!change.IsZero()) {
             // The label and its colon fill what the amount leaves: 7 cells for
             // "Change:", 8 for "Monnaie:".
             const int room = Line2Width();
             const int width = (TextLanguage(gSettings) == 1 ? kAmountWidth : kAmountWidth - 1) - (Bare() ? 1 : 0);
             pieces.push_back(Sequence(Seq::Line2) + Cut(Msg(Message::Change) + ":", room - width) +
-                             Right(s.gChange.Format("$###,##0.00"), width));
+                             Right(change.Format("$###,##0.00"), width));
         }
         return pieces;
     });
+}
+
+void Customer_Total() {
+    const Sale sale = CurrentSale();
+    Customer_Total(sale.State().gBalanceDue, sale.State().gChange, sale.LineCount());
 }
 
 void Customer_Close() {

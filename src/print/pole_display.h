@@ -33,7 +33,9 @@
 // written stay on the display, and the sale is never touched.
 #pragma once
 #include <cstdint>
+#include <string>
 
+#include "common/money.h"
 #include "kernel/sale_observer.h"
 
 namespace tarvo {
@@ -55,15 +57,18 @@ void Customer_Greeting();
 // then its amount, with "(xQ)" in front when the quantity is not exactly 1.
 // Nothing when the sale has no line.
 void Customer_Product(const SaleTotals& totals);
-// "Total: " with the balance due, and the change due when it is not 0.
-// Nothing when the sale has no line.
-void Customer_Total();
-// Messages 174 and 175. Nothing when the sale has no line.
-void Customer_Thankyou();
-// The price-checked product (gSale.gPriceCheckText, gSale.gPriceCheckPrice);
-// after a successful write it restarts Customer_Timer for 12 seconds, whose
-// tick brings the greeting back.
-void Customer_PriceChecker();
+// "Total: " with `balanceDue`, and `change` when it is not 0. Nothing when
+// the sale has no line (`lineCount` 0).
+void Customer_Total(Money balanceDue, Money change, int lineCount);
+void Customer_Total();  // the register's sale (CurrentSale())
+// Messages 174 and 175. Nothing when the sale has no line (`lineCount` 0).
+void Customer_Thankyou(int lineCount);
+void Customer_Thankyou();  // the register's sale
+// The price-checked product: its `text` and `price` (a sale's
+// gPriceCheckText, gPriceCheckPrice); after a successful write it restarts
+// Customer_Timer for 12 seconds, whose tick brings the greeting back.
+void Customer_PriceChecker(const std::string& text, const std::string& price);
+void Customer_PriceChecker();  // the register's sale
 
 // Releases the serial display port (the register closing down).
 void Customer_Close();

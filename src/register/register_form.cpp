@@ -13,6 +13,7 @@
 #include "register/total_key.h"
 #include "sale/entry_helpers.h"
 #include "sale/product_entry.h"
+#include "sale/sale.h"
 #include "sale/sale_save.h"
 #include "sale/sale_start.h"
 #include "sale/suspend.h"
@@ -26,13 +27,14 @@ namespace tarvo {
 
 bool Form_Load(const std::function<bool(std::string&)>& loadDataAndSettings, std::string& message) {
     RegisterContext& r = Reg();
+    Sale sale = CurrentSale();
     MessageTimers_Connect();
     Skin_Apply();
     LocalTime now = r.clock ? r.clock->Now() : SystemClock().Now();
     Screen().SetTitle(Register_Title(gTerminalNumber, now.year, now.month, now.day));
     gReg.gLoggedOut = true;
     gReg.gClearOnKeyUp = false;
-    gSale.gQuantity = 1.0;
+    sale.State().gQuantity = 1.0;
     DEA_Initialize();
     ScaleTimer_Connect();
 
@@ -49,7 +51,7 @@ bool Form_Load(const std::function<bool(std::string&)>& loadDataAndSettings, std
     Variables_Set();
     Receipt_Show();
     Communication_Configure();
-    Register_Reset();
+    Register_Reset(sale.State());
     DEA_Reset();
     return true;
 }

@@ -5,6 +5,7 @@
 #include "inventory/document_helpers.h"
 #include "kernel/register_context.h"
 #include "print/pole_display.h"
+#include "sale/sale.h"
 #include "screen/messages.h"
 
 namespace tarvo {
@@ -12,7 +13,7 @@ namespace tarvo {
 void RegisterSaleObserver::Sale_LineAdded(const SaleLine& line) {
     if (!gSettings.gOnlineStockCheck) return;
     // The price change of the prompt line works on the product checked last.
-    gSale.gOnlineProduct = line.product;
+    CurrentSale().State().gOnlineProduct = line.product;
     Online().Online_Product_CheckStock(line.product);
 }
 

@@ -26,6 +26,7 @@
 #include "sale/entry_helpers.h"
 #include "sale/modes.h"
 #include "sale/record_fields.h"
+#include "sale/sale.h"
 #include "sale/sale_save.h"
 #include "sale/sale_start.h"
 #include "sale/tenders.h"
@@ -126,8 +127,8 @@ void Total_Finish(SaleState& s, RegisterMode mode, const SaleSaveResult& r) {
     if (gSettings.gSendAfterSale) {
         s.gSendPending = false;
         // New masters restart the program once this sale's pause is over.
-        Communicate({CommMode::Full, true}, [](const CommOutcome& done) {
-            if (done.mastersChanged) Restart_WhenNoSale();
+        Communicate({CommMode::Full, true}, [&s](const CommOutcome& done) {
+            if (done.mastersChanged) Restart_WhenNoSale(s);
         });
     }
 }
@@ -155,8 +156,8 @@ void Total_SaveSale(SaleState& s, RegisterMode mode, const std::string& messageB
 
 }  // namespace
 
-void mTotalRegister_Click() {
-    SaleState& s = gSale;
+void mTotalRegister_Click(Sale& sale) {
+    SaleState& s = sale.State();
     if (s.gStockCount) return;
     if (gSaleSave.gSaleFinished) return;  // saved already; the next sale has not started
     if (gSaleSave.gTotalWaiting) return;  // the document is on its way
@@ -177,14 +178,14 @@ void mTotalRegister_Click() {
     std::snprintf(date, sizeof date, "%04d%02d%02d", now.year, now.month, now.day);
     gReg.gBusinessDate = date;
     Date_Set();
-    Caption_Show();
+    Caption_Show(s.gDateText);
     Screen().SetText(kEntryBox, "");
     gReg.gEnteredAmount = Money::FromUnits(1);
     Buttons_Lock();
 
     const std::string messageBefore = Screen().Text(kMessageLine);
     Screen().SetText(kMessageLine, messageBefore + "    " + Msg(Message::PrintingInProgress));
-    Customer_Thankyou();
+    Customer_Thankyou(s.gItemCount);
 
     const RegisterMode mode = s.gMode;
     if (SentDocument(mode)) {
@@ -209,6 +210,11 @@ void mTotalRegister_Click() {
         return;
     }
     Total_SaveSale(s, mode, messageBefore);
+}
+
+void mTotalRegister_Click() {
+    Sale sale = CurrentSale();
+    mTotalRegister_Click(sale);
 }
 
 namespace {
@@ -271,15 +277,17 @@ void SaleEnd_Hurry() {
     if (!typed.empty() && !gReg.gLoggedOut && Screen().Text(kEntryBox).empty()) Screen().SetText(kEntryBox, typed);
 }
 
-void SaleEnd_Continue() {
+void SaleEnd_Continue(SaleState& sale) {
     gSaleSave.gSaleFinished = false;
-    if (gSale.gMode == RegisterMode::ReceivePO)
+    if (sale.gMode == RegisterMode::ReceivePO)
         Delete_This();
     else if (gSettings.gLogoutAfterSale)
         Logout();
     else
-        Sale_Start();
+        Sale_Start(sale);
 }
+
+void SaleEnd_Continue() { SaleEnd_Continue(CurrentSale().State()); }
 
 void EndSaleTimer_Connect() { Reg().timers->SetHandler(TimerId::EndSale, Timer_EndSale_Timer); }
 

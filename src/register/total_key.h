@@ -10,10 +10,13 @@
 // sends after every sale.
 #pragma once
 
+#include "sale/sale.h"
+
 namespace tarvo {
 
-// The Total key.
-void mTotalRegister_Click();
+// The Total key, over `sale`.
+void mTotalRegister_Click(Sale& sale);
+void mTotalRegister_Click();  // the register's sale (CurrentSale())
 
 // The end-of-sale timer's event; EndSaleTimer_Connect makes it the handler of
 // TimerId::EndSale.
@@ -21,8 +24,10 @@ void mTotalRegister_Click();
 void Timer_EndSale_Timer();
 void EndSaleTimer_Connect();
 // What ends the pause: the next sale, the logout after a sale (setting 265)
-// or the end of a received purchase order.
-void SaleEnd_Continue();
+// or the end of a received purchase order, by the mode of `sale` (the one
+// the next sale starts in).
+void SaleEnd_Continue(SaleState& sale);
+void SaleEnd_Continue();  // the register's sale
 // The on-screen receipt was closed: the pause that ended under it goes on,
 // and a pause still running ends at once (the cashier has moved on).
 void SaleEnd_AfterPrintout();

@@ -14,6 +14,7 @@
 #include "data/sale_state.h"
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
+#include "sale/sale.h"
 #include "screen/controls.h"
 
 namespace tarvo {
@@ -31,13 +32,15 @@ void Strip_Number() {
     Screen().SetText(kEntryBox, out);
 }
 
-void Caption_Show() {
+void Caption_Show(const std::string& dateText) {
     std::string name;
     const std::int32_t cashier = gReg.gCashierIndex;
     if (cashier >= 1 && cashier <= gData.gCashierCount && static_cast<std::size_t>(cashier) < gData.CashierTable.size())
         name = gData.CashierTable[static_cast<std::size_t>(cashier)].CashierName;
-    Screen().SetTitle("Corlant 18.03.14 Kaspen (" + gTerminalNumber + ")  " + gSale.gDateText + " " + name);
+    Screen().SetTitle("Corlant 18.03.14 Kaspen (" + gTerminalNumber + ")  " + dateText + " " + name);
 }
+
+void Caption_Show() { Caption_Show(CurrentSale().State().gDateText); }
 
 std::string Register_Title(const std::string& terminal, int year, int month, int day) {
     char date[16];

@@ -17,8 +17,10 @@ void Strip_Text();
 void Strip_Number();
 
 // The window title: "Corlant 18.03.14 Kaspen (<terminal>)  <business date>
-// <cashier name>", the date as Date_Set printed it; no name with nobody logged in.
-void Caption_Show();
+// <cashier name>", the date `dateText` as Date_Set printed it (a sale's
+// gDateText); no name with nobody logged in.
+void Caption_Show(const std::string& dateText);
+void Caption_Show();  // the register's sale (CurrentSale())
 
 // The window title: "Corlant 18.03.14 Kaspen (<terminal>)  MM-DD-YYYY".
 std::string Register_Title(const std::string& terminal, int year, int month, int day);

@@ -10,6 +10,7 @@
 #include "data/sale_state.h"
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
+#include "sale/sale.h"
 #include "sale/sale_start.h"
 #include "screen/controls.h"
 #include "screen/entry_box.h"
@@ -41,8 +42,8 @@ void Say(Message message, int seconds = 5) { CIATime(Msg(message), seconds); }
 void SayUntilReplaced(Message message) { CIATime(Msg(message), 0); }
 
 // Lines on the receipt: "Operation Not Allowed in Mid Sale" and nothing else.
-bool MidSale() {
-    if (gSale.gItemCount <= 0) return false;
+bool MidSale(const SaleState& s) {
+    if (s.gItemCount <= 0) return false;
     Say(Message::OperationNotAllowedInMidSale);
     return true;
 }
@@ -80,51 +81,49 @@ void SizeModeBox(std::size_t length) {
         Screen().SetFontSize(kModeBox, 10);
 }
 
-void PurchaseEntry(bool purchaseOrder) {
+void PurchaseEntry(SaleState& s, bool purchaseOrder) {
     DEA_Reset();
-    if (MidSale()) return;
+    if (MidSale(s)) return;
     if (gData.gVendorCount == 0) {
         Say(Message::NoVendorInformationAvailable);
     } else {
-        gSale.gPurchaseIsOrder = purchaseOrder;
-        gSale.gMode = RegisterMode::Purchase;
+        s.gPurchaseIsOrder = purchaseOrder;
+        s.gMode = RegisterMode::Purchase;
         Inventory().Purchase_Start();
     }
-    Mode_Display();
+    Mode_Display(s);
 }
 
-void StockAdjustment(std::int16_t direction) {
+void StockAdjustment(SaleState& s, std::int16_t direction) {
     DEA_Reset();
-    if (MidSale()) return;
-    if (gSale.gMode == RegisterMode::Adjustment) {
+    if (MidSale(s)) return;
+    if (s.gMode == RegisterMode::Adjustment) {
         Inventory().Adjustment_Cancel();
     } else {
-        gSale.gAdjustmentDirection = direction;
+        s.gAdjustmentDirection = direction;
         Inventory().Adjustment_Prepare();
     }
-    Mode_Display();
+    Mode_Display(s);
 }
 
-void Order(const char* kind) {
+void Order(SaleState& s, const char* kind) {
     DEA_Reset();
     if (gData.gClientRecNo == 0 && gData.gNewClientRecNo == 0) {
         Say(Message::MustBeginByIndicatingAClientFirst);
         return;
     }
-    if (MidSale()) return;
-    SaleState& s = gSale;
+    if (MidSale(s)) return;
     s.gOrderKeyBefore = SaleState::OrderKeyBefore{true, s.gTaxExempt, s.gOrderKind};
     s.gSearchKind = EntryPage::Order;
-    Mode_Display();
+    Mode_Display(s);
     s.gOrderKind = kind;
     if (s.gOrderKind == "2") s.gTaxExempt[1] = s.gTaxExempt[2] = s.gTaxExempt[3] = true;
     Forms().EntryForm_Show();
 }
 
-void CountStock() {
-    if (MidSale()) return;
+void CountStock(SaleState& s) {
+    if (MidSale(s)) return;
     if (!ManagerWithModeRight()) return;
-    SaleState& s = gSale;
     if (s.gMode == RegisterMode::StockCount) {
         s.gStockCount = false;
         s.gMode = gSettings.gHomeMode;
@@ -139,17 +138,16 @@ void CountStock() {
         SayUntilReplaced(Message::InventoryCountEnabled);
         Receipt_Hide();
     }
-    Mode_Display();
+    Mode_Display(s);
 }
 
-void ChangePrice() {
-    if (MidSale()) return;
+void ChangePrice(SaleState& s) {
+    if (MidSale(s)) return;
     Authorization_Verify();
     if (gReg.gAuthorized) {
         if (!ManagerHasRight(kModeRight)) {
             Say(Message::ManagerNotAllowedAccess);
         } else {
-            SaleState& s = gSale;
             s.gOnlineProduct.clear();
             if (s.gMode == RegisterMode::ChangePrice) {
                 s.gMode = gSettings.gHomeMode;
@@ -162,23 +160,22 @@ void ChangePrice() {
                 SayUntilReplaced(Message::BeginByScanningInputtingProduct);
                 Mode_PriceChange_Activate();
             }
-            Mode_Display();
+            Mode_Display(s);
         }
     }
     DEA_Reset();
 }
 
-void Training() {
-    SaleState& s = gSale;
+void Training(SaleState& s) {
     if (s.gMode == RegisterMode::Training) {
         s.gMode = gSettings.gHomeMode;
-        Sale_Start();
+        Sale_Start(s);
         return;
     }
-    if (MidSale()) return;
+    if (MidSale(s)) return;
     if (!ManagerWithModeRight()) return;
     s.gMode = RegisterMode::Training;
-    Sale_Start();
+    Sale_Start(s);
     Screen().SetText(kMessageLine, "");
 }
 
@@ -209,8 +206,7 @@ void Manager_Required() {
     if (!gReg.gAuthorized) Say(Message::ManagerAuthorizationRequired, 2);
 }
 
-void Order_PageClosed(bool saved) {
-    SaleState& s = gSale;
+void Order_PageClosed(SaleState& s, bool saved) {
     if (s.gOrderKeyBefore.pending && !saved) {
         s.gTaxExempt = s.gOrderKeyBefore.taxExempt;
         s.gOrderKind = s.gOrderKeyBefore.orderKind;
@@ -219,8 +215,9 @@ void Order_PageClosed(bool saved) {
     s.gSearchKind = EntryPage::None;
 }
 
-void Mode_Display() {
-    SaleState& s = gSale;
+void Order_PageClosed(bool saved) { Order_PageClosed(CurrentSale().State(), saved); }
+
+void Mode_Display(SaleState& s) {
     int name = NameRow(RegisterMode::Sales);
     switch (s.gMode) {
     case RegisterMode::OrderEntry:
@@ -257,8 +254,9 @@ void Mode_Display() {
     SizeModeBox(text.size());
 }
 
-void Mode_Process(int key) {
-    SaleState& s = gSale;
+void Mode_Display() { Mode_Display(CurrentSale().State()); }
+
+void Mode_Process(SaleState& s, int key) {
     switch (key) {
     case 1:  // Sales Entry
         if (s.gItemCount > 0 && s.gMode != RegisterMode::Training) return;
@@ -266,14 +264,14 @@ void Mode_Process(int key) {
         s.gStockCount = false;
         Physical_Hide();
         Receipt_Show();
-        Sale_Start();
+        Sale_Start(s);
         Screen().SetText(kMessageLine, "");
         return;
     case 3:  // Purchase order entry
-        PurchaseEntry(true);
+        PurchaseEntry(s, true);
         return;
     case 4:  // Purchase entry
-        PurchaseEntry(false);
+        PurchaseEntry(s, false);
         return;
     case 5:  // New client
         DEA_Reset();
@@ -281,45 +279,47 @@ void Mode_Process(int key) {
             Say(Message::BeginBySelectingAClientToDuplicate);
             return;
         }
-        if (MidSale()) return;
+        if (MidSale(s)) return;
         s.gSearchKind = EntryPage::NewClient;
-        Mode_Display();
+        Mode_Display(s);
         Forms().EntryForm_Show();
         return;
     case 12:  // Set stock to zero
-        if (MidSale()) return;
+        if (MidSale(s)) return;
         if (!ManagerWithModeRight()) return;
         Inventory().CommandFile_Create();
         return;
     case 13:  // New product
         DEA_Reset();
-        if (MidSale()) return;
+        if (MidSale(s)) return;
         s.gSearchKind = EntryPage::NewProduct;
-        Mode_Display();
+        Mode_Display(s);
         Forms().EntryForm_Show();
         return;
     case 14:  // Stock shortage
-        StockAdjustment(-1);
+        StockAdjustment(s, -1);
         return;
     case 15:  // Stock overage
-        StockAdjustment(1);
+        StockAdjustment(s, 1);
         return;
-    case 16: CountStock(); return;
-    case 17: ChangePrice(); return;
+    case 16: CountStock(s); return;
+    case 17: ChangePrice(s); return;
     case 20:  // Price checker
-        if (MidSale()) return;
+        if (MidSale(s)) return;
         s.gMode = RegisterMode::PriceChecker;
-        Sale_Start();
+        Sale_Start(s);
         return;
     case 21:  // Client order
-        Order("1");
+        Order(s, "1");
         return;
     case 22:  // Store order
-        Order("2");
+        Order(s, "2");
         return;
-    case 24: Training(); return;
+    case 24: Training(s); return;
     default: return;
     }
 }
+
+void Mode_Process(int key) { Mode_Process(CurrentSale().State(), key); }
 
 }  // namespace tarvo

@@ -1,4 +1,4 @@
-// The register's modes (gSale.gMode, a RegisterMode) and the Mode page
+// The register's modes (the sale's gMode, a RegisterMode) and the Mode page
 // through which the cashier changes them, the mode box, and the manager code
 // typed into the entry box before a key that needs a manager.
 //
@@ -6,6 +6,8 @@
 // Price Checker is left through Sales Entry. Purchase Order and New Purchase
 // Order show one name in the mode box.
 #pragma once
+
+#include "data/sale_state.h"
 
 namespace tarvo {
 
@@ -21,18 +23,23 @@ void Manager_Required();
 
 // "Mode: " and the mode's name in the mode box (font size by the text's
 // length). Outside the named modes the box names the pending prompt state
-// or one-shot modifier, and the register mode becomes Sales.
-void Mode_Display();
+// or one-shot modifier, and the register mode becomes Sales. The mode and
+// the modifiers are those of `sale`.
+void Mode_Display(SaleState& sale);
+void Mode_Display();  // the register's sale (CurrentSale())
 
 // The order page of the entry form closed. Saved, the order goes on with
 // what the order key set; left without saving, the tax exemptions and the
 // order kind go back to what they were before the key (a store order's
 // exemptions must not carry over to the next sale). Either way the entry
 // form's page is forgotten.
-void Order_PageClosed(bool saved);
+void Order_PageClosed(SaleState& sale, bool saved);
+void Order_PageClosed(bool saved);  // the register's sale
 
 // Key 1-24 of the Mode page. With lines on the receipt the mode keys answer
-// "Operation Not Allowed in Mid Sale" and change nothing.
-void Mode_Process(int key);
+// "Operation Not Allowed in Mid Sale" and change nothing. The keys work on
+// `sale`, the one a key that starts a new sale starts afresh.
+void Mode_Process(SaleState& sale, int key);
+void Mode_Process(int key);  // the register's sale
 
 }  // namespace tarvo

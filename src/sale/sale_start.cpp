@@ -17,6 +17,7 @@
 #include "sale/entry_helpers.h"
 #include "sale/modes.h"
 #include "sale/product_entry.h"
+#include "sale/sale.h"
 #include "sale/sale_save.h"
 #include "sale/totals.h"
 #include "screen/controls.h"
@@ -49,8 +50,7 @@ void SetGroupEnabled(Control group, int count, bool on) {
 }
 
 // Every client field of the sale back to "no client".
-void Client_Clear() {
-    SaleState& s = gSale;
+void Client_Clear(SaleState& s) {
     gData.gClientRecNo = 0;
     gData.gNewClientRecNo = 0;
     s.gClientCode.clear();
@@ -66,8 +66,8 @@ void Client_Clear() {
 }
 
 // The store's default client (setting 255) attached to the new sale.
-void DefaultClient_Attach() {
-    Client_Clear();
+void DefaultClient_Attach(SaleState& s) {
+    Client_Clear(s);
     const std::optional<RecordMatch> found = Client_FindLinear(gSettings.gDefaultClient);
     if (!found) {
         CIATime(Msg(Message::NotFound), 5);
@@ -76,13 +76,12 @@ void DefaultClient_Attach() {
     gData.gClientRecNo = found->recNo;
     gData.gClientRec = found->record;
     Client_GetInformation();
-    gSale.gSaleClientId = Trim(Mid(gData.gClientRec, 1, 8));
+    s.gSaleClientId = Trim(Mid(gData.gClientRec, 1, 8));
 }
 
-void Lines_Clear() { std::fill(gSale.gLines.begin() + 1, gSale.gLines.end(), SaleLine{}); }
+void Lines_Clear(SaleState& s) { std::fill(s.gLines.begin() + 1, s.gLines.end(), SaleLine{}); }
 
-void Tenders_Clear() {
-    SaleState& s = gSale;
+void Tenders_Clear(SaleState& s) {
     for (int i = 1; i <= kTenderSlots; ++i) s.gPayments[static_cast<std::size_t>(i)] = SalePayment{};
     // The three tender rows of the totals panel.
     for (int row = 7; row <= 9; ++row) {
@@ -92,8 +91,7 @@ void Tenders_Clear() {
 }
 
 // The order documents of the sale start from the store's defaults.
-void DocumentDefaults_Set() {
-    SaleState& s = gSale;
+void DocumentDefaults_Set(SaleState& s) {
     s.gDocDeliveryDate = gReg.gBusinessDate;
     s.gDocPriority = "1";
     s.gDocType = gSettings.gOrderTypeDefault;
@@ -112,10 +110,10 @@ void DEA_Initialize() {
     s.SetMaxLength(kEntryBox, 300);
 }
 
-void Register_Reset() {
+void Register_Reset(SaleState& sale) {
     ScreenModel& s = Screen();
     gReg.gEnteredAmount = Money();
-    gSale.gItemCount = 0;
+    sale.gItemCount = 0;
     Buttons_Lock();
     s.SetPasswordChar(kEntryBox, '*');
 
@@ -132,11 +130,13 @@ void Register_Reset() {
     gReg.gPromptState = PromptState::Login;
     s.SetText(kMessageLine, Msg(gData.gNoCashiers ? Message::NoCashierInformationAvailableForThisTerminal
                                                   : Message::TypeCashierNumberAndSelectEnterButton));
-    Mode_Display();
-    if (gSettings.gHomeMode == RegisterMode::PriceChecker) Login_Automatic();
+    Mode_Display(sale);
+    if (gSettings.gHomeMode == RegisterMode::PriceChecker) Login_Automatic(sale);
 }
 
-void Login_Automatic() {
+void Register_Reset() { Register_Reset(CurrentSale().State()); }
+
+void Login_Automatic(SaleState& sale) {
     if (gData.gCashierCount < 1 || gData.CashierTable.size() < 2) {
         // Nobody to log in: the register waits at the login prompt.
         Screen().SetText(kMessageLine, Msg(Message::NoCashierInformationAvailableForThisTerminal));
@@ -146,19 +146,20 @@ void Login_Automatic() {
     gReg.gBusinessDate = DateText(Reg().clock->Now());
     Office().Date_Set();
     CIATime(Msg(Message::CashierLoginSuccessful), 5);
-    gSale.gMode = gSettings.gHomeMode;
+    sale.gMode = gSettings.gHomeMode;
     Screen().SetVisible(kRegisterForm, true);
-    Sale_Start();
+    Sale_Start(sale);
 }
 
-void Sale_Start() {
+void Login_Automatic() { Login_Automatic(CurrentSale().State()); }
+
+void Sale_Start(SaleState& sale) {
     // The sale that was open has ended: a restart that waited for it comes now.
     if (gComm.gRestartPending && !gComm.gSessionRunning) {
         Program().RestartProgram();
         return;
     }
     ScreenModel& s = Screen();
-    SaleState& sale = gSale;
 
     s.SetText(kEntryBox, "");
     s.SetPasswordChar(kEntryBox, 0);
@@ -168,7 +169,7 @@ void Sale_Start() {
     gReg.gCardBusy = false;
     Printing().PrintToScreen_End();
     gReg.gPromptLineActive = false;
-    Variable_StartSale();
+    Variable_StartSale(sale);
 
     sale.gScaleRequestCount = -1;
     gReg.gLoggedOut = false;
@@ -181,27 +182,27 @@ void Sale_Start() {
     sale.gImportedFile.clear();
     s.SetVisible(Id(Control::Rt_Total), true);
     s.SetVisible(Id(Control::Title_Total), true);
-    DocumentDefaults_Set();
+    DocumentDefaults_Set(sale);
     sale.gSelectedLine = 0;
     sale.gClientPriceLevel = 1;
     sale.gReturnMode = false;
     sale.gExchangeMode = false;
     sale.gExchangeStarted = false;
 
-    Caption_Show();
+    Caption_Show(sale.gDateText);
     Buttons_Unlock();
     Greeting_Hide();
     Department_SetDefaultKey();
     gReg.gHighlightKey = 1;
     ShowCursor();
 
-    DefaultClient_Attach();
+    DefaultClient_Attach(sale);
 
     if (sale.gMode != RegisterMode::Training && sale.gMode != RegisterMode::PriceChecker &&
         sale.gMode != RegisterMode::StockCount)
         sale.gMode = gSettings.gHomeMode;
     gReg.gPromptState = PromptState::None;
-    Mode_Display();
+    Mode_Display(sale);
     sale.gSearchKind = EntryPage::None;
     sale.gSalesmanIndex = 0;
     gReg.gManagerIndex = 0;
@@ -212,8 +213,8 @@ void Sale_Start() {
     s.SetFocus(kEntryBox);
     Total_Activate();
 
-    Lines_Clear();
-    Tenders_Clear();
+    Lines_Clear(sale);
+    Tenders_Clear(sale);
     Totals_Update();
     Receipt_Show();
     Receipt_Display();
@@ -222,8 +223,8 @@ void Sale_Start() {
     if (sale.gSendPending) {
         sale.gSendPending = false;
         // The session's window stays as it was.
-        Office().Communicate({CommMode::Full, gComm.gCommHidden}, [](const CommOutcome& done) {
-            if (done.mastersChanged) Restart_WhenNoSale();
+        Office().Communicate({CommMode::Full, gComm.gCommHidden}, [&sale](const CommOutcome& done) {
+            if (done.mastersChanged) Restart_WhenNoSale(sale);
         });
     }
 
@@ -231,8 +232,9 @@ void Sale_Start() {
     if (Devices().DisplayError() != 0) CIATime(Msg(Message::ErrorCustomerDisplayIsDisconnected), 5);
 }
 
-void Variable_StartSale() {
-    SaleState& s = gSale;
+void Sale_Start() { Sale_Start(CurrentSale().State()); }
+
+void Variable_StartSale(SaleState& s) {
     s.gPaid = Money();
     s.gPaymentCount = 0;
     s.gTenderLinesAdded = false;
@@ -241,13 +243,14 @@ void Variable_StartSale() {
     s.gItemCount = 0;
     s.gTopLine = 1;
     gData.gManualPrice = false;
-    Tax_SetDefaults();
+    Tax_SetDefaults(s);
     gReg.gCardRequest.gCardAddress.clear();
     gReg.gCardRequest.gCardZip.clear();
 }
 
-void Tax_SetDefaults() {
-    SaleState& s = gSale;
+void Variable_StartSale() { Variable_StartSale(CurrentSale().State()); }
+
+void Tax_SetDefaults(SaleState& s) {
     s.gTaxStatus = 0;
     for (int k = 1; k <= 3; ++k) {
         s.gTaxExempt[static_cast<std::size_t>(k)] = false;
@@ -291,8 +294,8 @@ void Buttons_Unlock() {
     s.SetEnabled(kPaymentKey, true);
 }
 
-void Restart_WhenNoSale() {
-    if (gSale.gItemCount == 0 && !gComm.gSessionRunning) {
+void Restart_WhenNoSale(const SaleState& sale) {
+    if (sale.gItemCount == 0 && !gComm.gSessionRunning) {
         Program().RestartProgram();
         return;
     }
@@ -303,6 +306,8 @@ void Restart_WhenNoSale() {
                                          : "New Files Received: The Register Restarts After This Sale",
             0);
 }
+
+void Restart_WhenNoSale() { Restart_WhenNoSale(CurrentSale().State()); }
 
 void Restart_IfPending() {
     if (gComm.gRestartPending) Restart_WhenNoSale();

@@ -6,6 +6,8 @@
 // columns emptied, and the entry box set up when the window loads.
 #pragma once
 
+#include "data/sale_state.h"
+
 namespace tarvo {
 
 // The entry box at the window's load: empty, typed as "*", 300 characters at most.
@@ -13,24 +15,31 @@ void DEA_Initialize();
 
 // Nobody logged in: keys locked at level 0, the greeting shown, the login
 // code asked (gPromptState 2); the price-checker home mode (27) logs itself in.
-void Register_Reset();
+// `sale` is left without lines.
+void Register_Reset(SaleState& sale);
+void Register_Reset();  // the register's sale (CurrentSale())
 
 // A new, empty sale: every line and tender slot cleared, the default client
 // attached, the keys unlocked, the register back in its home mode (unless
 // in Training, Price Checker or Stock Count), a pending scheduled send run.
-void Sale_Start();
+// `sale` is the one started afresh.
+void Sale_Start(SaleState& sale);
+void Sale_Start();  // the register's sale
 
 // The per-sale counters: nothing paid, no lines, no sale discount, no manual
 // price, the default taxes, the card address and zip emptied.
-void Variable_StartSale();
+void Variable_StartSale(SaleState& sale);
+void Variable_StartSale();  // the register's sale
 
-// Tax status 0, no exemption, the configured default rates (settings 305, 315, 325).
-void Tax_SetDefaults();
+// Tax status 0, no exemption, the configured default rates (settings 305,
+// 315, 325) in `sale`.
+void Tax_SetDefaults(SaleState& sale);
 
 // Cashier 1 logged in without a code, today's business date, and a sale
 // started in the home mode. With an empty cashier table the register stays
 // at the login prompt with "No Cashier Information Available for This Terminal".
-void Login_Automatic();
+void Login_Automatic(SaleState& sale);
+void Login_Automatic();  // the register's sale
 
 // Disables the keys. The level is gReg.gEnteredAmount: exactly 1 also locks
 // the register keys (Block, Erase, Quantity, Enter) and the keypad; 0 leaves
@@ -48,8 +57,10 @@ void Buttons_Unlock();
 // start reads): at once when no sale is open and no session runs; otherwise
 // it waits (gComm.gRestartPending) with the new files announced on the
 // message line, and happens when the sale ends (Sale_Start) or, failing
-// that, at the next quiet tick of the communication timer.
-void Restart_WhenNoSale();
+// that, at the next quiet tick of the communication timer. "No sale open":
+// `sale` has no lines.
+void Restart_WhenNoSale(const SaleState& sale);
+void Restart_WhenNoSale();  // the register's sale
 // The restart that waits, now if no sale is open and no session runs.
 void Restart_IfPending();
 

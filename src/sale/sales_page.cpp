@@ -200,9 +200,9 @@ void TaxRate(Sale& sale) {
     Totals_Take(*totals);
 }
 
-void TaxExempt() {
+void TaxExempt(Sale& sale) {
     if (!gSettings.gTaxExemptCheck) {
-        Tax_Change();
+        Tax_Change(sale);
         return;
     }
     if (Entry().empty()) {
@@ -212,7 +212,7 @@ void TaxExempt() {
     Authorization_Verify();
     if (!gReg.gAuthorized) return;
     if (ManagerHasRight(kTaxExemptRight))
-        Tax_Change();
+        Tax_Change(sale);
     else
         Say(Message::ManagerNotAllowedAccess);
 }
@@ -429,7 +429,7 @@ void ManualPrice(Sale& sale) {
             Say(Message::InvalidEntry);
         }
     }
-    Mode_Display();
+    Mode_Display(sale.State());
 }
 
 void PriceSearch(Sale& sale) {
@@ -442,7 +442,7 @@ void PriceSearch(Sale& sale) {
         s.gPriceSearch = false;
         Say(Message::PriceSearchModeDisabled);
     }
-    Mode_Display();
+    Mode_Display(s);
 }
 
 void StockSearch(Sale& sale) {
@@ -455,33 +455,32 @@ void StockSearch(Sale& sale) {
         s.gStockSearch = false;
         Say(Message::StockSearchModeDisabled);
     }
-    Mode_Display();
+    Mode_Display(s);
 }
 
 }  // namespace
 
-void TaxStatus_Apply(int status) {
+void TaxStatus_Apply(SaleState& s, int status) {
     if (status < 0 || status > 7) return;
-    SaleState& s = gSale;
     const auto& flags = kStatusFlags[static_cast<std::size_t>(status)];
     for (std::size_t k = 1; k <= 3; ++k) s.gTaxExempt[k] = flags[k - 1];
     s.gTaxStatus = static_cast<std::int16_t>(status);
 }
 
-int TaxStatus_FromFlags() {
-    const SaleState& s = gSale;
+int TaxStatus_FromFlags(const std::array<bool, 4>& taxExempt) {
     for (std::size_t status = 0; status < kStatusFlags.size(); ++status) {
         const auto& flags = kStatusFlags[status];
-        if (flags[0] == s.gTaxExempt[1] && flags[1] == s.gTaxExempt[2] && flags[2] == s.gTaxExempt[3])
+        if (flags[0] == taxExempt[1] && flags[1] == taxExempt[2] && flags[2] == taxExempt[3])
             return static_cast<int>(status);
     }
     return 0;  // every combination of three flags has a status
 }
 
-std::string TaxStatus_Letters() { return LettersOf(gSale.gTaxExempt); }
+int TaxStatus_FromFlags() { return TaxStatus_FromFlags(CurrentSale().State().gTaxExempt); }
 
-void Tax_Change() {
-    Sale sale = CurrentSale();
+std::string TaxStatus_Letters(const std::array<bool, 4>& taxExempt) { return LettersOf(taxExempt); }
+
+void Tax_Change(Sale& sale) {
     SaleChange change = sale.Plan();
     const int next = (change.taxStatus + 1) % 8;
     PlanStatus(change, next < 0 ? 0 : next);
@@ -495,12 +494,17 @@ void Tax_Change() {
     Totals_Take(*totals);
 }
 
+void Tax_Change() {
+    Sale sale = CurrentSale();
+    Tax_Change(sale);
+}
+
 void Sales_Process(int key) {
     Sale sale = CurrentSale();
     switch (key) {
     case 1: CaseLetter(sale); break;
     case 3: TaxRate(sale); break;
-    case 4: TaxExempt(); break;
+    case 4: TaxExempt(sale); break;
     case 6: ItemNote(sale); break;
     case 7: SaleReference(sale); break;
     case 9: MerchandiseDiscount(sale); break;

@@ -9,7 +9,10 @@
 // price, does not fit a currency amount is refused with "Invalid Entry" and
 // the sale is left as it was.
 #pragma once
+#include <array>
 #include <string>
+
+#include "sale/sale.h"
 
 namespace tarvo {
 
@@ -17,17 +20,20 @@ namespace tarvo {
 void Sales_Process(int key);
 
 // The next tax status: (status + 1) modulo 8, with its exemption flags, its
-// status text ("Tax Status: NTT", 5 seconds) and the totals recomputed.
-void Tax_Change();
+// status text ("Tax Status: NTT", 5 seconds) and `sale`'s totals recomputed.
+void Tax_Change(Sale& sale);
+void Tax_Change();  // the register's sale (CurrentSale())
 
-// Applies tax status 0-7: the three exemption flags of its row and
-// gSale.gTaxStatus. Other values change nothing.
-void TaxStatus_Apply(int status);
+// Applies tax status 0-7 to `sale`: the three exemption flags of its row
+// and gTaxStatus. Other values change nothing.
+void TaxStatus_Apply(SaleState& sale, int status);
 
-// The status whose exemption flags equal the sale's (gSale.gTaxExempt[1..3]).
-int TaxStatus_FromFlags();
+// The status whose exemption flags equal `taxExempt`[1..3] (a sale's gTaxExempt).
+int TaxStatus_FromFlags(const std::array<bool, 4>& taxExempt);
+int TaxStatus_FromFlags();  // the register's sale
 
-// "T" for a charged tax, "N" for an exempt one, taxes 1 to 3 ("NTT" for status 2).
-std::string TaxStatus_Letters();
+// "T" for a charged tax, "N" for an exempt one, taxes 1 to 3 of `taxExempt`
+// ("NTT" for status 2).
+std::string TaxStatus_Letters(const std::array<bool, 4>& taxExempt);
 
 }  // namespace tarvo

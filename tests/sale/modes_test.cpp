@@ -499,6 +499,29 @@ TEST_F(ModesTest, ChangePriceTwiceEntersAndLeavesPriceChange) {
     EXPECT_EQ(Entry(), "");
 }
 
+// The Mode page works on the sale it is handed: that sale's lines decide
+// the mid-sale refusal and its mode names the mode box; the program's sale
+// is left as it is.
+TEST_F(ModesTest, TheHandedSaleDecidesTheRefusalAndTheModeBox) {
+    SaleState held;
+    held.gItemCount = 1;  // the handed sale is mid sale, the program's is empty
+    gData.gVendorCount = 3;
+    for (int key : {4, 20}) {
+        SCOPED_TRACE(key);
+        screen.SetText(kModeBox, "before");
+        Mode_Process(held, key);
+        EXPECT_EQ(MessageLine(), "Operation Not Allowed in Mid Sale");
+        EXPECT_EQ(ModeBox(), "before");
+        EXPECT_EQ(held.gMode, RegisterMode::Sales);
+        EXPECT_EQ(gSale.gMode, RegisterMode::Sales);
+    }
+
+    held.gMode = RegisterMode::Training;
+    Mode_Display(held);
+    EXPECT_EQ(ModeBox(), "Mode: Training");
+    EXPECT_EQ(gSale.gMode, RegisterMode::Sales);
+}
+
 TEST_F(ModesTest, PriceChecker) {
     gSale.gSaleReference = "REF";
     Mode_Process(20);

@@ -504,7 +504,7 @@ TEST_F(SaleStartTest, TaxDefaultsComeFromSettings305315And325) {
     } cases[] = {
         {"Sale_Start", Sale_Start, true},
         {"Variable_StartSale", Variable_StartSale, true},
-        {"Tax_SetDefaults", Tax_SetDefaults, false},
+        {"Tax_SetDefaults", [] { Tax_SetDefaults(gSale); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -429,7 +429,7 @@ TEST_F(SalesPageTest, AChangeTheTotalsCannotHoldLeavesSaleAndScreenAsTheyWere) {
         {"tax status",
          [] {
              gSale.gTaxRate[2] = 1e16;
-             TaxStatus_Apply(1);
+             TaxStatus_Apply(gSale, 1);
          },
          4, ""},
     };
@@ -503,7 +503,7 @@ TEST_F(SalesPageTest, KeysWithoutAnActionChangeNothing) {
 
 TEST_F(SalesPageTest, EveryTaxStatusIsFoundAgainFromItsFlags) {
     for (int status = 0; status <= 7; ++status) {
-        TaxStatus_Apply(status);
+        TaxStatus_Apply(gSale, status);
         gSale.gTaxStatus = 0;
         EXPECT_EQ(TaxStatus_FromFlags(), status);
     }
