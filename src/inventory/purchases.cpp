@@ -213,7 +213,7 @@ bool Purchase_Save() {
 
 bool Purchase_Save(Sale& sale) {
     DataState& d = gData;
-    if (!DocumentLines_Fit("Purchase_Save", "Purchase")) return false;
+    if (!DocumentLines_Fit(sale.LineCount(), "Purchase_Save", "Purchase")) return false;
     Open_Filepurchase();
     if (!d.purchases.IsOpen() || !d.purchaseLines.IsOpen()) {
         ClosePurchaseFiles();
