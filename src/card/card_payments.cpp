@@ -30,6 +30,7 @@
 #include "kernel/service_stand_ins.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
+#include "sale/sale.h"
 #include "sale/sale_start.h"
 #include "sale/tenders.h"
 #include "screen/controls.h"
@@ -255,15 +256,16 @@ std::string CardPayments::NextInvoice_Keep() {
 // log says so, after `why`) when the sale did not take it.
 bool CardPayments::CardTender_Add(const std::string& why) {
     const CardRequest& c = request_;
-    const int before = gSale.gPaymentCount;
+    const SaleState& s = sale_.State();
+    const int before = s.gPaymentCount;
     const Money amount = c.gCardAmount < Money() ? -c.gCardAmount : c.gCardAmount;
     Screen().SetText(kEntryBox, amount.TextDisplay());
-    Payment_Process(tenderIndex_);
-    if (gSale.gPaymentCount != before + 1) {
+    Payment_Process(sale_, tenderIndex_);
+    if (s.gPaymentCount != before + 1) {
         Log(why + ": the card tender of " + amount.Format("#####0.00") + " could not be added");
         return false;
     }
-    tenderSlot_ = gSale.gPaymentCount;
+    tenderSlot_ = s.gPaymentCount;
     return true;
 }
 
@@ -278,6 +280,9 @@ void CardPayments::Card_Charge(const CardRequest& request) {
     // A charge under way keeps its own request.
     if (operation_ != Operation::None) return;
     request_ = request;
+    // The charge, its tender and its answer work on the register's sale as
+    // it is now, however long the answer takes.
+    sale_ = CurrentSale();
     if (gSettings.gCardBackend == CardBackend::Terminal) {
         Terminal_Charge();
         return;
@@ -307,7 +312,7 @@ void CardPayments::Card_Charge(const CardRequest& request) {
     }
 
     card::RequestFields r;
-    r.refund = gSale.gTotal < Money();
+    r.refund = sale_.State().gTotal < Money();
     r.cashier = CashierName();
     r.number = c.gCardNumber;
     r.expiry = c.gCardExpiry;
@@ -357,6 +362,8 @@ void CardPayments::Card_Settlement() {
         return;
     }
     if (operation_ != Operation::None) return;
+    // The report dates the batch close with this sale's business date.
+    sale_ = CurrentSale();
     status_ = CardStatus::Approved;
     message_.clear();
     if (!Exchange_Begin()) return;
@@ -559,7 +566,8 @@ void CardPayments::Answer_Process(const std::string& line) {
     if (!avs.empty()) CIATime(Msg(Message::Approved) + " " + avs, 10);
     // The approval goes into the card tender: never the track.
     const CardRequest& c = request_;
-    SalePayment& p = gSale.gPayments[static_cast<std::size_t>(tenderSlot_)];
+    SaleState& s = sale_.State();
+    SalePayment& p = s.gPayments[static_cast<std::size_t>(tenderSlot_)];
     p.cardNumber = c.gCardNumber;
     p.cardExpiry = c.gCardExpiry;
     p.cardHolder = c.gCardEntry == CardEntry::Swiped ? c.gCardName
@@ -567,9 +575,9 @@ void CardPayments::Answer_Process(const std::string& line) {
     p.cardData = c.gCardEntry == CardEntry::Swiped ? std::string() : c.gCardAddress + " " + c.gCardZip;
     p.entryKind = c.gCardEntry;
     p.reference = message_;
-    gSale.gCardInSale = true;
+    s.gCardInSale = true;
     tenderSlot_ = 0;
-    if (gSale.gBalanceDue.IsZero())
+    if (s.gBalanceDue.IsZero())
         RegisterKeys().mTotalRegister_Click();
     else
         DEA_Reset();
@@ -618,7 +626,7 @@ void CardPayments::Request_End() {
 // Only the card tender of this request goes, with the automatic lines added
 // after it; an earlier tender always stays.
 void CardPayments::Tender_Remove() {
-    SaleState& s = gSale;
+    SaleState& s = sale_.State();
     const int slot = tenderSlot_;
     tenderSlot_ = 0;
     if (slot < 1 || slot > s.gPaymentCount || s.gPayments[static_cast<std::size_t>(slot)].entryKind != CardEntry::None)
@@ -733,7 +741,7 @@ void CardPayments::Terminal_Reply(std::uint64_t exchange, const card::HttpReply&
     if (r.status == CardStatus::Approved) Terminal_Post(r.last4, r.name, r.authCode);
     Credit_Card_Display_Response(status_);
     if (mayBeCharged) CIATime(Screen().Text(kMessageLine) + " - " + kCheckTerminalText, 15);
-    if (gSale.gBalanceDue.IsZero() && r.status == CardStatus::Approved)
+    if (sale_.State().gBalanceDue.IsZero() && r.status == CardStatus::Approved)
         RegisterKeys().mTotalRegister_Click();
     else
         DEA_Reset();
@@ -784,23 +792,24 @@ void CardPayments::Network_Timeout() {
 
 void CardPayments::Terminal_Post(const std::string& last4, const std::string& name, const std::string& authCode) {
     const Money amount = lastAmount_ < Money() ? -lastAmount_ : lastAmount_;
-    const int before = gSale.gPaymentCount;
+    SaleState& s = sale_.State();
+    const int before = s.gPaymentCount;
     gTender.gCardPosting = true;
     Screen().SetText(kEntryBox, amount.TextDisplay());
-    Payment_Process(tenderIndex_);
+    Payment_Process(sale_, tenderIndex_);
     gTender.gCardPosting = false;
-    if (gSale.gPaymentCount != before + 1) {
+    if (s.gPaymentCount != before + 1) {
         Log("Card approved on the terminal but its tender of " + amount.Format("#####0.00") +
             " could not be added: check the sale against the terminal");
         return;
     }
-    SalePayment& p = gSale.gPayments[static_cast<std::size_t>(gSale.gPaymentCount)];
+    SalePayment& p = s.gPayments[static_cast<std::size_t>(s.gPaymentCount)];
     p.cardNumber = card::TerminalCardNumber(last4);
     p.cardExpiry.clear();
     p.cardHolder = name;
     p.entryKind = CardEntry::Swiped;
     p.reference = authCode;
-    gSale.gCardInSale = true;
+    s.gCardInSale = true;
 }
 
 // ---- the card gateway -------------------------------------------------------------------
@@ -909,17 +918,18 @@ void CardPayments::Gateway_Reply(std::uint64_t exchange, const card::HttpReply& 
         return;
     }
     const CardRequest& c = request_;
-    SalePayment& p = gSale.gPayments[static_cast<std::size_t>(tenderSlot_)];
+    SaleState& s = sale_.State();
+    SalePayment& p = s.gPayments[static_cast<std::size_t>(tenderSlot_)];
     p.cardNumber = c.gCardNumber;
     p.cardExpiry = c.gCardExpiry;
     p.cardHolder = c.gCardName;
     p.cardData = c.gCardEntry == CardEntry::Swiped ? std::string() : c.gCardAddress + " " + c.gCardZip;
     p.entryKind = c.gCardEntry;
     p.reference = r.authCode;
-    gSale.gCardInSale = true;
+    s.gCardInSale = true;
     tenderSlot_ = 0;
     Credit_Card_Display_Response(status_);
-    if (gSale.gBalanceDue.IsZero())
+    if (s.gBalanceDue.IsZero())
         RegisterKeys().mTotalRegister_Click();
     else
         DEA_Reset();
@@ -954,6 +964,7 @@ void CardPayments::Network_Settlement() {
         CIATime(Msg(Message::RequestInProgressPleaseWait), 5);
         return;
     }
+    sale_ = CurrentSale();
     message_.clear();
     const std::string base = gSettings.gGatewayUrl;
     if (!HttpAddress(base) || Reg().runner == nullptr) {
@@ -1106,7 +1117,8 @@ void CardPayments::Settlement_End(CardStatus status, const std::string& message)
                     : status == CardStatus::SettlementTimedOut ? Message::SettlementTimedOut
                                                                : Message::SettlementFailed),
                 10);
-    Settlement_Print(SettlementOutcome{status, message, settleTimeout_, gSettings.gCardBackend});
+    Settlement_Print(SettlementOutcome{status, message, settleTimeout_, gSettings.gCardBackend,
+                                       sale_.State().gDateText});
 }
 
 // ---- the Online page's tests ---------------------------------------------------------------
@@ -1320,7 +1332,7 @@ void CardPayments::Gateway_Test() {
 }
 
 void CardPayments::Settlement_Report(CardStatus status) {
-    Settlement_Print(SettlementOutcome{status, message_, timeoutRun_, gSettings.gCardBackend});
+    Settlement_Print(SettlementOutcome{status, message_, timeoutRun_, gSettings.gCardBackend, sale_.State().gDateText});
 }
 
 }  // namespace tarvo

@@ -20,6 +20,7 @@
 #include "data/card_status.h"
 #include "kernel/card_interface.h"
 #include "kernel/register_state.h"
+#include "sale/sale.h"
 
 namespace tarvo {
 
@@ -136,6 +137,9 @@ private:
     // The charge under way, as the register handed it over: its timers,
     // answer and tender read this copy only.
     CardRequest request_;
+    // The sale the charge under way was started on: its card tender, the
+    // approval and the Total after it go to this sale.
+    Sale sale_;
     CardStatus status_ = CardStatus::Approved;
     std::string track_;
     int type_ = 0;

@@ -6,7 +6,6 @@
 #include "config/constants.h"
 #include "config/settings.h"
 #include "data/data_state.h"
-#include "data/sale_state.h"
 #include "kernel/register_state.h"
 #include "print/print_text.h"
 #include "print/printer_output.h"
@@ -49,7 +48,7 @@ void Settlement_Print(const SettlementOutcome& o) {
         Title(Msg(Message::SettlementReport));
         Line(shortRule);
         Header_Print();
-        Line("Date:     " + gSale.gDateText);
+        Line("Date:     " + o.dateText);
         const LocalTime now = Printout_Now();
         Line(PadTo(Msg(Message::Time), 10) + TwoDigits(now.hour) + ":" + TwoDigits(now.minute));
         Line("Terminal: " + gTerminalNumber);

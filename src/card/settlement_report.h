@@ -14,6 +14,7 @@ struct SettlementOutcome {
     std::string message;                               // the card program's answer (lines may be CR LF separated)
     std::string timeoutRun;                            // the seconds waited, as the wait counted them
     CardBackend backend = CardBackend::ExchangeFiles;  // setting 140 when the batch was closed
+    std::string dateText;                              // the business date, as printed
 };
 
 // Title, receipt header, date, time, terminal and cashier, then the outcome:

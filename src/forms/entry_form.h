@@ -1,8 +1,8 @@
 // The entry form (FrmNew): a short form of labelled rows laid over the
-// register, one window for four pages chosen by gSale.gSearchKind when it
-// loads: a new client, a new product (saved to the new-entry files), an
+// register, one window for four pages chosen by the sale's gSearchKind when
+// it loads: a new client, a new product (saved to the new-entry files), an
 // order's header, a purchase's or purchase order's header (copied into the
-// document header globals of gSale). The form's state and rules live here; a view
+// sale's document header). The form's state and rules live here; a view
 // (the Qt window, or a test's recording view) draws it and hands the
 // cashier's keys, clicks and typing back.
 //
@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "data/entry_page.h"
+#include "sale/sale.h"
 
 namespace tarvo {
 
@@ -135,9 +136,10 @@ class EntryForm {
 public:
     explicit EntryForm(EntryView& view) : view_(view) {}
 
-    // Loads the form on the page of gSale.gSearchKind and hides the register
-    // window; an unknown page closes it again at once.
-    void Load();
+    // Loads the form on the page of `sale`'s gSearchKind and hides the
+    // register window; an unknown page closes it again at once. The form
+    // reads and fills in that sale until it is unloaded.
+    void Load(Sale sale);
 
     // The cashier's events. Form_KeyDown is given every key before the
     // form's controls (shift: 1 Shift, 2 Ctrl, 4 Alt added); true when the
@@ -198,6 +200,7 @@ private:
     void Update() { view_.Entry_Update(*this); }
 
     EntryView& view_;
+    Sale sale_;  // the sale the form was loaded for
     bool loaded_ = false;
     EntryFormState s_;
     std::vector<EntryRow> rows_ = std::vector<EntryRow>(1);  // rows 1..gListRows
@@ -209,7 +212,8 @@ private:
 // The program's entry window, set once when the program starts (null takes
 // it away). Without one the register has no entry form.
 void EntryForm_SetView(EntryView* view);
-// Loads the form in the window that was set; false when there is none.
+// Loads the form in the window that was set, for the register's sale
+// (CurrentSale()); false when there is none.
 bool EntryForm_Open();
 // The form as loaded last (null before the first); it stays after unloading.
 EntryForm* EntryForm_Current();

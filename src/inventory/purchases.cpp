@@ -17,6 +17,7 @@
 #include "sale/modes.h"
 #include "sale/product_entry.h"
 #include "sale/record_fields.h"
+#include "sale/sale.h"
 #include "sale/sale_save.h"
 #include "sale/sale_start.h"
 #include "sale/totals.h"
@@ -77,38 +78,50 @@ std::string PriceColumn(bool asked, const Money& value) { return asked && !value
 }  // namespace
 
 void Purchase_Start() {
-    Vendor_DisplayList();
+    Sale sale = CurrentSale();
+    Vendor_DisplayList(sale);
     DEA_Reset();
 }
 
-void Vendor_DisplayList() {
-    gSale.gPurchaseVendor.clear();
+void Vendor_DisplayList(Sale& sale) {
+    sale.State().gPurchaseVendor.clear();
     Forms().SearchForm_Show(SearchFormSetup{SearchMode::Vendors, 22, {32, 13, 15, 5, 35, 2, 0, 0}, 10});
 }
 
 void Purchase_CollectInformation() {
+    Sale sale = CurrentSale();
+    Purchase_CollectInformation(sale);
+}
+
+void Purchase_CollectInformation(Sale& sale) {
     DEA_Reset();
-    gSale.gSearchKind = EntryPage::Purchase;
+    sale.State().gSearchKind = EntryPage::Purchase;
     Forms().EntryForm_Show();
 }
 
 void Vendor_ShowInformation() {
+    Sale sale = CurrentSale();
+    Vendor_ShowInformation(sale);
+}
+
+void Vendor_ShowInformation(Sale& sale) {
+    SaleState& s = sale.State();
     DataState& d = gData;
     Department_SetDefaultKey();
     if (d.gVendorRecNo < 1 || d.gVendorRecNo > d.gVendorCount || !d.vendors.IsOpen()) {
         ProgramLog().Write(1, "Vendor_ShowInformation: vendor record " + std::to_string(d.gVendorRecNo) +
                                   " is not in the vendor file; purchase cancelled");
-        Purchase_Cancel();
+        Purchase_Cancel(sale);
         return;
     }
     const std::string vendor = d.vendors.Read(d.gVendorRecNo);
     Screen().SetText(kMessageBox, VendorText(vendor));
-    gSale.gPurchaseVendor = Col(vendor, 1, 8);
+    s.gPurchaseVendor = Col(vendor, 1, 8);
     Mode_Display();
     All_Hide();
     MessageWithNoEnd_Show();
     CIATime(Msg(Message::EntryInitiatedSuccessfully), 5);
-    if (gSettings.gVendorTaxExempt) gSale.gTaxExempt[1] = gSale.gTaxExempt[2] = gSale.gTaxExempt[3] = true;
+    if (gSettings.gVendorTaxExempt) s.gTaxExempt[1] = s.gTaxExempt[2] = s.gTaxExempt[3] = true;
     DEA_Reset();
 }
 
@@ -132,7 +145,12 @@ void Purchase_CancelProduct() {
 }
 
 void Purchase_Cancel() {
-    gSale.gMode = gSettings.gHomeMode;
+    Sale sale = CurrentSale();
+    Purchase_Cancel(sale);
+}
+
+void Purchase_Cancel(Sale& sale) {
+    sale.State().gMode = gSettings.gHomeMode;
     Physical_Hide();
     MessageWithNoEnd_Hide();
     Receipt_Show();
@@ -141,8 +159,7 @@ void Purchase_Cancel() {
     CIATime(CancelledNotice(), 5);
 }
 
-std::optional<PurchaseRecords> PurchaseRecords_Build(std::int64_t number, std::string& problem) {
-    const SaleState& s = gSale;
+std::optional<PurchaseRecords> PurchaseRecords_Build(const SaleState& s, std::int64_t number, std::string& problem) {
     PurchaseRecords out;
     RecordBuilder h(problem);
     h.Zero(number, 7);
@@ -190,8 +207,13 @@ std::optional<PurchaseRecords> PurchaseRecords_Build(std::int64_t number, std::s
 }
 
 bool Purchase_Save() {
+    Sale sale = CurrentSale();
+    return Purchase_Save(sale);
+}
+
+bool Purchase_Save(Sale& sale) {
     DataState& d = gData;
-    if (!DocumentLines_Fit("Purchase_Save", "Purchase")) return false;
+    if (!DocumentLines_Fit(sale.LineCount(), "Purchase_Save", "Purchase")) return false;
     Open_Filepurchase();
     if (!d.purchases.IsOpen() || !d.purchaseLines.IsOpen()) {
         ClosePurchaseFiles();
@@ -201,7 +223,7 @@ bool Purchase_Save() {
     BusinessDate_Normalise();
     const std::int64_t number = Transaction_NextRecord(d.purchases);
     std::string problem;
-    std::optional<PurchaseRecords> rec = PurchaseRecords_Build(number, problem);
+    std::optional<PurchaseRecords> rec = PurchaseRecords_Build(sale.State(), number, problem);
     if (!rec) {
         ClosePurchaseFiles();
         DocumentNotSaved("Purchase_Save", "Purchase", problem + " Too Large");
@@ -220,7 +242,7 @@ bool Purchase_Save() {
     gPurchase.gDocumentNumber = PadZero(std::to_string(number), 7);
     gSaleSave.gPrintRecordNo = static_cast<std::int32_t>(number);
     ClosePurchaseFiles();
-    CIATime(Msg(gSale.gPurchaseIsOrder ? Message::PurchaseOrderTitle : Message::PurchaseTitle) + " " +
+    CIATime(Msg(sale.State().gPurchaseIsOrder ? Message::PurchaseOrderTitle : Message::PurchaseTitle) + " " +
                 gPurchase.gDocumentNumber,
             5);
     return true;

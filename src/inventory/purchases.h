@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "data/sale_state.h"
+#include "sale/sale.h"
+
 namespace tarvo {
 
 struct PurchaseState {
@@ -15,26 +18,32 @@ struct PurchaseState {
 };
 extern PurchaseState gPurchase;
 
-// The records of the purchase in gSale numbered `number`: the 298-character
+// The records of the purchase in `sale` numbered `number`: the 298-character
 // header and an 88-character line per sale line. nullopt, with `problem`
 // naming the field, when a value does not fit its columns.
 struct PurchaseRecords {
     std::string header;
     std::vector<std::string> lines;
 };
-std::optional<PurchaseRecords> PurchaseRecords_Build(std::int64_t number, std::string& problem);
+std::optional<PurchaseRecords> PurchaseRecords_Build(const SaleState& sale, std::int64_t number, std::string& problem);
 
+// Each routine below works on the sale it is handed; the one without it on
+// the register's sale (CurrentSale()).
 void Purchase_Start();
-void Vendor_DisplayList();
+void Vendor_DisplayList(Sale& sale);
+void Purchase_CollectInformation(Sale& sale);
 void Purchase_CollectInformation();
+void Vendor_ShowInformation(Sale& sale);
 void Vendor_ShowInformation();
 void Purchase_PromptCost();
 void Purchase_PromptPrice();
 void Purchase_PromptComment();
 void Purchase_AddProduct();
 void Purchase_CancelProduct();
+void Purchase_Cancel(Sale& sale);
 void Purchase_Cancel();
 // False when nothing was saved (the message line says why).
+bool Purchase_Save(Sale& sale);
 bool Purchase_Save();
 
 }  // namespace tarvo

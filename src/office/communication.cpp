@@ -21,6 +21,7 @@
 #include "office/time_clock.h"
 #include "print/printer_output.h"
 #include "sale/entry_helpers.h"
+#include "sale/sale.h"
 #include "sale/sale_start.h"
 #include "sale/suspend.h"
 #include "screen/controls.h"
@@ -108,7 +109,9 @@ void Log(const std::string& text) { ProgramLog().Write(1, text); }
 
 // A sale in progress, an entry form or the search form open: no session may
 // start now.
-bool Busy() { return gSale.gSearchKind != EntryPage::None || gSale.gItemCount > 0 || gReg.gSearchFormOpen; }
+bool Busy(const SaleState& sale) {
+    return sale.gSearchKind != EntryPage::None || sale.gItemCount > 0 || gReg.gSearchFormOpen;
+}
 
 enum class Due { None, FixedTime, Interval };
 
@@ -237,19 +240,19 @@ void ClosingOut_Run(const std::string& day, const std::string& hhmm) {
 }
 
 // Steps of one minute of the schedule; a session that falls due is left in
-// `due` when it can run, else noted as pending.
-void Schedule_Minute(std::int64_t minute, Due& due) {
+// `due` when it can run, else noted as pending in `sale`.
+void Schedule_Minute(Sale& sale, std::int64_t minute, Due& due) {
     CommScheduleState& st = gCommSchedule;
     const Settings& s = gSettings;
     const LocalTime t = TimeOfMinute(minute);
     const std::string hhmm = HourMinute(t);
-    const bool deferred = Busy() || st.inSession;
+    const bool deferred = Busy(sale.State()) || st.inSession;
 
     if (s.gConnectionMode == ConnectionMode::DialUp) {
         if (std::find(s.gAutoSendTime.begin(), s.gAutoSendTime.end(), hhmm) != s.gAutoSendTime.end()) {
             if (deferred) {
                 gComm.gCommLog = true;
-                gSale.gSendPending = true;
+                sale.State().gSendPending = true;
             } else {
                 due = Due::FixedTime;
             }
@@ -263,7 +266,7 @@ void Schedule_Minute(std::int64_t minute, Due& due) {
             if (interval >= 1 && st.gCommIntervalCount >= interval) {
                 if (deferred) {
                     gComm.gCommLog = false;
-                    gSale.gSendPending = true;
+                    sale.State().gSendPending = true;
                 } else {
                     due = Due::Interval;
                 }
@@ -296,7 +299,7 @@ void Schedule_Minute(std::int64_t minute, Due& due) {
 
     if (hhmm == "00:00") {
         gReg.gBusinessDate = DateText(t);
-        Date_Set();
+        Date_Set(sale);
         Caption_Show();
         Suspend_Drop();
     }
@@ -310,7 +313,7 @@ void Communication_Configure() {
         timers->SetHandler(TimerId::Comm, Timer_Comm_Timer);
         timers->Start(TimerId::Comm, kTimerMs);
     }
-    gSale.gSendPending = false;
+    CurrentSale().State().gSendPending = false;
     CommScheduleState& st = gCommSchedule;
     st.gCommIntervalCount = 0;
     // The minute of the load is not handled: a restart right after a
@@ -319,6 +322,7 @@ void Communication_Configure() {
 }
 
 void Timer_Comm_Timer() {
+    Sale sale = CurrentSale();
     CommScheduleState& st = gCommSchedule;
     const LocalTime now = Now();
     const std::int64_t current = MinuteOf(now);
@@ -345,26 +349,26 @@ void Timer_Comm_Timer() {
     // from here.
     st.lastMinute = current;
     // A restart that waited for a sale the session found open.
-    if (!Busy() && !st.inSession) Restart_IfPending();
+    if (!Busy(sale.State()) && !st.inSession) Restart_IfPending();
 
     Due due = Due::None;
-    for (std::int64_t minute = first; minute <= current; ++minute) Schedule_Minute(minute, due);
+    for (std::int64_t minute = first; minute <= current; ++minute) Schedule_Minute(sale, minute, due);
 
     CommState& c = gComm;
     switch (due) {
     case Due::None: return;
     case Due::FixedTime:
-        gSale.gSendPending = false;
+        sale.State().gSendPending = false;
         c.gCommLog = true;
-        Communicate({CommMode::Full, false}, [](const CommOutcome& done) {
+        Communicate(sale, {CommMode::Full, false}, [](const CommOutcome& done) {
             if (done.mastersChanged) Restart_WhenNoSale();
         });
         return;
     case Due::Interval:
         CIATime(Msg(Message::CommunicatingWithServer) + TimeOfDay(now), 0);
         c.gCommLog = false;
-        gSale.gSendPending = false;
-        Communicate({CommMode::Full, true}, [](const CommOutcome& done) {
+        sale.State().gSendPending = false;
+        Communicate(sale, {CommMode::Full, true}, [](const CommOutcome& done) {
             if (done.mastersChanged)
                 Restart_WhenNoSale();
             else
@@ -375,11 +379,16 @@ void Timer_Comm_Timer() {
 }
 
 void Communicate(const CommRequest& request, std::function<void(const CommOutcome&)> then) {
+    Sale sale = CurrentSale();
+    Communicate(sale, request, std::move(then));
+}
+
+void Communicate(Sale& sale, const CommRequest& request, std::function<void(const CommOutcome&)> then) {
     CommState& c = gComm;
     c.gCommHidden = request.hidden;
     CommScheduleState& st = gCommSchedule;
     if (st.inSession) {
-        gSale.gSendPending = true;
+        sale.State().gSendPending = true;
         Log("Communicate: a session is running; this one waits for the next sale");
         // What the caller closed for the session (the log, the tables) is
         // opened again at once.
@@ -415,11 +424,16 @@ void Communicate(const CommRequest& request, std::function<void(const CommOutcom
 }
 
 void Date_Set() {
+    Sale sale = CurrentSale();
+    Date_Set(sale);
+}
+
+void Date_Set(Sale& sale) {
     const std::string& date = gReg.gBusinessDate;
     const auto month = Num_ToInteger(Num_Val(Mid(date, 5, 2)), 1, 12).value_or(1);
-    gSale.gDateText = std::string(Mid(date, 7, 2)) + "/" +
-                      MonthName(gConstants.tables, static_cast<int>(month), TextLanguage(gSettings)) + "/" +
-                      std::string(Mid(date, 1, 4));
+    sale.State().gDateText = std::string(Mid(date, 7, 2)) + "/" +
+                             MonthName(gConstants.tables, static_cast<int>(month), TextLanguage(gSettings)) + "/" +
+                             std::string(Mid(date, 1, 4));
 }
 
 void Program_Close() {

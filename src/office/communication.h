@@ -9,6 +9,7 @@
 #include <string>
 
 #include "data/comm_state.h"
+#include "sale/sale.h"
 
 namespace tarvo {
 
@@ -49,12 +50,16 @@ void Timer_Comm_Timer();
 // waits for its end (Restart_WhenNoSale). The session may wait in the
 // background, so whatever reads its outcome goes in `then`, which runs on the
 // user-interface thread once it has ended. Called while a session runs, it
-// only notes a pending send (gSale.gSendPending) and runs `then` at once with
-// the outcome of the session before.
+// only notes a pending send (the sale's gSendPending) and runs `then` at once
+// with the outcome of the session before.
+void Communicate(Sale& sale, const CommRequest& request, std::function<void(const CommOutcome&)> then = {});
+// The same for the register's sale (CurrentSale()).
 void Communicate(const CommRequest& request, std::function<void(const CommOutcome&)> then = {});
 
-// gSale.gDateText from gReg.gBusinessDate: day "/" month name "/" year; a
+// The sale's gDateText from gReg.gBusinessDate: day "/" month name "/" year; a
 // month outside 1-12 shows the first month's name.
+void Date_Set(Sale& sale);
+// The same for the register's sale (CurrentSale()).
 void Date_Set();
 
 // Ends the program: no more scheduled sessions, every open working file

@@ -30,6 +30,7 @@
 #include "register/program_services.h"
 #include "register/register_fixture.h"
 #include "register/register_keys.h"
+#include "sale/sale.h"
 #include "sale/sale_builder.h"
 #include "sale/sale_save.h"
 #include "sale/tenders.h"
@@ -229,6 +230,32 @@ TEST_F(CardTest, ApprovedTenderKeepsTheCardFieldsButNeverTheTrack) {
     EXPECT_EQ(p.entryKind, CardEntry::Swiped);
     EXPECT_EQ(p.reference, "\"Y123451\"");
     EXPECT_EQ(gSale.gPayments[1].amount.Format("0.00"), "5.00");
+}
+
+// The charge works on the register's sale, apart from the program's (a
+// copy of it here): the card tender and the approval go into that sale.
+TEST_F(CardTest, TheChargeWorksOnTheRegistersSale) {
+    FakeCardProgram fake(Exchange(), "approve", Seen());
+    ASSERT_TRUE(fake.Ready());
+    Sale();
+    sale_builder::AddTender("1", "5.00");
+    SaleState held = gSale;
+    tarvo::Sale handed(held);
+    Reg().sale = &handed;
+    Swipe();
+    ConfirmAmount();
+    ASSERT_TRUE(AnswerArrives());
+    timers.Tick(TimerId::Credit);
+
+    EXPECT_EQ(Message().substr(0, 16), "Approved Y123451") << Message();
+    ASSERT_EQ(held.gPaymentCount, 2);
+    const SalePayment& p = held.gPayments[2];
+    EXPECT_EQ(p.amount.Format("0.00"), "6.00");
+    EXPECT_EQ(p.cardNumber, "4111111111111111");
+    EXPECT_EQ(p.reference, "\"Y123451\"");
+    EXPECT_TRUE(held.gCardInSale);
+    EXPECT_EQ(gSale.gPaymentCount, 1);
+    EXPECT_FALSE(gSale.gCardInSale);
 }
 
 TEST_F(CardTest, KeyedCardWithAddressCheckSendsAddressAndShowsTheLetter) {

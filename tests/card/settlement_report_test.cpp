@@ -84,6 +84,7 @@ TEST_P(SettlementGolden, PrintsAsTheGoldenFileSays) {
         else
             ADD_FAILURE() << "no such input: " << name;
     }
+    o.dateText = gSale.gDateText;
     PrinterCapture cap;
     Settlement_Print(o);
     const std::string got = golden_file::PrintoutText(cap.bytes);
@@ -97,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(Reports, SettlementGolden, ::testing::ValuesIn(golden_f
 TEST_F(SettlementGolden, NothingWithPrintingSwitchedOff) {
     gSettings.gPrinterType = PrinterType::Off;
     PrinterCapture cap;
-    Settlement_Print(SettlementOutcome{CardStatus::Approved, "\"YOK\"", "300", CardBackend::ExchangeFiles});
+    Settlement_Print(SettlementOutcome{CardStatus::Approved, "\"YOK\"", "300", CardBackend::ExchangeFiles,
+                                       gSale.gDateText});
     EXPECT_TRUE(cap.bytes.empty());
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
 }

@@ -518,6 +518,55 @@ TEST_F(HeaderPageTest, ThePurchasePageStartsFromItsDefaultsAndCopiesItsRows) {
     EXPECT_EQ(s.gDocComment, "Rush it");
 }
 
+// The form reads and fills in the sale it was opened for (the register's),
+// not the program's: that sale's page and header are shown, its header takes
+// the rows saved, and closing the form takes its page back.
+TEST_F(HeaderPageTest, TheFormWorksOnTheSaleItWasOpenedFor) {
+    SaleState held;
+    held.gMode = RegisterMode::Sales;
+    held.gDocType = "3";
+    held.gDocPriority = "2";
+    held.gDocDeliveryDate = "20270110";
+    held.gDocCancelBackOrders = "2";
+    held.gDocSupplyMethod = "1";
+    held.gDocDeliveryMethod = "2";
+    held.gDocComment = "Side door";
+    held.gSearchKind = EntryPage::Order;
+    gSale.gSearchKind = EntryPage::None;
+    Sale sale(held);
+    Sale* const before = Reg().sale;
+    Reg().sale = &sale;
+
+    ASSERT_TRUE(EntryForm_Open());
+    EntryForm& f = Form();
+    ASSERT_TRUE(f.IsLoaded());
+    const char* shown[] = {"", "3", "2", "20270110", "2", "1", "2", "Side door"};
+    for (int i = 1; i <= 7; ++i) EXPECT_EQ(f.RowText(i), shown[i]) << i;
+    Type(7, "Ring twice");
+    f.Button8_Click();
+    EXPECT_FALSE(f.IsLoaded());
+    EXPECT_EQ(held.gDocComment, "Ring twice");
+    EXPECT_EQ(held.gDocType, "3");
+    EXPECT_EQ(held.gMode, RegisterMode::OrderEntry);
+    EXPECT_EQ(held.gSearchKind, EntryPage::None);
+
+    // The purchase page starts that sale's header from its defaults.
+    held.gSearchKind = EntryPage::Purchase;
+    ASSERT_TRUE(EntryForm_Open());
+    Form().Button8_Click();
+    EXPECT_FALSE(Form().IsLoaded());
+    EXPECT_EQ(held.gDocPriority, "2");
+    EXPECT_EQ(held.gDocType, "1");
+    EXPECT_EQ(held.gDocDeliveryDate, "");
+    Reg().sale = before;
+
+    // The program's sale was left as it was.
+    EXPECT_EQ(gSale.gDocType, "1");
+    EXPECT_EQ(gSale.gDocDeliveryDate, "20261208");
+    EXPECT_EQ(gSale.gDocComment, "");
+    EXPECT_EQ(gSale.gMode, RegisterMode::Sales);
+}
+
 TEST_F(HeaderPageTest, ThePurchasePageRefusesValuesOutsideItsSets) {
     struct Case {
         int row;

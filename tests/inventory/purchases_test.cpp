@@ -32,6 +32,7 @@
 #include "register/total_key.h"
 #include "register_mode_print.h"
 #include "sale/modes.h"
+#include "sale/sale.h"
 #include "sale/sale_builder.h"
 #include "sale/sale_save.h"
 #include "sale/sale_service.h"
@@ -188,6 +189,29 @@ TEST_F(PurchaseTest, HeadersAreStoredColumnForColumn) {
         EXPECT_EQ(gReg.gBusinessDate, "20261209");
         EXPECT_FALSE(gData.purchases.IsOpen() || gData.purchaseLines.IsOpen());
     }
+}
+
+// The save stores the sale it is handed, not the program's: the same
+// records as the purchase in the program's sale gives.
+TEST_F(PurchaseTest, TheSaveStoresTheSaleItIsHanded) {
+    TwoLinePurchase();
+    gSale.gPurchaseIsOrder = true;
+    SaleState held = gSale;
+    gSale = SaleState{};
+    gSale.gMode = RegisterMode::Purchase;
+    Sale sale(held);
+    PurchaseHead head;
+    head.flag = "1";
+    ASSERT_TRUE(Purchase_Save(sale)) << MessageLine();
+
+    const auto pur = Records(".PUR", 300);
+    ASSERT_EQ(pur.size(), 2u);
+    EXPECT_EQ(pur[1], head.Record());
+    const auto pul = Records(".PUL", 90);
+    ASSERT_EQ(pul.size(), 3u);
+    EXPECT_EQ(pul[1], PurchaseLine("0000002", "001", "1001", "012345", "2", "", "4.5"));
+    EXPECT_EQ(pul[2], PurchaseLine("0000002", "002", "1002", "ABC", "1", "", "", "rush order"));
+    EXPECT_EQ(MessageLine(), "PURCHASE ORDER 0000002");
 }
 
 TEST_F(PurchaseTest, ThePriceColumnsFollowTheQuestionsAsked) {

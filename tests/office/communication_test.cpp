@@ -16,6 +16,7 @@
 #include "office/time_clock.h"
 #include "register/line_entry.h"
 #include "register/register_fixture.h"
+#include "sale/sale.h"
 #include "sale/sale_service.h"
 #include "sale/sale_start.h"
 #include "sale/suspend.h"
@@ -178,6 +179,31 @@ TEST_F(CommunicationTest, FixedTimeDuringASaleWaitsForTheNextSaleStart) {
     EXPECT_EQ(services.Times(), (Times{"01:01"}));
     EXPECT_FALSE(gSale.gSendPending);
     EXPECT_FALSE(gComm.gCommLog);
+}
+
+// The tick works on the register's sale, not the program's: that sale's
+// lines hold the session back and take the pending send, and the change of
+// date dates that sale.
+TEST_F(CommunicationTest, TheTickWorksOnTheRegistersSale) {
+    LogIn();
+    SaleState held;
+    held.gItemCount = 1;
+    Sale handed(held);
+    Sale* const before = Reg().sale;
+    Reg().sale = &handed;
+    TickEveryMinute(0, 59, 1, 1);
+    EXPECT_TRUE(services.sessions.empty());
+    EXPECT_TRUE(held.gSendPending);
+    EXPECT_FALSE(gSale.gSendPending);
+
+    At(2026, 12, 9, 23, 59);
+    ASSERT_TRUE(timers.Tick(TimerId::Comm));
+    At(2026, 12, 10, 0, 0);
+    ASSERT_TRUE(timers.Tick(TimerId::Comm));
+    Reg().sale = before;
+    EXPECT_TRUE(services.sessions.empty());
+    EXPECT_EQ(held.gDateText, "10/Dec/2026");
+    EXPECT_EQ(gSale.gDateText, "");
 }
 
 TEST_F(CommunicationTest, IntervalCountsMinutesInsideTheWindowOnly) {
