@@ -241,21 +241,26 @@ PrintStatus Adjustment_Print(const StoredDocument& doc) {
     return Document_Print(layout, kAdjustmentFailLog);
 }
 
-// A document that cannot be read prints nothing, with a log line and status 2.
-PrintStatus Purchase_Print(std::int32_t recNo) {
+namespace {
+
+// Document `recNo` of `kind` read and printed by `print`. One that cannot be
+// read prints nothing, with a log line and status 2.
+PrintStatus PrintStored(DocumentKind kind, std::int32_t recNo, const char* who,
+                        PrintStatus (*print)(const StoredDocument&)) {
     StoredDocument doc;
     PrintoutResult printed;
-    if (!StoredDocument_ReadToPrint(DocumentKind::Purchase, recNo, "Purchase_Print", doc, printed))
-        return printed.status;
-    return Purchase_Print(doc);
+    if (!StoredDocument_ReadToPrint(kind, recNo, who, doc, printed)) return printed.status;
+    return print(doc);
+}
+
+}  // namespace
+
+PrintStatus Purchase_Print(std::int32_t recNo) {
+    return PrintStored(DocumentKind::Purchase, recNo, "Purchase_Print", Purchase_Print);
 }
 
 PrintStatus Adjustment_Print(std::int32_t recNo) {
-    StoredDocument doc;
-    PrintoutResult printed;
-    if (!StoredDocument_ReadToPrint(DocumentKind::Adjustment, recNo, "Adjustment_Print", doc, printed))
-        return printed.status;
-    return Adjustment_Print(doc);
+    return PrintStored(DocumentKind::Adjustment, recNo, "Adjustment_Print", Adjustment_Print);
 }
 
 void Purchase_Print() {

@@ -118,6 +118,19 @@ void TopLineRule(SaleState& s) {
     if (s.gTopLine + 5 <= s.gItemCount) s.gTopLine = static_cast<std::int16_t>(s.gItemCount);
 }
 
+// Makes `change` when the totals of the changed sale fit and gives those
+// totals for the caller to take; otherwise "Invalid Entry", the receipt
+// redrawn, nothing changed and none.
+std::optional<SaleTotalsResult> Make(Sale& sale, SaleChange change) {
+    std::optional<SaleTotalsResult> totals = sale.TotalsWith(change);
+    if (!totals) {
+        Refused();
+        return std::nullopt;
+    }
+    sale.Apply(std::move(change));
+    return totals;
+}
+
 bool ManagerHasRight(std::size_t right) {
     const auto index = static_cast<std::size_t>(gReg.gManagerIndex);
     if (index == 0 || index >= gData.ManagerTable.size()) return false;
@@ -227,12 +240,8 @@ void ItemNote(Sale& sale) {
     SaleLine& line = PlanLine(sale, change, sale.LineCount());
     line.note = Entry();
     line.hasNote = true;
-    const std::optional<SaleTotalsResult> totals = sale.TotalsWith(change);
-    if (!totals) {
-        Refused();
-        return;
-    }
-    sale.Apply(std::move(change));
+    const std::optional<SaleTotalsResult> totals = Make(sale, std::move(change));
+    if (!totals) return;
     Receipt_Display();
     Totals_Take(*totals);
 }
@@ -272,12 +281,8 @@ void MerchandiseDiscount(Sale& sale) {
         planned.note = Msg(Message::DsctPercent) + "20 (" + OldPriceText(line.unitPrice) + ")";
         planned.hasNote = true;
     }
-    const std::optional<SaleTotalsResult> totals = sale.TotalsWith(change);
-    if (!totals) {
-        Refused();
-        return;
-    }
-    sale.Apply(std::move(change));
+    const std::optional<SaleTotalsResult> totals = Make(sale, std::move(change));
+    if (!totals) return;
     TopLineRule(sale.State());
     Receipt_Display();
     Totals_Take(*totals);
@@ -344,12 +349,8 @@ void LineDiscount(Sale& sale, bool percent) {
 void SaleDiscount(Sale& sale, Money discount) {
     SaleChange change = sale.Plan();
     change.saleDiscount = discount;
-    const std::optional<SaleTotalsResult> totals = sale.TotalsWith(change);
-    if (!totals) {
-        Refused();
-        return;
-    }
-    sale.Apply(std::move(change));
+    const std::optional<SaleTotalsResult> totals = Make(sale, std::move(change));
+    if (!totals) return;
     Totals_Take(*totals);
     Discount_Display();
 }
@@ -402,12 +403,8 @@ void ManualPrice(Sale& sale) {
         SaleLine& planned = PlanLine(sale, change, sale.State().gSelectedLine);
         planned.listPrice = *price;
         planned.unitPrice = *price;
-        const std::optional<SaleTotalsResult> totals = sale.TotalsWith(change);
-        if (!totals) {
-            Refused();
-            return;
-        }
-        sale.Apply(std::move(change));
+        const std::optional<SaleTotalsResult> totals = Make(sale, std::move(change));
+        if (!totals) return;
         Totals_Take(*totals);
         Receipt_Display();
         return;
@@ -485,12 +482,8 @@ void Tax_Change(Sale& sale) {
     const int next = (change.taxStatus + 1) % 8;
     PlanStatus(change, next < 0 ? 0 : next);
     ShowTaxStatus(change.taxExempt);
-    const std::optional<SaleTotalsResult> totals = sale.TotalsWith(change);
-    if (!totals) {
-        Refused();
-        return;
-    }
-    sale.Apply(std::move(change));
+    const std::optional<SaleTotalsResult> totals = Make(sale, std::move(change));
+    if (!totals) return;
     Totals_Take(*totals);
 }
 
