@@ -107,6 +107,11 @@ void Refuse(const std::string& message, const std::string& why) {
 }  // namespace
 
 void OnLine_Search_PO_File() {
+    Sale sale = CurrentSale();
+    OnLine_Search_PO_File(sale.State());
+}
+
+void OnLine_Search_PO_File(SaleState& s) {
     CIATime(Msg(Message::RequestInProgressPleaseWait), 0);
     const fs::path path = FilePath();
     std::string bytes;
@@ -160,7 +165,6 @@ void OnLine_Search_PO_File() {
         lines.push_back(line);
     }
 
-    SaleState& s = gSale;
     s.gItemCount = 0;
     for (const SaleLine& line : lines) s.gLines[static_cast<std::size_t>(++s.gItemCount)] = line;
     s.gPurchaseVendor.clear();
@@ -181,7 +185,11 @@ void OnLine_Search_PO_File() {
 }
 
 void PurchaseOrderFile_Sent(const std::string& number) {
-    SaleState& s = gSale;
+    Sale sale = CurrentSale();
+    PurchaseOrderFile_Sent(sale.State(), number);
+}
+
+void PurchaseOrderFile_Sent(SaleState& s, const std::string& number) {
     if (s.gImportedFile.empty()) return;
     const fs::path path = s.gImportedFile;
     s.gImportedFile.clear();
@@ -206,7 +214,12 @@ void PurchaseOrderFile_Sent(const std::string& number) {
 }
 
 void Delete_This() {
-    SaleState& s = gSale;
+    Sale sale = CurrentSale();
+    Delete_This(sale);
+}
+
+void Delete_This(Sale& sale) {
+    SaleState& s = sale.State();
     struct Kept {
         std::string key;
         double quantity;
@@ -225,7 +238,7 @@ void Delete_This() {
         }
         LineRequest request = Line_PendingRequest(s, gData, LineKind::Product);
         request.quantity = k.quantity;  // the line is made with the quantity received
-        if (!CurrentSale().Add(*found, request).Added()) {
+        if (!sale.Add(*found, request).Added()) {
             s.gQuantity = 1;
             ProgramLog().Write(1, "Delete_This: product " + k.key + " could not be added");
         }

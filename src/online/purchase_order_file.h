@@ -5,6 +5,8 @@
 #pragma once
 #include <string>
 
+#include "sale/sale.h"
+
 namespace tarvo {
 
 // Online page key 1: reads "PO.txt" into the sale (each product looked up by
@@ -15,15 +17,20 @@ namespace tarvo {
 // stays as it is: it is renamed as a backup only once the back office has
 // confirmed the purchase order (PurchaseOrderFile_Sent).
 void OnLine_Search_PO_File();
+void OnLine_Search_PO_File(SaleState& sale);
 
 // The purchase order read from the file is on the server as `number`: the
 // file becomes "PO.<number>.bak" (or "PO.bak" for a number that is not all
 // digits), unless it changed since it was read or the backup's name is
 // taken; the log says which.
 void PurchaseOrderFile_Sent(const std::string& number);
+void PurchaseOrderFile_Sent(SaleState& sale, const std::string& number);
 
 // After a received purchase order (Receive PO): a new sale holding again the
 // lines received (quantity above 0), each with its quantity.
 void Delete_This();
+void Delete_This(Sale& sale);
+
+// Each routine above without a sale works on CurrentSale().
 
 }  // namespace tarvo

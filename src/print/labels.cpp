@@ -316,9 +316,10 @@ std::string ProductMaster(SaleRun& run, const std::string& product, int kind) {
     return gOnline.gProductLookup[kind == 3 ? 2 : 3];
 }
 
-// The extra lines of label.txt for sale line n; `found` tells whether the
-// line's product is in the product file (its record `record`).
-void ExtraLines(SaleRun& run, int n, bool found, const std::string& record) {
+// The extra lines of label.txt for the sale line of product `product`;
+// `found` tells whether the line's product is in the product file (its
+// record `record`).
+void ExtraLines(SaleRun& run, const std::string& product, bool found, const std::string& record) {
     LabelOutput& out = run.out;
     const LabelState& l = gLabel;
     for (int i = 1; i <= l.gLabelExtraCount && !out.Failed(); ++i) {
@@ -338,7 +339,7 @@ void ExtraLines(SaleRun& run, int n, bool found, const std::string& record) {
         }
         case 3:
         case 4:
-            value = ProductMaster(run, gSale.gLines[static_cast<std::size_t>(n)].product, l.gLabelExtraKind[k]);
+            value = ProductMaster(run, product, l.gLabelExtraKind[k]);
             if (value.empty()) continue;
             break;
         default: continue;
@@ -347,10 +348,9 @@ void ExtraLines(SaleRun& run, int n, bool found, const std::string& record) {
     }
 }
 
-void SaleLabel(SaleRun& run, int n) {
+void SaleLabel(SaleRun& run, const SaleLine& line) {
     LabelOutput& out = run.out;
     const int format = run.format;
-    const SaleLine& line = gSale.gLines[static_cast<std::size_t>(n)];
     out.Part(format, "1LBL");
     const std::string key = line.key;
     const std::optional<ProductMatch> product = FindProduct(key);
@@ -370,7 +370,7 @@ void SaleLabel(SaleRun& run, int n) {
     if (found) out.Piece(format, "LOC", Mid(record, 250, 14));
     out.Piece(format, "LG1", "");
     out.Piece(format, "LG2", "");
-    ExtraLines(run, n, found, record);
+    ExtraLines(run, line.product, found, record);
     out.Piece(format, "QTY", QuantityText(line.quantity, "Label_Print"));
     out.Part(format, "2LBL");
 }
@@ -403,8 +403,8 @@ void ClosePurchaseFiles() {
 // quantity. Only in Sales mode with no one-shot modifier, where a product
 // becomes a plain sale line; a product sold by weight is not loaded (its
 // weight would have to come from the scale).
-PurchaseLoad Purchase_LoadForLabels(const std::string& number) {
-    SaleState& s = gSale;
+PurchaseLoad Purchase_LoadForLabels(Sale& sale, const std::string& number) {
+    SaleState& s = sale.State();
     const std::string padded = "0000000" + number;
     const std::string document = padded.substr(padded.size() - 7);
     if (s.gMode != RegisterMode::Sales || s.gStockCount || s.gVoidMode || s.gReturnMode || s.gExchangeMode ||
@@ -440,7 +440,7 @@ PurchaseLoad Purchase_LoadForLabels(const std::string& number) {
         const double pending = s.gQuantity;
         LineRequest request = Line_PendingRequest(s, gData, LineKind::Product);
         request.quantity = quantity;  // the line is made with the purchase's quantity
-        const LineOutcome added = CurrentSale().Add(*product, request);
+        const LineOutcome added = sale.Add(*product, request);
         if (!added.Added()) {
             s.gQuantity = pending;
             LogLine(where + ", product " + key + " could not be added");
@@ -486,11 +486,16 @@ void Label_Read_Setup() {
 }
 
 void Label_Print() {
+    Sale sale = CurrentSale();
+    Label_Print(sale);
+}
+
+void Label_Print(Sale& sale) {
     CIATime(Msg(Message::PrintingInProgress), 0);
     const std::string entry = Screen().Text(kEntryBox);
     int format = entry == "2" ? 2 : entry == "3" ? 3 : 1;
     if (!entry.empty() && entry[0] == '0') {
-        if (Purchase_LoadForLabels(entry.substr(1)) != PurchaseLoad::NotFound) return;
+        if (Purchase_LoadForLabels(sale, entry.substr(1)) != PurchaseLoad::NotFound) return;
         format = 1;
     }
     SaleRun run;
@@ -498,7 +503,7 @@ void Label_Print() {
     LabelOutput& out = run.out;
     if (!out.Open()) return;
     out.Part(format, "1INT");
-    for (int n = 1; n <= gSale.gItemCount && n <= kMaxSaleLines && !out.Failed(); ++n) SaleLabel(run, n);
+    for (int n = 1; n <= sale.LineCount() && n <= kMaxSaleLines && !out.Failed(); ++n) SaleLabel(run, sale.Line(n));
     out.Part(format, "2INT");
     out.Finish();
 }

@@ -14,6 +14,7 @@
 #include "platform/io_watch.h"
 #include "platform/serial_port.h"
 #include "print/devices.h"
+#include "sale/sale.h"
 #include "screen/entry_box.h"
 #include "screen/messages.h"
 
@@ -71,16 +72,14 @@ std::string ProgramFolder() {
 
 // A request is answered only while it is still the sale's: no line added
 // since it was made, no new sale, the register in the same mode.
-bool RequestPending() {
-    const SaleState& s = gSale;
+bool RequestPending(const SaleState& s) {
     return s.gScaleProductRecNo != 0 && s.gScaleRequestCount != -1 && s.gScaleRequestCount >= s.gItemCount &&
            s.gMode == Comm().requestMode;
 }
 
 // Drops the pending request; the quantity product entry set aside for the
 // weight goes back to the usual 1.
-void Request_End() {
-    SaleState& s = gSale;
+void Request_End(SaleState& s) {
     s.gScaleProductRecNo = 0;
     s.gScaleRequestCount = -1;
     s.gScaleLineKind.clear();
@@ -102,11 +101,11 @@ double Reply_Weight(const std::string& reply) {
 
 // The port could not be used: the cashier is told, the log says why, and
 // the request is dropped so that the sale goes on as before.
-void Open_Failed(const std::string& why) {
+void Open_Failed(SaleState& s, const std::string& why) {
     Log("Scale_Open: " + Msg(kMsgCannotOpen) + " COM" + std::to_string(gSettings.gScalePort) + " (" + why + ")");
     Scale_Close();
     Timer_Stop();
-    Request_End();
+    Request_End(s);
     SayWithPanel(kMsgCannotOpen);
 }
 
@@ -139,18 +138,22 @@ void Scale_Close() {
 void Scale_Open(std::function<bool(double)> weighed) {
     ScaleComm& c = Comm();
     Scale_Close();
-    c.requestMode = gSale.gMode;
+    // The sale that asked: its mode is the request's, and a port that cannot
+    // be used drops its request.
+    Sale sale = CurrentSale();
+    SaleState& s = sale.State();
+    c.requestMode = s.gMode;
     c.weighed = std::move(weighed);
 
     const std::string portName = "COM" + std::to_string(gSettings.gScalePort);
     const std::string path = Device_Path(DeviceMap_Load(ProgramFolder()), portName);
     if (path.empty()) {
-        Open_Failed("no device for " + portName);
+        Open_Failed(s, "no device for " + portName);
         return;
     }
     IoWatch* watch = Reg().ioWatch;
     if (!watch) {
-        Open_Failed("nothing watches the port for the reply");
+        Open_Failed(s, "nothing watches the port for the reply");
         return;
     }
     LineSettings line;
@@ -160,13 +163,13 @@ void Scale_Open(std::function<bool(double)> weighed) {
     line.stopBits = 1;
     std::string error;
     if (!c.port.Open(path, line, error, PortAccess::ReadWrite)) {
-        Open_Failed(error);
+        Open_Failed(s, error);
         return;
     }
     if (!c.port.SetRts(false, error)) Log("Scale_Open: " + error);
     c.port.SetMarginMs(kWriteStallMs);
     if (!c.port.Write(kRequest, error)) {
-        Open_Failed(error);
+        Open_Failed(s, error);
         return;
     }
     c.watch = watch;
@@ -186,18 +189,20 @@ void ScaleComm_OnComm() {
     if (c.reply.size() < kReplyLength && !portGone) return;
 
     const std::string reply = c.reply;
-    const bool pending = RequestPending();
+    Sale sale = CurrentSale();
+    SaleState& s = sale.State();
+    const bool pending = RequestPending(s);
     Timer_Stop();
     Scale_Close();
     if (!pending) {
         // A scale that went away with no request left says nothing more.
         if (portGone && reply.empty()) return;
-        Request_End();
+        Request_End(s);
         SayWithPanel(kMsgIgnored);
         return;
     }
     if (reply.size() < kReplyLength) {
-        Request_End();
+        Request_End(s);
         SayWithPanel(kMsgNoResponse);
         return;
     }
@@ -205,13 +210,13 @@ void ScaleComm_OnComm() {
     if (!(weight > 0)) {
         // The sale refuses the weight and says "Scale Is at Zero".
         Weighed(c, weight);
-        Request_End();
+        Request_End(s);
         gReg.gTimedMessage = Msg(kMsgZero);
         MessageWithTimerToEnd_Show();
         return;
     }
     CIATime(Msg(kMsgWeight) + " " + Num_TextDisplay(weight), kMessageSeconds);
-    if (!Weighed(c, weight)) Request_End();  // the line was refused: the next entry counts as usual
+    if (!Weighed(c, weight)) Request_End(s);  // the line was refused: the next entry counts as usual
     DEA_Reset();
 }
 

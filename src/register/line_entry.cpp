@@ -28,14 +28,24 @@ void Say(Message message) { CIATime(Msg(message), 5); }
 }  // namespace
 
 LineOutcome Line_Add(const ProductMatch& product, const LineRequest& request) {
-    return Followed(CurrentSale().Add(product, request));
+    Sale sale = CurrentSale();
+    return Line_Add(sale, product, request);
+}
+
+LineOutcome Line_Add(Sale& sale, const ProductMatch& product, const LineRequest& request) {
+    return Followed(sale.Add(product, request));
 }
 
 bool Line_Weighed(double weight) { return Followed(CurrentSale().AddWeighed(weight)).Added(); }
 
 void Department_Process(int index) {
+    Sale sale = CurrentSale();
+    Department_Process(sale, index);
+}
+
+void Department_Process(Sale& sale, int index) {
     if (index < 0 || index > 400) return;
-    SaleState& s = CurrentSale().State();
+    SaleState& s = sale.State();
     const DepartmentKey& key = gSettings.Departments[static_cast<std::size_t>(index)];
     s.gLineKind = key.KeyKind;
 
@@ -53,7 +63,7 @@ void Department_Process(int index) {
             MessageWithTimerToEnd_Show();
             return;
         }
-        Line_Add(*found, Line_PendingRequest(s, gData, LineKind::Product));
+        Line_Add(sale, *found, Line_PendingRequest(s, gData, LineKind::Product));
     } else if (key.KeyKind == "D") {
         const std::string entry = Screen().Text(kEntryBox);
         if (entry.empty()) {
@@ -71,7 +81,7 @@ void Department_Process(int index) {
             return;
         }
         s.gDepartmentPrice = entry;
-        Line_Add(*found, Line_PendingRequest(s, gData, LineKind::Department));
+        Line_Add(sale, *found, Line_PendingRequest(s, gData, LineKind::Department));
     }
 }
 

@@ -6,13 +6,16 @@
 #pragma once
 #include "data/lookups.h"
 #include "kernel/line_request.h"
+#include "sale/sale.h"
 #include "sale/sale_service.h"
 
 namespace tarvo {
 
-// `product` added to the register's sale as `request` asks; a sale line
-// added is expanded as a kit (InventoryService::Kit_Processing).
+// `product` added to `sale` (without it, to the register's sale) as
+// `request` asks; a sale line added is expanded as a kit
+// (InventoryService::Kit_Processing).
 LineOutcome Line_Add(const ProductMatch& product, const LineRequest& request);
+LineOutcome Line_Add(Sale& sale, const ProductMatch& product, const LineRequest& request);
 
 // The scale's weight: the line waiting for it added (Sale::AddWeighed) and
 // expanded as a kit. False when no line came of it.
@@ -20,7 +23,9 @@ bool Line_Weighed(double weight);
 
 // Department key `index` (0-400, key + 24 x (page - 1)): kind "P" sells its
 // target product, kind "D" sells it at the price typed in the entry box.
+// The line goes into `sale`; without it, into the register's sale.
 void Department_Process(int index);
+void Department_Process(Sale& sale, int index);
 
 // The sale engine as the register wires it: products added through
 // Line_Add.

@@ -69,8 +69,7 @@ int DepartmentKeyFontSize(std::size_t longest) {
 
 // After the last line was dropped or a line deleted: the newest lines stay
 // in view, an empty sale starts over, the grid and the totals follow.
-void AfterLineRemoved() {
-    SaleState& s = gSale;
+void AfterLineRemoved(SaleState& s) {
     if (s.gTopLine > s.gItemCount) s.gTopLine = static_cast<std::int16_t>(std::max(1, s.gItemCount - 6));
     if (s.gItemCount == 0) {
         Screen().SetEnabled(kPaymentKey, false);
@@ -82,30 +81,30 @@ void AfterLineRemoved() {
 
 // Line `to` takes every field of line `from` except the position in a
 // fetched order, which stays with its slot.
-void MoveLine(int to, int from) {
-    SaleLine& line = gSale.gLines[static_cast<std::size_t>(to)];
+void MoveLine(SaleState& s, int to, int from) {
+    SaleLine& line = s.gLines[static_cast<std::size_t>(to)];
     const std::int16_t slot = line.sourceIndex;
-    line = gSale.gLines[static_cast<std::size_t>(from)];
+    line = s.gLines[static_cast<std::size_t>(from)];
     line.sourceIndex = slot;
 }
 
 // An approved card tender must never be taken out of the sale by removing
 // lines under it.
-bool RefusedForCard() {
-    if (!gSale.gCardInSale) return false;
+bool RefusedForCard(const SaleState& s) {
+    if (!s.gCardInSale) return false;
     Say(Message::InvalidEntryPendingCreditCardTransaction);
     return true;
 }
 
-void VoidLast() {
-    SaleState& s = gSale;
+void VoidLast(Sale& sale) {
+    SaleState& s = sale.State();
     if (s.gItemCount == 0 || IsFetchedOrderMode(s.gMode)) {
         Say(Message::InvalidEntry);
         return;
     }
     if (IsPurchaseMode(s.gMode) || gSettings.gVoidLastReenters != 1) {
         --s.gItemCount;
-        AfterLineRemoved();
+        AfterLineRemoved(s);
     } else {
         // The last line is entered again as a void line at its own price.
         const int n = s.gItemCount;
@@ -126,7 +125,8 @@ void VoidLast() {
         gData.gManualPriceValue = s.gLines[n].unitPrice;
         Screen().SetText(kEntryBox, s.gLines[n].unitPrice.TextDisplay());
         // A void line added voids its kit's components too.
-        Line_Add(*found, Line_PendingRequest(s, gData, s.gLineKind == "P" ? LineKind::Product : LineKind::Department));
+        Line_Add(sale, *found,
+                 Line_PendingRequest(s, gData, s.gLineKind == "P" ? LineKind::Product : LineKind::Department));
         gData.gManualPrice = false;
         Mode_Display();
     }
@@ -135,8 +135,7 @@ void VoidLast() {
     Total_Activate();
 }
 
-void Void() {
-    SaleState& s = gSale;
+void Void(SaleState& s) {
     if (IsFetchedOrderMode(s.gMode)) return;
     if (!s.gServerDocNumber.empty()) {
         // Part of the document is on the back office already, its lines
@@ -173,9 +172,9 @@ void Void() {
         Say(Message::InvalidEntry);
         return;
     }
-    for (int i = static_cast<int>(number); i < s.gItemCount; ++i) MoveLine(i, i + 1);
+    for (int i = static_cast<int>(number); i < s.gItemCount; ++i) MoveLine(s, i, i + 1);
     --s.gItemCount;
-    AfterLineRemoved();
+    AfterLineRemoved(s);
 }
 
 // The Clock key's own refusals (the message table has no text for them).
@@ -187,8 +186,8 @@ std::string ClockRefusal(bool notANumber) {
 }
 
 // The Clock key: the typed log-in code clocks its cashier in, or out when in.
-void ClockInOut() {
-    if (gSale.gItemCount > 0) {
+void ClockInOut(const SaleState& s) {
+    if (s.gItemCount > 0) {
         Say(Message::OperationNotAllowedInMidSale);
         return;
     }
@@ -206,21 +205,21 @@ void ClockInOut() {
     if (gReg.gBusinessDate.empty()) gReg.gBusinessDate = DateText(Reg().clock->Now());
     gReg.gEmployeeNumber = cashier.CashierNumber;
     Clock_CheckLogin();
-    if (gSale.gCheckResult == kClockNumberRefused) {
+    if (s.gCheckResult == kClockNumberRefused) {
         CIATime(ClockRefusal(true), 5);
         return;
     }
-    const bool clockIn = gSale.gCheckResult != 1;
+    const bool clockIn = s.gCheckResult != 1;
     if (!(clockIn ? Clock_Login() : Clock_Logout())) {
         CIATime(ClockRefusal(false), 5);
         return;
     }
     CIATime(Msg(clockIn ? Message::ClockinSuccessful : Message::ClockoutSuccessful) + cashier.CashierName + " " +
-                gSale.gPriceCheckText,
+                s.gPriceCheckText,
             5);
 }
 
-void Salesperson() {
+void Salesperson(SaleState& s) {
     const std::string entry = Entry();
     if (entry.empty()) {
         Say(Message::InvalidEntry);
@@ -231,11 +230,11 @@ void Salesperson() {
         Say(Message::NotFound);
         return;
     }
-    gSale.gSalesmanIndex = *found;
+    s.gSalesmanIndex = *found;
     CIATime(Msg(Message::Salesman) + " " + gData.SalesmanTable[static_cast<std::size_t>(*found)].SalesmanName, 5);
 }
 
-void Client() {
+void Client(Sale& sale) {
     const std::string entry = Entry();
     if (entry.empty()) {
         ClientNumber_Prompt();
@@ -247,7 +246,7 @@ void Client() {
         Say(Message::NotFound);
         return;
     }
-    Client_Process();
+    Client_Process(sale);
     Totals_Update();
 }
 
@@ -260,12 +259,11 @@ void Block() {
     EntryFocus();
 }
 
-void Quantity() {
+void Quantity(SaleState& s) {
     if (gReg.gPromptLineActive) {
         PromptInCIA_Cancel();
         return;
     }
-    SaleState& s = gSale;
     if (gReg.gKeyPage == KeyPage::Payment) Department_SetDefaultKey();
     const bool signedQuantity = s.gExchangeMode || s.gStockCount || IsFetchedOrderMode(s.gMode) ||
                                 s.gMode == RegisterMode::NewPurchaseOrder;
@@ -319,7 +317,7 @@ void EnterPaidOut() {
 }
 
 // The login code checked against the cashier table.
-void Login_Check(const std::string& entry, bool check) {
+void Login_Check(const SaleState& s, const std::string& entry, bool check) {
     if (check && !entry.empty()) {
         const std::int32_t found = Cashier_FindByKey(entry).value_or(0);
         if (found == 0) {
@@ -335,7 +333,7 @@ void Login_Check(const std::string& entry, bool check) {
                 if (gSettings.gAutoClockOut) {
                     gReg.gEmployeeNumber = cashier.CashierNumber;
                     Clock_CheckLogin();
-                    if (gSale.gCheckResult == 0) Clock_Login();
+                    if (s.gCheckResult == 0) Clock_Login();
                 }
                 MessageLine_Clear();
                 Login_OpeningBalance();
@@ -347,18 +345,19 @@ void Login_Check(const std::string& entry, bool check) {
 }
 
 // Enter in state 2: the cashier's login code.
-void EnterLogin() {
+void EnterLogin(Sale& sale) {
     // Read first: the session that fetches a missing cashier table ends
     // logged out, which empties the entry box.
     const std::string entry = Entry();
     if (!gData.gNoCashiers) {
-        Login_Check(entry, true);
+        Login_Check(sale.State(), entry, true);
         return;
     }
     // No cashier table yet: fetch it; the code is checked once the session
     // has ended.
     // The session's window stays as it was.
-    Communicate({CommMode::Full, gComm.gCommHidden}, [entry](const CommOutcome& done) {
+    // The continuation keeps the handle on the sale until the session ends.
+    Communicate({CommMode::Full, gComm.gCommHidden}, [sale, entry](const CommOutcome& done) {
         bool check = true;
         if (done.result != CommResult::Done) {
             CIATime(CommResult_Message(done.result), 5);
@@ -370,7 +369,7 @@ void EnterLogin() {
             check = false;
         }
         // Otherwise the session may have brought the table: the code is checked.
-        Login_Check(entry, check);
+        Login_Check(sale.State(), entry, check);
     });
 }
 
@@ -405,7 +404,7 @@ void EnterDeclaration() {
     DEA_Reset();
 }
 
-void Enter() {
+void Enter(Sale& sale) {
     if (Screen().Visible(kMessageBox)) Receipt_Show();
     if (gReg.gPromptLineActive) {
         PromptInCIA_Enter();
@@ -413,11 +412,11 @@ void Enter() {
     }
     switch (gReg.gPromptState) {
     case PromptState::PaidOut: EnterPaidOut(); break;
-    case PromptState::Login: EnterLogin(); break;
+    case PromptState::Login: EnterLogin(sale); break;
     case PromptState::OpeningAmount: EnterOpeningAmount(); break;
     case PromptState::Declaration: EnterDeclaration(); break;
     default:
-        BarCode_Change();
+        BarCode_Change(sale);
         if (!gReg.gPromptLineActive) DEA_Reset();
         break;
     }
@@ -425,12 +424,12 @@ void Enter() {
 
 // ---- soft keys -----------------------------------------------------------------------
 
-void RunPage(KeyPage page, int key) {
+void RunPage(Sale& sale, KeyPage page, int key) {
     switch (page) {
     case KeyPage::System: System_Process(key); break;
-    case KeyPage::Print: Print_Process(key); break;
+    case KeyPage::Print: Print_Process(sale, key); break;
     case KeyPage::Sales: Sales_Process(key); break;
-    case KeyPage::Special: Special_Process(key); break;
+    case KeyPage::Special: Special_Process(sale, key); break;
     case KeyPage::Mode: Mode_Process(key); break;
     default: break;
     }
@@ -484,7 +483,13 @@ void BDep_Click(int page) {
 }
 
 void BSys_Click(int index) {
+    Sale sale = CurrentSale();
+    BSys_Click(sale, index);
+}
+
+void BSys_Click(Sale& sale, int index) {
     if (index < 1 || index > 6) return;
+    const SaleState& sl = sale.State();
     ScreenModel& s = Screen();
     if (index == 1 && !gSettings.gSystemPageCode.empty()) {
         const std::string entry = Entry();
@@ -513,7 +518,7 @@ void BSys_Click(int index) {
             }
         }
     }
-    if (index >= 4 && gSale.gStockCount) return;
+    if (index >= 4 && sl.gStockCount) return;
 
     Caption_Reset();
     const std::uint32_t colour = ColourValue(gSettings.gMenuKeyColour);
@@ -523,9 +528,9 @@ void BSys_Click(int index) {
         std::string caption = SoftKeyCaption(gConstants.tables, index, k, language);
         if (index == 5 && k == 2 && !gSettings.gCardEnabled) caption.clear();
         if (index == 5 && k == 21) {
-            if (gSale.gMode != RegisterMode::Sales && gSale.gMode != RegisterMode::Training)
+            if (sl.gMode != RegisterMode::Sales && sl.gMode != RegisterMode::Training)
                 caption.clear();
-            else if (gSale.gSuspended)
+            else if (sl.gSuspended)
                 caption = french ? "Rappel" : "Recall";
             else
                 caption = french ? "Suspendre" : "Suspend";
@@ -539,15 +544,23 @@ void BSys_Click(int index) {
     if (gReg.gReceiptAreaContent != ReceiptAreaContent::Grid) Receipt_Show();
     gReg.gKeyPage = kMenuPages[index - 1];
     if (index == 3) Online_Stock_SetButton();
-    if (index == 6 && !gSale.gChange.IsZero()) MessageLine_Clear();
+    if (index == 6 && !sl.gChange.IsZero()) MessageLine_Clear();
     EntryFocus();
 }
 
-void BPayment_Click() { PaymentPage_Open(); }
+void BPayment_Click() {
+    Sale sale = CurrentSale();
+    PaymentPage_Open(sale);
+}
 
 bool PaymentPage_Open() {
-    if (gSale.gStockCount) return false;
-    SaleState& sale = gSale;
+    Sale sale = CurrentSale();
+    return PaymentPage_Open(sale);
+}
+
+bool PaymentPage_Open(Sale& current) {
+    SaleState& sale = current.State();
+    if (sale.gStockCount) return false;
     sale.gSelectedLine = 0;
     MessageLine_Clear();
     Totals_Update();
@@ -574,15 +587,20 @@ bool PaymentPage_Open() {
 }
 
 void mDept_Click(int key) {
+    Sale sale = CurrentSale();
+    mDept_Click(sale, key);
+}
+
+void mDept_Click(Sale& sale, int key) {
     if (key < 1 || key > 24) return;
     const KeyPage page = gReg.gKeyPage;
     bool keepEntry = false;
     if (const int department = DepartmentNumber(page); department != 0) {
-        Department_Process(key + 24 * (department - 1));
+        Department_Process(sale, key + 24 * (department - 1));
     } else if (page == KeyPage::Extras) {
         Online().Online_Process(key);
     } else if (page == KeyPage::Payment) {
-        Payment_Process(key);
+        Payment_Process(sale, key);
     } else if (const int group = SoftKeyGroupOfPage(page); group != 0) {
         bool run = true;
         if (gConstants.tables.SoftKeyFlags[static_cast<std::size_t>(group)][static_cast<std::size_t>(key)] == "1") {
@@ -590,7 +608,7 @@ void mDept_Click(int key) {
             run = gReg.gAuthorized;
         }
         if (run) {
-            RunPage(page, key);
+            RunPage(sale, page, key);
             keepEntry = KeepsEntry(page, key);
         }
         // A refused manager code is emptied like any other entry.
@@ -602,19 +620,25 @@ void mDept_Click(int key) {
 }
 
 void BOp_Click(int index) {
-    if (gSale.gStockCount) return;
-    if ((index == 1 || index == 2) && RefusedForCard()) {
+    Sale sale = CurrentSale();
+    BOp_Click(sale, index);
+}
+
+void BOp_Click(Sale& sale, int index) {
+    SaleState& s = sale.State();
+    if (s.gStockCount) return;
+    if ((index == 1 || index == 2) && RefusedForCard(s)) {
         DEA_Reset();
         return;
     }
     if ((index == 1 || index == 2 || index == 8) && gReg.gKeyPage == KeyPage::Payment) Department_SetDefaultKey();
     switch (index) {
-    case 1: VoidLast(); break;
-    case 2: Void(); break;
-    case 3: ClockInOut(); break;
-    case 4: Salesperson(); break;
+    case 1: VoidLast(sale); break;
+    case 2: Void(s); break;
+    case 3: ClockInOut(s); break;
+    case 4: Salesperson(s); break;
     case 5: Aux_Client(); return;
-    case 6: Client(); break;
+    case 6: Client(sale); break;
     case 7: Aux_Product(); return;
     case 8:
         if (Entry().empty())
@@ -640,13 +664,14 @@ void Button_Click(const ControlId& id) {
     const int i = id.index;
     // A touch during the pause after a sale belongs to the next sale.
     if (!(gReg.gPromptLineActive && gReg.gPromptLine == kPrintoutQuestion)) SaleEnd_Hurry();
+    Sale sale = CurrentSale();
     switch (id.name) {
     case Control::BDep: BDep_Click(i); break;
-    case Control::BSys: BSys_Click(i); break;
-    case Control::BPayment: BPayment_Click(); break;
-    case Control::mDept: mDept_Click(i); break;
-    case Control::BOp: BOp_Click(i); break;
-    case Control::BReg: BReg_Click(i); break;
+    case Control::BSys: BSys_Click(sale, i); break;
+    case Control::BPayment: PaymentPage_Open(sale); break;
+    case Control::mDept: mDept_Click(sale, i); break;
+    case Control::BOp: BOp_Click(sale, i); break;
+    case Control::BReg: BReg_Click(sale, i); break;
     case Control::mTotalRegister: mTotalRegister_Click(); break;
     case Control::RT_Down: RT_Down_Click(); break;
     case Control::Rt_Up: Rt_Up_Click(); break;
@@ -656,33 +681,43 @@ void Button_Click(const ControlId& id) {
 }
 
 void BReg_Click(int index) {
+    Sale sale = CurrentSale();
+    BReg_Click(sale, index);
+}
+
+void BReg_Click(Sale& sale, int index) {
     switch (index) {
     case 1: Block(); break;
     case 2: DEA_Reset(); break;
-    case 3: Quantity(); break;
-    case 4: Enter(); break;
+    case 3: Quantity(sale.State()); break;
+    case 4: Enter(sale); break;
     default: break;
     }
 }
 
 void BarCode_Change() {
+    Sale sale = CurrentSale();
+    BarCode_Change(sale);
+}
+
+void BarCode_Change(Sale& sale) {
     if (gReg.gPromptLineActive) return;
     if (gReg.gBusinessDate.empty() && gReg.gPromptState == PromptState::Login) {
         // Nobody has logged in today: what was typed is a login code.
-        BReg_Click(4);
+        BReg_Click(sale, 4);
         return;
     }
     std::string text = Screen().Text(kEntryBox);
     if (!text.empty() && text[0] != '%') {
         Product_EnterCode(text);
-    } else if (!text.empty() && gSettings.gCardEnabled && gSale.gItemCount > 0 && !gSale.gTotal.IsZero()) {
+    } else if (!text.empty() && gSettings.gCardEnabled && sale.LineCount() > 0 && !sale.State().gTotal.IsZero()) {
         // A card swipe. The track data never stays on the screen.
         Screen().SetText(kEntryBox, "");
-        if (gSale.gCardInSale) {
+        if (sale.State().gCardInSale) {
             Cards().Credit_Card_Display_Response(CardStatus::SecondCard);
         } else {
             // A refund the payment page refuses takes no card either.
-            const bool taken = PaymentPage_Open();
+            const bool taken = PaymentPage_Open(sale);
             if (taken) {
                 const SwipedCard swiped = Cards().Card_ParseSwipe(text);
                 CardRequest& card = gReg.gCardRequest;

@@ -17,6 +17,7 @@
 #pragma once
 #include "kernel/key_page.h"
 #include "kernel/register_context.h"
+#include "sale/sale.h"
 #include "screen/screen_model.h"
 
 namespace tarvo {
@@ -30,6 +31,15 @@ bool PaymentPage_Open();
 void mDept_Click(int key);
 void BOp_Click(int index);
 void BReg_Click(int index);
+
+// The same on the sale handed: a group's handler takes the register's sale
+// once and hands it to the key's routine. The overloads above take
+// CurrentSale() themselves.
+void BSys_Click(Sale& sale, int index);
+bool PaymentPage_Open(Sale& sale);
+void mDept_Click(Sale& sale, int key);
+void BOp_Click(Sale& sale, int index);
+void BReg_Click(Sale& sale, int index);
 
 // A click (touch) of a button of the window, by its id: the button groups
 // above, the keypad ({Control::mNumeric, n}), the Total key and the
@@ -48,5 +58,6 @@ bool Session_RefusesKey();
 // starts with "%". Run by the BarCode box's change event and by Enter when
 // no entry state is pending.
 void BarCode_Change();
+void BarCode_Change(Sale& sale);
 
 }  // namespace tarvo

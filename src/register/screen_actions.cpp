@@ -71,10 +71,15 @@ bool SplitCodeLine(const std::string& line, CodeLine& out) {
 }  // namespace
 
 void File_Read() {
+    Sale sale = CurrentSale();
+    File_Read(sale);
+}
+
+void File_Read(Sale& sale) {
     const std::string path = Reg().programFolder + "/QZFile";
     LineReader file;
     bool readable = file.Open(path);
-    const std::int32_t countBefore = gSale.gItemCount;
+    const std::int32_t countBefore = sale.LineCount();
     std::string line;
     CodeLine fields;
     while (readable && file.Next(line)) {
@@ -88,14 +93,13 @@ void File_Read() {
         if (*q < 1) continue;
         const std::optional<ProductMatch> found = Product_Find(fields.key);
         if (!found || found->recNo <= 0) continue;
-        Sale sale = CurrentSale();
         const LineOutcome added = sale.Add(*found, Line_PendingRequest(sale.State(), gData, LineKind::Product));
         // Only a line that was really added takes the file's quantity.
         if (added.Added()) sale.State().gLines[static_cast<std::size_t>(added.line)].quantity = static_cast<double>(*q);
     }
     readable = readable && file.Error() == 0;
     file.Close();
-    if (!readable && gSale.gItemCount == countBefore) {
+    if (!readable && sale.LineCount() == countBefore) {
         CIATime(path + " " + Msg(Message::NotFound), 3);
         return;
     }
@@ -122,7 +126,9 @@ void Count_Cash_Resume() {
     PrintStatus_Show();
 }
 
-void Print_Screen() {
+void Print_Screen() { Print_Screen(CurrentSale().State()); }
+
+void Print_Screen(const SaleState& sale) {
     if (gSettings.gPrinterType == PrinterType::Off) return;
     PrintService& svc = Printing();
     svc.Printer_Open();
@@ -145,7 +151,6 @@ void Print_Screen() {
     }
     if (!print(1, "")) return;
 
-    const SaleState& sale = gSale;
     const int last = std::min<int>(sale.gItemCount, kMaxSaleLines);
     for (int i = 1; i <= last; ++i) {
         const SaleLine& line = sale.gLines[static_cast<std::size_t>(i)];

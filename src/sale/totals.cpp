@@ -255,8 +255,9 @@ void Total_Display(Money total) {
     Screen().SetText(kTotalCell, total.Format(kAmountPattern));
 }
 
-void Discount_Display() {
-    SaleState& s = gSale;
+void Discount_Display() { Discount_Display(CurrentSale().State()); }
+
+void Discount_Display(SaleState& s) {
     if (s.gSaleDiscount.IsZero()) {
         Total_Display(s.gTotal);
         return;

@@ -85,7 +85,9 @@ void Total_Display(Money total);
 
 // The sale discount on the last line's note ("Total Discount -$5.00") and on
 // the message line ("Discount Applied -$5.00", 5 seconds); only the total
-// when there is no discount.
+// when there is no discount. The discount of `sale`; without it, of the
+// register's sale.
 void Discount_Display();
+void Discount_Display(SaleState& sale);
 
 }  // namespace tarvo
