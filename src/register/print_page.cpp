@@ -311,10 +311,10 @@ void Subtotal_Note(Sale& sale) {
 // The labels of the sale in progress or of a purchase (the entry chooses).
 // A good printout leaves the message line empty; a label printer that fails
 // or is switched off says so, unless the labels told something of their own.
-void Labels(const Sale& sale) {
+void Labels(Sale& sale) {
     if (Entry().empty() && sale.LineCount() < 1) return Show(Msg(Message::InvalidEntry));
     gPrint.gPrintStatus = PrintStatus::Printed;
-    Label_Print();
+    Label_Print(sale);
     if (Screen().Text(kMessageLine) != Msg(Message::PrintingInProgress)) return;
     if (gSettings.gPrinterType == PrinterType::Off && !gPrint.gPrinterLost)
         Show(Msg(Message::PrinterIsDeactivatedThroughSetting));
@@ -361,7 +361,7 @@ void Print_Process(Sale& sale, int key) {
         return;
     case 23:
         if (!midSale) return Show(Msg(Message::InvalidEntry));
-        Print_Screen();
+        Print_Screen(sale.State());
         PrintStatus_Show();
         return;
     case 24:
@@ -389,7 +389,7 @@ void Print_Process(Sale& sale, int key) {
     case 10: Adjustment_Reprint(); break;
     case 14: Order_Reprint(sale); break;
     case 15: Purchase_Reprint(); break;
-    case 20: File_Read(); break;
+    case 20: File_Read(sale); break;
     case 21: Client_Sheet(); break;
     case 22: Product_Sheet(); break;
     default: break;

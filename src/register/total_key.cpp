@@ -279,12 +279,14 @@ void SaleEnd_Hurry() {
 
 void SaleEnd_Continue(SaleState& sale) {
     gSaleSave.gSaleFinished = false;
-    if (sale.gMode == RegisterMode::ReceivePO)
-        Delete_This();
-    else if (gSettings.gLogoutAfterSale)
+    if (sale.gMode == RegisterMode::ReceivePO) {
+        Sale received(sale);
+        Delete_This(received);
+    } else if (gSettings.gLogoutAfterSale) {
         Logout();
-    else
+    } else {
         Sale_Start(sale);
+    }
 }
 
 void SaleEnd_Continue() { SaleEnd_Continue(CurrentSale().State()); }

@@ -352,7 +352,7 @@ void SaleDiscount(Sale& sale, Money discount) {
     const std::optional<SaleTotalsResult> totals = Make(sale, std::move(change));
     if (!totals) return;
     Totals_Take(*totals);
-    Discount_Display();
+    Discount_Display(sale.State());
 }
 
 void SaleDiscountAmount(Sale& sale) {
