@@ -50,7 +50,7 @@ void BM_ReceiptDisplay(benchmark::State& state) {
     for (auto _ : state) {
         // The newest lines as after an entry, and scrolled positions in turn.
         gSale.gTopLine = static_cast<std::int16_t>(top);
-        Receipt_Display();
+        Receipt_Display(gSale);
         top = (top + 36) % (kMaxSaleLines - 6) + 1;  // 1..394: row 7 never past the sale
     }
     benchmark::DoNotOptimize(screen.Text({Control::Rt_Description, 7}));

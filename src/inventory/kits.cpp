@@ -121,7 +121,7 @@ void TakeBackKitLine(SaleState& s, int kitLine) {
         s.gTopLine = static_cast<std::int16_t>(std::max(1, s.gItemCount - 6));
     if (s.gItemCount == 0) Screen().SetEnabled(kPaymentKey, false);
     Totals_Update();
-    Receipt_Display();
+    Receipt_Display(s);
 }
 
 }  // namespace

@@ -175,7 +175,7 @@ void OnLine_Search_PO_File(SaleState& s) {
     for (int k = 1; k <= 3; ++k) s.gTaxExempt[static_cast<std::size_t>(k)] = true;
     s.gMode = RegisterMode::NewPurchaseOrder;
     s.gPurchaseIsOrder = true;
-    Receipt_Display();
+    Receipt_Display(s);
     Totals_Update();
     Change_Display();
     Total_Activate();
@@ -243,7 +243,7 @@ void Delete_This(Sale& sale) {
             ProgramLog().Write(1, "Delete_This: product " + k.key + " could not be added");
         }
     }
-    Receipt_Display();
+    Receipt_Display(s);
 }
 
 }  // namespace tarvo

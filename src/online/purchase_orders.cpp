@@ -146,7 +146,7 @@ void Finish(const FetchPtr& f) {
     s.gServerDocNumber.clear();
     s.gServerDocClosed = false;
     Buttons_Unlock();
-    Receipt_Display();
+    Receipt_Display(s);
     Totals_Update();
     Change_Display(f->sale);
     s.gMode = f->Packing() ? RegisterMode::PackOrder : RegisterMode::ReceivePO;

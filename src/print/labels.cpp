@@ -451,7 +451,7 @@ PurchaseLoad Purchase_LoadForLabels(Sale& sale, const std::string& number) {
             LogLine(where + ", the quantity " + Num_TextDisplay(quantity) + " is not a sale quantity, " +
                     Num_TextDisplay(made) + " taken");
     }
-    Receipt_Display();
+    Receipt_Display(s);
     ClosePurchaseFiles();
     return PurchaseLoad::Loaded;
 }

@@ -18,6 +18,7 @@
 #include "sale/product_entry.h"
 #include "sale/sale.h"
 #include "sale/sale_save.h"
+#include "sale/sale_view.h"
 #include "screen/entry_box.h"
 #include "screen/messages.h"
 #include "screen/receipt_grid.h"
@@ -116,8 +117,8 @@ bool PlainKey(int keyCode) {
     const bool loggedOut = gReg.gLoggedOut;
     switch (keyCode) {
     case KeyCode::Enter: BReg_Click(4); return true;
-    case KeyCode::PageUp: Press(Id(Control::RT_Down), RT_Down_Click); return false;
-    case KeyCode::PageDown: Press(Id(Control::Rt_Up), Rt_Up_Click); return false;
+    case KeyCode::PageUp: Press(Id(Control::RT_Down), [] { RT_Down_Click(); }); return false;
+    case KeyCode::PageDown: Press(Id(Control::Rt_Up), [] { Rt_Up_Click(); }); return false;
     case KeyCode::Left: MoveHighlight(-1); return false;
     case KeyCode::Up: MoveHighlight(-4); return false;
     case KeyCode::Right: MoveHighlight(1); return false;

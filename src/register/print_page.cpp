@@ -303,7 +303,7 @@ void Subtotal_Note(Sale& sale) {
     SaleLine& line = s.gLines[static_cast<std::size_t>(s.gItemCount)];
     line.note = Msg(Message::SubTotal) + s.gTotal.Format("$####,##0.00");
     line.hasNote = true;
-    Receipt_Display();
+    Receipt_Display(s);
     Totals_Update();
     Show(Msg(Message::PrintingCompleted));
 }

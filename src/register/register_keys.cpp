@@ -75,7 +75,7 @@ void AfterLineRemoved(SaleState& s) {
         Screen().SetEnabled(kPaymentKey, false);
         Variable_StartSale();
     }
-    Receipt_Display();
+    Receipt_Display(s);
     Totals_Update();
 }
 
@@ -284,7 +284,7 @@ void Quantity(SaleState& s) {
             else
                 s.gLines[line].quantity = q;
             Totals_Update();
-            Receipt_Display();
+            Receipt_Display(s);
         } else {
             s.gQuantity = q;
             CIATime(Msg(Message::Quantity) + " " + entry, 5);
@@ -673,8 +673,8 @@ void Button_Click(const ControlId& id) {
     case Control::BOp: BOp_Click(sale, i); break;
     case Control::BReg: BReg_Click(sale, i); break;
     case Control::mTotalRegister: mTotalRegister_Click(); break;
-    case Control::RT_Down: RT_Down_Click(); break;
-    case Control::Rt_Up: Rt_Up_Click(); break;
+    case Control::RT_Down: RT_Down_Click(sale.State()); break;
+    case Control::Rt_Up: Rt_Up_Click(sale.State()); break;
     case Control::mNumeric: mNumeric_Click(i); break;
     default: break;
     }

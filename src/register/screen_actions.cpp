@@ -105,7 +105,7 @@ void File_Read(Sale& sale) {
     }
     // Lines added before a read error stay in the sale and count.
     Totals_Update();
-    Receipt_Display();
+    Receipt_Display(sale.State());
     if (readable)
         Screen().SetText(kMessageLine, "");
     else

@@ -62,11 +62,11 @@ bool LineDiscount_Apply(SaleState& s, double discount) {
         line.note = Msg(Message::DsctPercent) + " " + Num_Text(discount) + " (" + oldPrice + ")";
         line.hasNote = true;
     }
-    Receipt_Display();
+    Receipt_Display(s);
     if (!Totals_Update()) {
         // The totals are left as they were; the lines go back too.
         restore();
-        Receipt_Display();
+        Receipt_Display(s);
         return false;
     }
     return true;

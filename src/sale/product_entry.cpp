@@ -163,7 +163,7 @@ LineOutcome CountIntoFetchedOrder(SaleState& s, const ProductMatch& product, con
     s.gTopLine = static_cast<std::int16_t>(target);
 
     Totals_Update();
-    Receipt_Display();
+    Receipt_Display(s);
     s.gQuantity = 1;
     return {LineResult::Shown, 0, std::nullopt};
 }
@@ -425,7 +425,7 @@ LineOutcome AppendSaleLine(SaleState& s, const PlannedLine& l, const LineRequest
     if (!Totals_Compute(s, next, gSettings, totals)) {
         if (request.voided) s.gCheckResult = voidCheck;
         CIATime(Msg(Message::InvalidEntry), 5);
-        Receipt_Display();
+        Receipt_Display(s);
         Mode_Display();
         return LineOutcome::RefusedWith(Message::InvalidEntry);
     }
@@ -435,7 +435,7 @@ LineOutcome AppendSaleLine(SaleState& s, const PlannedLine& l, const LineRequest
     if (n > s.gTopLine + 6) s.gTopLine = static_cast<std::int16_t>(n - 6);
     // The totals first, so that the grid shows the extension they settle on.
     Totals_Take(totals);
-    Receipt_Display();
+    Receipt_Display(s);
     return LineOutcome::AddedAt(n);
 }
 

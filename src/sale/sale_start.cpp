@@ -217,7 +217,7 @@ void Sale_Start(SaleState& sale) {
     Tenders_Clear(sale);
     Totals_Update();
     Receipt_Show();
-    Receipt_Display();
+    Receipt_Display(sale);
     Receipt_ClearColumns();
 
     if (sale.gSendPending) {

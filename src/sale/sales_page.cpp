@@ -20,6 +20,7 @@
 #include "sale/entry_helpers.h"
 #include "sale/modes.h"
 #include "sale/sale.h"
+#include "sale/sale_view.h"
 #include "sale/totals.h"
 #include "screen/controls.h"
 #include "screen/entry_box.h"
@@ -242,7 +243,7 @@ void ItemNote(Sale& sale) {
     line.hasNote = true;
     const std::optional<SaleTotalsResult> totals = Make(sale, std::move(change));
     if (!totals) return;
-    Receipt_Display();
+    Receipt_Display(sale.State());
     Totals_Take(*totals);
 }
 
@@ -284,7 +285,7 @@ void MerchandiseDiscount(Sale& sale) {
     const std::optional<SaleTotalsResult> totals = Make(sale, std::move(change));
     if (!totals) return;
     TopLineRule(sale.State());
-    Receipt_Display();
+    Receipt_Display(sale.State());
     Totals_Take(*totals);
     SayWith(Message::DiscountPercent, "20", 0);
 }
@@ -341,7 +342,7 @@ void LineDiscount(Sale& sale, bool percent) {
     }
     sale.Apply(std::move(change));
     TopLineRule(sale.State());
-    Receipt_Display();
+    Receipt_Display(sale.State());
     Totals_Take(*totals);
 }
 
@@ -406,7 +407,7 @@ void ManualPrice(Sale& sale) {
         const std::optional<SaleTotalsResult> totals = Make(sale, std::move(change));
         if (!totals) return;
         Totals_Take(*totals);
-        Receipt_Display();
+        Receipt_Display(sale.State());
         return;
     }
     if (Entry().empty()) {

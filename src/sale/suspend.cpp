@@ -258,7 +258,7 @@ void Suspend_Recall(Sale& sale) {
 
     for (std::size_t i = 1; i < lines.size(); ++i) {
         if (TrimView(lines[i]).empty()) continue;
-        if (AddStoredLine(s, lines[i])) Receipt_Display();
+        if (AddStoredLine(s, lines[i])) Receipt_Display(s);
     }
     if (s.gItemCount == 0) {
         // Not one product is on file any more: a sale discount on no line

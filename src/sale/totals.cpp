@@ -266,7 +266,7 @@ void Discount_Display(SaleState& s) {
     if (s.gItemCount >= 1 && s.gItemCount <= kMaxSaleLines) {
         s.gLines[s.gItemCount].note = Msg(Message::TotalDiscount) + " " + text;
         s.gLines[s.gItemCount].hasNote = true;
-        Receipt_Display();
+        Receipt_Display(s);
     }
     CIATime(Msg(Message::DiscountApplied) + " " + text, 5);
 }

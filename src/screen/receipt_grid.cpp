@@ -61,10 +61,9 @@ std::uint32_t GridBackColour() { return ColourValue(gSettings.gColour450); }
 std::uint32_t AlertColour() { return ColourValue(gSettings.gSelectedRowColour); }
 std::uint32_t LineColour() { return static_cast<std::uint32_t>(gSettings.gGreetingForeColour); }
 
-void Receipt_Display() {
-    Receipt_Clear_Highlight();
+void Receipt_Display(SaleState& sale) {
+    Receipt_Clear_Highlight(sale);
     ScreenModel& s = Screen();
-    const SaleState& sale = gSale;
     const bool orderMode = sale.gMode == RegisterMode::ReceivePO || sale.gMode == RegisterMode::PackOrder;
     const std::uint32_t line = LineColour(), alert = AlertColour();
 
@@ -106,36 +105,36 @@ void Receipt_Display() {
     }
 }
 
-void RT_Down_Click() {
-    Receipt_Clear_Highlight();
-    if (gSale.gTopLine < gSale.gItemCount) {
-        ++gSale.gTopLine;
-        Receipt_Display();
+void RT_Down_Click(SaleState& sale) {
+    Receipt_Clear_Highlight(sale);
+    if (sale.gTopLine < sale.gItemCount) {
+        ++sale.gTopLine;
+        Receipt_Display(sale);
     }
     Screen().SetFocus(kEntryBox);
 }
 
-void Rt_Up_Click() {
-    Receipt_Clear_Highlight();
-    if (gSale.gTopLine > 1) {
-        --gSale.gTopLine;
-        Receipt_Display();
+void Rt_Up_Click(SaleState& sale) {
+    Receipt_Clear_Highlight(sale);
+    if (sale.gTopLine > 1) {
+        --sale.gTopLine;
+        Receipt_Display(sale);
     }
     Screen().SetFocus(kEntryBox);
 }
 
-void Receipt_GetFocus(int index) {
-    Receipt_Clear_Highlight();
+void Receipt_GetFocus(SaleState& sale, int index) {
+    Receipt_Clear_Highlight(sale);
     if (index >= 1 && index <= kGridRows && !Screen().Text(Cell(kNumber, index)).empty()) {
         Screen().SetBackColour(Cell(kNumber, index), AlertColour());
-        gSale.gSelectedLine = gReg.gGridRowLine[index];
+        sale.gSelectedLine = gReg.gGridRowLine[index];
     }
     Screen().SetFocus(kEntryBox);
 }
 
-void Receipt_Clear_Highlight() {
+void Receipt_Clear_Highlight(SaleState& sale) {
     for (int r = 1; r <= kGridRows; ++r) Screen().SetBackColour(Cell(kNumber, r), kWhite);
-    gSale.gSelectedLine = 0;
+    sale.gSelectedLine = 0;
 }
 
 }  // namespace tarvo

@@ -1,13 +1,14 @@
 // The receipt grid of the register window: a title row, seven rows of six
-// cells showing the sale lines from gSale.gTopLine on, a total box with its
-// title, two scroll buttons and two separator lines. It holds no sale data,
-// only the map from its rows to sale lines (gReg.gGridRowLine) and the
-// highlighted line (gSale.gSelectedLine).
+// cells showing the lines of the sale it is handed from its top line
+// (gTopLine) on, a total box with its title, two scroll buttons and two
+// separator lines. It holds no sale data, only the map from its rows to sale
+// lines (gReg.gGridRowLine); the highlighted line is the sale's gSelectedLine.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "data/sale_state.h"
 #include "screen/control_table.h"
 
 namespace tarvo {
@@ -69,16 +70,16 @@ constexpr std::uint32_t kWhite = 16777215;
 
 // ---- operations ----------------------------------------------------------------
 
-// Rebuilds the seven rows from the sale lines, starting at gSale.gTopLine;
-// drops the highlight and the selection.
-void Receipt_Display();
-// The scroll buttons: one line down / up, focus back to the entry box.
-void RT_Down_Click();
-void Rt_Up_Click();
+// Rebuilds the seven rows from the lines of `sale`, starting at its
+// gTopLine; drops the highlight and the sale's selection.
+void Receipt_Display(SaleState& sale);
+// The scroll buttons: `sale` one line down / up, focus back to the entry box.
+void RT_Down_Click(SaleState& sale);
+void Rt_Up_Click(SaleState& sale);
 // The number cell of grid row `index` (1..7) was touched: highlights that
-// row's line and selects it, when the row shows a line.
-void Receipt_GetFocus(int index);
-// Removes the highlight and the selection.
-void Receipt_Clear_Highlight();
+// row's line and selects it in `sale`, when the row shows a line.
+void Receipt_GetFocus(SaleState& sale, int index);
+// Removes the highlight and the sale's selection.
+void Receipt_Clear_Highlight(SaleState& sale);
 
 }  // namespace tarvo

@@ -511,7 +511,7 @@ TEST_F(KeyboardTest, CellsHandTheFocusBackToTheEntryBox) {
 TEST_F(KeyboardTest, TouchingALineNumberSelectsTheLine) {
     for (int i = 1; i <= 9; ++i) AddLine(std::to_string(i), 1, Money::FromUnits(1));
     gSale.gTopLine = 3;
-    Receipt_Display();
+    Receipt_Display(gSale);
     Control_GotFocus(Id(Control::Rt_Number, 2));
     EXPECT_EQ(gSale.gSelectedLine, 4);
     EXPECT_EQ(screen.Focus(), kEntryBox);

@@ -819,7 +819,7 @@ TEST_F(ProductEntryTest, ALineTheTotalsRefuseLeavesTheSaleAndTheEntryAsTheyWere)
     for (int i = 1; i <= 92; ++i) PlaceLine("1001", 99998, Money::FromUnits(99999999));
     gSale.gTopLine = 86;
     Totals_Update();
-    Receipt_Display();
+    Receipt_Display(gSale);
     SaleState& s = gSale;
     s.gQuantity = 99998;
     s.gVoidMode = true;

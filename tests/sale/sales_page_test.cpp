@@ -440,7 +440,7 @@ TEST_F(SalesPageTest, AChangeTheTotalsCannotHoldLeavesSaleAndScreenAsTheyWere) {
         c.prepare();
         Line("A", 2, "10.00", "tt ");
         Line("B", 1, "3.50", "tt ");
-        Receipt_Display();
+        Receipt_Display(gSale);
         const SaleState before = gSale;
         auto shown = [this] {
             std::vector<std::string> texts{screen.Text(kSaleTotalCell)};

@@ -85,7 +85,7 @@ TEST_F(ReceiptAreaTest, ShowWhileShownLeavesTheRowsAsTheyWere) {
     gSale.gLines[1].description = "Soap";
     gSale.gLines[1].quantity = 2;
     Receipt_Show();
-    Receipt_Display();
+    Receipt_Display(gSale);
     gSale.gLines[1].description = "changed since";
     gReg.gReceiptAreaContent = ReceiptAreaContent::Panel;
     Receipt_Show();

@@ -105,7 +105,7 @@ TEST_F(ReceiptGridTest, CellsShowTheLineInItsDisplayForms) {
     for (const Case& c : cases) {
         gSale = SaleState{};
         Add("Milk", c.quantity, c.price, c.extension, "GP ");
-        Receipt_Display();
+        Receipt_Display(gSale);
         EXPECT_EQ(Row(1), c.shown) << c.quantity << " " << c.price << " " << c.extension;
     }
 }
@@ -131,7 +131,7 @@ TEST_F(ReceiptGridTest, RowTextColourFollowsTheSignOrTheExpectedQuantity) {
         gSale = SaleState{};
         gSale.gMode = c.mode;
         Add("Line", c.quantity, "1", c.extension, c.tax);
-        Receipt_Display();
+        Receipt_Display(gSale);
         for (const GridColumn& col : kGridColumns)
             EXPECT_EQ(screen.State({col.cell, 1}).foreColour, c.colour)
                 << "mode " << RegisterMode_Name(c.mode) << " qty " << c.quantity << " ext " << c.extension << " "
@@ -154,9 +154,9 @@ TEST_F(ReceiptGridTest, SevenRowWindowStartsAtTheTopLine) {
     };
     for (const Case& c : cases) {
         gSale.gTopLine = 1;
-        Receipt_Display();  // every row filled before
+        Receipt_Display(gSale);  // every row filled before
         gSale.gTopLine = c.topLine;
-        Receipt_Display();
+        Receipt_Display(gSale);
         EXPECT_EQ(Numbers(), c.numbers) << "top line " << c.topLine;
         for (int r = 1; r <= kGridRows; ++r) {
             if (c.numbers[r - 1].empty()) {
@@ -170,9 +170,9 @@ TEST_F(ReceiptGridTest, SevenRowWindowStartsAtTheTopLine) {
 
 TEST_F(ReceiptGridTest, EmptySaleEmptiesEveryRow) {
     AddLines(3);
-    Receipt_Display();
+    Receipt_Display(gSale);
     gSale.gItemCount = 0;
-    Receipt_Display();
+    Receipt_Display(gSale);
     for (int r = 1; r <= kGridRows; ++r) EXPECT_EQ(Row(r), "|||||") << r;
 }
 
@@ -180,13 +180,13 @@ TEST_F(ReceiptGridTest, NoteTakesARowOfItsOwnAndNeedsRoomBelowItsLine) {
     AddLines(8);
     AddNote(2, "gift wrap");
     AddNote(6, "engraved");
-    Receipt_Display();
+    Receipt_Display(gSale);
     EXPECT_EQ(Numbers(), (std::vector<std::string>{"1", "2", "", "3", "4", "5", "6"}));
     EXPECT_EQ(Row(3), "|gift wrap||||");
     EXPECT_EQ(gReg.gGridRowLine[3], 2);
     // Line 6 stands on row 7: its note has no room until the grid scrolls.
     gSale.gTopLine = 2;
-    Receipt_Display();
+    Receipt_Display(gSale);
     EXPECT_EQ(Numbers(), (std::vector<std::string>{"2", "", "3", "4", "5", "6", ""}));
     EXPECT_EQ(Row(7), "|engraved||||");
     EXPECT_EQ(gReg.gGridRowLine[7], 6);
@@ -195,10 +195,10 @@ TEST_F(ReceiptGridTest, NoteTakesARowOfItsOwnAndNeedsRoomBelowItsLine) {
 TEST_F(ReceiptGridTest, NoteRowKeepsTheTextColourItHad) {
     Add("Return", -1, "2", "-2");
     Add("Sold", 1, "2", "2");
-    Receipt_Display();  // row 2 in the line colour
+    Receipt_Display(gSale);  // row 2 in the line colour
     gSale.gLines[1].hasNote = true;
     gSale.gLines[1].note = "reason: damaged";
-    Receipt_Display();
+    Receipt_Display(gSale);
     EXPECT_EQ(Cell(Control::Rt_Description, 2), "reason: damaged");
     EXPECT_EQ(screen.State({Control::Rt_Description, 2}).foreColour, kLineText);
     EXPECT_EQ(screen.State({Control::Rt_Description, 3}).foreColour, kLineText);
@@ -209,7 +209,7 @@ TEST_F(ReceiptGridTest, StockCountShowsOnlyNumbersDescriptionsAndQuantities) {
     Add("Other", 1, "1", "1", "T  ");
     AddNote(1, "shelf 3");
     gSale.gStockCount = true;
-    Receipt_Display();
+    Receipt_Display(gSale);
     EXPECT_EQ(Row(1), "1|Counted||4||");
     EXPECT_EQ(Row(2), "|shelf 3||||");
     EXPECT_EQ(Row(3), "2|Other||1||");
@@ -218,9 +218,9 @@ TEST_F(ReceiptGridTest, StockCountShowsOnlyNumbersDescriptionsAndQuantities) {
 TEST_F(ReceiptGridTest, ScrollButtonsMoveTheTopLineWithinTheSale) {
     AddLines(3);
     gSale.gTopLine = 1;
-    Receipt_Display();
+    Receipt_Display(gSale);
     struct Step {
-        void (*click)();
+        void (*click)(SaleState&);
         std::int16_t topLine;
         const char* row1;
     } steps[] = {
@@ -229,9 +229,9 @@ TEST_F(ReceiptGridTest, ScrollButtonsMoveTheTopLineWithinTheSale) {
         {Rt_Up_Click, 2, "2"},   {Rt_Up_Click, 1, "1"},   {Rt_Up_Click, 1, "1"},
     };
     for (const Step& s : steps) {
-        Receipt_GetFocus(1);
+        Receipt_GetFocus(gSale, 1);
         screen.SetFocus({Control::Rt_Number, 1});
-        s.click();
+        s.click(gSale);
         EXPECT_EQ(gSale.gTopLine, s.topLine);
         EXPECT_EQ(Cell(Control::Rt_Number, 1), s.row1);
         EXPECT_EQ(gSale.gSelectedLine, 0);
@@ -244,15 +244,15 @@ TEST_F(ReceiptGridTest, TouchingARowSelectsItsLineOnlyWhenItShowsOne) {
     AddLines(5);
     AddNote(4, "note");
     gSale.gTopLine = 3;
-    Receipt_Display();  // rows: 3, 4, note, 5, empty, empty, empty
-    Receipt_GetFocus(2);
+    Receipt_Display(gSale);  // rows: 3, 4, note, 5, empty, empty, empty
+    Receipt_GetFocus(gSale, 2);
     EXPECT_EQ(gSale.gSelectedLine, 4);
     EXPECT_EQ(screen.State({Control::Rt_Number, 2}).backColour, kAlert);
     EXPECT_EQ(screen.Focus(), (ControlId{Control::txtDEA, 0}));
 
     for (int index : {3, 6, 0, 8}) {  // note row, empty row, no such row
-        Receipt_GetFocus(2);
-        Receipt_GetFocus(index);
+        Receipt_GetFocus(gSale, 2);
+        Receipt_GetFocus(gSale, index);
         EXPECT_EQ(gSale.gSelectedLine, 0) << index;
         for (int r = 1; r <= kGridRows; ++r)
             EXPECT_EQ(screen.State({Control::Rt_Number, r}).backColour, kWhite) << index;
@@ -262,11 +262,11 @@ TEST_F(ReceiptGridTest, TouchingARowSelectsItsLineOnlyWhenItShowsOne) {
 
 TEST_F(ReceiptGridTest, AnyRedisplayDropsTheHighlight) {
     AddLines(2);
-    Receipt_Display();
-    Receipt_GetFocus(1);
+    Receipt_Display(gSale);
+    Receipt_GetFocus(gSale, 1);
     ASSERT_EQ(gSale.gSelectedLine, 1);
     Add("New");
-    Receipt_Display();
+    Receipt_Display(gSale);
     EXPECT_EQ(gSale.gSelectedLine, 0);
     // White whatever back colour the grid cells have.
     EXPECT_EQ(screen.State({Control::Rt_Number, 1}).backColour, kWhite);

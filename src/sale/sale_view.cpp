@@ -1,0 +1,13 @@
+#include "sale/sale_view.h"
+
+#include "sale/sale.h"
+#include "screen/receipt_grid.h"
+
+namespace tarvo {
+
+void Receipt_Display() { Receipt_Display(CurrentSale().State()); }
+void RT_Down_Click() { RT_Down_Click(CurrentSale().State()); }
+void Rt_Up_Click() { Rt_Up_Click(CurrentSale().State()); }
+void Receipt_GetFocus(int index) { Receipt_GetFocus(CurrentSale().State(), index); }
+
+}  // namespace tarvo

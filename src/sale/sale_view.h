@@ -1,0 +1,13 @@
+// The view's operations on the register's sale, for callers that do not
+// hold the sale yet: each takes CurrentSale() and hands its state to the
+// view (screen/receipt_grid), which draws only what it is given.
+#pragma once
+
+namespace tarvo {
+
+void Receipt_Display();
+void RT_Down_Click();
+void Rt_Up_Click();
+void Receipt_GetFocus(int index);
+
+}  // namespace tarvo
