@@ -383,7 +383,7 @@ void CardPayments::Card_Settlement() {
     operation_ = Operation::Settlement;
     CIATime(Msg(Message::RequestInProgressPleaseWait), 5);
     SettleTimeout_Compute();
-    Summary_Show();
+    Summary_Show(sale_.State());
     Wait_ForResponse();
 }
 
@@ -983,7 +983,7 @@ void CardPayments::Network_Settlement() {
     if (request.timeoutMs <= 0) request.timeoutMs = 120000;
     Log("Batch close request sent to " + base + "tran");
     operation_ = Operation::NetworkSettlement;
-    Summary_Show();
+    Summary_Show(sale_.State());
     Wait_ForResponse();
     const std::uint64_t exchange = settleExchange_ = ++exchangeCount_;
     RunInBackground<card::HttpReply>(

@@ -215,7 +215,7 @@ void PromptInCIA_Enter() {
     case 6:
         ClearMessageLine();
         Greeting_Hide();
-        Summary_Show();
+        Summary_Show(s);
         // Whatever reached the entry box meanwhile is no answer: the next scan starts afresh.
         EntryReady();
         break;

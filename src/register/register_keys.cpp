@@ -570,7 +570,7 @@ bool PaymentPage_Open(Sale& current) {
         return false;
     }
     gReg.gKeyPage = KeyPage::Payment;
-    Summary_Show();
+    Summary_Show(sale);
     PaymentButtons_Show();
     sale.gBalanceDue = sale.gTotal;
     Payment_Display();
@@ -644,7 +644,7 @@ void BOp_Click(Sale& sale, int index) {
         if (Entry().empty())
             Say(Message::InvalidEntry);
         else
-            Product_EnterCode(Entry());
+            Product_EnterCode(sale.State(), Entry());
         break;
     default: return;
     }
@@ -709,7 +709,7 @@ void BarCode_Change(Sale& sale) {
     }
     std::string text = Screen().Text(kEntryBox);
     if (!text.empty() && text[0] != '%') {
-        Product_EnterCode(text);
+        Product_EnterCode(sale.State(), text);
     } else if (!text.empty() && gSettings.gCardEnabled && sale.LineCount() > 0 && !sale.State().gTotal.IsZero()) {
         // A card swipe. The track data never stays on the screen.
         Screen().SetText(kEntryBox, "");

@@ -118,7 +118,7 @@ void Client_Process(Sale& sale) {
         Open_FileNewClient();
         Client_GetInformationNew(s);
     }
-    Client_ShowInformation();
+    Client_ShowInformation(s);
     CIATime(Msg(Message::Client) + " " + s.gClientName, 5);
     const double discount = s.gClientDiscount;
     if (discount > 0 && discount <= 100) {

@@ -272,7 +272,7 @@ void Payment_Process(Sale& sale, int index) {
         return;
     }
     if (gReg.gReceiptAreaContent != ReceiptAreaContent::Totals) {
-        Summary_Show();
+        Summary_Show(s);
         Tenders_Clear(s);
         Tender_Finish(sale, index);
         return;

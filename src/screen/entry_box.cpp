@@ -47,8 +47,7 @@ void mNumeric_Click(int n) {
     DEA_AddNumber(KeypadText(n));
 }
 
-void Product_EnterCode(const std::string& code) {
-    SaleState& sale = gSale;
+void Product_EnterCode(SaleState& sale, const std::string& code) {
     // A bar code may carry its price.
     const ProductCode scanned = Product_SplitPriceCode(sale.gCaseLetter + code);
     sale.gCaseLetter.clear();

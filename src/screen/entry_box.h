@@ -5,6 +5,8 @@
 #pragma once
 #include <string>
 
+#include "data/sale_state.h"
+
 namespace tarvo {
 
 // Empties the entry box and gives it the focus; typing is masked with "*"
@@ -21,9 +23,9 @@ void DEA_AddNumber(const std::string& text);
 const std::string& KeypadText(int n);
 void mNumeric_Click(int n);
 
-// The entry box's text taken as a product code (with the case letter in
-// front): the product is added, or "Not Found" is reported on the message
+// The entry box's text taken as a product code (with the case letter of
+// `sale` in front): the product is added to `sale`, or "Not Found" is reported on the message
 // line, in the timed panel and with the alert sound.
-void Product_EnterCode(const std::string& code);
+void Product_EnterCode(SaleState& sale, const std::string& code);
 
 }  // namespace tarvo

@@ -53,7 +53,7 @@ void Summary_Hide() {
     s.Show(kBalanceCaption, false);
 }
 
-void Summary_Show() {
+void Summary_Show(const SaleState& sale) {
     gReg.gReceiptAreaContent = ReceiptAreaContent::Totals;
     All_Hide();
     ScreenModel& s = Screen();
@@ -70,7 +70,6 @@ void Summary_Show() {
     s.SetBackColour(Amount(11), back);
     s.SetForeColour(Amount(11), LineColour());
 
-    const SaleState& sale = gSale;
     s.SetText(Amount(1), sale.gSubtotal.Format(kAmountPattern));
     if (!sale.gSaleDiscount.IsZero()) {
         s.SetText(Amount(2), sale.gSaleDiscount.Format("$-###,##0.00"));
@@ -95,9 +94,8 @@ void Physical_Activate() {
     for (const ControlId& id : kPhysicalLabels) Screen().Show(id, true);
 }
 
-void Client_ShowInformation() {
+void Client_ShowInformation(const SaleState& sale) {
     gReg.gReceiptAreaContent = ReceiptAreaContent::Panel;
-    const SaleState& sale = gSale;
     std::string text = Msg(Message::Client) + ": " + sale.gClientName + kCrLf + sale.gClientAddress + kCrLf +
                        sale.gClientPhone + kCrLf + Msg(Message::Standing) + " " + sale.gClientExtra + kCrLf +
                        Msg(Message::PriceIndex) + " " + std::to_string(sale.gClientPriceLevel) + kCrLf +

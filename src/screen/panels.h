@@ -2,6 +2,7 @@
 // sale, the physical-count labels, the client summary, and the freeze of the
 // totals, entry box, message line and mode box during a card request.
 #pragma once
+#include "data/sale_state.h"
 #include "kernel/register_context.h"
 
 namespace tarvo {
@@ -9,15 +10,16 @@ namespace tarvo {
 // Hides every panel of the receipt area: the totals panel, the receipt grid,
 // both message boxes, the count labels and the printout (not the greeting).
 void All_Hide();
-// Fills the totals panel from the sale's totals and shows it alone
+// Fills the totals panel from the totals of `sale` and shows it alone
 // (gReceiptAreaContent 1).
-void Summary_Show();
+void Summary_Show(const SaleState& sale);
 void Summary_Hide();
 // The count labels: emptied and hidden / shown, with stock-count mode on.
 void Physical_Hide();
 void Physical_Activate();
-// The attached client's summary in the message box (gReceiptAreaContent 2).
-void Client_ShowInformation();
+// The summary of the client attached to `sale` in the message box
+// (gReceiptAreaContent 2).
+void Client_ShowInformation(const SaleState& sale);
 // Disable / enable the totals cells, entry box, message line and mode box
 // around a card request (visibility unchanged).
 void ReceiptArea_Deactivate();

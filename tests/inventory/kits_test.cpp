@@ -111,7 +111,7 @@ protected:
 
     void Scan(const std::string& code, double quantity = 1) {
         gSale.gQuantity = quantity;
-        Product_EnterCode(code);
+        Product_EnterCode(gSale, code);
     }
 
     std::vector<Line> Lines() const {

@@ -630,7 +630,7 @@ TEST_F(PromptLineTest, NoPaymentReferenceRemovesTheTender) {
         gSale.gTotal = Money::FromUnits(5);
         gSale.gPaymentCount = 1;
         gSale.gPayments[1].amount = Money::FromUnits(5);
-        Summary_Show();
+        Summary_Show(gSale);
         Payment_Display();
         ASSERT_EQ(screen.Text(tenderRow), "$5.00");
         Ask(8, Message::EnterPaymentReferenceInformation);

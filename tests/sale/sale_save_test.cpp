@@ -424,7 +424,7 @@ TEST_F(SaleSaveTest, ForeignTenderSavesItsExchangeAndChangeLines) {
         AddLine("4001", "EURO-A", 1, "55.1", "55.1");
         Totals("55.1", "2.75", "57.85");
         // The payment page, as the payment key opens it.
-        Summary_Show();
+        Summary_Show(gSale);
         gSale.gBalanceDue = gSale.gTotal;
         Payment_Display();
         for (const auto& [key, typed] : c.presses) {

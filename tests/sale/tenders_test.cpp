@@ -103,7 +103,7 @@ protected:
     void OpenPage(const char* total, int items = 1) {
         gSale.gTotal = M(total);
         gSale.gItemCount = items;
-        Summary_Show();
+        Summary_Show(gSale);
         gSale.gBalanceDue = gSale.gTotal;
         Payment_Display();
         keys.calls.clear();

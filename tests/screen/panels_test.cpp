@@ -106,8 +106,8 @@ TEST_F(PanelsTest, EveryShowRoutineLeavesOnlyItsOwnPanelInTheArea) {
         ReceiptAreaContent content;
     } cases[] = {
         {"Receipt_Show", Receipt_Show, {"grid"}, ReceiptAreaContent::Grid},
-        {"Summary_Show", Summary_Show, {"totals"}, ReceiptAreaContent::Totals},
-        {"Client_ShowInformation", Client_ShowInformation, {"message box"}, ReceiptAreaContent::Panel},
+        {"Summary_Show", [] { Summary_Show(gSale); }, {"totals"}, ReceiptAreaContent::Totals},
+        {"Client_ShowInformation", [] { Client_ShowInformation(gSale); }, {"message box"}, ReceiptAreaContent::Panel},
         {"MessageWithNoEnd_Show", MessageWithNoEnd_Show, {"message box"}, ReceiptAreaContent::Panel},
         {"MessageWithTimerToEnd_Show", MessageWithTimerToEnd_Show, {"timed box"}, ReceiptAreaContent::Panel},
         {"Printout_Show", Printout_Show, {"printout"}, ReceiptAreaContent::Panel},
@@ -169,7 +169,7 @@ TEST_F(PanelsTest, SummaryShowsTheSaleTotals) {
             gSale.gTax2 = *Money::Parse(c.tax2);
             gSale.gTax3 = *Money::Parse(c.tax3);
             gSale.gTotal = *Money::Parse(c.total);
-            Summary_Show();
+            Summary_Show(gSale);
             for (int k = 1; k <= 6; ++k)
                 EXPECT_EQ(screen.Text(Amount(k)), c.amounts[k - 1]) << c.subtotal << " row " << k;
             EXPECT_EQ(screen.Text(Title(2)), c.discountTitle) << "language " << language;
@@ -180,7 +180,7 @@ TEST_F(PanelsTest, SummaryShowsTheSaleTotals) {
 TEST_F(PanelsTest, SummaryColoursAndTheTenderRowsItLeavesAlone) {
     for (int k = 7; k <= 11; ++k) screen.SetText(Amount(k), "tender " + std::to_string(k));
     screen.SetText(Title(8), "Cash ");
-    Summary_Show();
+    Summary_Show(gSale);
     for (int k = 1; k <= 10; ++k) {
         for (const ControlId& id : {Title(k), Amount(k)}) {
             EXPECT_TRUE(screen.Enabled(id));
@@ -200,15 +200,15 @@ TEST_F(PanelsTest, SummaryTwiceLeavesTheSamePicture) {
     gSale.gSubtotal = Money::FromUnits(12);
     gSale.gTax1 = Money::FromCents(60);
     gSale.gTotal = Money::FromCents(1260);
-    Summary_Show();
+    Summary_Show(gSale);
     std::string first = TotalsPicture();
-    Summary_Show();
+    Summary_Show(gSale);
     EXPECT_EQ(TotalsPicture(), first);
 }
 
 TEST_F(PanelsTest, SummaryHideHidesTheTotalsAndKeepsTheirTexts) {
     gSale.gTotal = Money::FromUnits(3);
-    Summary_Show();
+    Summary_Show(gSale);
     Summary_Hide();
     for (const ControlId& id : PanelControls(kTotals)) {
         EXPECT_FALSE(screen.Visible(id)) << id.name << id.index;
@@ -256,7 +256,7 @@ TEST_F(PanelsTest, ClientSummaryReadsLineByLine) {
         gSettings.gLanguage = c.language;
         gSale.gClientPriceLevel = c.priceLevel;
         gSale.gClientDiscount = c.discount;
-        Client_ShowInformation();
+        Client_ShowInformation(gSale);
         EXPECT_EQ(screen.Text({Control::Txt_All, 0}), c.text);
         EXPECT_TRUE(screen.Visible({Control::Txt_All, 0}));
         EXPECT_EQ(gReg.gReceiptAreaContent, ReceiptAreaContent::Panel);
@@ -264,12 +264,12 @@ TEST_F(PanelsTest, ClientSummaryReadsLineByLine) {
     // The shortest form, without binary noise.
     gSettings.gLanguage = 1;
     gSale.gClientDiscount = 0.1 + 0.2;
-    Client_ShowInformation();
+    Client_ShowInformation(gSale);
     EXPECT_NE(screen.Text({Control::Txt_All, 0}).find("Discount %:   0.3\r\n"), std::string::npos);
 
     gSettings.gLanguage = 2;
     gSale.gClientPriceLevel = 2;
-    Client_ShowInformation();
+    Client_ShowInformation(gSale);
     const std::string& french = screen.Text({Control::Txt_All, 0});
     EXPECT_NE(french.find("\r\n" + Msg(Message::PriceIndex) + " 2\r\n"), std::string::npos);
     EXPECT_NE(french.find("(" + Msg(Message::TouchOrClickEnterButtonToContinue) + ")"), std::string::npos);
@@ -277,7 +277,7 @@ TEST_F(PanelsTest, ClientSummaryReadsLineByLine) {
 }
 
 TEST_F(PanelsTest, CardRequestFreezesTheTotalsAndEntryWithoutMovingThem) {
-    Summary_Show();
+    Summary_Show(gSale);
     screen.Show({Control::txtDEA, 0}, true);
     screen.Show({Control::Txt_Mode, 0}, false);  // hidden stays hidden
     std::vector<ControlId> frozen = PanelControls(kTotals);
