@@ -45,7 +45,7 @@ void BM_ReceiptDisplay(benchmark::State& state) {
     Reg().services.saleObserver = &saleEvents;
     gReg = RegisterState{};
     FillSale();
-    Receipt_Show();
+    Receipt_Show(gSale);
     int top = 1;
     for (auto _ : state) {
         // The newest lines as after an entry, and scrolled positions in turn.

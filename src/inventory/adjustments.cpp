@@ -56,7 +56,7 @@ void Adjustment_Start(SaleState& sale) {
     Mode_Display();
     Screen().SetText(kMessageLine, "");
     Greeting_Hide();
-    Receipt_Show();
+    Receipt_Show(sale);
     DEA_Reset();
 }
 
@@ -64,7 +64,7 @@ void Adjustment_Cancel(SaleState& sale) {
     sale.gMode = gSettings.gHomeMode;
     Physical_Hide();
     Greeting_Hide();
-    Receipt_Show();
+    Receipt_Show(sale);
     Sale_Start();
     CIATime(Msg(Message::StockAdjustmentTerminated), 5);
     gReg.gTimedMessage = Msg(Message::OperationCanceledTitle);

@@ -154,7 +154,7 @@ void Purchase_Cancel(Sale& sale) {
     sale.State().gMode = gSettings.gHomeMode;
     Physical_Hide();
     MessageWithNoEnd_Hide();
-    Receipt_Show();
+    Receipt_Show(sale.State());
     Sale_Start();
     Screen().SetText(kMessageLine, "");
     CIATime(CancelledNotice(), 5);

@@ -25,6 +25,7 @@
 #include "sale/sale.h"
 #include "sale/sale_save.h"
 #include "sale/sale_start.h"
+#include "sale/sale_view.h"
 #include "sale/tenders.h"
 #include "sale/totals.h"
 #include "screen/controls.h"
@@ -233,7 +234,7 @@ void PromptInCIA_Enter() {
         if (Printout_Next()) return;
         ClearMessageLine();
         Buttons_Unlock();
-        Receipt_Show();
+        Receipt_Show(s);
         SaleEnd_AfterPrintout();
         break;
     default: break;

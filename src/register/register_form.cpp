@@ -49,7 +49,7 @@ bool Form_Load(const std::function<bool(std::string&)>& loadDataAndSettings, std
     Cards().Card_Load();
     Suspend_CheckAtLoad();
     Variables_Set();
-    Receipt_Show();
+    Receipt_Show(sale.State());
     Communication_Configure();
     Register_Reset(sale.State());
     DEA_Reset();

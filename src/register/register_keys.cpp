@@ -38,6 +38,7 @@
 #include "sale/product_entry.h"
 #include "sale/sale_save.h"
 #include "sale/sale_start.h"
+#include "sale/sale_view.h"
 #include "sale/sales_page.h"
 #include "sale/tenders.h"
 #include "sale/totals.h"
@@ -405,7 +406,7 @@ void EnterDeclaration() {
 }
 
 void Enter(Sale& sale) {
-    if (Screen().Visible(kMessageBox)) Receipt_Show();
+    if (Screen().Visible(kMessageBox)) Receipt_Show(sale.State());
     if (gReg.gPromptLineActive) {
         PromptInCIA_Enter();
         return;
@@ -541,7 +542,7 @@ void BSys_Click(Sale& sale, int index) {
         if (index == 3) s.SetFontSize(key, 10);
         s.SetEnabled(key, !Trim(caption).empty());
     }
-    if (gReg.gReceiptAreaContent != ReceiptAreaContent::Grid) Receipt_Show();
+    if (gReg.gReceiptAreaContent != ReceiptAreaContent::Grid) Receipt_Show(sl);
     gReg.gKeyPage = kMenuPages[index - 1];
     if (index == 3) Online_Stock_SetButton();
     if (index == 6 && !sl.gChange.IsZero()) MessageLine_Clear();

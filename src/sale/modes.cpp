@@ -129,12 +129,12 @@ void CountStock(SaleState& s) {
         s.gMode = gSettings.gHomeMode;
         Physical_Hide();
         SayUntilReplaced(Message::InventoryCountDisabled);
-        Receipt_Show();
+        Receipt_Show(s);
         Printing().Printer_Close(true);
     } else {
         s.gMode = RegisterMode::StockCount;
         s.gStockCount = true;
-        Physical_Activate();
+        Physical_Activate(s);
         SayUntilReplaced(Message::InventoryCountEnabled);
         Receipt_Hide();
     }
@@ -154,11 +154,11 @@ void ChangePrice(SaleState& s) {
                 SayUntilReplaced(Message::PriceChangeDeactivated);
                 s.gStockCount = false;
                 Physical_Hide();
-                Receipt_Show();
+                Receipt_Show(s);
             } else {
                 s.gMode = RegisterMode::ChangePrice;
                 SayUntilReplaced(Message::BeginByScanningInputtingProduct);
-                Mode_PriceChange_Activate();
+                Mode_PriceChange_Activate(s);
             }
             Mode_Display(s);
         }
@@ -263,7 +263,7 @@ void Mode_Process(SaleState& s, int key) {
         s.gMode = RegisterMode::Sales;
         s.gStockCount = false;
         Physical_Hide();
-        Receipt_Show();
+        Receipt_Show(s);
         Sale_Start(s);
         Screen().SetText(kMessageLine, "");
         return;

@@ -512,7 +512,7 @@ LineOutcome AddProduct(SaleState& s, const ProductMatch& product, const LineRequ
     if (!kitPart) s.gLineKind = KindText(request.kind);
     if (auto refused = EntryRefused(s)) return *refused;
     if (IsFetchedOrderMode(s.gMode)) return CountIntoFetchedOrder(s, product, request);
-    if (gReg.gReceiptAreaContent != ReceiptAreaContent::Grid) Receipt_Show();
+    if (gReg.gReceiptAreaContent != ReceiptAreaContent::Grid) Receipt_Show(s);
     if (s.gItemCount == 0 && request.voided) return LineOutcome{};
     // A product entered at this register alone has no product record to sell from.
     const std::optional<std::string_view> record = ProductRecord(product);

@@ -216,7 +216,7 @@ void Sale_Start(SaleState& sale) {
     Lines_Clear(sale);
     Tenders_Clear(sale);
     Totals_Update();
-    Receipt_Show();
+    Receipt_Show(sale);
     Receipt_Display(sale);
     Receipt_ClearColumns();
 

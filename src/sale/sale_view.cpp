@@ -1,6 +1,8 @@
 #include "sale/sale_view.h"
 
 #include "sale/sale.h"
+#include "screen/panels.h"
+#include "screen/receipt_area.h"
 #include "screen/receipt_grid.h"
 
 namespace tarvo {
@@ -9,5 +11,7 @@ void Receipt_Display() { Receipt_Display(CurrentSale().State()); }
 void RT_Down_Click() { RT_Down_Click(CurrentSale().State()); }
 void Rt_Up_Click() { Rt_Up_Click(CurrentSale().State()); }
 void Receipt_GetFocus(int index) { Receipt_GetFocus(CurrentSale().State(), index); }
+void Receipt_Show() { Receipt_Show(CurrentSale().State()); }
+void Mode_PriceChange_Activate() { Mode_PriceChange_Activate(CurrentSale().State()); }
 
 }  // namespace tarvo

@@ -9,5 +9,7 @@ void Receipt_Display();
 void RT_Down_Click();
 void Rt_Up_Click();
 void Receipt_GetFocus(int index);
+void Receipt_Show();
+void Mode_PriceChange_Activate();
 
 }  // namespace tarvo

@@ -96,10 +96,12 @@ void MessageWithTimerToEnd_Hide() { Screen().Show(kTimedBox, false); }
 void Message_Timer_Timer() {
     Reg().timers->Stop(TimerId::Message);
     MessageWithTimerToEnd_Hide();
-    if (gSale.gMode == RegisterMode::ChangePrice)
-        Mode_PriceChange_Activate();
+    // A timer has no caller to hand it the sale: it takes the program's.
+    SaleState& sale = gSale;
+    if (sale.gMode == RegisterMode::ChangePrice)
+        Mode_PriceChange_Activate(sale);
     else
-        Receipt_Show();
+        Receipt_Show(sale);
 }
 
 void MessageAll_Hide() {

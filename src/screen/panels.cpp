@@ -89,8 +89,8 @@ void Physical_Hide() {
     for (const ControlId& id : kPhysicalLabels) Screen().Show(id, false);
 }
 
-void Physical_Activate() {
-    gSale.gStockCount = true;
+void Physical_Activate(SaleState& sale) {
+    sale.gStockCount = true;
     for (const ControlId& id : kPhysicalLabels) Screen().Show(id, true);
 }
 
@@ -109,13 +109,13 @@ void Client_ShowInformation(const SaleState& sale) {
 void ReceiptArea_Deactivate() { SetReceiptAreaEnabled(false); }
 void ReceiptArea_Activate() { SetReceiptAreaEnabled(true); }
 
-void Mode_PriceChange_Activate() {
+void Mode_PriceChange_Activate(SaleState& sale) {
     // The count panel takes the grid's place as the sale-entry view: product
     // entry fills it and must not bring the grid back over it, so the area
     // counts as showing the entry view (0).
     gReg.gReceiptAreaContent = ReceiptAreaContent::Grid;
     All_Hide();
-    Physical_Activate();
+    Physical_Activate(sale);
     for (Control label : {Control::Lbl_Phys_Code, Control::Lbl_Phys_Desc, Control::Lbl_Phys_Quantity})
         Screen().SetCaption(ControlId{label, 0}, "");
     SaleEngine().OnlineProduct_Clear();

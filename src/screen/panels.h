@@ -16,7 +16,7 @@ void Summary_Show(const SaleState& sale);
 void Summary_Hide();
 // The count labels: emptied and hidden / shown, with stock-count mode on.
 void Physical_Hide();
-void Physical_Activate();
+void Physical_Activate(SaleState& sale);
 // The summary of the client attached to `sale` in the message box
 // (gReceiptAreaContent 2).
 void Client_ShowInformation(const SaleState& sale);
@@ -25,7 +25,8 @@ void Client_ShowInformation(const SaleState& sale);
 void ReceiptArea_Deactivate();
 void ReceiptArea_Activate();
 
-// The empty price-change panel in the receipt area, waiting for a product.
-void Mode_PriceChange_Activate();
+// The empty price-change panel in the receipt area, waiting for a product
+// (`sale` counts as a stock count while it shows).
+void Mode_PriceChange_Activate(SaleState& sale);
 
 }  // namespace tarvo

@@ -64,12 +64,12 @@ void Receipt_Hide() {
     s.SetVisible(Id(Control::Line_Total, 1), false);
 }
 
-void Receipt_Show() {
+void Receipt_Show(const SaleState& sale) {
     gReg.gReceiptAreaContent = ReceiptAreaContent::Grid;
     All_Hide();
     ScreenModel& s = Screen();
     const std::uint32_t back = GridBackColour();
-    const bool orderMode = gSale.gMode == RegisterMode::ReceivePO || gSale.gMode == RegisterMode::PackOrder;
+    const bool orderMode = sale.gMode == RegisterMode::ReceivePO || sale.gMode == RegisterMode::PackOrder;
 
     ForEachGridTitle([&](const ControlId& id) { s.SetVisible(id, true); });
     // In the order modes the tax column holds the expected quantities.

@@ -25,8 +25,9 @@ const std::vector<PlacedControl>& TotalsPanelLayout();
 // Takes the receipt grid out of the receipt area (the cells keep their texts).
 void Receipt_Hide();
 // Hides every panel of the receipt area and shows the receipt grid, with the
-// rows as they were (gReceiptAreaContent 0).
-void Receipt_Show();
+// rows as they were (gReceiptAreaContent 0); the tax column is titled for
+// the mode of `sale`.
+void Receipt_Show(const SaleState& sale);
 // Captions, fonts and colours of the totals panel in the user's language, and
 // the card gateway's credentials; once at start, after the settings are read.
 void Variables_Set();

@@ -384,11 +384,11 @@ TEST_F(PrintScreenTest, NoCashierLineWithNobodyLoggedIn) {
 // ---- Mode_PriceChange_Activate ------------------------------------------------------------
 
 TEST_F(ScreenActionsTest, PriceChangePanelStartsEmptyInStockCountMode) {
-    Receipt_Show();
+    Receipt_Show(gSale);
     for (Control label : {Control::Lbl_Phys_Code, Control::Lbl_Phys_Desc, Control::Lbl_Phys_Quantity})
         screen.SetCaption({label, 0}, "old");
     screen.SetText({Control::txtDEA, 0}, "12.99");
-    Mode_PriceChange_Activate();
+    Mode_PriceChange_Activate(gSale);
     EXPECT_TRUE(gSale.gStockCount);
     for (Control label : {Control::Lbl_Phys_Code, Control::Lbl_Phys_Desc, Control::Lbl_Phys_Quantity}) {
         EXPECT_TRUE(screen.Visible({label, 0})) << label;

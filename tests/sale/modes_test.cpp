@@ -444,7 +444,7 @@ TEST_F(ModesTest, SetStockToZero) {
 
 TEST_F(ModesTest, CountStockTwiceEntersAndLeavesCounting) {
     gSettings.gHomeMode = RegisterMode::PriceChecker;
-    Receipt_Show();
+    Receipt_Show(gSale);
 
     Type("222");
     Mode_Process(16);
@@ -470,7 +470,7 @@ TEST_F(ModesTest, CountStockTwiceEntersAndLeavesCounting) {
 }
 
 TEST_F(ModesTest, ChangePriceTwiceEntersAndLeavesPriceChange) {
-    Receipt_Show();
+    Receipt_Show(gSale);
     gSale.gOnlineProduct = "00001234";
 
     Type("222");
@@ -608,7 +608,7 @@ protected:
         Parse_FileProduct();
         ASSERT_EQ(gData.gProductCount, 2);
         AttachClient();
-        Receipt_Show();
+        Receipt_Show(gSale);
     }
 
     // The sale's client (the client key's work).

@@ -714,7 +714,7 @@ TEST_F(TotalsTest, DiscountShownOnTheLastLineAndTheMessageLine) {
     SaleState& s = gSale;
     AddLines(s, {{"10.00", 1, 1, "t"}, {"5.00", 1, 1, "t"}});
     s.gSaleDiscount = M("5.00");
-    Receipt_Show();
+    Receipt_Show(gSale);
 
     Discount_Display();
 

@@ -189,7 +189,7 @@ TEST_F(MessagesTest, EntryBoxFlashesBetweenItsColourAndRed) {
 }
 
 TEST_F(MessagesTest, MessageBoxStaysAloneUntilTheGridReturns) {
-    Receipt_Show();
+    Receipt_Show(gSale);
     Greeting_Show();
     screen.SetText({Control::Txt_All, 0}, "Vendor 12");
     MessageWithNoEnd_Show();
@@ -200,7 +200,7 @@ TEST_F(MessagesTest, MessageBoxStaysAloneUntilTheGridReturns) {
     EXPECT_FALSE(screen.Visible({Control::Rt_Number, 1}));
     EXPECT_EQ(gReg.gReceiptAreaContent, ReceiptAreaContent::Panel);
 
-    Receipt_Show();
+    Receipt_Show(gSale);
     EXPECT_FALSE(screen.Visible({Control::Txt_All, 0}));
     EXPECT_FALSE(screen.Enabled({Control::Txt_All, 0}));
 }
@@ -259,7 +259,7 @@ TEST_F(MessagesTest, CustomerTimerPutsTheGreetingBackOnce) {
 }
 
 TEST_F(MessagesTest, PrintoutWaitsForTheOperatorOnThePromptLine) {
-    Receipt_Show();
+    Receipt_Show(gSale);
     CIATime("earlier", 5);
     screen.SetText({Control::Txt_Printer, 0}, "REPORT\r\n");
     Printout_Show();

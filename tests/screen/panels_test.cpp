@@ -105,14 +105,17 @@ TEST_F(PanelsTest, EveryShowRoutineLeavesOnlyItsOwnPanelInTheArea) {
         std::vector<std::string> visible;
         ReceiptAreaContent content;
     } cases[] = {
-        {"Receipt_Show", Receipt_Show, {"grid"}, ReceiptAreaContent::Grid},
+        {"Receipt_Show", [] { Receipt_Show(gSale); }, {"grid"}, ReceiptAreaContent::Grid},
         {"Summary_Show", [] { Summary_Show(gSale); }, {"totals"}, ReceiptAreaContent::Totals},
         {"Client_ShowInformation", [] { Client_ShowInformation(gSale); }, {"message box"}, ReceiptAreaContent::Panel},
         {"MessageWithNoEnd_Show", MessageWithNoEnd_Show, {"message box"}, ReceiptAreaContent::Panel},
         {"MessageWithTimerToEnd_Show", MessageWithTimerToEnd_Show, {"timed box"}, ReceiptAreaContent::Panel},
         {"Printout_Show", Printout_Show, {"printout"}, ReceiptAreaContent::Panel},
         {"Greeting_Show", Greeting_Show, {}, ReceiptAreaContent::Panel},
-        {"Mode_PriceChange_Activate", Mode_PriceChange_Activate, {"count labels"}, ReceiptAreaContent::Grid},
+        {"Mode_PriceChange_Activate",
+         [] { Mode_PriceChange_Activate(gSale); },
+         {"count labels"},
+         ReceiptAreaContent::Grid},
         {"All_Hide", All_Hide, {}, kUntouched},
     };
     for (const Case& c : cases) {
@@ -225,7 +228,7 @@ TEST_F(PanelsTest, CountLabelsAreEmptiedWhenHiddenAndKeptWhenShown) {
     EXPECT_EQ(screen.Caption(code), "");
 
     screen.SetCaption(code, "5678");
-    Physical_Activate();
+    Physical_Activate(gSale);
     EXPECT_TRUE(gSale.gStockCount);
     EXPECT_EQ(screen.Caption(code), "5678");
     EXPECT_TRUE(Whole(kCount));
