@@ -330,20 +330,33 @@ def read_allowed(path):
     return entries
 
 
-def main(argv):
+def parse_args(argv, file_option, default_file, list_option, usage):
+    """(SRC_DIR, FILE, listing) from `argv` of the form [SRC_DIR]
+    [file_option FILE] [list_option]; the src/ and the file beside this
+    script by default. An unknown option or a missing FILE prints `usage` and
+    exits 2, so a mistyped option is never taken for the folder to check."""
     here = os.path.dirname(os.path.abspath(__file__))
     src = os.path.join(here, "..", "src")
-    allowed_path = os.path.join(here, "globals_allowed.txt")
+    path = os.path.join(here, default_file)
     listing = False
     args = list(argv)
     while args:
         a = args.pop(0)
-        if a == "--allowed":
-            allowed_path = args.pop(0)
-        elif a == "--list":
+        if a == file_option and args:
+            path = args.pop(0)
+        elif a == list_option:
             listing = True
+        elif a.startswith("-"):
+            print(usage, file=sys.stderr)
+            sys.exit(2)
         else:
             src = a
+    return src, path, listing
+
+
+def main(argv):
+    src, allowed_path, listing = parse_args(argv, "--allowed", "globals_allowed.txt", "--list",
+                                            "usage: check_globals.py [SRC_DIR] [--allowed FILE] [--list]")
     found = objects(src)
     if listing:
         for file, name in sorted(found):

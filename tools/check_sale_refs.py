@@ -22,7 +22,7 @@ import sys
 
 sys.dont_write_bytecode = True  # leaves no __pycache__ beside the tools
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_globals import strip_code  # noqa: E402
+from check_globals import parse_args, strip_code  # noqa: E402
 
 NAME = "gSale"
 WORD = re.compile(r"\b" + NAME + r"\b")
@@ -55,19 +55,8 @@ def read_limit(path):
 
 
 def main(argv):
-    here = os.path.dirname(os.path.abspath(__file__))
-    src = os.path.join(here, "..", "src")
-    limit_path = os.path.join(here, "sale_refs_limit.txt")
-    listing = False
-    args = list(argv)
-    while args:
-        a = args.pop(0)
-        if a == "--limit":
-            limit_path = args.pop(0)
-        elif a == "--count":
-            listing = True
-        else:
-            src = a
+    src, limit_path, listing = parse_args(argv, "--limit", "sale_refs_limit.txt", "--count",
+                                          "usage: check_sale_refs.py [SRC_DIR] [--limit FILE] [--count]")
     found = counts(src)
     total = sum(found.values())
     if listing:

@@ -66,6 +66,14 @@ class SaleRefsCheck(unittest.TestCase):
         self.assertEqual(code, 1, out)
         self.assertIn("lower the number to 2", out)
 
+    def test_a_mistyped_option_is_refused_not_taken_for_the_folder(self):
+        # "--help" once counted an empty folder and asked for the number 0.
+        for option in ("--help", "--limt"):
+            r = subprocess.run([sys.executable, CHECKER, option], capture_output=True, text=True)
+            self.assertEqual(r.returncode, 2, option)
+            self.assertEqual(r.stdout, "", option)
+            self.assertEqual(r.stderr, "usage: check_sale_refs.py [SRC_DIR] [--limit FILE] [--count]\n", option)
+
     def test_the_real_tree_matches_its_number(self):
         r = subprocess.run([sys.executable, CHECKER], capture_output=True, text=True)
         self.assertEqual(r.returncode, 0, r.stdout)
