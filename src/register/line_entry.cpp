@@ -77,7 +77,7 @@ void Department_Process(Sale& sale, int index) {
             s.gStockSearch = false;
             gReg.gTimedMessage = Msg(Message::NotFound);
             MessageWithTimerToEnd_Show();
-            Mode_Display();
+            Mode_Display(s);
             return;
         }
         s.gDepartmentPrice = entry;

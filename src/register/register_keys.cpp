@@ -129,7 +129,7 @@ void VoidLast(Sale& sale) {
         Line_Add(sale, *found,
                  Line_PendingRequest(s, gData, s.gLineKind == "P" ? LineKind::Product : LineKind::Department));
         gData.gManualPrice = false;
-        Mode_Display();
+        Mode_Display(s);
     }
     s.gPaymentCount = 0;
     Change_Display();
@@ -156,7 +156,7 @@ void Void(SaleState& s) {
         } else {
             Say(Message::InvalidEntry);
         }
-        Mode_Display();
+        Mode_Display(s);
         return;
     }
     const std::string entry = Entry();
@@ -744,7 +744,7 @@ void BarCode_Change(Sale& sale) {
             }
         }
     }
-    Mode_Display();
+    Mode_Display(sale.State());
     DEA_Reset();
 }
 

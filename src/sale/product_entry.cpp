@@ -91,7 +91,7 @@ void PriceDisplay(SaleState& s, std::string_view record) {
     s.gPriceCheckPrice = PriceOf(record, level).value_or(Money()).Format("$####0.00");
     CIATime("Price = $" + std::string(PriceText(record, level)) + " " + Field(record, 60, 30), kLookupSeconds);
     s.gPriceSearch = false;
-    Mode_Display();
+    Mode_Display(s);
     Devices().Customer_PriceChecker();
 }
 
@@ -100,7 +100,7 @@ void StockDisplay(SaleState& s, std::string_view record) {
                 Field(record, 200, 10) + " Loc: " + Field(record, 250, 14),
             kLookupSeconds);
     s.gStockSearch = false;
-    Mode_Display();
+    Mode_Display(s);
 }
 
 void PriceChange(SaleState& s, std::string_view record) {
@@ -111,7 +111,7 @@ void PriceChange(SaleState& s, std::string_view record) {
     screen.SetCaption(kCountDescription, FieldTrimmed(record, 60, 30));
     screen.SetCaption(kCountQuantity, PriceOf(record, 1).value_or(Money()).Format("$###,##0.00"));
     CIATime(Msg(Message::InputNewSellingPrice), 0);
-    Mode_Display();
+    Mode_Display(s);
     screen.SetText(kEntryBox, "");
     Prompt().PromptInCIA_Show(15);
 }
@@ -347,7 +347,7 @@ int VoidCheck(const SaleState& s, const std::string& product) {
 // Void mode ends with the line.
 void EndVoidMode(SaleState& s, int check, bool kitPart) {
     if (!kitPart) s.gVoidMode = false;
-    Mode_Display();
+    Mode_Display(s);
     Screen().SetText(kMessageLine, "");
     s.gCheckResult = check;
 }
@@ -390,7 +390,7 @@ void PriceLine(SaleState& s, SaleLine& line, const PlannedLine& l, bool kitPart)
     if (l.fromDepartmentPrice) s.gDepartmentPrice.clear();
     if (l.fromManualPrice) {
         if (!kitPart) gData.gManualPrice = false;
-        Mode_Display();
+        Mode_Display(s);
     }
     line.taxFlags = l.taxFlags;
     line.extension = l.extension;
@@ -426,7 +426,7 @@ LineOutcome AppendSaleLine(SaleState& s, const PlannedLine& l, const LineRequest
         if (request.voided) s.gCheckResult = voidCheck;
         CIATime(Msg(Message::InvalidEntry), 5);
         Receipt_Display(s);
-        Mode_Display();
+        Mode_Display(s);
         return LineOutcome::RefusedWith(Message::InvalidEntry);
     }
     const int n = StartLine(s, l, request, kitPart);
