@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/timers.h"
 #include "register/program_services.h"
+#include "sale/sale.h"
 #include "screen/screen_model.h"
 
 namespace {
@@ -56,8 +57,8 @@ struct BenchRegister {
     // 400 lines received or counted: costs, retail prices, every fifth line
     // with a comment.
     static void FillDocument() {
-        gSale = SaleState{};
-        SaleState& s = gSale;
+        CurrentSale().State() = SaleState{};
+        SaleState& s = CurrentSale().State();
         Money subtotal;
         for (int i = 1; i <= kMaxSaleLines; ++i) {
             SaleLine& l = s.gLines[static_cast<std::size_t>(i)];
@@ -112,7 +113,7 @@ BENCHMARK(BM_OrderSave400Lines)->Unit(benchmark::kMillisecond)->Repetitions(5)->
 void BM_AdjustmentSave400Lines(benchmark::State& state) {
     BenchRegister reg("tarvo-bench-adjustment");
     for (auto _ : state) {
-        gSale.gSubtotal = -gSale.gSubtotal;  // the save signs it in place
+        CurrentSale().State().gSubtotal = -CurrentSale().State().gSubtotal;  // the save signs it in place
         if (!Adjustment_Save()) state.SkipWithError("adjustment not saved");
     }
 }

@@ -23,6 +23,7 @@
 #include "platform/clock.h"
 #include "platform/timers.h"
 #include "print/printer_output.h"
+#include "sale/sale.h"
 #include "screen/screen_model.h"
 
 namespace {
@@ -57,10 +58,10 @@ public:
         Setup_Initialize(gSettings);
         FillTextTables(gConstants.tables);
         gReg = RegisterState{};
-        gSale = SaleState{};
+        CurrentSale().State() = SaleState{};
         Reg() = RegisterContext{&screen_, &timers_, &clock_, &services_, ""};
         gReg.gBusinessDate = "20261209";
-        gSale.gDateText = "09/Dec/2026";
+        CurrentSale().State().gDateText = "09/Dec/2026";
         gSettings.gClosingTime = "2200";
         for (int e = 1; e <= kEmployees; ++e) {
             gData.CashierTable.push_back(CashierRow{std::to_string(10000000 + e), std::to_string(100 + e),
@@ -108,7 +109,7 @@ void BM_ClockCheckLogin(benchmark::State& state) {
     gReg.gEmployeeNumber = "99";  // no record today: the whole window is read
     for (auto _ : state) {
         Clock_CheckLogin();
-        benchmark::DoNotOptimize(gSale.gCheckResult);
+        benchmark::DoNotOptimize(CurrentSale().State().gCheckResult);
     }
 }
 BENCHMARK(BM_ClockCheckLogin)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -126,7 +127,7 @@ void BM_AttendanceReport(benchmark::State& state) {
     PrinterCapture capture;
     for (auto _ : state) {
         capture.bytes.clear();
-        Report_TimeAttendance(gSale.gDateText);
+        Report_TimeAttendance(CurrentSale().State().gDateText);
     }
     benchmark::DoNotOptimize(capture.bytes.size());
     gSettings.gPrinterType = PrinterType::Off;

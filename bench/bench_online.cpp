@@ -31,6 +31,7 @@
 #include "platform/background_runner.h"
 #include "platform/clock.h"
 #include "platform/timers.h"
+#include "sale/sale.h"
 #include "screen/controls.h"
 #include "screen/screen_model.h"
 #include "test_ftp.h"
@@ -92,11 +93,11 @@ void BM_FetchPurchaseOrder_400(benchmark::State& state) {
     Reg().runner = &runner;
 
     for (auto _ : state) {
-        gSale = SaleState{};
+        CurrentSale().State() = SaleState{};
         screen.SetText(ControlId{Control::txtDEA, 0}, "77");
         Online_Fetch_PO(runner);
         while (runner.Pending() > 0) runner.WaitAndRun(10000);
-        if (gSale.gItemCount != kLines) state.SkipWithError("the order did not come in whole");
+        if (CurrentSale().State().gItemCount != kLines) state.SkipWithError("the order did not come in whole");
     }
     Reg() = RegisterContext{};
     gData.products.Close();

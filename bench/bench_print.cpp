@@ -22,6 +22,7 @@
 #include "print/printer_output.h"
 #include "print/receipt.h"
 #include "register/program_services.h"
+#include "sale/sale.h"
 #include "sale/sale_save.h"
 #include "screen/screen_model.h"
 
@@ -48,7 +49,7 @@ void BM_ReceiptPrint(benchmark::State& state) {
     gReg = RegisterState{};
     gReg.gLoggedOut = false;
     gReg.gBusinessDate = "20261209";
-    gSale = SaleState{};
+    CurrentSale().State() = SaleState{};
 
     const std::string folder = (std::filesystem::temp_directory_path() / "tarvo-bench-print").string();
     std::filesystem::remove_all(folder);
@@ -72,7 +73,7 @@ void BM_ReceiptPrint(benchmark::State& state) {
     }
     Parse_FileProduct();
 
-    SaleState& s = gSale;
+    SaleState& s = CurrentSale().State();
     Money subtotal;
     for (int i = 1; i <= kMaxSaleLines; ++i) {
         const auto k = static_cast<std::size_t>(i);

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/timers.h"
 #include "register/program_services.h"
+#include "sale/sale.h"
 #include "screen/receipt_area.h"
 #include "screen/receipt_grid.h"
 #include "screen/screen_model.h"
@@ -19,17 +20,18 @@ using namespace tarvo;
 
 // A full sale: 400 lines, every fifth with a note, some returned.
 void FillSale() {
-    gSale = SaleState{};
+    CurrentSale().State() = SaleState{};
     for (int i = 1; i <= kMaxSaleLines; ++i) {
-        gSale.gLines[i].description = "Product number " + std::to_string(i);
-        gSale.gLines[i].taxFlags = "GP ";
-        gSale.gLines[i].quantity = i % 7 == 0 ? -1.5 : 2;
-        gSale.gLines[i].unitPrice = Money::FromCents(199 + 37 * i);
-        gSale.gLines[i].extension = Money::FromCents((i % 7 == 0 ? -3 : 4) * (199 + 37 * i) / 2);
-        gSale.gLines[i].hasNote = i % 5 == 0;
-        if (gSale.gLines[i].hasNote) gSale.gLines[i].note = "note of line " + std::to_string(i);
+        CurrentSale().State().gLines[i].description = "Product number " + std::to_string(i);
+        CurrentSale().State().gLines[i].taxFlags = "GP ";
+        CurrentSale().State().gLines[i].quantity = i % 7 == 0 ? -1.5 : 2;
+        CurrentSale().State().gLines[i].unitPrice = Money::FromCents(199 + 37 * i);
+        CurrentSale().State().gLines[i].extension = Money::FromCents((i % 7 == 0 ? -3 : 4) * (199 + 37 * i) / 2);
+        CurrentSale().State().gLines[i].hasNote = i % 5 == 0;
+        if (CurrentSale().State().gLines[i].hasNote)
+            CurrentSale().State().gLines[i].note = "note of line " + std::to_string(i);
     }
-    gSale.gItemCount = kMaxSaleLines;
+    CurrentSale().State().gItemCount = kMaxSaleLines;
 }
 
 void BM_ReceiptDisplay(benchmark::State& state) {
@@ -45,12 +47,12 @@ void BM_ReceiptDisplay(benchmark::State& state) {
     Reg().services.saleObserver = &saleEvents;
     gReg = RegisterState{};
     FillSale();
-    Receipt_Show(gSale);
+    Receipt_Show(CurrentSale().State());
     int top = 1;
     for (auto _ : state) {
         // The newest lines as after an entry, and scrolled positions in turn.
-        gSale.gTopLine = static_cast<std::int16_t>(top);
-        Receipt_Display(gSale);
+        CurrentSale().State().gTopLine = static_cast<std::int16_t>(top);
+        Receipt_Display(CurrentSale().State());
         top = (top + 36) % (kMaxSaleLines - 6) + 1;  // 1..394: row 7 never past the sale
     }
     benchmark::DoNotOptimize(screen.Text({Control::Rt_Description, 7}));

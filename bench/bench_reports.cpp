@@ -24,6 +24,7 @@
 #include "office/report_state.h"
 #include "platform/clock.h"
 #include "print/printer_output.h"
+#include "sale/sale.h"
 #include "sale/tenders.h"
 #include "synthetic_store.h"
 
@@ -150,14 +151,14 @@ void BM_ClosingReport(benchmark::State& state) {
     gReg = RegisterState{};
     gReg.gCashierIndex = 1;
     gReg.gBusinessDate = kDate;
-    gSale.gDateText = "09/Dec/2026";
+    CurrentSale().State().gDateText = "09/Dec/2026";
     gSettings.gPrinterType = PrinterType::Com1;
 
     std::size_t bytes = 0;
     for (auto _ : state) {
         std::string out;
         PrinterCapture_Begin(out);
-        Report_Prepare(ReportKind::Closing, gSale.gDateText);
+        Report_Prepare(ReportKind::Closing, CurrentSale().State().gDateText);
         Print_Closing();
         PrinterCapture_End();
         if (gPrint.gPrintStatus != PrintStatus::Printed) state.SkipWithError("the report did not print");
@@ -168,7 +169,7 @@ void BM_ClosingReport(benchmark::State& state) {
     if (const char* dump = std::getenv("TARVO_BENCH_DUMP")) {
         std::string out;
         PrinterCapture_Begin(out);
-        Report_Prepare(ReportKind::Closing, gSale.gDateText);
+        Report_Prepare(ReportKind::Closing, CurrentSale().State().gDateText);
         Print_Closing();
         PrinterCapture_End();
         if (std::FILE* f = std::fopen(dump, "wb")) {

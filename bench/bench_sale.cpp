@@ -28,6 +28,7 @@
 #include "platform/timers.h"
 #include "register/program_services.h"
 #include "sale/product_entry.h"
+#include "sale/sale.h"
 #include "sale/sale_save.h"
 #include "sale/totals.h"
 #include "screen/screen_model.h"
@@ -55,8 +56,8 @@ struct BenchRegister {
         Reg().services.saleObserver = &saleEvents;
         gReg = RegisterState{};
         gReg.gLoggedOut = false;
-        gSale = SaleState{};
-        gSale.gTaxRate = {0, 5, 9.975, 0};
+        CurrentSale().State() = SaleState{};
+        CurrentSale().State().gTaxRate = {0, 5, 9.975, 0};
     }
     ~BenchRegister() { Reg() = RegisterContext{}; }
 };
@@ -64,7 +65,7 @@ struct BenchRegister {
 // A busy sale of 400 lines: mixed tax flags, weighed quantities, prices for
 // several units, returns.
 void FillSale() {
-    SaleState& s = gSale;
+    SaleState& s = CurrentSale().State();
     static const char* const kFlags[] = {"tt ", "tt ", "tn ", "nn ", "tt "};
     for (int i = 1; i <= kMaxSaleLines; ++i) {
         s.gLines[i].unitPrice = Money::FromCents(99 + 37 * i);
@@ -80,7 +81,7 @@ void BM_TotalsUpdate(benchmark::State& state) {
     FillSale();
     for (auto _ : state) {
         if (!Totals_Update()) state.SkipWithError("totals refused");
-        benchmark::DoNotOptimize(gSale.gTotal);
+        benchmark::DoNotOptimize(CurrentSale().State().gTotal);
     }
 }
 BENCHMARK(BM_TotalsUpdate)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -89,12 +90,12 @@ BENCHMARK(BM_TotalsUpdate)->Unit(benchmark::kMicrosecond)->Repetitions(5)->Repor
 void BM_TotalsUpdateWithInclusions(benchmark::State& state) {
     BenchRegister reg;
     gSettings.gTax2IncludesTax1 = gSettings.gTax3IncludesTax1 = gSettings.gTax3IncludesTax2 = true;
-    gSale.gTaxRate = {0, 5, 9.975, 1};
+    CurrentSale().State().gTaxRate = {0, 5, 9.975, 1};
     FillSale();
-    for (int i = 1; i <= kMaxSaleLines; ++i) gSale.gLines[i].taxFlags = i % 2 ? "ttt" : "tt ";
+    for (int i = 1; i <= kMaxSaleLines; ++i) CurrentSale().State().gLines[i].taxFlags = i % 2 ? "ttt" : "tt ";
     for (auto _ : state) {
         if (!Totals_Update()) state.SkipWithError("totals refused");
-        benchmark::DoNotOptimize(gSale.gTotal);
+        benchmark::DoNotOptimize(CurrentSale().State().gTotal);
     }
 }
 BENCHMARK(BM_TotalsUpdateWithInclusions)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -125,7 +126,7 @@ std::vector<std::string> ScanCodes() {
 bool Scan(const std::string& code) {
     const std::optional<ProductMatch> found = Product_Find(code);
     if (!found || found->recNo == 0) return false;
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     const int before = sale.LineCount();
     // The line kind the sale was left with (none set here: a department line
     // at the typed price, none), as the scans have always been measured.
@@ -146,7 +147,7 @@ void BM_ScanToLine(benchmark::State& state) {
     const std::vector<std::string> codes = ScanCodes();
 
     std::size_t n = 0;
-    while (gSale.gItemCount < kMaxSaleLines - 1) {
+    while (CurrentSale().State().gItemCount < kMaxSaleLines - 1) {
         if (!Scan(codes[n++ & 4095])) {
             state.SkipWithError("a line was not added while filling the sale");
             return;
@@ -154,7 +155,7 @@ void BM_ScanToLine(benchmark::State& state) {
     }
     for (auto _ : state) {
         if (!Scan(codes[n++ & 4095])) state.SkipWithError("line not added");
-        gSale.gItemCount = kMaxSaleLines - 1;
+        CurrentSale().State().gItemCount = kMaxSaleLines - 1;
     }
 }
 BENCHMARK(BM_ScanToLine)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -181,7 +182,7 @@ void BM_ScanToLine_StockCheckOn(benchmark::State& state) {
     Reg().runner = &runner;
 
     std::size_t n = 0;
-    while (gSale.gItemCount < kMaxSaleLines - 1) {
+    while (CurrentSale().State().gItemCount < kMaxSaleLines - 1) {
         if (!Scan(codes[n++ & 4095])) {
             state.SkipWithError("a line was not added while filling the sale");
             return;
@@ -190,7 +191,7 @@ void BM_ScanToLine_StockCheckOn(benchmark::State& state) {
     gSettings.gOnlineStockCheck = true;
     for (auto _ : state) {
         if (!Scan(codes[n++ & 4095])) state.SkipWithError("line not added");
-        gSale.gItemCount = kMaxSaleLines - 1;
+        CurrentSale().State().gItemCount = kMaxSaleLines - 1;
         runner.RunCompleted();
     }
     gSettings.gOnlineStockCheck = false;
@@ -214,7 +215,7 @@ void BM_SaleSave(benchmark::State& state) {
     SetTerminalPaths(gConstants.paths, folder, "1234567");
     ProgramLog().Open(folder + "/Files/1234567.LOG");
     FillSale();
-    SaleState& s = gSale;
+    SaleState& s = CurrentSale().State();
     for (int i = 1; i <= kMaxSaleLines; ++i) {
         s.gLines[i].key = "KEY" + std::to_string(100000 + i);
         s.gLines[i].product = std::to_string(200000 + i);

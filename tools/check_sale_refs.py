@@ -1,18 +1,20 @@
 #!/usr/bin/env python3
-"""Keeps the number of references to the sale's state from growing.
+"""Keeps the number of reaches into the sale's fields from growing.
 
 Usage: check_sale_refs.py [SRC_DIR] [--limit FILE] [--count]
   (defaults: the src/ beside this script, tools/sale_refs_limit.txt)
 
-What is counted: every occurrence of the identifier `gSale` as a whole word
-(so `gSaleSave` is not one) in the code of the .h and .cpp files under
-SRC_DIR; comments, string and character literals and preprocessor lines
-(the includes) are left out, as tools/check_globals.py strips them. Each
-occurrence is one reference: `gSale.gLines[gSale.gItemCount]` counts two.
+The sale in progress (sale/sale.h) owns its fields and is changed through
+its methods; `State()` hands out the fields themselves, for the code that
+still reads or writes them around the methods. What is counted: every call
+`.State()` or `->State()` in the code of the .h and .cpp files under SRC_DIR;
+comments, string and character literals and preprocessor lines (the
+includes) are left out, as tools/check_globals.py strips them. Each call is
+one reference: `sale.State().gLines[sale.State().gItemCount]` counts two.
 
 The limit file holds the number (one line; lines starting with "#" are
 comments). A count above it fails and names the files with the most
-references: read the sale through the object that owns it instead. A count
+references: give the sale a method for what is done through its fields. A count
 below it fails too until the number in the file is lowered to the count, so
 the number only falls and stays true. --count prints the count per file.
 """
@@ -24,8 +26,8 @@ sys.dont_write_bytecode = True  # leaves no __pycache__ beside the tools
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_globals import parse_args, strip_code  # noqa: E402
 
-NAME = "gSale"
-WORD = re.compile(r"\b" + NAME + r"\b")
+NAME = "State()"
+WORD = re.compile(r"(?:\.|->)\s*State\s*\(\s*\)")
 SHOWN = 5
 
 
@@ -67,13 +69,13 @@ def main(argv):
     limit = read_limit(limit_path)
     name = os.path.basename(limit_path)
     if total > limit:
-        print(f"{total} references to {NAME} in src/, above the {limit} of {name}; "
-              f"read the sale through the object that owns it. Most references:")
+        print(f"{total} calls of {NAME} in src/, above the {limit} of {name}; "
+              f"give the sale a method for what is done through its fields. Most references:")
         for file, n in sorted(found.items(), key=lambda kv: (-kv[1], kv[0]))[:SHOWN]:
             print(f"  {file}: {n}")
         return 1
     if total < limit:
-        print(f"{total} references to {NAME} in src/, below the {limit} of {name}: lower the number to {total}")
+        print(f"{total} calls of {NAME} in src/, below the {limit} of {name}: lower the number to {total}")
         return 1
     return 0
 

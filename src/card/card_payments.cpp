@@ -256,11 +256,11 @@ std::string CardPayments::NextInvoice_Keep() {
 // log says so, after `why`) when the sale did not take it.
 bool CardPayments::CardTender_Add(const std::string& why) {
     const CardRequest& c = request_;
-    const SaleState& s = sale_.State();
+    const SaleState& s = ChargeSale().State();
     const int before = s.gPaymentCount;
     const Money amount = c.gCardAmount < Money() ? -c.gCardAmount : c.gCardAmount;
     Screen().SetText(kEntryBox, amount.TextDisplay());
-    Payment_Process(sale_, tenderIndex_);
+    Payment_Process(ChargeSale(), tenderIndex_);
     if (s.gPaymentCount != before + 1) {
         Log(why + ": the card tender of " + amount.Format("#####0.00") + " could not be added");
         return false;
@@ -282,7 +282,7 @@ void CardPayments::Card_Charge(const CardRequest& request) {
     request_ = request;
     // The charge, its tender and its answer work on the register's sale as
     // it is now, however long the answer takes.
-    sale_ = CurrentSale();
+    sale_ = &CurrentSale();
     if (gSettings.gCardBackend == CardBackend::Terminal) {
         Terminal_Charge();
         return;
@@ -312,7 +312,7 @@ void CardPayments::Card_Charge(const CardRequest& request) {
     }
 
     card::RequestFields r;
-    r.refund = sale_.State().gTotal < Money();
+    r.refund = ChargeSale().State().gTotal < Money();
     r.cashier = CashierName();
     r.number = c.gCardNumber;
     r.expiry = c.gCardExpiry;
@@ -363,7 +363,7 @@ void CardPayments::Card_Settlement() {
     }
     if (operation_ != Operation::None) return;
     // The report dates the batch close with this sale's business date.
-    sale_ = CurrentSale();
+    sale_ = &CurrentSale();
     status_ = CardStatus::Approved;
     message_.clear();
     if (!Exchange_Begin()) return;
@@ -383,7 +383,7 @@ void CardPayments::Card_Settlement() {
     operation_ = Operation::Settlement;
     CIATime(Msg(Message::RequestInProgressPleaseWait), 5);
     SettleTimeout_Compute();
-    Summary_Show(sale_.State());
+    Summary_Show(ChargeSale().State());
     Wait_ForResponse();
 }
 
@@ -566,7 +566,7 @@ void CardPayments::Answer_Process(const std::string& line) {
     if (!avs.empty()) CIATime(Msg(Message::Approved) + " " + avs, 10);
     // The approval goes into the card tender: never the track.
     const CardRequest& c = request_;
-    SaleState& s = sale_.State();
+    SaleState& s = ChargeSale().State();
     SalePayment& p = s.gPayments[static_cast<std::size_t>(tenderSlot_)];
     p.cardNumber = c.gCardNumber;
     p.cardExpiry = c.gCardExpiry;
@@ -626,7 +626,7 @@ void CardPayments::Request_End() {
 // Only the card tender of this request goes, with the automatic lines added
 // after it; an earlier tender always stays.
 void CardPayments::Tender_Remove() {
-    SaleState& s = sale_.State();
+    SaleState& s = ChargeSale().State();
     const int slot = tenderSlot_;
     tenderSlot_ = 0;
     if (slot < 1 || slot > s.gPaymentCount || s.gPayments[static_cast<std::size_t>(slot)].entryKind != CardEntry::None)
@@ -741,7 +741,7 @@ void CardPayments::Terminal_Reply(std::uint64_t exchange, const card::HttpReply&
     if (r.status == CardStatus::Approved) Terminal_Post(r.last4, r.name, r.authCode);
     Credit_Card_Display_Response(status_);
     if (mayBeCharged) CIATime(Screen().Text(kMessageLine) + " - " + kCheckTerminalText, 15);
-    if (sale_.State().gBalanceDue.IsZero() && r.status == CardStatus::Approved)
+    if (ChargeSale().State().gBalanceDue.IsZero() && r.status == CardStatus::Approved)
         RegisterKeys().mTotalRegister_Click();
     else
         DEA_Reset();
@@ -792,11 +792,11 @@ void CardPayments::Network_Timeout() {
 
 void CardPayments::Terminal_Post(const std::string& last4, const std::string& name, const std::string& authCode) {
     const Money amount = lastAmount_ < Money() ? -lastAmount_ : lastAmount_;
-    SaleState& s = sale_.State();
+    SaleState& s = ChargeSale().State();
     const int before = s.gPaymentCount;
     gTender.gCardPosting = true;
     Screen().SetText(kEntryBox, amount.TextDisplay());
-    Payment_Process(sale_, tenderIndex_);
+    Payment_Process(ChargeSale(), tenderIndex_);
     gTender.gCardPosting = false;
     if (s.gPaymentCount != before + 1) {
         Log("Card approved on the terminal but its tender of " + amount.Format("#####0.00") +
@@ -918,7 +918,7 @@ void CardPayments::Gateway_Reply(std::uint64_t exchange, const card::HttpReply& 
         return;
     }
     const CardRequest& c = request_;
-    SaleState& s = sale_.State();
+    SaleState& s = ChargeSale().State();
     SalePayment& p = s.gPayments[static_cast<std::size_t>(tenderSlot_)];
     p.cardNumber = c.gCardNumber;
     p.cardExpiry = c.gCardExpiry;
@@ -964,7 +964,7 @@ void CardPayments::Network_Settlement() {
         CIATime(Msg(Message::RequestInProgressPleaseWait), 5);
         return;
     }
-    sale_ = CurrentSale();
+    sale_ = &CurrentSale();
     message_.clear();
     const std::string base = gSettings.gGatewayUrl;
     if (!HttpAddress(base) || Reg().runner == nullptr) {
@@ -983,7 +983,7 @@ void CardPayments::Network_Settlement() {
     if (request.timeoutMs <= 0) request.timeoutMs = 120000;
     Log("Batch close request sent to " + base + "tran");
     operation_ = Operation::NetworkSettlement;
-    Summary_Show(sale_.State());
+    Summary_Show(ChargeSale().State());
     Wait_ForResponse();
     const std::uint64_t exchange = settleExchange_ = ++exchangeCount_;
     RunInBackground<card::HttpReply>(
@@ -1118,7 +1118,7 @@ void CardPayments::Settlement_End(CardStatus status, const std::string& message)
                                                                : Message::SettlementFailed),
                 10);
     Settlement_Print(SettlementOutcome{status, message, settleTimeout_, gSettings.gCardBackend,
-                                       sale_.State().gDateText});
+                                       ChargeSale().State().gDateText});
 }
 
 // ---- the Online page's tests ---------------------------------------------------------------
@@ -1332,7 +1332,8 @@ void CardPayments::Gateway_Test() {
 }
 
 void CardPayments::Settlement_Report(CardStatus status) {
-    Settlement_Print(SettlementOutcome{status, message_, timeoutRun_, gSettings.gCardBackend, sale_.State().gDateText});
+    Settlement_Print(SettlementOutcome{status, message_, timeoutRun_, gSettings.gCardBackend,
+                                       ChargeSale().State().gDateText});
 }
 
 }  // namespace tarvo

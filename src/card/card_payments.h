@@ -139,7 +139,9 @@ private:
     CardRequest request_;
     // The sale the charge under way was started on: its card tender, the
     // approval and the Total after it go to this sale.
-    Sale sale_;
+    Sale* sale_ = nullptr;
+    // That sale; the register's while no charge has been started.
+    Sale& ChargeSale() { return sale_ ? *sale_ : CurrentSale(); }
     CardStatus status_ = CardStatus::Approved;
     std::string track_;
     int type_ = 0;

@@ -136,6 +136,4 @@ struct SaleState {
     std::string gAdjustmentReason;          // the reason digit "1".."9" typed for it, "" when refused
 };
 
-extern SaleState gSale;
-
 }  // namespace tarvo

@@ -102,11 +102,11 @@ std::string Number_Generate(const std::string& date, int hour, int minute, int s
 
 // ---- load and pages ---------------------------------------------------------------------
 
-void EntryForm::Load(Sale sale) {
+void EntryForm::Load(Sale& sale) {
     loaded_ = true;
-    sale_ = sale;
+    sale_ = &sale;
     s_ = EntryFormState{};
-    s_.gSearchKind = sale_.State().gSearchKind;
+    s_.gSearchKind = sale_->State().gSearchKind;
     s_.gListTextColour = EntryColour(std::to_string(gSettings.gGreetingForeColour), 0);
     s_.gListSelectColour = EntryColour(gSettings.gSelectedRowColour, 255);
     rows_.assign(1, EntryRow{});
@@ -155,14 +155,14 @@ void EntryForm::Client_Setup() {
         Row_Set(1, proposed_);
     }
     // The client of the sale is the default template.
-    Row_Set(11, Trim(sale_.State().gClientNumber));
+    Row_Set(11, Trim(sale_->State().gClientNumber));
 }
 
 void EntryForm::Product_Setup() { Rows_Setup(4, kNewProductFields, {25, 45, 30}, 13); }
 
 void EntryForm::Order_Setup() {
     Rows_Setup(5, 7, {20, 40, 40}, 13);
-    const SaleState& s = sale_.State();
+    const SaleState& s = sale_->State();
     const std::string* values[] = {&s.gDocType,         &s.gDocPriority,
                                    &s.gDocDeliveryDate, &s.gDocCancelBackOrders,
                                    &s.gDocSupplyMethod, &s.gDocDeliveryMethod,
@@ -171,7 +171,7 @@ void EntryForm::Order_Setup() {
 }
 
 void EntryForm::Purchase_Setup() {
-    SaleState& s = sale_.State();
+    SaleState& s = sale_->State();
     s.gDocPriority = "2";
     s.gDocType = "1";
     s.gDocCancelBackOrders = "1";
@@ -517,7 +517,7 @@ bool EntryForm::Order_Branch() {
     ok = OneOf(6, '1', '2') && ok;
     if (!ok) return false;
     // Order_Save
-    SaleState& s = sale_.State();
+    SaleState& s = sale_->State();
     s.gDocType = RowText(1);
     s.gDocPriority = RowText(2);
     s.gDocDeliveryDate = RowText(3);
@@ -540,7 +540,7 @@ bool EntryForm::Purchase_Branch() {
     ok = OneOf(8, '1', '5') && ok;
     if (!ok) return false;
     // Purchase_Save
-    SaleState& s = sale_.State();
+    SaleState& s = sale_->State();
     s.gDocSupplyMethod = RowText(1);
     s.gDocVendorOrderNo = RowText(2);
     s.gDocDeliveryDate = RowText(3);
@@ -562,7 +562,7 @@ void EntryForm::Unload() {
     loaded_ = false;
     // The form is no longer open: the register may start a scheduled
     // session again.
-    sale_.State().gSearchKind = EntryPage::None;
+    sale_->State().gSearchKind = EntryPage::None;
     view_.Entry_Hide();
     // The register back, ready for the cashier's next key.
     Screen().SetVisible(kRegisterForm, true);

@@ -139,7 +139,7 @@ public:
     // Loads the form on the page of `sale`'s gSearchKind and hides the
     // register window; an unknown page closes it again at once. The form
     // reads and fills in that sale until it is unloaded.
-    void Load(Sale sale);
+    void Load(Sale& sale);
 
     // The cashier's events. Form_KeyDown is given every key before the
     // form's controls (shift: 1 Shift, 2 Ctrl, 4 Alt added); true when the
@@ -162,7 +162,7 @@ public:
 
     // What the view draws.
     bool IsLoaded() const { return loaded_; }
-    const EntryFormState& State() const { return s_; }
+    const EntryFormState& FormState() const { return s_; }
     int Rows() const { return s_.gListRows; }
     const EntryRow& Row(int i) const { return rows_.at(static_cast<std::size_t>(i)); }
     const std::string& RowText(int i) const { return Row(i).text; }
@@ -200,7 +200,7 @@ private:
     void Update() { view_.Entry_Update(*this); }
 
     EntryView& view_;
-    Sale sale_;  // the sale the form was loaded for
+    Sale* sale_ = nullptr;  // the sale the form was loaded for
     bool loaded_ = false;
     EntryFormState s_;
     std::vector<EntryRow> rows_ = std::vector<EntryRow>(1);  // rows 1..gListRows

@@ -16,6 +16,7 @@
 #include "kernel/register_state.h"
 #include "sale/clients.h"
 #include "sale/product_entry.h"
+#include "sale/sale.h"
 #include "screen/controls.h"
 
 namespace tarvo {
@@ -332,7 +333,7 @@ void SearchForm::Button8_click() {
     if (!loaded_) return;
     const SearchListState& st = gSearchList;
     DataState& d = gData;
-    SaleState& s = gSale;
+    SaleState& s = CurrentSale().State();
     const int selected = st.gListSelected;
     const std::int32_t r =
         selected >= 1 && selected <= kSearchMaxRows ? st.gListRowRecord[static_cast<std::size_t>(selected)] : 0;

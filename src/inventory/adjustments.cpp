@@ -106,7 +106,7 @@ std::optional<AdjustmentRecords> AdjustmentRecords_Build(const SaleState& s, std
 }
 
 bool Adjustment_Save() {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     return Adjustment_Save(sale);
 }
 

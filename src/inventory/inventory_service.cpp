@@ -9,7 +9,7 @@
 namespace tarvo {
 
 void InventoryDocuments::Kit_Processing(int line) {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     tarvo::Kit_Processing(sale, line);
 }
 void InventoryDocuments::Product_Display_Info(std::string_view record) {

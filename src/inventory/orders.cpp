@@ -70,7 +70,7 @@ std::string OrderHeader_Build(const SaleState& s, std::int64_t orderNo, std::str
 }  // namespace
 
 bool Order_Save() {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     return Order_Save(sale);
 }
 

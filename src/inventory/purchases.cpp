@@ -79,7 +79,7 @@ std::string PriceColumn(bool asked, const Money& value) { return asked && !value
 }  // namespace
 
 void Purchase_Start() {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     Vendor_DisplayList(sale);
     DEA_Reset();
 }
@@ -90,7 +90,7 @@ void Vendor_DisplayList(Sale& sale) {
 }
 
 void Purchase_CollectInformation() {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     Purchase_CollectInformation(sale);
 }
 
@@ -101,7 +101,7 @@ void Purchase_CollectInformation(Sale& sale) {
 }
 
 void Vendor_ShowInformation() {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     Vendor_ShowInformation(sale);
 }
 
@@ -146,7 +146,7 @@ void Purchase_CancelProduct() {
 }
 
 void Purchase_Cancel() {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     Purchase_Cancel(sale);
 }
 
@@ -208,7 +208,7 @@ std::optional<PurchaseRecords> PurchaseRecords_Build(const SaleState& s, std::in
 }
 
 bool Purchase_Save() {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     return Purchase_Save(sale);
 }
 

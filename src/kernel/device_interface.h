@@ -15,7 +15,7 @@ public:
     virtual void Customer_Greeting() = 0;
     // Paid, change and balance due.
     virtual void Customer_Total() = 0;
-    // gSale.gPriceCheckText and gSale.gPriceCheckPrice.
+    // the sale's gPriceCheckText and gPriceCheckPrice.
     virtual void Customer_PriceChecker() = 0;
     // 0 when the last customer-display operation succeeded, not 0 after a failure.
     virtual std::int16_t DisplayError() const = 0;

@@ -26,7 +26,7 @@ class FormsService {
 public:
     virtual ~FormsService() = default;
 
-    // Loads the entry form on the page of gSale.gSearchKind (a new client, a
+    // Loads the entry form on the page of the sale's gSearchKind (a new client, a
     // new product, an order's or a purchase's header) and hides the register
     // window.
     virtual void EntryForm_Show() = 0;

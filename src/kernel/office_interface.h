@@ -14,7 +14,7 @@ class OfficeService {
 public:
     virtual ~OfficeService() = default;
 
-    // gSale.gDateText from gReg.gBusinessDate.
+    // the sale's gDateText from gReg.gBusinessDate.
     virtual void Date_Set() = 0;
     virtual void Logout() = 0;
     // The journal's record of a cancelled sale (type "S": the manager if one

@@ -24,7 +24,7 @@ public:
     // or Cancel, then the totals panel comes back.
     virtual void MessageWithEnterToEnd_Show() = 0;
     // The card questions the card dialogue opens: the amount to charge
-    // (gSale.gBalanceDue proposed and not editable) and, for a keyed card,
+    // (the sale's gBalanceDue proposed and not editable) and, for a keyed card,
     // the card number, followed by expiry, address and zip.
     virtual void Credit_Card_PromptAmount() = 0;
     virtual void Credit_Card_PromptCardNumber() = 0;

@@ -1,6 +1,7 @@
 // Everything the register window's handlers work with: the screen model,
 // the timers, the clock and the services of the other subsystems.
 #pragma once
+#include <memory>
 #include <string>
 
 #include "kernel/service_stand_ins.h"
@@ -74,9 +75,9 @@ struct RegisterContext {
     // Runs server and device waits off the user-interface thread; their
     // completions come back on it.
     BackgroundRunner* runner = nullptr;
-    // The sale in progress the register hands to what works on it
-    // (CurrentSale(), sale/sale.h); unset, the program's own sale.
-    Sale* sale = nullptr;
+    // The sale in progress the register holds and hands to what works on it
+    // (CurrentSale(), sale/sale.h, makes it when unset).
+    std::shared_ptr<Sale> sale{};
 };
 
 // The one register of the program (set when the window loads; tests set their own).

@@ -322,7 +322,7 @@ void Communication_Configure() {
 }
 
 void Timer_Comm_Timer() {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     CommScheduleState& st = gCommSchedule;
     const LocalTime now = Now();
     const std::int64_t current = MinuteOf(now);
@@ -379,7 +379,7 @@ void Timer_Comm_Timer() {
 }
 
 void Communicate(const CommRequest& request, std::function<void(const CommOutcome&)> then) {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     Communicate(sale, request, std::move(then));
 }
 
@@ -424,7 +424,7 @@ void Communicate(Sale& sale, const CommRequest& request, std::function<void(cons
 }
 
 void Date_Set() {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     Date_Set(sale);
 }
 

@@ -140,7 +140,7 @@ std::string ClosePayload(const SaleState& s, RegisterMode mode) {
 
 // One sending, from wherever the document stands to its close.
 struct Sending {
-    Sale sale;  // the sale whose document goes
+    Sale& sale;  // the sale whose document goes
     RegisterMode mode{};
     DocumentPlan plan;
     std::shared_ptr<RequestChain> chain;
@@ -234,7 +234,7 @@ void Next(const SendPtr& x, int from) {
 
 }  // namespace
 
-void Document_Send(OnlineChains& chains, Sale sale, RegisterMode mode, std::function<void(bool sent)> then) {
+void Document_Send(OnlineChains& chains, Sale& sale, RegisterMode mode, std::function<void(bool sent)> then) {
     if (mode != RegisterMode::ReceivePO && mode != RegisterMode::NewPurchaseOrder && mode != RegisterMode::PackOrder) {
         Online_NotBuilt("sending the document of mode " + std::to_string(static_cast<int>(mode)));
         if (then) then(false);

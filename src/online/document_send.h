@@ -24,7 +24,8 @@ namespace tarvo {
 // Sends the document of `sale` in `mode` (Receive PO, New Purchase Order or
 // Pack Order) and calls `then` on the window's thread: true with "Document
 // Number:  " and the server's number shown, false with the reason on the
-// message line. The sending keeps its handle on the sale until it ends.
-void Document_Send(OnlineChains& chains, Sale sale, RegisterMode mode, std::function<void(bool sent)> then);
+// message line. The sending works on `sale` until it ends, so the sale must
+// outlive it.
+void Document_Send(OnlineChains& chains, Sale& sale, RegisterMode mode, std::function<void(bool sent)> then);
 
 }  // namespace tarvo

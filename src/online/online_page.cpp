@@ -70,7 +70,7 @@ void Online_NotBuilt(const std::string& what) {
     CIATime(Msg(Message::InvalidEntry), 5);
 }
 
-void Online_Process(const Sale& sale, int key, OnlineChains& chains, WebOrderImport& imports) {
+void Online_Process(Sale& sale, int key, OnlineChains& chains, WebOrderImport& imports) {
     if (sale.State().gMode != RegisterMode::Sales) {
         Refuse(Message::InvalidEntryOperationCancelled);
         return;

@@ -19,7 +19,7 @@ namespace tarvo {
 // entry box before their checks.
 // Keys that ask the back office start their chain in `chains`; key 21 starts
 // the web-shop order import `imports` on the register's runner.
-void Online_Process(const Sale& sale, int key, OnlineChains& chains, WebOrderImport& imports);
+void Online_Process(Sale& sale, int key, OnlineChains& chains, WebOrderImport& imports);
 
 // Key 22's caption, in the register's language, from whether the stock
 // check is on; the key is enabled.

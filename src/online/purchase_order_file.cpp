@@ -107,7 +107,7 @@ void Refuse(const std::string& message, const std::string& why) {
 }  // namespace
 
 void OnLine_Search_PO_File() {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     OnLine_Search_PO_File(sale.State());
 }
 
@@ -185,7 +185,7 @@ void OnLine_Search_PO_File(SaleState& s) {
 }
 
 void PurchaseOrderFile_Sent(const std::string& number) {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     PurchaseOrderFile_Sent(sale.State(), number);
 }
 
@@ -214,7 +214,7 @@ void PurchaseOrderFile_Sent(SaleState& s, const std::string& number) {
 }
 
 void Delete_This() {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     Delete_This(sale);
 }
 

@@ -41,8 +41,8 @@ const std::string kCrLf = "\r\n";
 // requests' completions; nothing of it is in the sale until the last line is
 // in.
 struct DocFetch {
-    explicit DocFetch(Sale s) : sale(s) {}
-    Sale sale;
+    explicit DocFetch(Sale& s) : sale(s) {}
+    Sale& sale;
     FetchedKind kind = FetchedKind::PurchaseOrder;
     std::shared_ptr<RequestChain> chain;
     std::string typed;   // the number as the cashier typed it
@@ -255,7 +255,7 @@ void OnHeader(const FetchPtr& f, const BackOfficeResult& r) {
 
 }  // namespace
 
-void FetchedDocument_Start(OnlineChains& chains, FetchedKind kind, Sale sale) {
+void FetchedDocument_Start(OnlineChains& chains, FetchedKind kind, Sale& sale) {
     const std::string typed = Trim(Screen().Text(kEntryBox));
     if (!FetchedWholeNumber(typed)) {
         ProgramLog().Write(1, "Online: the document number \"" + typed + "\" is not a whole number");
@@ -284,11 +284,11 @@ void FetchedDocument_Start(OnlineChains& chains, FetchedKind kind, Sale sale) {
         OnHeader);
 }
 
-void Online_Fetch_PO(OnlineChains& chains, Sale sale) {
+void Online_Fetch_PO(OnlineChains& chains, Sale& sale) {
     FetchedDocument_Start(chains, FetchedKind::PurchaseOrder, sale);
 }
 
-void OnLine_Pack_Order(OnlineChains& chains, Sale sale) {
+void OnLine_Pack_Order(OnlineChains& chains, Sale& sale) {
     FetchedDocument_Start(chains, FetchedKind::OrderToPack, sale);
 }
 

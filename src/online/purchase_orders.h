@@ -23,18 +23,18 @@ enum class FetchedKind { PurchaseOrder, OrderToPack };
 // or a failure part-way shows its message and leaves a fresh sale: nothing of
 // the order stays. An order of more than 400 lines is refused before any line
 // is asked. Esc between two requests stops the fetch the same way. The fetch
-// keeps the handle on `sale` until it ends.
-void Online_Fetch_PO(OnlineChains& chains, Sale sale);
+// works on `sale` until it ends: it must outlive the fetch.
+void Online_Fetch_PO(OnlineChains& chains, Sale& sale);
 // The same into the register's sale (CurrentSale()).
 void Online_Fetch_PO(BackgroundRunner& runner);
 
 // The same fetch for either kind; the order to pack goes to Pack Order with its
 // client, each line keeping its quantity to ship and the server's line number.
-void FetchedDocument_Start(OnlineChains& chains, FetchedKind kind, Sale sale);
+void FetchedDocument_Start(OnlineChains& chains, FetchedKind kind, Sale& sale);
 
 // Online page key 7: the order to pack whose number is in the entry box,
 // fetched as above (tasks 25 and 26); the register goes to Pack Order, where
 // scanning packs each line up to its quantity to ship.
-void OnLine_Pack_Order(OnlineChains& chains, Sale sale);
+void OnLine_Pack_Order(OnlineChains& chains, Sale& sale);
 
 }  // namespace tarvo

@@ -486,7 +486,7 @@ void Label_Read_Setup() {
 }
 
 void Label_Print() {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     Label_Print(sale);
 }
 
@@ -590,7 +590,7 @@ void Label_By_Order() {
         LogLine("Label_By_Order: product " + code + " is not in the product file, no label");
         return;
     }
-    gSale.gLineKind = "P";
+    CurrentSale().State().gLineKind = "P";
     const std::string record(product->record);
     const std::string key(TrimRightView(Mid(record, byBarcode ? 40 : 12, 20)));
     const std::string description(TrimRightView(Mid(record, 60, 30)));

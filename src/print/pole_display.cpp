@@ -200,7 +200,7 @@ void Customer_PriceChecker(const std::string& text, const std::string& price) {
 }
 
 void Customer_PriceChecker() {
-    const Sale sale = CurrentSale();
+    const Sale& sale = CurrentSale();
     Customer_PriceChecker(sale.State().gPriceCheckText, sale.State().gPriceCheckPrice);
 }
 
@@ -246,7 +246,7 @@ void Customer_Total(Money balanceDue, Money change, int lineCount) {
 }
 
 void Customer_Total() {
-    const Sale sale = CurrentSale();
+    const Sale& sale = CurrentSale();
     Customer_Total(sale.State().gBalanceDue, sale.State().gChange, sale.LineCount());
 }
 

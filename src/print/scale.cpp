@@ -140,7 +140,7 @@ void Scale_Open(std::function<bool(double)> weighed) {
     Scale_Close();
     // The sale that asked: its mode is the request's, and a port that cannot
     // be used drops its request.
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     SaleState& s = sale.State();
     c.requestMode = s.gMode;
     c.weighed = std::move(weighed);
@@ -189,7 +189,7 @@ void ScaleComm_OnComm() {
     if (c.reply.size() < kReplyLength && !portGone) return;
 
     const std::string reply = c.reply;
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     SaleState& s = sale.State();
     const bool pending = RequestPending(s);
     Timer_Stop();

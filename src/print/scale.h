@@ -3,7 +3,7 @@
 // ports.map, see print/devices.h), at 9600 baud, even parity, 7 data bits,
 // 1 stop bit, no handshaking, RTS off.
 //
-// The exchange: product entry records the pending request (gSale
+// The exchange: product entry records the pending request (the sale's
 // gScaleProductRecNo, gScaleRequestCount) and calls Scale_Open, which opens
 // the port, sends "W" CR, shows "Requesting Weight from Scale" and starts the
 // 10-second scale timer. The reply is read as it comes, without blocking the

@@ -28,7 +28,7 @@ void Say(Message message) { CIATime(Msg(message), 5); }
 }  // namespace
 
 LineOutcome Line_Add(const ProductMatch& product, const LineRequest& request) {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     return Line_Add(sale, product, request);
 }
 
@@ -39,7 +39,7 @@ LineOutcome Line_Add(Sale& sale, const ProductMatch& product, const LineRequest&
 bool Line_Weighed(double weight) { return Followed(CurrentSale().AddWeighed(weight)).Added(); }
 
 void Department_Process(int index) {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     Department_Process(sale, index);
 }
 

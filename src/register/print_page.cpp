@@ -397,7 +397,7 @@ void Print_Process(Sale& sale, int key) {
 }
 
 void Print_Process(int key) {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     Print_Process(sale, key);
 }
 

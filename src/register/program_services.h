@@ -43,8 +43,6 @@ struct ProgramServices {
     RegisterKeyHandlers keys;
     RegisterPages pages;
     RegisterSaleObserver saleObserver;
-    // The register's one sale in progress (RegisterContext::sale).
-    Sale currentSale;
 
     // The set to put in RegisterContext::services.
     ServiceSet Set();

@@ -202,7 +202,7 @@ void NewSellingPrice(const SaleState& sale, const std::string& entry);
 
 void PromptInCIA_Enter() {
     // The answers work on the register's sale.
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     SaleState& s = sale.State();
     PromptInCIA_Hide();
     const std::string entry = Trim(Screen().Text(kEntryBox));

@@ -27,8 +27,8 @@ namespace tarvo {
 
 bool Form_Load(const std::function<bool(std::string&)>& loadDataAndSettings, std::string& message) {
     RegisterContext& r = Reg();
-    Sale sale = CurrentSale();
-    MessageTimers_Connect();
+    Sale& sale = CurrentSale();
+    MessageTimers_Connect([]() -> SaleState& { return CurrentSale().State(); });
     Skin_Apply();
     LocalTime now = r.clock ? r.clock->Now() : SystemClock().Now();
     Screen().SetTitle(Register_Title(gTerminalNumber, now.year, now.month, now.day));

@@ -357,8 +357,8 @@ void EnterLogin(Sale& sale) {
     // No cashier table yet: fetch it; the code is checked once the session
     // has ended.
     // The session's window stays as it was.
-    // The continuation keeps the handle on the sale until the session ends.
-    Communicate({CommMode::Full, gComm.gCommHidden}, [sale, entry](const CommOutcome& done) {
+    // The continuation keeps the sale until the session ends.
+    Communicate({CommMode::Full, gComm.gCommHidden}, [&sale, entry](const CommOutcome& done) {
         bool check = true;
         if (done.result != CommResult::Done) {
             CIATime(CommResult_Message(done.result), 5);
@@ -484,7 +484,7 @@ void BDep_Click(int page) {
 }
 
 void BSys_Click(int index) {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     BSys_Click(sale, index);
 }
 
@@ -550,12 +550,12 @@ void BSys_Click(Sale& sale, int index) {
 }
 
 void BPayment_Click() {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     PaymentPage_Open(sale);
 }
 
 bool PaymentPage_Open() {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     return PaymentPage_Open(sale);
 }
 
@@ -588,7 +588,7 @@ bool PaymentPage_Open(Sale& current) {
 }
 
 void mDept_Click(int key) {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     mDept_Click(sale, key);
 }
 
@@ -621,7 +621,7 @@ void mDept_Click(Sale& sale, int key) {
 }
 
 void BOp_Click(int index) {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     BOp_Click(sale, index);
 }
 
@@ -665,7 +665,7 @@ void Button_Click(const ControlId& id) {
     const int i = id.index;
     // A touch during the pause after a sale belongs to the next sale.
     if (!(gReg.gPromptLineActive && gReg.gPromptLine == kPrintoutQuestion)) SaleEnd_Hurry();
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     switch (id.name) {
     case Control::BDep: BDep_Click(i); break;
     case Control::BSys: BSys_Click(sale, i); break;
@@ -682,7 +682,7 @@ void Button_Click(const ControlId& id) {
 }
 
 void BReg_Click(int index) {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     BReg_Click(sale, index);
 }
 
@@ -697,7 +697,7 @@ void BReg_Click(Sale& sale, int index) {
 }
 
 void BarCode_Change() {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     BarCode_Change(sale);
 }
 

@@ -71,7 +71,7 @@ bool SplitCodeLine(const std::string& line, CodeLine& out) {
 }  // namespace
 
 void File_Read() {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     File_Read(sale);
 }
 

@@ -329,7 +329,7 @@ void Special_Process(Sale& sale, int key) {
 }
 
 void Special_Process(int key) {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     Special_Process(sale, key);
 }
 

@@ -165,7 +165,7 @@ void AllFiles_Send() {
 }
 
 void System_Process(int key) {
-    const Sale sale = CurrentSale();
+    const Sale& sale = CurrentSale();
     switch (key) {
     case 1: Terminal_Change(sale); break;
     case 2: BusinessDate_Change(sale); break;

@@ -213,7 +213,7 @@ void mTotalRegister_Click(Sale& sale) {
 }
 
 void mTotalRegister_Click() {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     mTotalRegister_Click(sale);
 }
 
@@ -277,19 +277,18 @@ void SaleEnd_Hurry() {
     if (!typed.empty() && !gReg.gLoggedOut && Screen().Text(kEntryBox).empty()) Screen().SetText(kEntryBox, typed);
 }
 
-void SaleEnd_Continue(SaleState& sale) {
+void SaleEnd_Continue(Sale& sale) {
     gSaleSave.gSaleFinished = false;
-    if (sale.gMode == RegisterMode::ReceivePO) {
-        Sale received(sale);
-        Delete_This(received);
+    if (sale.State().gMode == RegisterMode::ReceivePO) {
+        Delete_This(sale);
     } else if (gSettings.gLogoutAfterSale) {
         Logout();
     } else {
-        Sale_Start(sale);
+        Sale_Start(sale.State());
     }
 }
 
-void SaleEnd_Continue() { SaleEnd_Continue(CurrentSale().State()); }
+void SaleEnd_Continue() { SaleEnd_Continue(CurrentSale()); }
 
 void EndSaleTimer_Connect() { Reg().timers->SetHandler(TimerId::EndSale, Timer_EndSale_Timer); }
 

@@ -26,7 +26,7 @@ void EndSaleTimer_Connect();
 // What ends the pause: the next sale, the logout after a sale (setting 265)
 // or the end of a received purchase order, by the mode of `sale` (the one
 // the next sale starts in).
-void SaleEnd_Continue(SaleState& sale);
+void SaleEnd_Continue(Sale& sale);
 void SaleEnd_Continue();  // the register's sale
 // The on-screen receipt was closed: the pause that ended under it goes on,
 // and a pause still running ends at once (the cashier has moved on).

@@ -106,7 +106,7 @@ void Client_GetInformationNew(SaleState& s) {
 }
 
 void Client_Process() {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     Client_Process(sale);
 }
 

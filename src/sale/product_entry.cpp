@@ -527,15 +527,15 @@ LineOutcome AddProduct(SaleState& s, const ProductMatch& product, const LineRequ
 }  // namespace
 
 LineOutcome Sale::Add(const ProductMatch& product, const LineRequest& request) {
-    return AddProduct(*state_, product, request, false);
+    return AddProduct(state_, product, request, false);
 }
 
 LineOutcome Sale::AddKitComponent(const ProductMatch& product, const LineRequest& request) {
-    return AddProduct(*state_, product, request, true);
+    return AddProduct(state_, product, request, true);
 }
 
 LineOutcome Sale::AddWeighed(double weight) {
-    SaleState& s = *state_;
+    SaleState& s = state_;
     const bool pending = s.gScaleProductRecNo != 0 && s.gScaleRequestCount != -1 &&
                          s.gScaleRequestCount >= s.gItemCount;
     if (!pending) return LineOutcome{};
@@ -584,7 +584,7 @@ void Department_ClearButtons() {
 
 void Scale_Timer_Timer() {
     Reg().timers->Stop(TimerId::Scale);
-    SaleState& s = gSale;
+    SaleState& s = CurrentSale().State();
     if (s.gScaleProductRecNo == 0) return;
     if (s.gScaleRequestCount < s.gItemCount) {
         // A line was added while waiting: stop listening to the scale.

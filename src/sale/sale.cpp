@@ -1,5 +1,6 @@
 #include "sale/sale.h"
 
+#include <memory>
 #include <utility>
 
 #include "config/settings.h"
@@ -7,33 +8,31 @@
 
 namespace tarvo {
 
-Sale::Sale() : state_(&gSale) {}
-
 // ---- totals ----
 
 std::optional<SaleTotalsResult> Sale::Totals() const {
     std::optional<SaleTotalsResult> totals{std::in_place};
-    if (!Totals_Compute(*state_, gSettings, *totals)) totals.reset();
+    if (!Totals_Compute(state_, gSettings, *totals)) totals.reset();
     return totals;
 }
 
 SaleChange Sale::Plan() const {
     SaleChange change;
-    change.saleDiscount = state_->gSaleDiscount;
-    change.taxRate = state_->gTaxRate;
-    change.taxExempt = state_->gTaxExempt;
-    change.taxStatus = state_->gTaxStatus;
+    change.saleDiscount = state_.gSaleDiscount;
+    change.taxRate = state_.gTaxRate;
+    change.taxExempt = state_.gTaxExempt;
+    change.taxStatus = state_.gTaxStatus;
     return change;
 }
 
 std::optional<SaleTotalsResult> Sale::TotalsWith(const SaleChange& change) const {
     std::optional<SaleTotalsResult> totals{std::in_place};
-    if (!Totals_Compute(*state_, change, gSettings, *totals)) totals.reset();
+    if (!Totals_Compute(state_, change, gSettings, *totals)) totals.reset();
     return totals;
 }
 
 void Sale::Apply(SaleChange change) {
-    SaleState& s = *state_;
+    SaleState& s = state_;
     for (auto& [i, line] : change.lines)
         if (i >= 1 && i <= kMaxSaleLines) s.gLines[static_cast<std::size_t>(i)] = std::move(line);
     s.gSaleDiscount = change.saleDiscount;
@@ -42,9 +41,10 @@ void Sale::Apply(SaleChange change) {
     s.gTaxStatus = change.taxStatus;
 }
 
-Sale CurrentSale() {
-    const Sale* const held = Reg().sale;
-    return held ? *held : Sale();
+Sale& CurrentSale() {
+    std::shared_ptr<Sale>& held = Reg().sale;
+    if (!held) held = std::make_shared<Sale>();
+    return *held;
 }
 
 }  // namespace tarvo

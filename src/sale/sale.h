@@ -3,9 +3,10 @@
 // back their outcome. The register holds the one sale in its context
 // (RegisterContext::sale) and hands it to what works on it.
 //
-// The sale's fields still live in a SaleState (data/sale_state.h) that the
-// object works on; code that reads them goes through Sale::State() while the
-// methods that replace its direct writes are built.
+// The sale owns its fields, a SaleState (data/sale_state.h); the layers
+// below the sale are handed that state, and code that reads it goes through
+// Sale::State(). A Sale is not copied: it is handed by reference, and what
+// waits on a server keeps the reference of the sale it works on.
 #pragma once
 #include <optional>
 
@@ -18,17 +19,18 @@ namespace tarvo {
 
 class Sale {
 public:
-    // The program's sale (the state in gSale).
-    Sale();
-    explicit Sale(SaleState& state) : state_(&state) {}
+    // An empty sale: no lines, no tenders, no document.
+    Sale() = default;
+    Sale(const Sale&) = delete;
+    Sale& operator=(const Sale&) = delete;
 
-    SaleState& State() { return *state_; }
-    const SaleState& State() const { return *state_; }
+    SaleState& State() { return state_; }
+    const SaleState& State() const { return state_; }
 
     // The number of lines (1..LineCount() are in use).
-    int LineCount() const { return state_->gItemCount; }
+    int LineCount() const { return state_.gItemCount; }
     // Line n, 1..LineCount().
-    const SaleLine& Line(int n) const { return state_->gLines[static_cast<std::size_t>(n)]; }
+    const SaleLine& Line(int n) const { return state_.gLines[static_cast<std::size_t>(n)]; }
 
     // ---- totals ----
     // The sale's totals computed from its lines, sale discount, tax rates and
@@ -65,12 +67,11 @@ public:
     LineOutcome AddWeighed(double weight);
 
 private:
-    SaleState* state_;
+    SaleState state_;
 };
 
-// The sale of the register in Reg(): the one its context holds, or the
-// program's own sale when none was set. A Sale is a handle on its state, so
-// the copy works on the same sale.
-Sale CurrentSale();
+// The sale of the register in Reg(): the one its context holds. A context
+// that holds none is given a new, empty sale here.
+Sale& CurrentSale();
 
 }  // namespace tarvo

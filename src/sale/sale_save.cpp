@@ -193,7 +193,7 @@ void TrainingSale_Reach(const SaleState& sale) {
 }
 
 SaleSaveResult Sale_Save() {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     return Sale_Save(sale);
 }
 
@@ -291,7 +291,7 @@ bool Sale_RefundsCash(const SaleState& s) {
 }
 
 void Total_Activate() {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     Total_Activate(sale);
 }
 

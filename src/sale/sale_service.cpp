@@ -2,11 +2,12 @@
 
 #include "data/sale_state.h"
 #include "sale/product_entry.h"
+#include "sale/sale.h"
 #include "sale/sale_start.h"
 
 namespace tarvo {
 
 void SaleEngineImpl::Buttons_Lock() { tarvo::Buttons_Lock(); }
-void SaleEngineImpl::OnlineProduct_Clear() { gSale.gOnlineProduct.clear(); }
+void SaleEngineImpl::OnlineProduct_Clear() { CurrentSale().State().gOnlineProduct.clear(); }
 
 }  // namespace tarvo

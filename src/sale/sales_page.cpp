@@ -489,12 +489,12 @@ void Tax_Change(Sale& sale) {
 }
 
 void Tax_Change() {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     Tax_Change(sale);
 }
 
 void Sales_Process(int key) {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     switch (key) {
     case 1: CaseLetter(sale); break;
     case 3: TaxRate(sale); break;

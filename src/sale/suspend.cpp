@@ -182,7 +182,7 @@ void Suspend_CheckAtLoad() { Suspend_CheckAtLoad(CurrentSale().State()); }
 void Suspend_CheckAtLoad(SaleState& sale) { sale.gSuspended = FileExists(Suspend_Path()); }
 
 void Suspend_Store() {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     Suspend_Store(sale);
 }
 
@@ -216,7 +216,7 @@ void Suspend_Store(Sale& sale) {
 }
 
 void Suspend_Recall() {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     Suspend_Recall(sale);
 }
 
@@ -282,7 +282,7 @@ void Suspend_Recall(Sale& sale) {
 }
 
 void Suspend_Drop() {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     Suspend_Drop(sale.State());
 }
 

@@ -258,7 +258,7 @@ bool ChangeModeLines_Add(Sale& sale, int index, const PaymentType& type, Money a
 }  // namespace
 
 void Payment_Process(int index) {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     Payment_Process(sale, index);
 }
 
@@ -375,7 +375,7 @@ void Payment_GetDescription(SaleState& s) {
 }
 
 void Payment_Display() {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     Payment_Display(sale);
 }
 
@@ -396,7 +396,7 @@ void Payment_Display(Sale& sale) {
 }
 
 void Change_Display() {
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     Change_Display(sale);
 }
 

@@ -28,10 +28,10 @@ bool IsErrorText(const std::string& text) {
 
 }  // namespace
 
-void MessageTimers_Connect() {
+void MessageTimers_Connect(std::function<SaleState&()> sale) {
     Timers& t = *Reg().timers;
     t.SetHandler(TimerId::CIA, CIA_Timer_Timer);
-    t.SetHandler(TimerId::Message, Message_Timer_Timer);
+    t.SetHandler(TimerId::Message, [sale = std::move(sale)] { Message_Timer_Timer(sale()); });
     t.SetHandler(TimerId::DEA, Tim_DEA_Timer);
     t.SetHandler(TimerId::Customer, Customer_Timer_Timer);
 }
@@ -93,11 +93,9 @@ void MessageWithTimerToEnd_Show() {
 
 void MessageWithTimerToEnd_Hide() { Screen().Show(kTimedBox, false); }
 
-void Message_Timer_Timer() {
+void Message_Timer_Timer(SaleState& sale) {
     Reg().timers->Stop(TimerId::Message);
     MessageWithTimerToEnd_Hide();
-    // A timer has no caller to hand it the sale: it takes the program's.
-    SaleState& sale = gSale;
     if (sale.gMode == RegisterMode::ChangePrice)
         Mode_PriceChange_Activate(sale);
     else

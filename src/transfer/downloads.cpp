@@ -420,7 +420,7 @@ void DownloadStep::Fetch(FtpClient& ftp, const RowNews& show) {
 void DownloadStep::Install() {
     if (!fetched_ || installed_) return;
     // The salesperson of the register's sale is found again in a new file.
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     installed_ = true;
     for (const std::string& note : notes_) Log(note);
     gComm.gProductsUpdated = false;

@@ -168,12 +168,14 @@ void AppController::AfterStartup(StartupOutcome outcome) {
     case StartupOutcome::OpenRegister:
         startup_.close();
         register_ = std::make_unique<RegisterWindow>(screen_);
+        // The sale start-up began (a recovered one) stays the register's.
+        std::shared_ptr<Sale> sale = Reg().sale ? Reg().sale : std::make_shared<Sale>();
         Reg() = RegisterContext{&screen_, &register_->RegisterTimers(), &clock_, services_.Set(), home_};
         Reg().services.program = &program_;
         Reg().services.forms = &forms_;
         Reg().ioWatch = new QtIoWatch(register_.get());  // owned by the window, as its timers
         Reg().runner = &runner_;
-        Reg().sale = &services_.currentSale;
+        Reg().sale = sale;
         {
             RegisterInput in;
             in.onClick = [](const ControlId& id) { Button_Click(id); };
@@ -181,7 +183,7 @@ void AppController::AfterStartup(StartupOutcome outcome) {
             in.onKeyUp = [](int key, int shift) { Form_KeyUp(key, shift); };
             in.onFocusCell = [](const ControlId& id) { Control_GotFocus(id); };
             in.onEntryEdited = [](const std::string&) { txtDEA_Change(); };
-            in.canClose = [sale = &services_.currentSale] { return sale->LineCount() == 0; };
+            in.canClose = [sale] { return sale->LineCount() == 0; };
             in.onClosed = [] { Program_Close(); };
             register_->SetInput(std::move(in));
         }

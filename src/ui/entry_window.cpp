@@ -106,7 +106,7 @@ void EntryWindow::Build(const EntryForm& form) {
     col1_.assign(1, nullptr);
     col2_.assign(1, nullptr);
     col3_.assign(1, nullptr);
-    fontSize_ = form.State().gListFontSize;
+    fontSize_ = form.FormState().gListFontSize;
     for (int i = 1; i <= form.Rows(); ++i) {
         auto* caption = Watch(new QLabel(this), "Col1", i);
         caption->setWordWrap(true);

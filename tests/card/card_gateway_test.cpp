@@ -30,6 +30,7 @@
 #include "sale/totals.h"
 #include "screen/controls.h"
 #include "test_dir.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -145,7 +146,7 @@ TEST_F(GatewayTest, ApprovalKeepsTheTenderWithItsCodeAndTheCardNeverInTheAddress
     KeyedCharge();
 
     // The tender is in while the answer is awaited; the keys are locked.
-    EXPECT_EQ(gSale.gPaymentCount, 1);
+    EXPECT_EQ(TestSale().gPaymentCount, 1);
     EXPECT_TRUE(gReg.gCardBusy);
     EXPECT_EQ(Message(), "Credit Card Processing In Progress 0 / 120");
 
@@ -159,8 +160,8 @@ TEST_F(GatewayTest, ApprovalKeepsTheTenderWithItsCodeAndTheCardNeverInTheAddress
 
     EXPECT_FALSE(gReg.gCardBusy);
     EXPECT_EQ(program.card.LastStatus(), CardStatus::Approved);
-    ASSERT_EQ(gSale.gPaymentCount, 1);
-    const SalePayment& p = gSale.gPayments[1];
+    ASSERT_EQ(TestSale().gPaymentCount, 1);
+    const SalePayment& p = TestSale().gPayments[1];
     EXPECT_EQ(p.amount.Format("0.00"), "11.00");
     EXPECT_EQ(p.reference, "X7Y8Z9");
     EXPECT_EQ(p.cardExpiry, "1228");
@@ -178,10 +179,10 @@ TEST_F(GatewayTest, RefundIsACreditOfTheAmountWithoutSign) {
     Sale();
     KeyedCharge("4");
     ASSERT_TRUE(runner.RunUntilIdle(10000));
-    EXPECT_EQ(gSale.gBalanceDue.Format("0.00"), "7.00");
+    EXPECT_EQ(TestSale().gBalanceDue.Format("0.00"), "7.00");
     EXPECT_EQ(Message(), "Successfully Processed AB");
 
-    gSale.gCardInSale = false;
+    TestSale().gCardInSale = false;
     gReg.gCardRequest.gCardAmount = *Money::Parse("-12.5");
     Cards().Card_Charge(gReg.gCardRequest);
     ASSERT_TRUE(runner.RunUntilIdle(10000));
@@ -216,13 +217,13 @@ TEST_F(GatewayTest, AnythingButAnApprovalTakesTheTenderBack) {
         const std::string reply = c.reply;
         FakeGateway gateway(Cert(), Key(), [reply] { return reply; });
         UseGateway(gateway);
-        gSale = SaleState{};
+        TestSale() = SaleState{};
         Sale();
         KeyedCharge();
         ASSERT_TRUE(runner.RunUntilIdle(10000));
         EXPECT_EQ(program.card.LastStatus(), c.status);
-        EXPECT_EQ(gSale.gPaymentCount, 0);
-        EXPECT_FALSE(gSale.gCardInSale);
+        EXPECT_EQ(TestSale().gPaymentCount, 0);
+        EXPECT_FALSE(TestSale().gCardInSale);
         EXPECT_FALSE(gReg.gCardBusy);
         EXPECT_EQ(Message().substr(0, std::string(c.shown).size()), c.shown);
         if (*c.detail) {
@@ -274,18 +275,18 @@ TEST_F(GatewayTest, UntrustedCertificateOrNoGatewayIsAnErrorShownAndLogged) {
         ASSERT_TRUE(runner.RunUntilIdle(10000));
         EXPECT_TRUE(gateway.Bodies().empty());
         EXPECT_EQ(program.card.LastStatus(), card::GatewayStatus::Failed);
-        EXPECT_EQ(gSale.gPaymentCount, 0);
+        EXPECT_EQ(TestSale().gPaymentCount, 0);
         EXPECT_EQ(Message().substr(0, 33), "Unknown Credit Card Related Error");
         EXPECT_NE(LogText().find("certificate"), std::string::npos) << LogText();
     }
     // Connection refused: the gateway above is gone.
     gConstants.servers.gCardGatewayCaFile = Cert();
-    gSale = SaleState{};
+    TestSale() = SaleState{};
     Sale();
     KeyedCharge();
     ASSERT_TRUE(runner.RunUntilIdle(10000));
     EXPECT_EQ(program.card.LastStatus(), card::GatewayStatus::Failed);
-    EXPECT_EQ(gSale.gPaymentCount, 0);
+    EXPECT_EQ(TestSale().gPaymentCount, 0);
     EXPECT_FALSE(gReg.gCardBusy);
 }
 
@@ -298,18 +299,18 @@ TEST_F(GatewayTest, TimeOutTakesTheTenderBackAndTheLateApprovalIsOnlyLogged) {
     gSettings.gCardTimeout = "3";
     Sale();
     KeyedCharge();
-    EXPECT_EQ(gSale.gPaymentCount, 1);
+    EXPECT_EQ(TestSale().gPaymentCount, 1);
     timers.Tick(TimerId::Credit);
     timers.Tick(TimerId::Credit);
     EXPECT_EQ(program.card.LastStatus(), CardStatus::TimedOut);
     EXPECT_EQ(Message(), "Error: Credit Operation Timed Out");
-    EXPECT_EQ(gSale.gPaymentCount, 0);
+    EXPECT_EQ(TestSale().gPaymentCount, 0);
     EXPECT_FALSE(gReg.gCardBusy);
 
     ASSERT_TRUE(runner.RunUntilIdle(10000));
     EXPECT_EQ(program.card.LastStatus(), CardStatus::TimedOut);
-    EXPECT_EQ(gSale.gPaymentCount, 0);
-    EXPECT_FALSE(gSale.gCardInSale);
+    EXPECT_EQ(TestSale().gPaymentCount, 0);
+    EXPECT_FALSE(TestSale().gCardInSale);
     EXPECT_NE(LogText().find("Card gateway answered after its wait ended"), std::string::npos) << LogText();
 }
 

@@ -38,6 +38,7 @@
 #include "screen/controls.h"
 #include "screen/entry_box.h"
 #include "test_dir.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -86,7 +87,7 @@ protected:
         gReg.gCashierIndex = 1;
         gReg.gLoggedOut = false;
         gReg.gBusinessDate = "20261209";
-        gSale.gDateText = "09/Dec/2026";
+        TestSale().gDateText = "09/Dec/2026";
         gSaleSave = SaleSaveState{};
         Cards().Card_Load();
     }
@@ -186,7 +187,7 @@ TEST_F(CardTest, ApprovedSwipeIsPostedMaskedSavedAndPrinted) {
     EXPECT_EQ(Message(), "Credit Card Processing In Progress 0 / 120");
     EXPECT_TRUE(timers.Running(TimerId::Credit));
     EXPECT_EQ(timers.Interval(TimerId::Credit), 2000);
-    EXPECT_EQ(gSale.gPaymentCount, 1);
+    EXPECT_EQ(TestSale().gPaymentCount, 1);
 
     ASSERT_TRUE(AnswerArrives());
     timers.Tick(TimerId::Credit);  // the first tick after the answer takes it
@@ -195,7 +196,7 @@ TEST_F(CardTest, ApprovedSwipeIsPostedMaskedSavedAndPrinted) {
                           "2605101987654?\",\"11.00\"\r\n");
     EXPECT_FALSE(gReg.gCardBusy);
     EXPECT_FALSE(timers.Running(TimerId::Credit));
-    EXPECT_TRUE(gSale.gCardInSale);
+    EXPECT_TRUE(TestSale().gCardInSale);
     EXPECT_EQ(program.card.LastStatus(), CardStatus::Approved);
     // Nothing was due any more: the sale is saved and printed with its slip.
     EXPECT_TRUE(gSaleSave.gSaleFinished);
@@ -220,8 +221,8 @@ TEST_F(CardTest, ApprovedTenderKeepsTheCardFieldsButNeverTheTrack) {
 
     // Nothing is due any more: the Total key's message follows.
     EXPECT_EQ(Message().substr(0, 16), "Approved Y123451") << Message();
-    ASSERT_EQ(gSale.gPaymentCount, 2);
-    const SalePayment& p = gSale.gPayments[2];
+    ASSERT_EQ(TestSale().gPaymentCount, 2);
+    const SalePayment& p = TestSale().gPayments[2];
     EXPECT_EQ(p.amount.Format("0.00"), "6.00");
     EXPECT_EQ(p.cardNumber, "4111111111111111");
     EXPECT_EQ(p.cardExpiry, "2605");
@@ -229,7 +230,7 @@ TEST_F(CardTest, ApprovedTenderKeepsTheCardFieldsButNeverTheTrack) {
     EXPECT_EQ(p.cardData, "");
     EXPECT_EQ(p.entryKind, CardEntry::Swiped);
     EXPECT_EQ(p.reference, "\"Y123451\"");
-    EXPECT_EQ(gSale.gPayments[1].amount.Format("0.00"), "5.00");
+    EXPECT_EQ(TestSale().gPayments[1].amount.Format("0.00"), "5.00");
 }
 
 // The charge works on the register's sale, apart from the program's (a
@@ -239,9 +240,10 @@ TEST_F(CardTest, TheChargeWorksOnTheRegistersSale) {
     ASSERT_TRUE(fake.Ready());
     Sale();
     sale_builder::AddTender("1", "5.00");
-    SaleState held = gSale;
-    tarvo::Sale handed(held);
-    Reg().sale = &handed;
+    const std::shared_ptr<tarvo::Sale> handed = SaleWith(TestSale());
+    SaleState& held = handed->State();
+    const std::shared_ptr<tarvo::Sale> other = Reg().sale;
+    Reg().sale = handed;
     Swipe();
     ConfirmAmount();
     ASSERT_TRUE(AnswerArrives());
@@ -254,8 +256,8 @@ TEST_F(CardTest, TheChargeWorksOnTheRegistersSale) {
     EXPECT_EQ(p.cardNumber, "4111111111111111");
     EXPECT_EQ(p.reference, "\"Y123451\"");
     EXPECT_TRUE(held.gCardInSale);
-    EXPECT_EQ(gSale.gPaymentCount, 1);
-    EXPECT_FALSE(gSale.gCardInSale);
+    EXPECT_EQ(other->State().gPaymentCount, 1);
+    EXPECT_FALSE(other->State().gCardInSale);
 }
 
 TEST_F(CardTest, KeyedCardWithAddressCheckSendsAddressAndShowsTheLetter) {
@@ -280,8 +282,8 @@ TEST_F(CardTest, KeyedCardWithAddressCheckSendsAddressAndShowsTheLetter) {
     EXPECT_EQ(SeenText(), "600 \"C1\",\"Ann O'Hara\",\"\",\"5500000000000004\",\"2705\",\"11.00\","
                           "\"1234 A Very Long Street Name Tha\",\"K1A0B1-EX\"\r\n");
     EXPECT_EQ(Message().substr(0, 31), "Approved  (Address & Zip Match)") << Message();
-    EXPECT_EQ(gSale.gPayments[1].entryKind, CardEntry::Keyed);
-    EXPECT_EQ(gSale.gPayments[1].cardData, "1234 A Very Long Street Name Tha K1A0B1-EX");
+    EXPECT_EQ(TestSale().gPayments[1].entryKind, CardEntry::Keyed);
+    EXPECT_EQ(TestSale().gPayments[1].cardData, "1234 A Very Long Street Name Tha K1A0B1-EX");
 }
 
 TEST_F(CardTest, AnswerWithoutClosingQuoteIsApprovedWithoutAddressMessage) {
@@ -294,7 +296,7 @@ TEST_F(CardTest, AnswerWithoutClosingQuoteIsApprovedWithoutAddressMessage) {
     ASSERT_TRUE(AnswerArrives());
     timers.Tick(TimerId::Credit);
     EXPECT_EQ(Message().substr(0, 19), "Approved Y123451XYZ") << Message();
-    EXPECT_TRUE(gSale.gCardInSale);
+    EXPECT_TRUE(TestSale().gCardInSale);
 }
 
 // ---- declines, errors and time-outs: the card tender goes, nothing else -----------------
@@ -316,7 +318,7 @@ TEST_P(CardFailureTest, RemovesOnlyTheCardTenderAndSaysWhy) {
     sale_builder::AddTender("1", "5.00");
     Swipe();
     ConfirmAmount();
-    ASSERT_EQ(gSale.gPaymentCount, 2);
+    ASSERT_EQ(TestSale().gPaymentCount, 2);
     if (std::string(f.mode) != "silent") {
         ASSERT_TRUE(AnswerArrives());
     }
@@ -328,10 +330,10 @@ TEST_P(CardFailureTest, RemovesOnlyTheCardTenderAndSaysWhy) {
     EXPECT_FALSE(timers.Running(TimerId::Credit));
     EXPECT_TRUE(screen.Enabled(kEntryBox));
     // The cash tender stays, the card's is gone: the balance is as before the card.
-    ASSERT_EQ(gSale.gPaymentCount, 1);
-    EXPECT_EQ(gSale.gPayments[1].amount.Format("0.00"), "5.00");
-    EXPECT_EQ(gSale.gBalanceDue.Format("0.00"), "6.00");
-    EXPECT_FALSE(gSale.gCardInSale);
+    ASSERT_EQ(TestSale().gPaymentCount, 1);
+    EXPECT_EQ(TestSale().gPayments[1].amount.Format("0.00"), "5.00");
+    EXPECT_EQ(TestSale().gBalanceDue.Format("0.00"), "6.00");
+    EXPECT_FALSE(TestSale().gCardInSale);
     EXPECT_FALSE(fs::exists(FileOf(".REQ")));
     EXPECT_TRUE(FilesHolding(kTrackSecret).empty());
 }
@@ -396,7 +398,7 @@ TEST_F(CardTest, LateAnswerIsLoggedAndShownBeforeTheNextCard) {
     ConfirmAmount();
     EXPECT_EQ(Message(), "Late Card Answer: Y123451 XXXXXXXXXXXX1111 11.00 Press Enter or Cancel to Continue");
     EXPECT_FALSE(gReg.gCardBusy);
-    EXPECT_EQ(gSale.gPaymentCount, 0);  // the new card waits for the cashier
+    EXPECT_EQ(TestSale().gPaymentCount, 0);  // the new card waits for the cashier
     EXPECT_FALSE(fs::exists(FileOf(".ANS")));
     EXPECT_NE(LogText().find("Card answer arrived late for card XXXXXXXXXXXX1111, amount 11.00, approval letter Y"),
               std::string::npos)
@@ -458,7 +460,7 @@ TEST_F(CardTest, EveryEndingLeavesTheEntryBoxEmptyForTheNextSwipe) {
             fake = std::make_unique<FakeCardProgram>(Exchange(), c.mode, "");
             ASSERT_TRUE(fake->Ready());
         }
-        gSale = SaleState{};
+        TestSale() = SaleState{};
         Sale();
         Swipe();
         ASSERT_EQ(Message(), "Confirm Amount of Charge");
@@ -544,7 +546,7 @@ TEST_F(CardTest, RequestFolderThatCannotBeWrittenIsReportedAtOnce) {
     ConfirmAmount();
     EXPECT_EQ(Message(), "Can Not Open Temporary Request File");
     EXPECT_EQ(program.card.LastStatus(), card::FileStatus::RequestNotWritten);
-    EXPECT_EQ(gSale.gPaymentCount, 0);
+    EXPECT_EQ(TestSale().gPaymentCount, 0);
     EXPECT_FALSE(gReg.gCardBusy);
     EXPECT_FALSE(timers.Running(TimerId::Credit));
 }
@@ -556,7 +558,7 @@ TEST_F(CardTest, RenameRefusedIsReportedAtOnceAndTheTemporaryFileRemoved) {
     ConfirmAmount();
     EXPECT_EQ(Message(), "Can Not Rename Temporary Request File");
     EXPECT_EQ(program.card.LastStatus(), card::FileStatus::RequestNotRenamed);
-    EXPECT_EQ(gSale.gPaymentCount, 0);
+    EXPECT_EQ(TestSale().gPaymentCount, 0);
     EXPECT_FALSE(timers.Running(TimerId::Credit));
     EXPECT_FALSE(fs::exists(FileOf(".TMP")));
     EXPECT_TRUE(FilesHolding(kTrackSecret).empty());
@@ -571,7 +573,7 @@ TEST_F(CardTest, AnotherRegisterHoldingTheExchangeSaysCardProgramBusy) {
     Swipe();
     ConfirmAmount();
     EXPECT_EQ(Message(), "Card Program Busy, Please Try Again");
-    EXPECT_EQ(gSale.gPaymentCount, 0);
+    EXPECT_EQ(TestSale().gPaymentCount, 0);
     EXPECT_FALSE(fs::exists(FileOf(".REQ")));
     ::close(fd);
 }
@@ -587,8 +589,8 @@ TEST_F(CardTest, SimulationApprovesOnTheSecondTick) {
     EXPECT_TRUE(gReg.gCardBusy);
     timers.Tick(TimerId::Credit);
     EXPECT_FALSE(gReg.gCardBusy);
-    EXPECT_TRUE(gSale.gCardInSale);
-    EXPECT_EQ(gSale.gPayments[1].reference, "\"Y103010\"");
+    EXPECT_TRUE(TestSale().gCardInSale);
+    EXPECT_EQ(TestSale().gPayments[1].reference, "\"Y103010\"");
 }
 
 // ---- what a run that ended mid-card left --------------------------------------------------
@@ -636,18 +638,18 @@ TEST_F(CardTest, BatchCloseApprovedPrintsTheReport) {
 
 TEST_F(CardTest, BatchCloseWaitsThreeSecondsMoreForEachCardOfTheDay) {
     for (int k = 0; k < 21; ++k) {
-        gSale = SaleState{};
+        TestSale() = SaleState{};
         gSaleSave = SaleSaveState{};
         sale_builder::AddLine("1001", "APPLE", 1, "1.00", "1.00");
         sale_builder::Totals("1", "0", "1");
         sale_builder::AddTender(k == 20 ? "1" : "4", "1");  // the last one in cash
         if (k < 20) {
-            gSale.gPayments[1].entryKind = k % 2 == 0 ? CardEntry::Swiped : CardEntry::Keyed;
-            gSale.gPayments[1].cardNumber = "4111111111111111";
+            TestSale().gPayments[1].entryKind = k % 2 == 0 ? CardEntry::Swiped : CardEntry::Keyed;
+            TestSale().gPayments[1].cardNumber = "4111111111111111";
         }
         ASSERT_TRUE(Sale_Save()) << Message();
     }
-    gSale = SaleState{};
+    TestSale() = SaleState{};
     Cards().Card_Settlement();
     EXPECT_EQ(Message(), "Credit Card Processing In Progress 0 / 360");
     for (int k = 0; k < 179; ++k) timers.Tick(TimerId::Credit);

@@ -30,6 +30,7 @@
 #include "sale/sale_save.h"
 #include "screen/controls.h"
 #include "test_dir.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -96,7 +97,7 @@ protected:
         gSettings.gGatewayKey = "p&ss=word";
         gSettings.gHeaderLine = {"MY STORE", "", "", "", ""};
         gReg.gLoggedOut = true;
-        gSale.gDateText = "09/Dec/2026";
+        TestSale().gDateText = "09/Dec/2026";
         clock.Set(LocalTime{2026, 12, 9, 21, 30, 0});
         gSettings.gPrinterType = PrinterType::Com1;
         print_golden::UseReadableCodes();
@@ -276,16 +277,16 @@ TEST_F(NetworkSettlementTest, PollingLimitGrowsByOneSecondForEachCardOfTheDay) {
     UseTerminalFolder(dir.Path());
     const char* kinds[] = {"1", "2", "0"};
     for (const char* kind : kinds) {
-        gSale = SaleState{};
+        TestSale() = SaleState{};
         gSaleSave = SaleSaveState{};
         sale_builder::AddLine("1001", "APPLE", 1, "1.00", "1.00");
         sale_builder::Totals("1", "0", "1");
         sale_builder::AddTender(std::string(kind) == "0" ? "1" : "4", "1");
-        gSale.gPayments[1].entryKind = static_cast<CardEntry>(kind[0] - '0');
-        if (kind[0] != '0') gSale.gPayments[1].cardNumber = "4111111111111111";
+        TestSale().gPayments[1].entryKind = static_cast<CardEntry>(kind[0] - '0');
+        if (kind[0] != '0') TestSale().gPayments[1].cardNumber = "4111111111111111";
         ASSERT_TRUE(Sale_Save()) << Message();
     }
-    gSale = SaleState{};
+    TestSale() = SaleState{};
     SettlementServer server("Settlement processing", {"no marker yet"});
     gSettings.gGatewayUrl = server.Base();
     PrinterCapture cap;

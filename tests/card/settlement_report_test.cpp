@@ -23,6 +23,7 @@
 #include "print/print_golden.h"
 #include "print/printer_output.h"
 #include "register/register_fixture.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -39,7 +40,7 @@ protected:
         gReg.gCashierIndex = 1;
         gReg.gLoggedOut = false;
         gSettings.gHeaderLine = {"MY STORE", "", "  12 Main St", "", ""};
-        gSale.gDateText = "09/Dec/2026";
+        TestSale().gDateText = "09/Dec/2026";
         print_golden::UseReadableCodes();
         gSettings.gPrinterType = PrinterType::Com1;
     }
@@ -84,7 +85,7 @@ TEST_P(SettlementGolden, PrintsAsTheGoldenFileSays) {
         else
             ADD_FAILURE() << "no such input: " << name;
     }
-    o.dateText = gSale.gDateText;
+    o.dateText = TestSale().gDateText;
     PrinterCapture cap;
     Settlement_Print(o);
     const std::string got = golden_file::PrintoutText(cap.bytes);
@@ -99,7 +100,7 @@ TEST_F(SettlementGolden, NothingWithPrintingSwitchedOff) {
     gSettings.gPrinterType = PrinterType::Off;
     PrinterCapture cap;
     Settlement_Print(SettlementOutcome{CardStatus::Approved, "\"YOK\"", "300", CardBackend::ExchangeFiles,
-                                       gSale.gDateText});
+                                       TestSale().gDateText});
     EXPECT_TRUE(cap.bytes.empty());
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
 }

@@ -20,6 +20,7 @@
 #include "register/register_fixture.h"
 #include "screen/controls.h"
 #include "test_dir.h"
+#include "test_sale.h"
 
 namespace tarvo {
 
@@ -88,7 +89,7 @@ inline void TemplateMasters_Load() {
 inline bool Entry_SaveThroughForm(EntryPage page, const std::vector<std::pair<int, std::string>>& typed) {
     RecordingEntryView view;
     EntryForm_SetView(&view);
-    gSale.gSearchKind = page;
+    TestSale().gSearchKind = page;
     bool saved = false;
     if (EntryForm_Open()) {
         EntryForm& f = *EntryForm_Current();
@@ -112,7 +113,7 @@ protected:
         gSettings.gClientEntryOption = false;
         TemplateMasters_Load();
         // The sale has client 1001 attached.
-        gSale.gClientNumber = "1001";
+        TestSale().gClientNumber = "1001";
         gData.gClientRecNo = 1;
         gData.gClientRec = gData.clients.Read(1);
         Screen().SetVisible(kRegisterForm, true);
@@ -125,7 +126,7 @@ protected:
     }
 
     EntryForm& Open(EntryPage page) {
-        gSale.gSearchKind = page;
+        TestSale().gSearchKind = page;
         EXPECT_TRUE(EntryForm_Open());
         return *EntryForm_Current();
     }

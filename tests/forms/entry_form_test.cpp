@@ -13,6 +13,7 @@
 #include "sale/modes.h"
 #include "sale/product_entry.h"
 #include "sale/sale.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -125,8 +126,8 @@ TEST_F(EntryFormTest, EveryPageBuildsItsRowsCaptionsAndButtonsInBothLanguages) {
         EXPECT_TRUE(view.shown);
         EXPECT_FALSE(RegisterShown());
         EXPECT_EQ(f.Rows(), c.rows);
-        EXPECT_EQ(f.State().gListFontSize, c.font);
-        EXPECT_EQ(f.State().gListColumnPercent, c.percent);
+        EXPECT_EQ(f.FormState().gListFontSize, c.font);
+        EXPECT_EQ(f.FormState().gListColumnPercent, c.percent);
         EXPECT_EQ(f.Row(c.row).caption, c.caption);
         EXPECT_EQ(f.Row(c.row).help, c.help);
         EXPECT_EQ(f.Row(c.row).width, c.width);
@@ -265,8 +266,8 @@ TEST_F(EntryFormTest, ColourSettingsOutsideTheColoursFallBackToRedAndBlack) {
         gSettings.gSelectedRowColour = c.select;
         gSettings.gGreetingForeColour = c.text;
         EntryForm& f = Open(EntryPage::Order);
-        EXPECT_EQ(f.State().gListSelectColour, c.selectColour);
-        EXPECT_EQ(f.State().gListTextColour, c.textColour);
+        EXPECT_EQ(f.FormState().gListSelectColour, c.selectColour);
+        EXPECT_EQ(f.FormState().gListTextColour, c.textColour);
         EXPECT_EQ(f.Row(1).colour, c.selectColour);
         EXPECT_EQ(f.Row(2).colour, c.textColour);
     }
@@ -296,7 +297,7 @@ TEST_F(EntryFormTest, ExitWithSomethingTypedAsksForAConfirmation) {
     Type(3, "Widget");
     f.Button9_Click();
     EXPECT_TRUE(f.IsLoaded());
-    EXPECT_TRUE(f.State().gEntryExitConfirm);
+    EXPECT_TRUE(f.FormState().gEntryExitConfirm);
     EXPECT_EQ(f.ButtonCaption(kEntryExit), "Confirm");
     EXPECT_EQ(f.RowText(3), "Widget");
     // Shift with "=" presses the button at the cursor: Exit, confirmed.
@@ -308,15 +309,15 @@ TEST_F(EntryFormTest, ExitWithSomethingTypedAsksForAConfirmation) {
 }
 
 TEST_F(EntryFormTest, LeavingTheOrderPageKeepsTheHeaderAndTheMode) {
-    gSale.gMode = RegisterMode::Sales;
-    gSale.gDocType = "3";
+    TestSale().gMode = RegisterMode::Sales;
+    TestSale().gDocType = "3";
     EntryForm& f = Open(EntryPage::Order);
     Type(1, "5");
     f.Button9_Click();
     f.Button9_Click();
     EXPECT_FALSE(f.IsLoaded());
-    EXPECT_EQ(gSale.gDocType, "3");
-    EXPECT_EQ(gSale.gMode, RegisterMode::Sales);
+    EXPECT_EQ(TestSale().gDocType, "3");
+    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
     EXPECT_TRUE(services.calls.empty());
 }
 
@@ -330,9 +331,9 @@ TEST_F(EntryFormTest, LeavingThePurchasePageCancelsThePurchase) {
         EXPECT_FALSE(f.IsLoaded());
         EXPECT_EQ(services.calls, std::vector<std::string>{"Purchase_Cancel"});
         // The globals keep the defaults the page set when it opened.
-        EXPECT_EQ(gSale.gDocPriority, "2");
-        EXPECT_EQ(gSale.gDocType, "1");
-        EXPECT_EQ(gSale.gDocCancelBackOrders, "1");
+        EXPECT_EQ(TestSale().gDocPriority, "2");
+        EXPECT_EQ(TestSale().gDocType, "1");
+        EXPECT_EQ(TestSale().gDocCancelBackOrders, "1");
     }
 }
 
@@ -346,7 +347,7 @@ TEST_F(EntryFormTest, SaveWithEveryBoxEmptyDoesNothingOnEveryPage) {
         for (int k : {kEntrySavePrint, kEntrySaveAdd, kEntrySaveExit})
             if (f.ButtonVisible(k)) f.Button_Click(k);
         EXPECT_TRUE(f.IsLoaded());
-        EXPECT_FALSE(f.State().gEntryHasData);
+        EXPECT_FALSE(f.FormState().gEntryHasData);
         f.Button9_Click();
     }
     EXPECT_EQ(services.calls, std::vector<std::string>{"Purchase_Cancel"});  // from leaving the purchase page
@@ -397,7 +398,7 @@ protected:
     }
     // The document header as a new sale sets it.
     static void DefaultHeader() {
-        SaleState& s = gSale;
+        SaleState& s = TestSale();
         s.gMode = RegisterMode::Sales;
         s.gDocType = "1";
         s.gDocPriority = "1";
@@ -451,12 +452,12 @@ TEST_F(HeaderPageTest, TheOrderPageAcceptsOnlyItsValuesAndARealDate) {
         f.Button8_Click();
         EXPECT_EQ(f.IsLoaded(), !c.saved);
         if (c.saved) {
-            EXPECT_EQ(gSale.gMode, RegisterMode::OrderEntry);
+            EXPECT_EQ(TestSale().gMode, RegisterMode::OrderEntry);
             EXPECT_EQ(screen.Text(kModeBox), "Mode: Order Entry");
             EXPECT_TRUE(services.calls.empty());
             EXPECT_TRUE(RegisterShown());
         } else {
-            EXPECT_EQ(gSale.gMode, RegisterMode::Sales);
+            EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
             EXPECT_EQ(screen.Text(kModeBox), "");
             EXPECT_TRUE(services.calls.empty());
             f.Button9_Click();
@@ -472,7 +473,7 @@ TEST_F(HeaderPageTest, TheOrderPageCopiesItsRowsIntoTheHeader) {
     f.Button_Focus(kEntrySaveExit);
     EXPECT_TRUE(Key(107));  // keypad plus on Button8 saves
     ASSERT_FALSE(f.IsLoaded());
-    const SaleState& s = gSale;
+    const SaleState& s = TestSale();
     EXPECT_EQ(s.gDocType, "2");
     EXPECT_EQ(s.gDocPriority, "3");
     EXPECT_EQ(s.gDocDeliveryDate, "20270115");
@@ -483,7 +484,7 @@ TEST_F(HeaderPageTest, TheOrderPageCopiesItsRowsIntoTheHeader) {
 }
 
 TEST_F(HeaderPageTest, ThePurchasePageStartsFromItsDefaultsAndCopiesItsRows) {
-    gSale.gDocComment = "left from an order";
+    TestSale().gDocComment = "left from an order";
     EntryForm& f = Open(EntryPage::Purchase);
     const char* shown[] = {"", "", "", "", "", "1", "", "2", "1", ""};
     for (int i = 1; i <= 9; ++i) EXPECT_EQ(f.RowText(i), shown[i]) << i;
@@ -494,19 +495,19 @@ TEST_F(HeaderPageTest, ThePurchasePageStartsFromItsDefaultsAndCopiesItsRows) {
     ASSERT_FALSE(f.IsLoaded());
     EXPECT_EQ(screen.Text(kModeBox), "Mode: Sales");  // the mode the sale is in, shown before the vendor
     EXPECT_EQ(services.calls, (std::vector<std::string>{"Vendor_ShowInformation"}));
-    EXPECT_EQ(gSale.gDocPriority, "2");
-    EXPECT_EQ(gSale.gDocType, "1");
-    EXPECT_EQ(gSale.gDocCancelBackOrders, "1");
-    EXPECT_EQ(gSale.gDocDeliveryDate, "");
-    EXPECT_EQ(gSale.gDocCancelDate, "");
-    EXPECT_EQ(gSale.gDocComment, "");
+    EXPECT_EQ(TestSale().gDocPriority, "2");
+    EXPECT_EQ(TestSale().gDocType, "1");
+    EXPECT_EQ(TestSale().gDocCancelBackOrders, "1");
+    EXPECT_EQ(TestSale().gDocDeliveryDate, "");
+    EXPECT_EQ(TestSale().gDocCancelDate, "");
+    EXPECT_EQ(TestSale().gDocComment, "");
 
     EntryForm& g = Open(EntryPage::Purchase);
     const char* typed[] = {"", "Ann Contact", "V-778", "20270102", "20270301", "2", "1Z999", "1", "4", "Rush it"};
     for (int i = 1; i <= 9; ++i) Type(i, typed[i]);
     g.Button8_Click();
     ASSERT_FALSE(g.IsLoaded());
-    const SaleState& s = gSale;
+    const SaleState& s = TestSale();
     EXPECT_EQ(s.gDocSupplyMethod, "Ann Contact");
     EXPECT_EQ(s.gDocVendorOrderNo, "V-778");
     EXPECT_EQ(s.gDocDeliveryDate, "20270102");
@@ -532,10 +533,10 @@ TEST_F(HeaderPageTest, TheFormWorksOnTheSaleItWasOpenedFor) {
     held.gDocDeliveryMethod = "2";
     held.gDocComment = "Side door";
     held.gSearchKind = EntryPage::Order;
-    gSale.gSearchKind = EntryPage::None;
-    Sale sale(held);
-    Sale* const before = Reg().sale;
-    Reg().sale = &sale;
+    TestSale().gSearchKind = EntryPage::None;
+    const std::shared_ptr<Sale> sale = SaleWith(held);
+    const std::shared_ptr<Sale> before = Reg().sale;
+    Reg().sale = sale;
 
     ASSERT_TRUE(EntryForm_Open());
     EntryForm& f = Form();
@@ -545,26 +546,26 @@ TEST_F(HeaderPageTest, TheFormWorksOnTheSaleItWasOpenedFor) {
     Type(7, "Ring twice");
     f.Button8_Click();
     EXPECT_FALSE(f.IsLoaded());
-    EXPECT_EQ(held.gDocComment, "Ring twice");
-    EXPECT_EQ(held.gDocType, "3");
-    EXPECT_EQ(held.gMode, RegisterMode::OrderEntry);
-    EXPECT_EQ(held.gSearchKind, EntryPage::None);
+    EXPECT_EQ(sale->State().gDocComment, "Ring twice");
+    EXPECT_EQ(sale->State().gDocType, "3");
+    EXPECT_EQ(sale->State().gMode, RegisterMode::OrderEntry);
+    EXPECT_EQ(sale->State().gSearchKind, EntryPage::None);
 
     // The purchase page starts that sale's header from its defaults.
-    held.gSearchKind = EntryPage::Purchase;
+    sale->State().gSearchKind = EntryPage::Purchase;
     ASSERT_TRUE(EntryForm_Open());
     Form().Button8_Click();
     EXPECT_FALSE(Form().IsLoaded());
-    EXPECT_EQ(held.gDocPriority, "2");
-    EXPECT_EQ(held.gDocType, "1");
-    EXPECT_EQ(held.gDocDeliveryDate, "");
+    EXPECT_EQ(sale->State().gDocPriority, "2");
+    EXPECT_EQ(sale->State().gDocType, "1");
+    EXPECT_EQ(sale->State().gDocDeliveryDate, "");
     Reg().sale = before;
 
     // The program's sale was left as it was.
-    EXPECT_EQ(gSale.gDocType, "1");
-    EXPECT_EQ(gSale.gDocDeliveryDate, "20261208");
-    EXPECT_EQ(gSale.gDocComment, "");
-    EXPECT_EQ(gSale.gMode, RegisterMode::Sales);
+    EXPECT_EQ(TestSale().gDocType, "1");
+    EXPECT_EQ(TestSale().gDocDeliveryDate, "20261208");
+    EXPECT_EQ(TestSale().gDocComment, "");
+    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
 }
 
 TEST_F(HeaderPageTest, ThePurchasePageRefusesValuesOutsideItsSets) {
@@ -587,7 +588,7 @@ TEST_F(HeaderPageTest, ThePurchasePageRefusesValuesOutsideItsSets) {
             f.Button9_Click();
         }
     }
-    EXPECT_EQ(gSale.gDocDeliveryDate, "");  // all blanks is an empty date
+    EXPECT_EQ(TestSale().gDocDeliveryDate, "");  // all blanks is an empty date
 }
 
 // ---- leaving the form ------------------------------------------------------------------------
@@ -610,10 +611,10 @@ protected:
     }
     // A100 scanned: the line added and the total on the screen.
     std::string ScanAndTotal() {
-        gSale.gQuantity = 1;
+        TestSale().gQuantity = 1;
         CurrentSale().Add(Product_Find("A100").value_or(ProductMatch{}),
-                          Line_PendingRequest(gSale, gData, LineKind::Product));
-        EXPECT_EQ(gSale.gItemCount, 1);
+                          Line_PendingRequest(TestSale(), gData, LineKind::Product));
+        EXPECT_EQ(TestSale().gItemCount, 1);
         return screen.Text(ControlId{Control::Rt_Total, 0});
     }
     OrderKeyServices keys;
@@ -638,10 +639,10 @@ TEST_F(OrderKeyTest, LeavingTheOrderPageTakesBackWhatTheKeySet) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        gSale = SaleState{};
+        TestSale() = SaleState{};
         DefaultHeader();
-        gSale.gTaxRate = {0, 5, 0, 0};
-        for (int k = 1; k <= 3; ++k) gSale.gTaxExempt[k] = c.exemptBefore;
+        TestSale().gTaxRate = {0, 5, 0, 0};
+        for (int k = 1; k <= 3; ++k) TestSale().gTaxExempt[k] = c.exemptBefore;
         Mode_Process(c.key);
         EntryForm* form = EntryForm_Current();
         ASSERT_TRUE(form && form->IsLoaded());

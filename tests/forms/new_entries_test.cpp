@@ -12,6 +12,7 @@
 #include "forms/entry_fixture.h"
 #include "print/print_golden.h"
 #include "print/printer_output.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -92,7 +93,7 @@ TEST_F(NewEntriesTest, NewClientsAreSavedByteForByte) {
     // The sale's client stays the one it had, whatever the templates were.
     EXPECT_EQ(gData.gClientRecNo, 1);
     EXPECT_EQ(gData.gClientRec, gData.clients.Read(1));
-    EXPECT_EQ(gSale.gClientNumber, "1001");
+    EXPECT_EQ(TestSale().gClientNumber, "1001");
     EXPECT_TRUE(services.calls.empty());
 }
 
@@ -173,8 +174,8 @@ TEST_F(NewEntriesTest, SaveAndAddToSaleAttachesTheNewClient) {
     EXPECT_EQ(gData.gNewClientRecNo, 2);
     // The new client is the sale's: its panel over the receipt and its name
     // on the message line.
-    EXPECT_EQ(gSale.gClientNumber, "55501");
-    EXPECT_EQ(gSale.gClientName, "Walk In");
+    EXPECT_EQ(TestSale().gClientNumber, "55501");
+    EXPECT_EQ(TestSale().gClientName, "Walk In");
     EXPECT_EQ(Screen().Text(ControlId{Control::Txt_All, 0}).substr(0, 17), "Client: Walk In\r\n");
     EXPECT_EQ(Screen().Text(kMessageLine), "Client Walk In");
 }
@@ -192,7 +193,7 @@ TEST_F(NewEntriesTest, ARefusedSaveAndPrintDoesNotMakeTheNextSavePrintOrAttach) 
     f.Button8_Click();
     EXPECT_FALSE(f.IsLoaded());
     EXPECT_EQ(cap.bytes, "");
-    EXPECT_EQ(gSale.gClientNumber, "1001");  // the sale's client stays
+    EXPECT_EQ(TestSale().gClientNumber, "1001");  // the sale's client stays
     EXPECT_TRUE(services.calls.empty());
 }
 

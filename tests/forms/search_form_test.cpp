@@ -30,6 +30,7 @@
 #include "startup/settings_load.h"
 #include "synthetic_store.h"
 #include "test_dir.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -70,7 +71,7 @@ public:
         return Line_Add(product, request);
     }
     void Kit_Processing(int line) override {
-        calls.push_back("Kit_Processing " + gSale.gLines[static_cast<std::size_t>(line)].key);
+        calls.push_back("Kit_Processing " + TestSale().gLines[static_cast<std::size_t>(line)].key);
     }
     void Purchase_CollectInformation() override {
         calls.push_back("Purchase_CollectInformation " + std::to_string(gData.gVendorRecNo));
@@ -534,7 +535,7 @@ TEST_F(SearchFormTest, UpAndDownOnAnEmptyPageLeaveTheBarOnRowTwo) {
     // Select hands back nothing: no product is added.
     Key(kEnter);
     EXPECT_EQ(services.calls, Calls{"SearchForm_Show"});
-    EXPECT_EQ(gSale.gItemCount, 0);
+    EXPECT_EQ(TestSale().gItemCount, 0);
     EXPECT_FALSE(view.shown);
     EXPECT_TRUE(screen.Visible(kRegisterForm));
 }
@@ -553,7 +554,7 @@ TEST_F(SearchFormTest, SelectAndExitKeys) {
     for (const Case& c : cases) {
         SCOPED_TRACE("key " + std::to_string(c.key) + " shift " + std::to_string(c.shift));
         services.calls.clear();
-        gSale.gItemCount = 0;
+        TestSale().gItemCount = 0;
         Screen().SetText(kEntryBox, "coffee");
         Aux_Product();
         Screen().SetText(kEntryBox, "typed");
@@ -561,7 +562,7 @@ TEST_F(SearchFormTest, SelectAndExitKeys) {
         EXPECT_EQ(Form().IsLoaded(), !c.selects && !c.exits);
         // Selected, the first coffee is sold and its kit looked at.
         EXPECT_EQ(services.calls.size(), c.selects ? 2u : 1u);
-        EXPECT_EQ(gSale.gItemCount, c.selects ? 1 : 0);
+        EXPECT_EQ(TestSale().gItemCount, c.selects ? 1 : 0);
         if (c.exits) {
             EXPECT_EQ(screen.Text(kEntryBox), "");
         }
@@ -581,9 +582,9 @@ TEST_F(SearchFormTest, SelectingAProductAddsItAfterTheRegisterIsBackAndExpandsIt
     EXPECT_FALSE(view.shown);
     EXPECT_FALSE(gReg.gSearchFormOpen);
     // The line on the register's receipt, shown again.
-    ASSERT_EQ(gSale.gItemCount, 1);
-    EXPECT_EQ(gSale.gLines[1].key, "5001");
-    EXPECT_EQ(gSale.gLines[1].quantity, 1);
+    ASSERT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().gLines[1].key, "5001");
+    EXPECT_EQ(TestSale().gLines[1].quantity, 1);
     EXPECT_EQ(screen.Text(ControlId{Control::Rt_Number, 1}), "1");
     EXPECT_TRUE(screen.Visible(kRegisterForm));
 
@@ -593,17 +594,17 @@ TEST_F(SearchFormTest, SelectingAProductAddsItAfterTheRegisterIsBackAndExpandsIt
     services.calls.clear();
     Form().Button8_click();
     EXPECT_EQ(services.calls, Calls{"Kit_Processing 1002"});
-    ASSERT_EQ(gSale.gItemCount, 2);
-    EXPECT_EQ(gSale.gLines[2].key, "1002");
+    ASSERT_EQ(TestSale().gItemCount, 2);
+    EXPECT_EQ(TestSale().gLines[2].key, "1002");
 
     // A product the sale refuses (a sale of 400 lines takes no more) adds no
     // line: the last line is not expanded again.
-    gSale.gItemCount = 400;
+    TestSale().gItemCount = 400;
     SearchProducts("gift");
     services.calls.clear();
     Key(kPadPlus);
     EXPECT_TRUE(services.calls.empty());
-    EXPECT_EQ(gSale.gItemCount, 400);
+    EXPECT_EQ(TestSale().gItemCount, 400);
     EXPECT_EQ(screen.Text(kMessageLine), "Invalid Entry");
 }
 
@@ -617,8 +618,8 @@ TEST_F(SearchFormTest, SelectingAnAliasAddsItsProduct) {
     services.calls.clear();
     Key(kEquals, 1);
     EXPECT_EQ(services.calls, Calls{"Kit_Processing 5001"});
-    ASSERT_EQ(gSale.gItemCount, 1);
-    EXPECT_EQ(gSale.gLines[1].key, "5001");
+    ASSERT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().gLines[1].key, "5001");
 }
 
 TEST_F(SearchFormTest, AliasesOfUnknownProductsAndEmbeddedPricesAreNotReadAsPrices) {
@@ -649,8 +650,8 @@ TEST_F(SearchFormTest, SelectingAClientAttachesIt) {
     EXPECT_TRUE(services.calls.empty());
     EXPECT_EQ(gData.gClientRecNo, client);
     // The sale's client, its panel over the receipt and its name on the message line.
-    EXPECT_EQ(gSale.gClientNumber, "1009");
-    EXPECT_EQ(gSale.gClientName, "Springfield School");
+    EXPECT_EQ(TestSale().gClientNumber, "1009");
+    EXPECT_EQ(TestSale().gClientName, "Springfield School");
     EXPECT_EQ(screen.Text(ControlId{Control::Txt_All, 0}).substr(0, 28), "Client: Springfield School\r\n");
     EXPECT_EQ(screen.Text(kMessageLine), "Client Springfield School");
     EXPECT_TRUE(screen.Visible(kRegisterForm));
@@ -706,8 +707,8 @@ TEST_F(SearchFormTest, ExitHandsBackNothingEmptiesTheEntryBoxAndCancelsAPurchase
         EXPECT_FALSE(gReg.gSearchFormOpen);
         EXPECT_EQ(gData.gClientRecNo, mode == 2 ? 0 : 7);
         EXPECT_EQ(gData.gVendorRecNo, mode == 7 ? 0 : 7);
-        EXPECT_EQ(gSale.gItemCount, 0);
-        EXPECT_EQ(gSale.gClientName, "");  // no client attached
+        EXPECT_EQ(TestSale().gItemCount, 0);
+        EXPECT_EQ(TestSale().gClientName, "");  // no client attached
         // A closed form takes no more keys.
         Key(kEnter);
         EXPECT_EQ(services.calls, c.after);
@@ -728,7 +729,7 @@ TEST_F(SearchFormTest, AScheduledSessionWaitsWhileTheListIsOpen) {
     clock.Set(LocalTime{2026, 12, 9, 10, 32, 0});
     ASSERT_TRUE(timers.Tick(TimerId::Comm));
     EXPECT_TRUE(services.calls.empty());
-    EXPECT_TRUE(gSale.gSendPending);
+    EXPECT_TRUE(TestSale().gSendPending);
 
     // Closed again, the next time that falls due runs.
     Form().Button9_Click();

@@ -31,6 +31,7 @@
 #include "sale/sale_builder.h"
 #include "sale/sale_save.h"
 #include "screen/controls.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -56,12 +57,12 @@ protected:
     }
     // A shortage of two lines worth 12.50, reason 7.
     static void Shortage() {
-        gSale.gMode = RegisterMode::Adjustment;
-        gSale.gAdjustmentDirection = -1;
-        gSale.gAdjustmentReason = "7";
+        TestSale().gMode = RegisterMode::Adjustment;
+        TestSale().gAdjustmentDirection = -1;
+        TestSale().gAdjustmentReason = "7";
         AddLine("1001", "012345", 2, "5", "5");
         AddLine("1002", "ABC", 1.25, "2", "2", "box crushed", true);
-        gSale.gSubtotal = M("12.5");
+        TestSale().gSubtotal = M("12.5");
     }
 };
 
@@ -82,9 +83,9 @@ TEST_F(AdjustmentTest, AdjustmentsAreStoredSignedByTheirDirection) {
          "-12.5"},
         {"stock in, a manager, a reference, a reason typed with blanks",
          [](AdjustmentHead& h) {
-             gSale.gAdjustmentDirection = 1;
-             gSale.gAdjustmentReason = " 4 ";
-             gSale.gSaleReference = "Shelf 4 recount";
+             TestSale().gAdjustmentDirection = 1;
+             TestSale().gAdjustmentReason = " 4 ";
+             TestSale().gSaleReference = "Shelf 4 recount";
              gReg.gManagerIndex = 1;
              h.amount = "12.5";
              h.reason = "4 ";
@@ -96,8 +97,8 @@ TEST_F(AdjustmentTest, AdjustmentsAreStoredSignedByTheirDirection) {
          "12.5"},
         {"stock out with a returned line, a reason longer than its columns, saved at 09:05",
          [this](AdjustmentHead& h) {
-             gSale.gLines[1].quantity = -3;
-             gSale.gAdjustmentReason = "123";
+             TestSale().gLines[1].quantity = -3;
+             TestSale().gAdjustmentReason = "123";
              clock.Set(LocalTime{2026, 12, 9, 9, 5, 0});
              h.reason = "12";
              h.time = "0905";
@@ -107,7 +108,7 @@ TEST_F(AdjustmentTest, AdjustmentsAreStoredSignedByTheirDirection) {
          "-12.5"},
         {"stock out worth nothing",
          [](AdjustmentHead& h) {
-             gSale.gSubtotal = M("0");
+             TestSale().gSubtotal = M("0");
              h.amount = "0";
          },
          {AdjustmentLineRecord("0000002", "001", "1001", "012345", "-2"),
@@ -134,8 +135,8 @@ TEST_F(AdjustmentTest, AdjustmentsAreStoredSignedByTheirDirection) {
         EXPECT_EQ(std::vector<std::string>(add.begin() + 1, add.end()), c.lines);
         EXPECT_EQ(add[1].size(), 76u);
         // The amount keeps its stored sign; the reason its stored form.
-        EXPECT_EQ(gSale.gSubtotal, M(c.subtotalAfter));
-        EXPECT_EQ(gSale.gAdjustmentReason, head.reason);
+        EXPECT_EQ(TestSale().gSubtotal, M(c.subtotalAfter));
+        EXPECT_EQ(TestSale().gAdjustmentReason, head.reason);
         EXPECT_EQ(gData.gLastAdjustmentRecord, 2);
         EXPECT_EQ(gData.gLastAdjustmentLineRecord, 3);
         EXPECT_EQ(gSaleSave.gPrintRecordNo, 2);
@@ -146,10 +147,10 @@ TEST_F(AdjustmentTest, AdjustmentsAreStoredSignedByTheirDirection) {
 TEST_F(AdjustmentTest, TheNextAdjustmentTakesTheNextNumbers) {
     Shortage();
     ASSERT_TRUE(Adjustment_Save());
-    gSale = SaleState{};
+    TestSale() = SaleState{};
     gSaleSave = SaleSaveState{};
     Shortage();
-    gSale.gItemCount = 1;
+    TestSale().gItemCount = 1;
     ASSERT_TRUE(Adjustment_Save());
     const auto adj = Records(".ADJ", 90);
     ASSERT_EQ(adj.size(), 3u);
@@ -173,14 +174,14 @@ protected:
         Next();
     }
     static void Next() {
-        gSale = SaleState{};
+        TestSale() = SaleState{};
         gSaleSave = SaleSaveState{};
         Shortage();
     }
     static void ExpectUnsaved() {
-        EXPECT_EQ(gSale.gSubtotal, M("12.5"));  // not signed
-        EXPECT_EQ(gSale.gItemCount, 2);
-        EXPECT_EQ(gSale.gLines[1].quantity, 2);
+        EXPECT_EQ(TestSale().gSubtotal, M("12.5"));  // not signed
+        EXPECT_EQ(TestSale().gItemCount, 2);
+        EXPECT_EQ(TestSale().gLines[1].quantity, 2);
         EXPECT_EQ(gSaleSave.gPrintRecordNo, 0);
         EXPECT_EQ(gData.gLastAdjustmentRecord, 2);
         EXPECT_EQ(gData.gLastAdjustmentLineRecord, 3);
@@ -195,27 +196,28 @@ TEST_F(AdjustmentRefusalTest, AValueThatDoesNotFitItsColumnsOnceSignedSavesNothi
     };
     const Case cases[] = {
         // 8 characters coming in, 9 going out.
-        {"quantity", [] { gSale.gLines[2].quantity = 12345678; }, "Adjustment Not Saved: Quantity of Line 2 Too Large"},
-        {"amount", [] { gSale.gSubtotal = M("123456.78"); }, "Adjustment Not Saved: Amount Too Large"},
-        {"direction", [] { gSale.gAdjustmentDirection = 0; }, "Adjustment Not Saved: No Direction"},
+        {"quantity", [] { TestSale().gLines[2].quantity = 12345678; },
+         "Adjustment Not Saved: Quantity of Line 2 Too Large"},
+        {"amount", [] { TestSale().gSubtotal = M("123456.78"); }, "Adjustment Not Saved: Amount Too Large"},
+        {"direction", [] { TestSale().gAdjustmentDirection = 0; }, "Adjustment Not Saved: No Direction"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Next();
         c.spoil();
-        const Money subtotal = gSale.gSubtotal;
+        const Money subtotal = TestSale().gSubtotal;
         const Snapshot files = Files(kAdjustmentFiles);
         EXPECT_FALSE(Adjustment_Save());
         EXPECT_EQ(Files(kAdjustmentFiles), files);
         EXPECT_EQ(MessageLine(), c.message);
-        EXPECT_EQ(gSale.gSubtotal, subtotal);
+        EXPECT_EQ(TestSale().gSubtotal, subtotal);
         EXPECT_EQ(gData.gLastAdjustmentRecord, 2);
     }
     // The same values fit coming in.
     Next();
-    gSale.gAdjustmentDirection = 1;
-    gSale.gLines[2].quantity = 12345678;
-    gSale.gSubtotal = M("123456.78");
+    TestSale().gAdjustmentDirection = 1;
+    TestSale().gLines[2].quantity = 12345678;
+    TestSale().gSubtotal = M("123456.78");
     ASSERT_TRUE(Adjustment_Save()) << MessageLine();
     EXPECT_EQ(Records(".ADJ", 90)[2].substr(39, 9), "123456.78");
     EXPECT_EQ(Records(".ADD", 80)[4].substr(38, 8), "12345678");
@@ -223,14 +225,14 @@ TEST_F(AdjustmentRefusalTest, AValueThatDoesNotFitItsColumnsOnceSignedSavesNothi
 
 TEST_F(AdjustmentRefusalTest, MoreLinesThanADocumentHoldsSaveNothing) {
     Next();
-    gSale.gItemCount = 401;
+    TestSale().gItemCount = 401;
     const Snapshot files = Files(kAdjustmentFiles);
     EXPECT_FALSE(Adjustment_Save());
     EXPECT_EQ(Files(kAdjustmentFiles), files);
     EXPECT_EQ(MessageLine(), "Adjustment Not Saved: 401 Lines, 400 at Most");
     EXPECT_NE(dir.Read("Files/1234567.LOG").find("Adjustment_Save: 401 Lines, 400 at Most; Adjustment not saved"),
               std::string::npos);
-    EXPECT_EQ(gSale.gSubtotal, M("12.5"));
+    EXPECT_EQ(TestSale().gSubtotal, M("12.5"));
 }
 
 TEST_F(AdjustmentRefusalTest, FilesThatCannotBeOpenedSaveNothing) {
@@ -240,7 +242,7 @@ TEST_F(AdjustmentRefusalTest, FilesThatCannotBeOpenedSaveNothing) {
     EXPECT_FALSE(Adjustment_Save());
     EXPECT_EQ(MessageLine(), "Adjustment Not Saved: Adjustment Files Cannot Be Opened");
     EXPECT_EQ(Bytes(".ADJ"), adj);
-    EXPECT_EQ(gSale.gSubtotal, M("12.5"));
+    EXPECT_EQ(TestSale().gSubtotal, M("12.5"));
     EXPECT_EQ(gSaleSave.gPrintRecordNo, 0);
     EXPECT_FALSE(gData.adjustments.IsOpen() || gData.adjustmentLines.IsOpen());
 }
@@ -249,7 +251,7 @@ TEST_F(AdjustmentRefusalTest, AFailureAtAnyWritePutsEveryFileBack) {
     ExpectEveryFailedWritePutsTheFilesBack(
         kAdjustmentFiles, 8, [] { return Adjustment_Save(); }, [this] { Next(); },
         "Adjustment Not Saved: Error Writing the Adjustment Files", [this] { ExpectUnsaved(); },
-        [] { EXPECT_EQ(gSale.gSubtotal, M("-12.5")); });
+        [] { EXPECT_EQ(TestSale().gSubtotal, M("-12.5")); });
 }
 
 TEST_F(AdjustmentRefusalTest, AnAdjustmentKilledBeforeAnyWriteIsWhollyThereOrNotAndTheNextFollowsOn) {
@@ -282,10 +284,10 @@ TEST_F(AdjustmentTest, PrepareAsksTheReasonUnderTheReasonList) {
 }
 
 TEST_F(AdjustmentTest, StartEntersTheAdjustmentMode) {
-    gSale.gMode = RegisterMode::Sales;
+    TestSale().gMode = RegisterMode::Sales;
     screen.SetText(kMessageLine, "Select Reason for Stock Adjustment");
-    Adjustment_Start(gSale);
-    EXPECT_EQ(gSale.gMode, RegisterMode::Adjustment);
+    Adjustment_Start(TestSale());
+    EXPECT_EQ(TestSale().gMode, RegisterMode::Adjustment);
     EXPECT_TRUE(svc.calls.empty());
     EXPECT_EQ(screen.Text(ControlId{Control::Txt_Mode, 0}), "Mode: Adjustment");
     EXPECT_EQ(MessageLine(), "");
@@ -294,13 +296,13 @@ TEST_F(AdjustmentTest, StartEntersTheAdjustmentMode) {
 
 TEST_F(AdjustmentTest, CancelGoesHomeWithBothNotices) {
     gSettings.gHomeMode = RegisterMode::Sales;
-    gSale.gMode = RegisterMode::Adjustment;
+    TestSale().gMode = RegisterMode::Adjustment;
     AddLine("1001", "012345", 3, "0", "0");
-    Adjustment_Cancel(gSale);
-    EXPECT_EQ(gSale.gMode, RegisterMode::Sales);
+    Adjustment_Cancel(TestSale());
+    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
     // A new, empty sale in the home mode.
-    EXPECT_EQ(gSale.gItemCount, 0);
-    EXPECT_EQ(gSale.gLines[1].key, "");
+    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_EQ(TestSale().gLines[1].key, "");
     EXPECT_EQ(screen.Text(ControlId{Control::Txt_Mode, 0}), "Mode: Sales");
     EXPECT_EQ(MessageLine(), "Stock Adjustment Terminated");
     EXPECT_EQ(screen.Text(kTimedBox), "OPERATION CANCELED");
@@ -318,7 +320,7 @@ protected:
         AdjustmentTest::SetUp();
         Reg().services.inventory = &inventory;
         Reg().services.prompt = &prompt;
-        gSale.gMode = RegisterMode::Sales;
+        TestSale().gMode = RegisterMode::Sales;
     }
     void Answer(const std::string& text) {
         screen.SetText(kEntryBox, text);
@@ -343,17 +345,17 @@ TEST_F(AdjustmentKeysTest, TheReasonAnswerStartsOrCancelsTheAdjustment) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.key) + " answered \"" + c.answer + "\"");
-        gSale = SaleState{};
-        gSale.gMode = RegisterMode::Sales;
+        TestSale() = SaleState{};
+        TestSale().gMode = RegisterMode::Sales;
         Mode_Process(c.key);
-        EXPECT_EQ(gSale.gAdjustmentDirection, c.direction);
+        EXPECT_EQ(TestSale().gAdjustmentDirection, c.direction);
         EXPECT_EQ(gReg.gPromptLine, 9);
         EXPECT_EQ(MessageLine(), "Select Reason for Stock Adjustment");
         EXPECT_TRUE(screen.Visible(kGreeting));  // the reasons stay in sight until answered
         Answer(c.answer);
         EXPECT_FALSE(screen.Visible(kGreeting));
-        EXPECT_EQ(gSale.gMode, c.mode);
-        EXPECT_EQ(gSale.gAdjustmentReason, c.reason);
+        EXPECT_EQ(TestSale().gMode, c.mode);
+        EXPECT_EQ(TestSale().gAdjustmentReason, c.reason);
         if (c.mode == RegisterMode::Sales) {
             EXPECT_EQ(screen.Text(kTimedBox), "OPERATION CANCELED");
         }
@@ -363,14 +365,14 @@ TEST_F(AdjustmentKeysTest, TheReasonAnswerStartsOrCancelsTheAdjustment) {
 TEST_F(AdjustmentKeysTest, TheKeyAgainInTheAdjustmentModeCancelsIt) {
     Mode_Process(14);
     Answer("3");
-    ASSERT_EQ(gSale.gMode, RegisterMode::Adjustment);
+    ASSERT_EQ(TestSale().gMode, RegisterMode::Adjustment);
     Mode_Process(15);
-    EXPECT_EQ(gSale.gMode, RegisterMode::Sales);
+    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
     EXPECT_EQ(MessageLine(), "Stock Adjustment Terminated");
     // Cancel on the question is an empty answer.
     Mode_Process(14);
     PromptInCIA_Cancel();
-    EXPECT_EQ(gSale.gMode, RegisterMode::Sales);
+    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
     EXPECT_EQ(screen.Text(kTimedBox), "OPERATION CANCELED");
 }
 
@@ -414,7 +416,7 @@ TEST_F(AdjustmentTotalKeyTest, TotalSavesTheAdjustmentAndPrintsIt) {
 
 TEST_F(AdjustmentTotalKeyTest, AnAdjustmentThatCannotBeSavedStaysOpen) {
     Shortage();
-    gSale.gSubtotal = M("123456.78");
+    TestSale().gSubtotal = M("123456.78");
     PrinterCapture cap;
     mTotalRegister_Click();
 
@@ -423,8 +425,8 @@ TEST_F(AdjustmentTotalKeyTest, AnAdjustmentThatCannotBeSavedStaysOpen) {
     EXPECT_EQ(Records(".ADJ", 90).size(), 1u);
     EXPECT_TRUE(cap.bytes.empty());
     EXPECT_TRUE(screen.Enabled(ControlId{Control::mTotalRegister, 0}));
-    EXPECT_EQ(gSale.gSubtotal, M("123456.78"));
-    EXPECT_EQ(gSale.gMode, RegisterMode::Adjustment);
+    EXPECT_EQ(TestSale().gSubtotal, M("123456.78"));
+    EXPECT_EQ(TestSale().gMode, RegisterMode::Adjustment);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "sale/sale_save.h"
 #include "screen/controls.h"
 #include "test_dir.h"
+#include "test_sale.h"
 
 namespace tarvo::document_fixture {
 
@@ -57,7 +58,7 @@ public:
         searchForms.push_back(setup);
     }
     void EntryForm_Show() override {
-        calls.push_back("EntryForm_Show(" + std::to_string(static_cast<int>(gSale.gSearchKind)) + ")");
+        calls.push_back("EntryForm_Show(" + std::to_string(static_cast<int>(TestSale().gSearchKind)) + ")");
     }
     void MessageWithEnterToEnd_Show() override { calls.push_back("MessageWithEnterToEnd_Show"); }
     int PromptInCIA_Show(int question) override {

@@ -31,6 +31,7 @@
 #include "screen/controls.h"
 #include "screen/messages.h"
 #include "test_dir.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -100,9 +101,9 @@ class ProductInfoTest : public DocumentHelpersTest {
 protected:
     void SetUp() override {
         DocumentHelpersTest::SetUp();
-        gSale.gItemCount = 2;
-        gSale.gLines[2].description = "Garden hose";
-        gSale.gLines[2].unitPrice = *Money::Parse("1234.5");
+        TestSale().gItemCount = 2;
+        TestSale().gLines[2].description = "Garden hose";
+        TestSale().gLines[2].unitPrice = *Money::Parse("1234.5");
         record = Fixed(273, {{180, "  12"},
                              {190, "5"},
                              {200, "20261224"},
@@ -169,7 +170,7 @@ protected:
         gReg.gCashierIndex = 1;
         gReg.gBusinessDate = "20261209";
         DefaultClient_Load();
-        gSale.gItemCount = 2;
+        TestSale().gItemCount = 2;
         screen.SetText(kModeBox, "");
     }
     // A new sale shows its mode; the mode box is emptied before each cancel.
@@ -191,7 +192,7 @@ TEST_F(SaleCancelTest, TheJournalRecordThenANewSale) {
     std::int64_t expected = 2;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.manager);
-        gSale.gItemCount = 2;
+        TestSale().gItemCount = 2;
         gReg.gManagerIndex = c.manager;
         screen.SetText(kModeBox, "");
         CIATime("Cancel the sale?", 0);
@@ -200,8 +201,8 @@ TEST_F(SaleCancelTest, TheJournalRecordThenANewSale) {
         EXPECT_EQ(JournalRecord(expected), c.record);
         EXPECT_EQ(JournalRecord(1), std::to_string(expected) + std::string(40, ' '));
         // A new sale: no lines, the default client, the mode shown.
-        EXPECT_EQ(gSale.gItemCount, 0);
-        EXPECT_EQ(gSale.gClientName, "Cash Customer");
+        EXPECT_EQ(TestSale().gItemCount, 0);
+        EXPECT_EQ(TestSale().gClientName, "Cash Customer");
         EXPECT_EQ(screen.Text(kModeBox), "Mode: Sales");
         EXPECT_EQ(MessageLine(), "");
         ++expected;
@@ -214,7 +215,7 @@ TEST_F(SaleCancelTest, AJournalThatCannotBeWrittenKeepsTheSale) {
     dir.Write("Data", "not a folder");
     Sale_Cancel();
     EXPECT_EQ(screen.Text(kModeBox), "");  // no new sale
-    EXPECT_EQ(gSale.gItemCount, 2);
+    EXPECT_EQ(TestSale().gItemCount, 2);
     EXPECT_EQ(MessageLine(), "Error: Sale Not Cancelled - See Log");
     EXPECT_NE(Log().find("Sale_Cancel: the activity record was not written, the sale is kept"), std::string::npos);
 }
@@ -225,7 +226,7 @@ TEST_F(SaleCancelTest, TheSpecialPagesCancelKey) {
     Special_Process(14);
     EXPECT_EQ(JournalRecord(2).substr(12, 2), "S0");
     EXPECT_EQ(screen.Text(kModeBox), "Mode: Sales");  // a new sale
-    EXPECT_EQ(gSale.gItemCount, 0);
+    EXPECT_EQ(TestSale().gItemCount, 0);
 }
 
 // ---- command file ----------------------------------------------------------------------------

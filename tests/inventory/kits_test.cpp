@@ -25,6 +25,7 @@
 #include "screen/controls.h"
 #include "screen/entry_box.h"
 #include "test_dir.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -71,8 +72,8 @@ protected:
     }
 
     void FreshSale() {
-        gSale = SaleState{};
-        gSale.gMode = RegisterMode::Sales;
+        TestSale() = SaleState{};
+        TestSale().gMode = RegisterMode::Sales;
         gData.gClientRecNo = 1;
         gData.gManualPrice = false;
         gReg.gKeyPage = KeyPage::Department1;
@@ -110,14 +111,14 @@ protected:
     }
 
     void Scan(const std::string& code, double quantity = 1) {
-        gSale.gQuantity = quantity;
-        Product_EnterCode(gSale, code);
+        TestSale().gQuantity = quantity;
+        Product_EnterCode(TestSale(), code);
     }
 
     std::vector<Line> Lines() const {
         std::vector<Line> out;
-        for (int i = 1; i <= gSale.gItemCount; ++i) {
-            const SaleLine& l = gSale.gLines[static_cast<std::size_t>(i)];
+        for (int i = 1; i <= TestSale().gItemCount; ++i) {
+            const SaleLine& l = TestSale().gLines[static_cast<std::size_t>(i)];
             out.push_back({l.key, l.quantity, l.unitPrice.Format("0.00"), l.kitComponent});
         }
         return out;
@@ -152,13 +153,13 @@ TEST_F(KitTest, EachTypePricesItsComponentsAndTheKitQuantityScalesThem) {
         EXPECT_EQ(Lines(), expected);
         EXPECT_EQ(gKits.gKitRecNo, 1);
         // The cashier's next entry starts clean.
-        EXPECT_EQ(gSale.gQuantity, 1);
+        EXPECT_EQ(TestSale().gQuantity, 1);
         EXPECT_FALSE(gData.gManualPrice);
-        EXPECT_FALSE(gSale.gVoidMode);
+        EXPECT_FALSE(TestSale().gVoidMode);
         // The totals hold every line.
         Money sum;
-        for (int i = 1; i <= gSale.gItemCount; ++i) sum += gSale.gLines[i].extension;
-        EXPECT_EQ(gSale.gSubtotal, sum);
+        for (int i = 1; i <= TestSale().gItemCount; ++i) sum += TestSale().gLines[i].extension;
+        EXPECT_EQ(TestSale().gSubtotal, sum);
         // The next product is no kit component.
         Scan("C");
         EXPECT_EQ(Lines().back(), (Line{"C", 1, "1.00", false}));
@@ -235,19 +236,19 @@ TEST_F(KitTest, ComponentsFollowTheKitLineInEveryMode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FreshSale();
-        gSale.gMode = c.mode;
-        gSale.gReturnMode = c.returnMode;
-        gSale.gExchangeMode = c.exchangeMode;
+        TestSale().gMode = c.mode;
+        TestSale().gReturnMode = c.returnMode;
+        TestSale().gExchangeMode = c.exchangeMode;
         Scan("KIT", 2);
         EXPECT_EQ(Lines(), (std::vector<Line>{{"KIT", c.kitQuantity, "20.00", false},
                                               {"A", c.a, "5.00", false},
                                               {"B", c.b, "2.50", false}}));
-        EXPECT_FALSE(gSale.gVoidMode);
+        EXPECT_FALSE(TestSale().gVoidMode);
     }
 
     // An exchange line typed negative is one the customer takes: so are its components.
     FreshSale();
-    gSale.gExchangeMode = true;
+    TestSale().gExchangeMode = true;
     Scan("KIT", -1);
     EXPECT_EQ(Lines(),
               (std::vector<Line>{{"KIT", 1, "20.00", false}, {"A", 2, "5.00", false}, {"B", 3, "2.50", false}}));
@@ -256,15 +257,15 @@ TEST_F(KitTest, ComponentsFollowTheKitLineInEveryMode) {
 TEST_F(KitTest, AVoidedKitVoidsEachComponent) {
     TheKit("3");
     Scan("KIT", 3);
-    gSale.gVoidMode = true;
+    TestSale().gVoidMode = true;
     Scan("KIT", 3);
     const std::vector<Line> lines = Lines();
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[3], (Line{"KIT", -3, "20.00", false}));
     EXPECT_EQ(lines[4], (Line{"A", -6, "0.00", true}));
     EXPECT_EQ(lines[5], (Line{"B", -9, "0.00", true}));
-    EXPECT_FALSE(gSale.gVoidMode);
-    EXPECT_EQ(gSale.gSubtotal, Money());
+    EXPECT_FALSE(TestSale().gVoidMode);
+    EXPECT_EQ(TestSale().gSubtotal, Money());
 }
 
 // Components never sold cannot be voided: their lines are dropped, and
@@ -272,15 +273,15 @@ TEST_F(KitTest, AVoidedKitVoidsEachComponent) {
 TEST_F(KitTest, AVoidedKitWhoseComponentsWereNotSoldLeavesNothingPending) {
     TheKit("4");
     Scan("KIT");
-    gSale.gItemCount = 1;  // only the kit line left
-    gSale.gVoidMode = true;
+    TestSale().gItemCount = 1;  // only the kit line left
+    TestSale().gVoidMode = true;
     Scan("KIT");
     EXPECT_EQ(Lines(), (std::vector<Line>{{"KIT", 1, "20.00", false}, {"KIT", -1, "20.00", false}}));
     EXPECT_EQ(MessageLine(), "Void Mode Cancelled");
-    EXPECT_FALSE(gSale.gVoidMode);
+    EXPECT_FALSE(TestSale().gVoidMode);
     EXPECT_FALSE(gData.gManualPrice);
     EXPECT_EQ(gData.gManualPriceValue, Money());
-    EXPECT_EQ(gSale.gQuantity, 1);
+    EXPECT_EQ(TestSale().gQuantity, 1);
     Scan("C");
     EXPECT_EQ(Lines().back(), (Line{"C", 1, "1.00", false}));
 }
@@ -290,13 +291,13 @@ TEST_F(KitTest, PurchasesReceiveTheKitProductItself) {
     for (RegisterMode mode : {RegisterMode::PurchaseOrder, RegisterMode::Purchase, RegisterMode::NewPurchaseOrder}) {
         SCOPED_TRACE(RegisterMode_Name(mode));
         FreshSale();
-        gSale.gMode = mode;
-        gSale.gItemCount = 1;
-        gSale.gLines[1].key = "KIT";
-        gSale.gLines[1].quantity = 2;
-        Sale sale = CurrentSale();
+        TestSale().gMode = mode;
+        TestSale().gItemCount = 1;
+        TestSale().gLines[1].key = "KIT";
+        TestSale().gLines[1].quantity = 2;
+        Sale& sale = CurrentSale();
         Kit_Processing(sale, 1);
-        EXPECT_EQ(gSale.gItemCount, 1);
+        EXPECT_EQ(TestSale().gItemCount, 1);
     }
 }
 
@@ -305,15 +306,15 @@ TEST_F(KitTest, PurchasesReceiveTheKitProductItself) {
 TEST_F(KitTest, NothingIsExpandedWithoutTheLineJustAdded) {
     Kits({{"KIT", "7", "1"}}, {{"000007", "A", "1", ""}});
     Scan("KIT");
-    gSale.gItemCount = 1;  // as if its component had been voided away
-    gSale.gPriceSearch = true;
+    TestSale().gItemCount = 1;  // as if its component had been voided away
+    TestSale().gPriceSearch = true;
     Scan("KIT");
     EXPECT_EQ(Lines(), (std::vector<Line>{{"KIT", 1, "20.00", false}}));
 
     Scan("PLAIN");
-    Sale sale = CurrentSale();
+    Sale& sale = CurrentSale();
     Kit_Processing(sale, 1);  // the kit's line, no longer the last
-    EXPECT_EQ(gSale.gItemCount, 2);
+    EXPECT_EQ(TestSale().gItemCount, 2);
 }
 
 TEST_F(KitTest, ComponentsThatCannotBeAddedAreSkippedAndLogged) {
@@ -336,7 +337,7 @@ TEST_F(KitTest, ComponentsThatCannotBeAddedAreSkippedAndLogged) {
             << q;
     EXPECT_NE(log.find("Kit_Processing: kit KIT, component C: quantity 100000 out of range, not added"),
               std::string::npos);
-    EXPECT_EQ(gSale.gQuantity, 1);
+    EXPECT_EQ(TestSale().gQuantity, 1);
 }
 
 // A sale holds 400 lines: a kit goes in whole, or not at all and the
@@ -365,7 +366,7 @@ TEST_F(KitTest, AKitThatWouldPassTheSalesLinesIsNotAddedAtAll) {
         SCOPED_TRACE(c.linesBefore);
         FreshSale();
         for (int i = 0; i < c.linesBefore; ++i) Scan("PLAIN");
-        ASSERT_EQ(gSale.gItemCount, c.linesBefore);
+        ASSERT_EQ(TestSale().gItemCount, c.linesBefore);
         screen.SetText(kMessageLine, "");
         Scan("KIT");
         const std::vector<Line> lines = Lines();
@@ -385,8 +386,8 @@ TEST_F(KitTest, AWeighedComponentTakesItsKitQuantityWithoutTheScale) {
     gSettings.gScalePort = 0;  // no scale at this register
     Scan("KIT", 2);
     EXPECT_EQ(Lines(), (std::vector<Line>{{"KIT", 2, "20.00", false}, {"APPLES", 3, "2.00", false}}));
-    EXPECT_EQ(gSale.gScaleProductRecNo, 0);
-    EXPECT_EQ(gSale.gScaleRequestCount, -1);
+    EXPECT_EQ(TestSale().gScaleProductRecNo, 0);
+    EXPECT_EQ(TestSale().gScaleRequestCount, -1);
 }
 
 // The demo store's gift basket: a type 3 kit of coffee, two teas and cookies.

@@ -37,6 +37,7 @@
 #include "sale/sale_save.h"
 #include "sale/sale_service.h"
 #include "screen/controls.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -93,13 +94,13 @@ protected:
     // A purchase from V100: 2 x 012345 at a cost of 4.50 (retail 9.99), and
     // a line without prices with a note.
     static void TwoLinePurchase() {
-        gSale.gMode = RegisterMode::Purchase;
-        gSale.gPurchaseIsOrder = false;
-        gSale.gPurchaseVendor = "V100";
+        TestSale().gMode = RegisterMode::Purchase;
+        TestSale().gPurchaseIsOrder = false;
+        TestSale().gPurchaseVendor = "V100";
         AddLine("1001", "012345", 2, "9.99", "4.5");
         AddLine("1002", "ABC", 1, "0", "0", "rush order", true);
-        gSale.gSubtotal = M("9");
-        gSale.gTotal = M("9");
+        TestSale().gSubtotal = M("9");
+        TestSale().gTotal = M("9");
     }
 };
 
@@ -115,19 +116,19 @@ TEST_F(PurchaseTest, HeadersAreStoredColumnForColumn) {
         {"a purchase: no type, no status, back orders allowed", [](PurchaseHead&) {}, "PURCHASE 0000002"},
         {"a purchase order with every header field",
          [](PurchaseHead& h) {
-             gSale.gPurchaseIsOrder = true;
-             gSale.gDocPriority = "1";
-             gSale.gDocType = "4";
-             gSale.gDocCancelBackOrders = "1";
-             gSale.gDocDeliveryDate = "20261224";
-             gSale.gDocCancelDate = "20270115";
-             gSale.gDocVendorOrderNo = "PO-77";
-             gSale.gDocSupplyMethod = "Jane Roe";
-             gSale.gDocDeliveryMethod = "TRK-9";
-             gSale.gDocComment = "call before delivery";
-             gSale.gSaleDiscount = M(".9");
-             gSale.gTax1 = M(".45");
-             gSale.gTotal = M("8.55");
+             TestSale().gPurchaseIsOrder = true;
+             TestSale().gDocPriority = "1";
+             TestSale().gDocType = "4";
+             TestSale().gDocCancelBackOrders = "1";
+             TestSale().gDocDeliveryDate = "20261224";
+             TestSale().gDocCancelDate = "20270115";
+             TestSale().gDocVendorOrderNo = "PO-77";
+             TestSale().gDocSupplyMethod = "Jane Roe";
+             TestSale().gDocDeliveryMethod = "TRK-9";
+             TestSale().gDocComment = "call before delivery";
+             TestSale().gSaleDiscount = M(".9");
+             TestSale().gTax1 = M(".45");
+             TestSale().gTotal = M("8.55");
              h.flag = "1";
              h.status = "1";
              h.type = "4 ";
@@ -145,20 +146,20 @@ TEST_F(PurchaseTest, HeadersAreStoredColumnForColumn) {
          "PURCHASE ORDER 0000002"},
         {"a new future order",
          [](PurchaseHead& h) {
-             gSale.gPurchaseIsOrder = true;
-             gSale.gDocPriority = "2";
-             gSale.gDocType = "2";
+             TestSale().gPurchaseIsOrder = true;
+             TestSale().gDocPriority = "2";
+             TestSale().gDocType = "2";
              h.flag = "1";
              h.type = "2 ";
          },
          "PURCHASE ORDER 0000002"},
         {"a request for quote",
          [](PurchaseHead& h) {
-             gSale.gDocType = "5";
+             TestSale().gDocType = "5";
              h.type = "5 ";
          },
          "PURCHASE 0000002"},
-        {"an unknown type", [](PurchaseHead&) { gSale.gDocType = "9"; }, "PURCHASE 0000002"},
+        {"an unknown type", [](PurchaseHead&) { TestSale().gDocType = "9"; }, "PURCHASE 0000002"},
         {"a business date longer than 8", [](PurchaseHead&) { gReg.gBusinessDate = "202612091"; }, "PURCHASE 0000002"},
     };
     for (const Case& c : cases) {
@@ -195,11 +196,11 @@ TEST_F(PurchaseTest, HeadersAreStoredColumnForColumn) {
 // records as the purchase in the program's sale gives.
 TEST_F(PurchaseTest, TheSaveStoresTheSaleItIsHanded) {
     TwoLinePurchase();
-    gSale.gPurchaseIsOrder = true;
-    SaleState held = gSale;
-    gSale = SaleState{};
-    gSale.gMode = RegisterMode::Purchase;
-    Sale sale(held);
+    TestSale().gPurchaseIsOrder = true;
+    Sale sale;
+    sale.State() = TestSale();
+    TestSale() = SaleState{};
+    TestSale().gMode = RegisterMode::Purchase;
     PurchaseHead head;
     head.flag = "1";
     ASSERT_TRUE(Purchase_Save(sale)) << MessageLine();
@@ -238,8 +239,8 @@ TEST_F(PurchaseTest, ThePriceColumnsFollowTheQuestionsAsked) {
         gSettings.gAskPurchaseCost = c.cost;
         gSettings.gAskPurchasePrice = c.price;
         TwoLinePurchase();
-        gSale.gLines[1].listPrice = M(c.list);
-        gSale.gLines[1].unitPrice = M(c.unit);
+        TestSale().gLines[1].listPrice = M(c.list);
+        TestSale().gLines[1].unitPrice = M(c.unit);
         ASSERT_TRUE(Purchase_Save()) << MessageLine();
         const auto pul = Records(".PUL", 90);
         ASSERT_EQ(pul.size(), 3u);
@@ -336,8 +337,8 @@ TEST_F(PurchaseQuestionsTest, AnswersLandInTheColumnsTheQuestionsName) {
         gSettings.gAskPurchaseCost = c.cost;
         gSettings.gAskPurchasePrice = c.price;
         gSettings.gAskPurchaseComment = c.comment;
-        gSale.gMode = RegisterMode::Purchase;
-        gSale.gPurchaseVendor = "V100";
+        TestSale().gMode = RegisterMode::Purchase;
+        TestSale().gPurchaseVendor = "V100";
         // The product as the product entry adds it, at its selling price.
         AddLine("1001", "K", 2, "12.49", "12.49");
         svc.calls.clear();
@@ -351,8 +352,8 @@ TEST_F(PurchaseQuestionsTest, AnswersLandInTheColumnsTheQuestionsName) {
         }
         EXPECT_EQ(met, c.questions);
         EXPECT_EQ(screen.Text(totalCell), c.total);  // the line added once all is asked
-        gSale.gSubtotal = M("9");
-        gSale.gTotal = M("9");
+        TestSale().gSubtotal = M("9");
+        TestSale().gTotal = M("9");
         ASSERT_TRUE(Purchase_Save()) << MessageLine();
         const auto pul = Records(".PUL", 90);
         ASSERT_EQ(pul.size(), 2u);
@@ -387,13 +388,13 @@ TEST_F(PurchaseQuestionsTest, TheReceiptShowsTheLinesAmountFromItsCostAtOnce) {
         gSettings.gAskPurchaseCost = c.cost;
         gSettings.gAskPurchasePrice = c.price;
         gData.gClientRecNo = 1;
-        gSale.gMode = RegisterMode::Purchase;
-        gSale.gPurchaseVendor = "V100";
-        gSale.gQuantity = 2;
+        TestSale().gMode = RegisterMode::Purchase;
+        TestSale().gPurchaseVendor = "V100";
+        TestSale().gQuantity = 2;
         const std::optional<ProductMatch> apple = Product_Find("012345");
         ASSERT_TRUE(apple);
-        SaleEngine().Add(*apple, Line_PendingRequest(gSale, gData, LineKind::Product));
-        ASSERT_EQ(gSale.gItemCount, 1);
+        SaleEngine().Add(*apple, Line_PendingRequest(TestSale(), gData, LineKind::Product));
+        ASSERT_EQ(TestSale().gItemCount, 1);
         for (const std::string& a : c.answers) Answer(a);
         EXPECT_FALSE(gReg.gPromptLineActive);
         EXPECT_EQ(screen.Text(amountCell), c.amount);
@@ -402,29 +403,29 @@ TEST_F(PurchaseQuestionsTest, TheReceiptShowsTheLinesAmountFromItsCostAtOnce) {
 }
 
 TEST_F(PurchaseQuestionsTest, NoCostDropsTheProductJustAdded) {
-    gSale.gMode = RegisterMode::Purchase;
+    TestSale().gMode = RegisterMode::Purchase;
     AddLine("1001", "K", 2, "12.49", "12.49");
     AddLine("1002", "L", 1, "3", "3");
     AskFirst();
     ASSERT_EQ(gReg.gPromptLine, 10);
     Answer("");
-    EXPECT_EQ(gSale.gItemCount, 1);
-    EXPECT_EQ(gSale.gLines[1].key, "K");
+    EXPECT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().gLines[1].key, "K");
     EXPECT_EQ(screen.Text(ControlId{Control::Rt_Total, 0}), "$24.98");  // 2 x 12.49, the line left
     // The last line dropped leaves an empty purchase.
     AskFirst();
     Answer("");
-    EXPECT_EQ(gSale.gItemCount, 0);
+    EXPECT_EQ(TestSale().gItemCount, 0);
 }
 
 TEST_F(PurchaseTest, TheNextPurchaseTakesTheNextNumbers) {
     TwoLinePurchase();
     ASSERT_TRUE(Purchase_Save());
-    gSale = SaleState{};
+    TestSale() = SaleState{};
     TwoLinePurchase();
-    gSale.gPurchaseIsOrder = true;
-    gSale.gItemCount = 1;
-    gSale.gMode = RegisterMode::PurchaseOrder;  // a purchase order saves the same way
+    TestSale().gPurchaseIsOrder = true;
+    TestSale().gItemCount = 1;
+    TestSale().gMode = RegisterMode::PurchaseOrder;  // a purchase order saves the same way
     ASSERT_TRUE(Purchase_Save());
     const auto pur = Records(".PUR", 300);
     ASSERT_EQ(pur.size(), 3u);
@@ -449,7 +450,7 @@ protected:
         Next();
     }
     static void Next() {
-        gSale = SaleState{};
+        TestSale() = SaleState{};
         gSaleSave = SaleSaveState{};
         gPurchase = PurchaseState{};
         TwoLinePurchase();
@@ -467,9 +468,9 @@ TEST_F(PurchaseRefusalTest, APurchaseOfMoreThan400LinesSavesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
         Next();
-        gSale.gItemCount = 0;
+        TestSale().gItemCount = 0;
         for (int i = 1; i <= 400; ++i) AddLine("1001", "012345", 1, "9.99", "4.5");
-        gSale.gItemCount = c.lines;  // the count the writer is given; the sale holds 400
+        TestSale().gItemCount = c.lines;  // the count the writer is given; the sale holds 400
         const Snapshot files = Files(kPurchaseFiles);
         const bool saved = Purchase_Save();
         EXPECT_EQ(saved, c.message[0] == '\0');
@@ -496,15 +497,17 @@ TEST_F(PurchaseRefusalTest, AValueWiderThanItsColumnsSavesNothing) {
         const char* message;
     };
     const Case cases[] = {
-        {"quantity", [] { gSale.gLines[2].quantity = 1234567890; }, "Purchase Not Saved: Quantity of Line 2 Too Large"},
-        {"cost", [] { gSale.gLines[1].unitPrice = M("-123456.78"); }, "Purchase Not Saved: Cost of Line 1 Too Large"},
+        {"quantity", [] { TestSale().gLines[2].quantity = 1234567890; },
+         "Purchase Not Saved: Quantity of Line 2 Too Large"},
+        {"cost", [] { TestSale().gLines[1].unitPrice = M("-123456.78"); },
+         "Purchase Not Saved: Cost of Line 1 Too Large"},
         {"retail price",
          [] {
              gSettings.gAskPurchasePrice = true;
-             gSale.gLines[1].listPrice = M("12345678.5");
+             TestSale().gLines[1].listPrice = M("12345678.5");
          },
          "Purchase Not Saved: Retail Price of Line 1 Too Large"},
-        {"total", [] { gSale.gTotal = M("1234567.89"); }, "Purchase Not Saved: Total Too Large"},
+        {"total", [] { TestSale().gTotal = M("1234567.89"); }, "Purchase Not Saved: Total Too Large"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -521,7 +524,7 @@ TEST_F(PurchaseRefusalTest, AValueWiderThanItsColumnsSavesNothing) {
     }
     // A value not asked is not written, so it cannot be too wide.
     Next();
-    gSale.gLines[1].listPrice = M("12345678.5");
+    TestSale().gLines[1].listPrice = M("12345678.5");
     EXPECT_TRUE(Purchase_Save()) << MessageLine();
 }
 
@@ -534,7 +537,7 @@ TEST_F(PurchaseRefusalTest, AFailureAtAnyWritePutsEveryFileBack) {
             EXPECT_EQ(gSaleSave.gPrintRecordNo, 0);
             EXPECT_EQ(gData.gLastPurchaseRecord, 2);
             EXPECT_EQ(gData.gLastPurchaseLineRecord, 3);
-            EXPECT_EQ(gSale.gItemCount, 2);
+            EXPECT_EQ(TestSale().gItemCount, 2);
         },
         [] {});
 }
@@ -550,19 +553,19 @@ TEST_F(PurchaseRefusalTest, APurchaseKilledBeforeAnyWriteIsWhollyThereOrNotAndTh
 // ---- the entry ---------------------------------------------------------------------------
 
 TEST_F(PurchaseTest, StartOpensTheVendorListAndForgetsTheVendor) {
-    gSale.gPurchaseVendor = "V300";
+    TestSale().gPurchaseVendor = "V300";
     screen.SetText(kEntryBox, "77");
     Purchase_Start();
     EXPECT_EQ(svc.searchForms, (std::vector<SearchFormSetup>{
                                    SearchFormSetup{SearchMode::Vendors, 22, {32, 13, 15, 5, 35, 2, 0, 0}, 10}}));
-    EXPECT_EQ(gSale.gPurchaseVendor, "");
+    EXPECT_EQ(TestSale().gPurchaseVendor, "");
     EXPECT_EQ(screen.Text(kEntryBox), "");
 }
 
 TEST_F(PurchaseTest, CollectInformationOpensThePurchasePage) {
     screen.SetText(kEntryBox, "77");
     Purchase_CollectInformation();
-    EXPECT_EQ(gSale.gSearchKind, EntryPage::Purchase);
+    EXPECT_EQ(TestSale().gSearchKind, EntryPage::Purchase);
     EXPECT_EQ(svc.calls, (std::vector<std::string>{"EntryForm_Show(14)"}));
     EXPECT_EQ(screen.Text(kEntryBox), "");
 }
@@ -580,21 +583,21 @@ TEST_F(PurchaseTest, TheChosenVendorIsShownOnTheInformationPanel) {
               "Fax: 555-0202\r\n\r\nContact: Tom Roast\r\nMinimum Order: 100\r\nComments: Demo vendor\r\n\r\n"
               "Touch or Click Enter Button to Continue");
     EXPECT_TRUE(screen.Visible(kMessageBox));
-    EXPECT_EQ(gSale.gPurchaseVendor, "V100");
+    EXPECT_EQ(TestSale().gPurchaseVendor, "V100");
     EXPECT_EQ(MessageLine(), "Entry Initiated Successfully");
-    EXPECT_TRUE(gSale.gTaxExempt[1] && gSale.gTaxExempt[2] && gSale.gTaxExempt[3]);
+    EXPECT_TRUE(TestSale().gTaxExempt[1] && TestSale().gTaxExempt[2] && TestSale().gTaxExempt[3]);
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Department1);  // the default key page
     // The mode box is shown again, in the mode the register is in.
     EXPECT_EQ(screen.Text(ControlId{Control::Txt_Mode, 0}), "Mode: Sales");
 
     // Purchases that carry tax.
-    gSale = SaleState{};
+    TestSale() = SaleState{};
     gSettings.gVendorTaxExempt = false;
     gData.gVendorRecNo = 3;
     Vendor_ShowInformation();
-    EXPECT_EQ(gSale.gPurchaseVendor, "V300");
+    EXPECT_EQ(TestSale().gPurchaseVendor, "V300");
     EXPECT_EQ(screen.Text(kMessageBox).substr(0, 29), "Northern Dairy Co-op\r\n12 Crea");
-    EXPECT_FALSE(gSale.gTaxExempt[1] || gSale.gTaxExempt[2] || gSale.gTaxExempt[3]);
+    EXPECT_FALSE(TestSale().gTaxExempt[1] || TestSale().gTaxExempt[2] || TestSale().gTaxExempt[3]);
 }
 
 TEST_F(PurchaseTest, AVendorOutsideTheFileCancelsThePurchase) {
@@ -602,17 +605,17 @@ TEST_F(PurchaseTest, AVendorOutsideTheFileCancelsThePurchase) {
     for (std::int32_t rec : {0, 4}) {
         SCOPED_TRACE(rec);
         svc.calls.clear();
-        gSale.gMode = RegisterMode::Purchase;
-        gSale.gPurchaseVendor = "";
+        TestSale().gMode = RegisterMode::Purchase;
+        TestSale().gPurchaseVendor = "";
         AddLine("1001", "K", 2, "12.49", "12.49");
         screen.SetText(kMessageBox, "");
         gData.gVendorRecNo = rec;
         Vendor_ShowInformation();
-        EXPECT_EQ(gSale.gMode, RegisterMode::Sales);
-        EXPECT_EQ(gSale.gItemCount, 0);  // a new, empty sale
-        EXPECT_EQ(gSale.gLines[1].key, "");
+        EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
+        EXPECT_EQ(TestSale().gItemCount, 0);  // a new, empty sale
+        EXPECT_EQ(TestSale().gLines[1].key, "");
         EXPECT_EQ(MessageLine(), "Purchase Cancelled");
-        EXPECT_EQ(gSale.gPurchaseVendor, "");
+        EXPECT_EQ(TestSale().gPurchaseVendor, "");
         EXPECT_EQ(screen.Text(kMessageBox), "");
         EXPECT_NE(dir.Read("Files/1234567.LOG")
                       .find("Vendor_ShowInformation: vendor record " + std::to_string(rec) +
@@ -623,14 +626,14 @@ TEST_F(PurchaseTest, AVendorOutsideTheFileCancelsThePurchase) {
 
 TEST_F(PurchaseTest, CancelGoesBackToTheHomeMode) {
     gSettings.gHomeMode = RegisterMode::Sales;
-    gSale.gMode = RegisterMode::Purchase;
+    TestSale().gMode = RegisterMode::Purchase;
     AddLine("1001", "K", 2, "12.49", "12.49");
     screen.Show(kMessageBox, true);
     Purchase_Cancel();
-    EXPECT_EQ(gSale.gMode, RegisterMode::Sales);
+    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
     // A new, empty sale in the home mode.
-    EXPECT_EQ(gSale.gItemCount, 0);
-    EXPECT_EQ(gSale.gLines[1].key, "");
+    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_EQ(TestSale().gLines[1].key, "");
     EXPECT_EQ(screen.Text(ControlId{Control::Txt_Mode, 0}), "Mode: Sales");
     EXPECT_EQ(MessageLine(), "Purchase Cancelled");
     EXPECT_FALSE(screen.Visible(kMessageBox));
@@ -667,7 +670,7 @@ TEST_F(PurchaseTest, EachQuestionHasItsStateAndMessage) {
 }
 
 TEST_F(PurchaseTest, AddAndCancelProductRedrawTheReceipt) {
-    gSale.gMode = RegisterMode::Purchase;
+    TestSale().gMode = RegisterMode::Purchase;
     AddLine("1001", "K", 2, "12.49", "4.5");
     for (void (*step)() : {Purchase_AddProduct, Purchase_CancelProduct}) {
         svc.calls.clear();
@@ -687,25 +690,25 @@ TEST_F(PurchaseTest, AddAndCancelProductRedrawTheReceipt) {
 TEST_F(PurchaseTest, TheModeKeysStartTheEntryOnlyWithVendors) {
     InventoryDocuments inventory;
     Reg().services.inventory = &inventory;
-    gSale.gMode = RegisterMode::Sales;
+    TestSale().gMode = RegisterMode::Sales;
     Mode_Process(3);  // no vendor file
     EXPECT_EQ(MessageLine(), "No Vendor Information Available");
-    EXPECT_EQ(gSale.gMode, RegisterMode::Sales);
+    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
     EXPECT_TRUE(svc.searchForms.empty());
 
     DemoVendors(dir);
     for (const auto& [key, order] : {std::pair{3, true}, std::pair{4, false}}) {
         SCOPED_TRACE(key);
-        gSale = SaleState{};
-        gSale.gMode = RegisterMode::Sales;
-        gSale.gPurchaseIsOrder = !order;
-        gSale.gPurchaseVendor = "V100";
+        TestSale() = SaleState{};
+        TestSale().gMode = RegisterMode::Sales;
+        TestSale().gPurchaseIsOrder = !order;
+        TestSale().gPurchaseVendor = "V100";
         svc.searchForms.clear();
         Mode_Process(key);
-        EXPECT_EQ(gSale.gMode, RegisterMode::Purchase);
-        EXPECT_EQ(gSale.gPurchaseIsOrder, order);
+        EXPECT_EQ(TestSale().gMode, RegisterMode::Purchase);
+        EXPECT_EQ(TestSale().gPurchaseIsOrder, order);
         EXPECT_EQ(svc.searchForms.size(), 1u);
-        EXPECT_EQ(gSale.gPurchaseVendor, "");
+        EXPECT_EQ(TestSale().gPurchaseVendor, "");
     }
 }
 
@@ -732,7 +735,7 @@ protected:
 
 TEST_F(PurchaseTotalKeyTest, TotalSavesThePurchaseOrderAndPrintsIt) {
     TwoLinePurchase();
-    gSale.gPurchaseIsOrder = true;
+    TestSale().gPurchaseIsOrder = true;
     PrinterCapture cap;
     mTotalRegister_Click();
 
@@ -753,7 +756,7 @@ TEST_F(PurchaseTotalKeyTest, TotalSavesThePurchaseOrderAndPrintsIt) {
 
 TEST_F(PurchaseTotalKeyTest, APurchaseThatCannotBeSavedStaysOpen) {
     TwoLinePurchase();
-    gSale.gLines[1].quantity = 1234567890;
+    TestSale().gLines[1].quantity = 1234567890;
     PrinterCapture cap;
     mTotalRegister_Click();
 
@@ -762,8 +765,8 @@ TEST_F(PurchaseTotalKeyTest, APurchaseThatCannotBeSavedStaysOpen) {
     EXPECT_EQ(Records(".PUR", 300).size(), 1u);
     EXPECT_TRUE(cap.bytes.empty());
     EXPECT_TRUE(screen.Enabled(ControlId{Control::mTotalRegister, 0}));
-    EXPECT_EQ(gSale.gMode, RegisterMode::Purchase);
-    EXPECT_EQ(gSale.gItemCount, 2);
+    EXPECT_EQ(TestSale().gMode, RegisterMode::Purchase);
+    EXPECT_EQ(TestSale().gItemCount, 2);
 }
 
 }  // namespace

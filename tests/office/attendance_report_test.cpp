@@ -18,6 +18,7 @@
 #include "print/printer_output.h"
 #include "register/register_fixture.h"
 #include "test_dir.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -50,7 +51,7 @@ protected:
         gData.gCashierCount = 3;
         gData.ManagerTable.push_back(ManagerRow{"00000009", "999", "Max", "111111111"});
         gSettings.gHeaderLine = {"MY STORE", "", "  12 Main St", "", ""};
-        gSale.gDateText = "09/Dec/2026";
+        TestSale().gDateText = "09/Dec/2026";
         gReg.gBusinessDate = "20261209";
         UseReadableCodes();
         gSettings.gPrinterType = PrinterType::Com1;
@@ -70,7 +71,7 @@ protected:
     }
     std::string Printed() {
         PrinterCapture cap;
-        Report_TimeAttendance(gSale.gDateText);
+        Report_TimeAttendance(TestSale().gDateText);
         EXPECT_FALSE(gData.activity.IsOpen());
         return cap.bytes;
     }
@@ -194,7 +195,7 @@ TEST_F(AttendanceReportTest, PrinterOffOrFailingLeavesItsStatus) {
     // An output that does not open.
     gSettings.gPrinterType = PrinterType::Com1;
     dir.Write(kDeviceMapFile, "COM1=" + (dir / "no-such-tty") + "\n");
-    Report_TimeAttendance(gSale.gDateText);
+    Report_TimeAttendance(TestSale().gDateText);
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::NotOpened);
     EXPECT_FALSE(gData.activity.IsOpen());
 
@@ -205,7 +206,7 @@ TEST_F(AttendanceReportTest, PrinterOffOrFailingLeavesItsStatus) {
     gSettings.gHeaderLine[0] = std::string(6000, 'X');
     {
         FileSizeLimit limit(4096);
-        Report_TimeAttendance(gSale.gDateText);
+        Report_TimeAttendance(TestSale().gDateText);
     }
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::FailedMidway);
     EXPECT_TRUE(Logged("Report_TimeAttendance: HandlerPrintTime, Printer error in middle of printing"));

@@ -14,6 +14,7 @@
 #include "print/devices.h"
 #include "register/prompt_line.h"
 #include "screen/controls.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -69,7 +70,7 @@ TEST_F(ClosingReportTest, ReportsOfADayMatchTheirGoldenPrintouts) {
         gSettings.gLanguage = static_cast<std::int16_t>(c.language);
         gSettings.gWidePaper = c.wide ? 1 : 0;
         gSettings.gReportOption = c.cashCounted;
-        Report_Prepare(static_cast<ReportKind>(c.mode), gSale.gDateText);
+        Report_Prepare(static_cast<ReportKind>(c.mode), TestSale().gDateText);
         ExpectPrintout(Print_Closing, c.golden);
         EXPECT_FALSE(gData.invoices.IsOpen());
         EXPECT_FALSE(gData.orders.IsOpen());
@@ -78,7 +79,7 @@ TEST_F(ClosingReportTest, ReportsOfADayMatchTheirGoldenPrintouts) {
 
 TEST_F(ClosingReportTest, CollectionsPerKeyOutliveTheReport) {
     Day();
-    Report_Prepare(ReportKind::Closing, gSale.gDateText);
+    Report_Prepare(ReportKind::Closing, TestSale().gDateText);
     Printout(Print_Closing);
     EXPECT_EQ(gReport.gPaymentTotals[1].Text(), "59.5");
     EXPECT_EQ(gReport.gPaymentTotals[2].Text(), "59.23");
@@ -88,7 +89,7 @@ TEST_F(ClosingReportTest, CollectionsPerKeyOutliveTheReport) {
 TEST_F(ClosingReportTest, SalesReportWithCashCountedGoesOnToTheCollections) {
     Day();
     gSettings.gReportOption = true;
-    Report_Prepare(ReportKind::Sales, gSale.gDateText);
+    Report_Prepare(ReportKind::Sales, TestSale().gDateText);
     const std::string printout = Printout(Print_Closing);
     EXPECT_EQ(printout.find("SALES SUMMARY"), std::string::npos);
     EXPECT_NE(printout.find("<COLLECTION SUMMARY>"), std::string::npos);
@@ -98,24 +99,24 @@ TEST_F(ClosingReportTest, SalesReportWithCashCountedGoesOnToTheCollections) {
 // run between the Print page's preparation and the report changed the report.
 TEST_F(ClosingReportTest, ACommunicationSessionLeavesThePreparedReportAlone) {
     Day();
-    Report_Prepare(ReportKind::Sales, gSale.gDateText);
+    Report_Prepare(ReportKind::Sales, TestSale().gDateText);
     ExpectPrintout(Print_Closing, "sales_report_day.txt");
     EXPECT_EQ(gReport.gReportKind, ReportKind::Sales);
 }
 
 TEST_F(ClosingReportTest, OrdersGiveTheOrderAndClientDepositSummaries) {
     OrderDay();
-    Report_Prepare(ReportKind::Closing, gSale.gDateText);
+    Report_Prepare(ReportKind::Closing, TestSale().gDateText);
     ExpectPrintout(Print_Closing, "closing_orders.txt");
     EXPECT_EQ(gReport.gPaymentTotals[1].Text(), "80");  // the cash deposits added
     gSettings.gReportOption = true;
-    Report_Prepare(ReportKind::Closing, gSale.gDateText);
+    Report_Prepare(ReportKind::Closing, TestSale().gDateText);
     ExpectPrintout(Print_Closing, "closing_orders_cash_counted.txt");
 }
 
 TEST_F(ClosingReportTest, EmptyDayPrintsZeroTotals) {
     Journal("20261208", "0800", 'O', "00000007", "100");  // another day's journal
-    Report_Prepare(ReportKind::Closing, gSale.gDateText);
+    Report_Prepare(ReportKind::Closing, TestSale().gDateText);
     ExpectPrintout(Print_Closing, "closing_empty_day.txt");
 }
 
@@ -135,7 +136,7 @@ TEST_F(ClosingReportTest, DifferenceLineNamesCreditOrCreditNotes) {
         TearDown();
         SetUp();
         Invoice("20261209", "0905", "00000007", {"60"}, {}, {{"1", c.paid}});
-        Report_Prepare(ReportKind::Closing, gSale.gDateText);
+        Report_Prepare(ReportKind::Closing, TestSale().gDateText);
         const std::string printout = Printout(Print_Closing);
         const std::string expected = "<COLLECTION SUMMARY>\n" + std::string(40, '-') + "\n" +
                                      Amt("Cash", std::string(c.paid) + ".00") + c.line + std::string(22, ' ') +
@@ -174,7 +175,7 @@ TEST_F(ClosingReportTest, OrdinaryDataNeverStopsTheReport) {
         TearDown();
         SetUp();
         Invoice("20261209", "0905", "00000007", {c.subtotal}, c.lines, c.payments);
-        Report_Prepare(ReportKind::Closing, gSale.gDateText);
+        Report_Prepare(ReportKind::Closing, TestSale().gDateText);
         std::string printout = Printout(Print_Closing);
         EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
         EXPECT_EQ(printout.substr(printout.size() - 3), "FC\n");
@@ -199,7 +200,7 @@ TEST_F(ClosingReportTest, ManyCategoriesAreAllListed) {
     std::vector<LineRow> lines;
     for (int i = 0; i < 320; ++i) lines.push_back({"P" + std::to_string(1000 + i), "1", "1"});
     Invoice("20261209", "0905", "00000007", {"320"}, lines, {{"1", "320"}});
-    Report_Prepare(ReportKind::Sales, gSale.gDateText);
+    Report_Prepare(ReportKind::Sales, TestSale().gDateText);
     const std::string printout = Printout(Print_Closing);
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_NE(printout.find(Amt("Category 1000", "1.00")), std::string::npos);
@@ -211,7 +212,7 @@ TEST_F(ClosingReportTest, ManyCategoriesAreAllListed) {
 TEST_F(ClosingReportTest, ReportDateServesOneReport) {
     Invoice("20261201", "0905", "00000007", {"11"}, {}, {{"1", "11"}});
     Invoice("20261209", "0905", "00000007", {"22"}, {}, {{"1", "22"}});
-    Report_Prepare(ReportKind::Sales, gSale.gDateText);
+    Report_Prepare(ReportKind::Sales, TestSale().gDateText);
     ReportDate_Set("20261201");
     std::string printout = Printout(Print_Closing);
     EXPECT_NE(printout.find("Date:     01/Dec/2026\n"), std::string::npos);
@@ -225,7 +226,7 @@ TEST_F(ClosingReportTest, NothingPrintedEndsOnAStatusThatSaysWhy) {
     Day();
     // Printing switched off: nothing to do, and the drawer stays shut.
     gSettings.gPrinterType = PrinterType::Off;
-    Report_Prepare(ReportKind::Closing, gSale.gDateText);
+    Report_Prepare(ReportKind::Closing, TestSale().gDateText);
     EXPECT_EQ(Printout(Print_Closing), "\n");
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
 
@@ -238,7 +239,7 @@ TEST_F(ClosingReportTest, NothingPrintedEndsOnAStatusThatSaysWhy) {
     // An output that does not open.
     dir.Write(kDeviceMapFile, "LPT1=" + dir.Path() + "/no/such/folder/lp\n");
     gSettings.gPrinterType = PrinterType::Lpt1;
-    Report_Prepare(ReportKind::Cashier, gSale.gDateText);
+    Report_Prepare(ReportKind::Cashier, TestSale().gDateText);
     Print_Closing();
     EXPECT_NE(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_FALSE(gData.invoices.IsOpen());
@@ -249,7 +250,7 @@ TEST_F(ClosingReportTest, OutputFailingPartWayEndsTheReportWithStatus2) {
     const std::string file = dir.Write("lp.out", "");
     dir.Write(kDeviceMapFile, "LPT1=" + file + "\n");
     gSettings.gPrinterType = PrinterType::Lpt1;
-    Report_Prepare(ReportKind::Cashier, gSale.gDateText);
+    Report_Prepare(ReportKind::Cashier, TestSale().gDateText);
     gSettings.gHeaderLine[2] = std::string(6000, 'X');  // more than the printer file may still take
     ASSERT_LT(LogText().size(), 1000u);
     {
@@ -273,10 +274,10 @@ TEST_F(ClosingReportTest, ReportOnTheScreenOpensTheDrawerOnThePrinter) {
         const char* title;
     };
     const std::vector<Case> cases = {{Print_Closing, "CLOSING REPORT"},
-                                     {[] { Report_Drawer(gSale.gDateText); }, "DRAWER REPORT"}};
+                                     {[] { Report_Drawer(TestSale().gDateText); }, "DRAWER REPORT"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        Report_Prepare(ReportKind::Closing, gSale.gDateText);
+        Report_Prepare(ReportKind::Closing, TestSale().gDateText);
         gPrint.gPrintToScreen = true;
         PrinterCapture cap;
         c.report();
@@ -296,12 +297,12 @@ TEST_F(ClosingReportTest, CashOfficeOffersTheReports) {
     };
     const std::vector<Case> cases = {
         {Print_Closing, "<CLOSING REPORT>"},
-        {[] { Report_Drawer(gSale.gDateText); }, "<DRAWER REPORT>"},
-        {[] { Report_Collection(gSale.gDateText); }, "<COLLECTION SUMMARY>"},
+        {[] { Report_Drawer(TestSale().gDateText); }, "<DRAWER REPORT>"},
+        {[] { Report_Collection(TestSale().gDateText); }, "<COLLECTION SUMMARY>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        Report_Prepare(ReportKind::Closing, gSale.gDateText);
+        Report_Prepare(ReportKind::Closing, TestSale().gDateText);
         PrinterCapture cap;
         c.report();
         EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);

@@ -8,12 +8,13 @@
 
 #include "office/report_fixture.h"
 #include "print/devices.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
 
 // The collection report as the Print page prints it.
-void CollectionReport() { Report_Collection(gSale.gDateText); }
+void CollectionReport() { Report_Collection(TestSale().gDateText); }
 
 class CollectionReportTest : public ReportTest {
 protected:
@@ -47,7 +48,7 @@ TEST_F(CollectionReportTest, ReportOfADayMatchesItsGoldenPrintouts) {
         SCOPED_TRACE(c.golden);
         gSettings.gLanguage = static_cast<std::int16_t>(c.language);
         gSettings.gWidePaper = c.wide ? 1 : 0;
-        Report_Prepare(ReportKind::Closing, gSale.gDateText);
+        Report_Prepare(ReportKind::Closing, TestSale().gDateText);
         ExpectPrintout(CollectionReport, c.golden);
         EXPECT_FALSE(gData.invoices.IsOpen());
         EXPECT_FALSE(gData.orders.IsOpen());
@@ -85,7 +86,7 @@ TEST_F(CollectionReportTest, ReportDateIsTypedOrTheBusinessDate) {
     EXPECT_NE(Printout(CollectionReport).find("Date:     09/Dec/2026\n"), std::string::npos);
     // Nobody logged in and nothing prepared: today's date, never an empty one.
     gReg.gBusinessDate.clear();
-    gSale.gDateText.clear();
+    TestSale().gDateText.clear();
     EXPECT_NE(Printout(CollectionReport).find("Date:     09/Dec/2026\n"), std::string::npos);
 }
 

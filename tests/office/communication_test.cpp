@@ -22,6 +22,7 @@
 #include "sale/suspend.h"
 #include "screen/controls.h"
 #include "test_dir.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -139,12 +140,12 @@ protected:
 using Times = std::vector<std::string>;
 
 TEST_F(CommunicationTest, ConfigureStartsTheMinuteTimerWithNothingPending) {
-    gSale.gSendPending = true;
+    TestSale().gSendPending = true;
     gCommSchedule.gCommIntervalCount = 7;
     Communication_Configure();
     EXPECT_TRUE(timers.Running(TimerId::Comm));
     EXPECT_EQ(timers.Interval(TimerId::Comm), 60000);
-    EXPECT_FALSE(gSale.gSendPending);
+    EXPECT_FALSE(TestSale().gSendPending);
     EXPECT_EQ(gCommSchedule.gCommIntervalCount, 0);
 }
 
@@ -161,23 +162,23 @@ TEST_F(CommunicationTest, FixedTimeRunsOneShownLoggedSessionWhenTheRegisterIsIdl
     }
     EXPECT_TRUE(screen.Enabled(kPaymentKey));  // unlocked afterwards
     EXPECT_FALSE(gComm.gCommLog);
-    EXPECT_FALSE(gSale.gSendPending);
+    EXPECT_FALSE(TestSale().gSendPending);
     EXPECT_EQ(services.hangUps, 0);  // online: nothing was dialled
     EXPECT_EQ(screen.Text(kMessageLine), "Hanging Up the Internet Connection");
 }
 
 TEST_F(CommunicationTest, FixedTimeDuringASaleWaitsForTheNextSaleStart) {
     LogIn();
-    gSale.gItemCount = 1;
+    TestSale().gItemCount = 1;
     TickEveryMinute(0, 59, 1, 1);
     EXPECT_TRUE(services.sessions.empty());
-    EXPECT_TRUE(gSale.gSendPending);
+    EXPECT_TRUE(TestSale().gSendPending);
     EXPECT_TRUE(gComm.gCommLog);
 
-    gSale.gItemCount = 0;
+    TestSale().gItemCount = 0;
     Sale_Start();
     EXPECT_EQ(services.Times(), (Times{"01:01"}));
-    EXPECT_FALSE(gSale.gSendPending);
+    EXPECT_FALSE(TestSale().gSendPending);
     EXPECT_FALSE(gComm.gCommLog);
 }
 
@@ -186,15 +187,15 @@ TEST_F(CommunicationTest, FixedTimeDuringASaleWaitsForTheNextSaleStart) {
 // date dates that sale.
 TEST_F(CommunicationTest, TheTickWorksOnTheRegistersSale) {
     LogIn();
-    SaleState held;
+    const std::shared_ptr<Sale> handed = std::make_shared<Sale>();
+    SaleState& held = handed->State();
     held.gItemCount = 1;
-    Sale handed(held);
-    Sale* const before = Reg().sale;
-    Reg().sale = &handed;
+    const std::shared_ptr<Sale> before = Reg().sale;
+    Reg().sale = handed;
     TickEveryMinute(0, 59, 1, 1);
     EXPECT_TRUE(services.sessions.empty());
     EXPECT_TRUE(held.gSendPending);
-    EXPECT_FALSE(gSale.gSendPending);
+    EXPECT_FALSE(before->State().gSendPending);
 
     At(2026, 12, 9, 23, 59);
     ASSERT_TRUE(timers.Tick(TimerId::Comm));
@@ -203,7 +204,7 @@ TEST_F(CommunicationTest, TheTickWorksOnTheRegistersSale) {
     Reg().sale = before;
     EXPECT_TRUE(services.sessions.empty());
     EXPECT_EQ(held.gDateText, "10/Dec/2026");
-    EXPECT_EQ(gSale.gDateText, "");
+    EXPECT_EQ(TestSale().gDateText, "");
 }
 
 TEST_F(CommunicationTest, IntervalCountsMinutesInsideTheWindowOnly) {
@@ -261,15 +262,15 @@ TEST_F(CommunicationTest, IntervalDuringASaleIsPendingAndStartsCountingAgain) {
     gSettings.gCommInterval = "3";
     gSettings.gCommWindowStart = "00:00";
     gSettings.gCommWindowEnd = "23:59";
-    gSale.gItemCount = 2;
+    TestSale().gItemCount = 2;
     TickEveryMinute(0, 51, 0, 53);
     EXPECT_TRUE(services.sessions.empty());
-    EXPECT_TRUE(gSale.gSendPending);
+    EXPECT_TRUE(TestSale().gSendPending);
     EXPECT_EQ(gCommSchedule.gCommIntervalCount, 0);
-    gSale.gItemCount = 0;
+    TestSale().gItemCount = 0;
     TickEveryMinute(0, 54, 0, 56);
     EXPECT_EQ(services.Times(), (Times{"00:56"}));
-    EXPECT_FALSE(gSale.gSendPending);
+    EXPECT_FALSE(TestSale().gSendPending);
 }
 
 TEST_F(CommunicationTest, LateOrMissedTicksCatchUpEveryMinuteOnce) {
@@ -302,7 +303,7 @@ TEST_F(CommunicationTest, LateOrMissedTicksCatchUpEveryMinuteOnce) {
     EXPECT_EQ(LogCount("everybody is clocked out at 23:00"), 1);
     EXPECT_EQ(LogCount("the clock-ins are rolled over at 23:50"), 1);
     EXPECT_EQ(LogCount("Timer_Comm: no tick from 2026-12-09 22:00 to 2026-12-10 02:30; the 269 minutes"), 1);
-    EXPECT_EQ(gSale.gDateText, "10/Dec/2026");
+    EXPECT_EQ(TestSale().gDateText, "10/Dec/2026");
 
     // Three days without a tick: at most one day's minutes are handled.
     services.sessions.clear();
@@ -311,7 +312,7 @@ TEST_F(CommunicationTest, LateOrMissedTicksCatchUpEveryMinuteOnce) {
     EXPECT_EQ(services.Times(), (Times{"01:30"}));
     EXPECT_EQ(LogCount("only the last day's minutes are handled"), 1);
     EXPECT_EQ(LogCount("everybody is clocked out at 23:00"), 2);
-    EXPECT_EQ(gSale.gDateText, "13/Dec/2026");
+    EXPECT_EQ(TestSale().gDateText, "13/Dec/2026");
 }
 
 TEST_F(CommunicationTest, ATickDuringASessionNeverStartsAnother) {
@@ -331,7 +332,7 @@ TEST_F(CommunicationTest, ATickDuringASessionNeverStartsAnother) {
     TickEveryMinute(0, 59, 1, 0);
     EXPECT_EQ(nestedTicks, 1);
     EXPECT_EQ(services.Times(), (Times{"01:00"}));
-    EXPECT_TRUE(gSale.gSendPending);
+    EXPECT_TRUE(TestSale().gSendPending);
     EXPECT_EQ(LogCount("Communicate: a session is running"), 1);
     // The minutes the nested tick handled are not handled again.
     TickAt(1, 3);
@@ -456,14 +457,14 @@ TEST_F(EveningClockTest, LateClosingClocksOutTheDayThatClosedBeforeTheRollOver) 
 
 TEST_F(CommunicationTest, MidnightTakesTheNewDateAndDropsTheSuspendedSale) {
     LogIn();
-    gSale.gDateText = "9/Dec/2026";
+    TestSale().gDateText = "9/Dec/2026";
     // A suspended sale of two lines: 2 x 1.25 and 1 x 10, with 0.50 off.
     const std::string header = std::string(24, ' ') + "-.5      " + std::string(20, ' ') + "2  000";
     const std::string line1 = PadRight("1001", 20) + "2        1.25     1.25     " + std::string(23, ' ');
     const std::string line2 = PadRight("1002", 20) + "1        10       10       " + std::string(23, ' ');
     dir.Write("Data/1234567.Sus", header + "\r\n" + line1 + "\r\n" + line2 + "\r\n");
     Suspend_CheckAtLoad();
-    ASSERT_TRUE(gSale.gSuspended);
+    ASSERT_TRUE(TestSale().gSuspended);
 
     At(2026, 12, 9, 23, 59);
     ASSERT_TRUE(timers.Tick(TimerId::Comm));
@@ -471,9 +472,9 @@ TEST_F(CommunicationTest, MidnightTakesTheNewDateAndDropsTheSuspendedSale) {
     At(2026, 12, 10, 0, 0);
     ASSERT_TRUE(timers.Tick(TimerId::Comm));
     EXPECT_EQ(gReg.gBusinessDate, "20261210");
-    EXPECT_EQ(gSale.gDateText, "10/Dec/2026");
+    EXPECT_EQ(TestSale().gDateText, "10/Dec/2026");
     EXPECT_EQ(screen.Title(), "Corlant 18.03.14 Kaspen (1234567)  10/Dec/2026 Demo");
-    EXPECT_FALSE(gSale.gSuspended);
+    EXPECT_FALSE(TestSale().gSuspended);
     EXPECT_FALSE(std::filesystem::exists(dir / "Data/1234567.Sus"));
     EXPECT_EQ(LogCount("Suspend: the suspended sale of 2 lines (12.00 before tax) was dropped at the change of date"),
               1);
@@ -483,7 +484,7 @@ TEST_F(CommunicationTest, MidnightTakesTheNewDateAndDropsTheSuspendedSale) {
     TickEveryMinute(0, 1, 23, 59);
     At(2026, 12, 11, 0, 0);
     ASSERT_TRUE(timers.Tick(TimerId::Comm));
-    EXPECT_EQ(gSale.gDateText, "11/Dec/2026");
+    EXPECT_EQ(TestSale().gDateText, "11/Dec/2026");
     EXPECT_EQ(LogCount("Suspend: the suspended sale"), 1);  // none waited
 }
 
@@ -568,10 +569,10 @@ TEST_F(CommunicationTest, ASessionInTheBackgroundKeepsTheKeysUntilItEndsThenRuns
     EXPECT_FALSE(screen.Enabled(kPaymentKey));
     EXPECT_TRUE(gCommSchedule.inSession);
 
-    gSale.gSendPending = false;
+    TestSale().gSendPending = false;
     bool secondGoesOn = false;
     Communicate({CommMode::Full, true}, [&](const CommOutcome&) { secondGoesOn = true; });
-    EXPECT_TRUE(gSale.gSendPending);
+    EXPECT_TRUE(TestSale().gSendPending);
     EXPECT_TRUE(secondGoesOn);  // what it closed for the session is opened again
     EXPECT_EQ(services.sessions.size(), 1u);
     EXPECT_FALSE(screen.Enabled(kPaymentKey));
@@ -597,7 +598,7 @@ TEST_F(CommunicationTest, DateSetNamesTheMonthInTheTerminalsLanguage) {
         gReg.gBusinessDate = c.date;
         gSettings.gLanguage = static_cast<std::int16_t>(c.language);
         Office().Date_Set();
-        EXPECT_EQ(gSale.gDateText, c.text) << c.date << " " << c.language;
+        EXPECT_EQ(TestSale().gDateText, c.text) << c.date << " " << c.language;
     }
 }
 

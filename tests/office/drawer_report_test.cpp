@@ -8,12 +8,13 @@
 
 #include "office/report_fixture.h"
 #include "print/devices.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
 
 // The drawer report of the business date as the Print page prints it.
-void DrawerReport() { Report_Drawer(gSale.gDateText); }
+void DrawerReport() { Report_Drawer(TestSale().gDateText); }
 
 class DrawerReportTest : public ReportTest {
 protected:
@@ -105,7 +106,7 @@ TEST_F(DrawerReportTest, OutputThatDoesNotOpenStopsTheReport) {
     Day();
     dir.Write(kDeviceMapFile, "LPT1=" + dir.Path() + "/no/such/folder/lp\n");
     gSettings.gPrinterType = PrinterType::Lpt1;
-    Report_Drawer(gSale.gDateText);
+    Report_Drawer(TestSale().gDateText);
     EXPECT_NE(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_FALSE(gData.invoices.IsOpen());
 

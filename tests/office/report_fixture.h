@@ -32,6 +32,7 @@
 #include "register/register_fixture.h"
 #include "sale/tenders.h"
 #include "test_dir.h"
+#include "test_sale.h"
 
 namespace tarvo {
 
@@ -71,7 +72,7 @@ protected:
         gData.gCategoryCount = 2;
         gReg.gCashierIndex = 1;
         gReg.gBusinessDate = "20261209";
-        gSale.gDateText = "09/Dec/2026";
+        TestSale().gDateText = "09/Dec/2026";
         gReport.gReportKind = ReportKind::Closing;
 
         gTender = TenderState{};

@@ -17,6 +17,7 @@
 #include "register/register_keys.h"
 #include "screen/controls.h"
 #include "test_dir.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -137,7 +138,7 @@ TEST_F(TimeClockTest, ClockKeyRefusalsWriteNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gSale.gItemCount = static_cast<std::int16_t>(c.items);
+        TestSale().gItemCount = static_cast<std::int16_t>(c.items);
         EXPECT_EQ(PressClock(c.code, At(9, 10, 0)), c.message);
         EXPECT_EQ(screen.Text(kEntryBox), "");
         EXPECT_EQ(Records().size(), 1u);
@@ -149,7 +150,7 @@ TEST_F(TimeClockTest, ClockKeyRefusalsWriteNothing) {
     gReg.gEmployeeNumber = "12ab";
     EXPECT_FALSE(Clock_Login());
     EXPECT_FALSE(Clock_Logout());
-    EXPECT_EQ(gSale.gPriceCheckText, "");
+    EXPECT_EQ(TestSale().gPriceCheckText, "");
     EXPECT_EQ(Records().size(), 1u);
 }
 
@@ -190,11 +191,11 @@ TEST_F(TimeClockTest, ChecksFindTheLatestClockRecordOfTheEmployeeByNumber) {
         Journal(c.journal);
         gReg.gEmployeeNumber = "00000007";
         Clock_CheckLogin();
-        EXPECT_EQ(gSale.gCheckResult, c.login);
-        EXPECT_EQ(gSale.gPriceCheckText, c.loginTime);
+        EXPECT_EQ(TestSale().gCheckResult, c.login);
+        EXPECT_EQ(TestSale().gPriceCheckText, c.loginTime);
         Clock_CheckLogout();
-        EXPECT_EQ(gSale.gCheckResult, c.logout);
-        EXPECT_EQ(gSale.gPriceCheckText, c.logoutTime);
+        EXPECT_EQ(TestSale().gCheckResult, c.logout);
+        EXPECT_EQ(TestSale().gPriceCheckText, c.logoutTime);
     }
 }
 

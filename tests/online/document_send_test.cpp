@@ -32,6 +32,7 @@
 #include "sale/sale.h"
 #include "sale/sale_save.h"
 #include "sale/sale_start.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -139,8 +140,8 @@ protected:
     }
     void Scan(const std::string& code) {
         // Added as the sale's line kind stands (none set: a department line).
-        const LineKind kind = gSale.gLineKind == "P" ? LineKind::Product : LineKind::Department;
-        CurrentSale().Add(Product_Find(code).value_or(ProductMatch{}), Line_PendingRequest(gSale, gData, kind));
+        const LineKind kind = TestSale().gLineKind == "P" ? LineKind::Product : LineKind::Department;
+        CurrentSale().Add(Product_Find(code).value_or(ProductMatch{}), Line_PendingRequest(TestSale(), gData, kind));
     }
     void Key(int k, const std::string& typed = "") {
         gReg.gKeyPage = KeyPage::Extras;
@@ -168,7 +169,7 @@ protected:
                     Tag("unit cost", "3"));
         Key(2, "77");
         Pump();
-        ASSERT_EQ(gSale.gMode, RegisterMode::ReceivePO);
+        ASSERT_EQ(TestSale().gMode, RegisterMode::ReceivePO);
         Scan("1003");
         Scan("1003");
         Scan("1001");
@@ -219,14 +220,14 @@ protected:
 TEST_F(DocumentSendTest, AReceivedPurchaseOrderGoesBackWithTheServersLineNumbersAndIsClosed) {
     ReceivedOrder();
     ReceiptAnswers();
-    const std::size_t before = server.Calls().size();
+    const std::size_t callsBefore = server.Calls().size();
     mTotalRegister_Click();
     EXPECT_EQ(MessageLine(), "Request In Progress ...");
     EXPECT_FALSE(screen.Enabled(kKeypad)) << "keys locked while the server is asked";
     std::vector<std::string> shown;
     while (runner.Pending() > 0 && runner.WaitAndRun(10000) > 0) shown.push_back(MessageLine());
 
-    EXPECT_EQ(Seen(before),
+    EXPECT_EQ(Seen(callsBefore),
               (std::vector<Request>{{9, kReceiptHeader}, {10, kTeaLine}, {10, kCoffeeLine}, {11, kClose}}))
         << "Decaf, left at 0, is not sent";
     EXPECT_EQ(shown,
@@ -238,7 +239,8 @@ TEST_F(DocumentSendTest, AReceivedPurchaseOrderGoesBackWithTheServersLineNumbers
     // The fetch was one chain and the sending another: one connection each.
     std::set<int> fetchPorts, sendPorts;
     const auto calls = server.Calls();
-    for (std::size_t i = 0; i < calls.size(); ++i) (i < before ? fetchPorts : sendPorts).insert(calls[i].clientPort);
+    for (std::size_t i = 0; i < calls.size(); ++i)
+        (i < callsBefore ? fetchPorts : sendPorts).insert(calls[i].clientPort);
     EXPECT_EQ(fetchPorts.size(), 1u);
     EXPECT_EQ(sendPorts.size(), 1u);
 }
@@ -248,26 +250,27 @@ TEST_F(DocumentSendTest, TheDocumentSentIsTheSaleTheRegisterHolds) {
     // program's own sale is another, empty one.
     ReceivedOrder();
     ReceiptAnswers();
-    SaleState held = gSale;
-    gSale = SaleState{};
-    Sale sale(held);
-    Reg().sale = &sale;
-    const std::size_t before = server.Calls().size();
+    const std::shared_ptr<Sale> sale = SaleWith(TestSale());
+    SaleState& held = sale->State();
+    TestSale() = SaleState{};
+    const std::shared_ptr<Sale> before = Reg().sale;
+    Reg().sale = sale;
+    const std::size_t callsBefore = server.Calls().size();
     bool sent = false;
     online.Document_Send(RegisterMode::ReceivePO, [&sent](bool s) { sent = s; });
     Pump();
-    Reg().sale = nullptr;
+    Reg().sale = before;
 
     EXPECT_TRUE(sent);
     EXPECT_EQ(MessageLine(), "Document Number:   9001");
-    EXPECT_EQ(Seen(before),
+    EXPECT_EQ(Seen(callsBefore),
               (std::vector<Request>{{9, kReceiptHeader}, {10, kTeaLine}, {10, kCoffeeLine}, {11, kClose}}));
     // What the server accepted is kept with the sale that was sent.
     EXPECT_EQ(held.gServerDocNumber, "9001");
     EXPECT_EQ(held.gLines[1].serverLine, "1");
     EXPECT_TRUE(held.gServerDocClosed);
-    EXPECT_EQ(gSale.gServerDocNumber, "");
-    EXPECT_EQ(gSale.gItemCount, 0);
+    EXPECT_EQ(TestSale().gServerDocNumber, "");
+    EXPECT_EQ(TestSale().gItemCount, 0);
 }
 
 TEST_F(DocumentSendTest, AfterTheReceiptTheNextSaleHoldsAgainTheLinesReceived) {
@@ -284,17 +287,17 @@ TEST_F(DocumentSendTest, AfterTheReceiptTheNextSaleHoldsAgainTheLinesReceived) {
 
     ReceivedOrder();
     ReceiptAnswers();
-    gSale.gLines[3].quantity = -1;  // Decaf counted back below 0: not kept
+    TestSale().gLines[3].quantity = -1;  // Decaf counted back below 0: not kept
     mTotalRegister_Click();
     Pump();
     ASSERT_EQ(MessageLine(), "Document Number:   9001");
     Timer_EndSale_Timer();
-    EXPECT_EQ(gSale.gMode, RegisterMode::Sales);
+    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
     EXPECT_EQ(LineKeys(), (std::vector<std::string>{"1003", "1001"}));
-    EXPECT_EQ(gSale.gLines[1].quantity, 2);
-    EXPECT_EQ(gSale.gLines[2].quantity, 1);
-    EXPECT_EQ(gSale.gFetchedDocNumber, "");
-    EXPECT_EQ(gSale.gServerDocNumber, "");
+    EXPECT_EQ(TestSale().gLines[1].quantity, 2);
+    EXPECT_EQ(TestSale().gLines[2].quantity, 1);
+    EXPECT_EQ(TestSale().gFetchedDocNumber, "");
+    EXPECT_EQ(TestSale().gServerDocNumber, "");
     gData.clients.Close();
 }
 
@@ -302,13 +305,13 @@ TEST_F(DocumentSendTest, ARefusalPartWayKeepsWhatTheServerHasAndTotalAgainSendsO
     ReceivedOrder();
     ReceiptAnswers();
     FailOnce(10, {200, ""}, 1);
-    const std::size_t before = server.Calls().size();
+    const std::size_t callsBefore = server.Calls().size();
     mTotalRegister_Click();
     Pump();
     EXPECT_EQ(MessageLine(), "Error: Server Unable to Save Transaction");
     EXPECT_FALSE(gSaleSave.gSaleFinished);
-    EXPECT_EQ(gSale.gMode, RegisterMode::ReceivePO) << "the document stays open";
-    EXPECT_EQ(gSale.gItemCount, 3);
+    EXPECT_EQ(TestSale().gMode, RegisterMode::ReceivePO) << "the document stays open";
+    EXPECT_EQ(TestSale().gItemCount, 3);
     EXPECT_TRUE(screen.Enabled(kKeypad)) << "keys back for the cashier";
 
     // Tea, already on the server with 2, counted once more: nothing is sent
@@ -318,12 +321,12 @@ TEST_F(DocumentSendTest, ARefusalPartWayKeepsWhatTheServerHasAndTotalAgainSendsO
     EXPECT_EQ(MessageLine(), "Invalid Entry");
     EXPECT_EQ(runner.Pending(), 0);
     EXPECT_NE(Log().find("Online: line 3 (300) is on the server with the quantity 2, not 3"), std::string::npos);
-    gSale.gQuantity = -1;
+    TestSale().gQuantity = -1;
     Scan("1003");
 
     mTotalRegister_Click();
     Pump();
-    EXPECT_EQ(Seen(before),
+    EXPECT_EQ(Seen(callsBefore),
               (std::vector<Request>{
                   {9, kReceiptHeader}, {10, kTeaLine}, {10, kCoffeeLine}, {10, kCoffeeLine}, {11, kClose}}))
         << "the header and Tea once; Coffee again only because it was refused";
@@ -367,7 +370,7 @@ TEST_F(DocumentSendTest, FaultsOfTheServerStopTheSendingWithTheirMessageAndNothi
         mTotalRegister_Click();
         Pump();
         EXPECT_EQ(MessageLine(), c.shown) << c.what;
-        EXPECT_EQ(gSale.gMode, RegisterMode::ReceivePO) << c.what;
+        EXPECT_EQ(TestSale().gMode, RegisterMode::ReceivePO) << c.what;
         const auto first = Seen(before);
         ASSERT_FALSE(first.empty()) << c.what;
         EXPECT_EQ(first.back().first, c.task) << c.what;
@@ -392,17 +395,17 @@ TEST_F(DocumentSendTest, FaultsOfTheServerStopTheSendingWithTheirMessageAndNothi
 TEST_F(DocumentSendTest, EscBetweenTwoRequestsStopsBeforeTheNext) {
     ReceivedOrder();
     ReceiptAnswers();
-    const std::size_t before = server.Calls().size();
+    const std::size_t callsBefore = server.Calls().size();
     mTotalRegister_Click();
     Form_KeyDown(kEscape, 0);  // while the header is asked
     Pump();
     EXPECT_EQ(MessageLine(), "OPERATION CANCELED");
-    EXPECT_EQ(Seen(before), (std::vector<Request>{{9, kReceiptHeader}})) << "the request in flight completes";
-    EXPECT_EQ(gSale.gServerDocNumber, "9001") << "and what it gave is kept";
+    EXPECT_EQ(Seen(callsBefore), (std::vector<Request>{{9, kReceiptHeader}})) << "the request in flight completes";
+    EXPECT_EQ(TestSale().gServerDocNumber, "9001") << "and what it gave is kept";
 
     mTotalRegister_Click();
     Pump();
-    EXPECT_EQ(Seen(before),
+    EXPECT_EQ(Seen(callsBefore),
               (std::vector<Request>{{9, kReceiptHeader}, {10, kTeaLine}, {10, kCoffeeLine}, {11, kClose}}));
 
     // A fetch stopped the same way leaves a fresh sale.
@@ -413,8 +416,8 @@ TEST_F(DocumentSendTest, EscBetweenTwoRequestsStopsBeforeTheNext) {
     Pump();
     EXPECT_EQ(MessageLine(), "OPERATION CANCELED");
     EXPECT_EQ(server.Calls().size() - fetchFrom, 1u);
-    EXPECT_EQ(gSale.gItemCount, 0);
-    EXPECT_EQ(gSale.gMode, RegisterMode::Sales);
+    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
 }
 
 TEST_F(DocumentSendTest, AnOrderIsPackedByScanningAndStoredAsAnInvoiceWithItsOwnLineNumbers) {
@@ -436,8 +439,8 @@ TEST_F(DocumentSendTest, AnOrderIsPackedByScanningAndStoredAsAnInvoiceWithItsOwn
                           {26, "<order number>555</order number><line number>1</line number>"},
                           {26, "<order number>555</order number><line number>2</line number>"},
                       }));
-    ASSERT_EQ(gSale.gMode, RegisterMode::PackOrder);
-    EXPECT_EQ(gSale.gClientCode, "C42");
+    ASSERT_EQ(TestSale().gMode, RegisterMode::PackOrder);
+    EXPECT_EQ(TestSale().gClientCode, "C42");
     EXPECT_EQ(screen.Text(kTextPanel).substr(0, 45), "Order:    555\r\nClient: Jane Roe\r\nLaval QC\r\n\r\n");
 
     Scan("1002");
@@ -450,10 +453,10 @@ TEST_F(DocumentSendTest, AnOrderIsPackedByScanningAndStoredAsAnInvoiceWithItsOwn
 
     SetAnswer(27, Tag("invoice number", "4410"));
     SetAnswer(28, Tag("purchase line", "1"));
-    const std::size_t before = server.Calls().size();
+    const std::size_t callsBefore = server.Calls().size();
     mTotalRegister_Click();
     Pump();
-    EXPECT_EQ(Seen(before),
+    EXPECT_EQ(Seen(callsBefore),
               (std::vector<Request>{
                   {27, Tag("client id", "C42") + Tag("pack by", "00000007") + Tag("employee", "00000007") +
                            Tag("invoice date", "12-09-2026") + Tag("subtotal", "12") + Tag("discount", "0") +
@@ -479,17 +482,17 @@ TEST_F(DocumentSendTest, APackedOrderRefusedAtALineSendsOnlyTheRestOnTotalAgain)
                 Tag("unit price", "3") + Tag("line number", "20"));
     Key(7, "555");
     Pump();
-    ASSERT_EQ(gSale.gMode, RegisterMode::PackOrder);
+    ASSERT_EQ(TestSale().gMode, RegisterMode::PackOrder);
     Scan("1001");
     Scan("1002");
     SetAnswer(27, Tag("invoice number", "4410"));
     SetAnswer(28, Tag("purchase line", "1"));
     FailOnce(28, {200, Tag("purchase", "1")}, 20);  // the server refuses Decaf's line once
-    const std::size_t before = server.Calls().size();
+    const std::size_t callsBefore = server.Calls().size();
     mTotalRegister_Click();
     Pump();
     EXPECT_EQ(MessageLine(), "Error: Server Unable to Save Transaction");
-    EXPECT_EQ(gSale.gMode, RegisterMode::PackOrder) << "the order stays open";
+    EXPECT_EQ(TestSale().gMode, RegisterMode::PackOrder) << "the order stays open";
     mTotalRegister_Click();
     Pump();
     EXPECT_EQ(MessageLine(), "Document Number:   4410");
@@ -501,11 +504,11 @@ TEST_F(DocumentSendTest, APackedOrderRefusedAtALineSendsOnlyTheRestOnTotalAgain)
                Tag("product id", id) + Tag("order quantity", "1") + Tag("ship quantity", "1") + Tag("price", price) +
                Tag("line extension", price) + Tag("comment", "");
     };
-    EXPECT_EQ(Seen(before), (std::vector<Request>{{27, header},
-                                                  {28, line("10", "100", "4.5")},
-                                                  {28, line("20", "200", "3")},
-                                                  {28, line("20", "200", "3")},
-                                                  {29, "<order number>555</order number>"}}))
+    EXPECT_EQ(Seen(callsBefore), (std::vector<Request>{{27, header},
+                                                       {28, line("10", "100", "4.5")},
+                                                       {28, line("20", "200", "3")},
+                                                       {28, line("20", "200", "3")},
+                                                       {29, "<order number>555</order number>"}}))
         << "one invoice, Coffee once; Decaf again only because it was refused";
 }
 
@@ -513,14 +516,14 @@ TEST_F(DocumentSendTest, APurchaseOrderRefusedAtALineSendsOnlyTheRestOnTotalAgai
     std::ofstream(fs::path(gConstants.paths.programFolder) / "PO.txt", std::ios::binary)
         << "1002\t\t\t\t\t\t4\t1.25\t\n1003\t\t\t\t\t\t2\t3\t\n";
     Key(1);
-    ASSERT_EQ(gSale.gMode, RegisterMode::NewPurchaseOrder);
-    gSale.gPurchaseVendor = "V7";
-    gSale.gLines[1].listPrice = *Money::Parse("1.99");
+    ASSERT_EQ(TestSale().gMode, RegisterMode::NewPurchaseOrder);
+    TestSale().gPurchaseVendor = "V7";
+    TestSale().gLines[1].listPrice = *Money::Parse("1.99");
     SetAnswer(12, Tag("purchase order number", "501"));
     SetAnswer(13, Tag("purchase order line", "1"));
     SetAnswer(15, Tag("product id", "200"));
     FailOnce(13, {500, ""}, 2);
-    const std::size_t before = server.Calls().size();
+    const std::size_t callsBefore = server.Calls().size();
     mTotalRegister_Click();
     Pump();
     EXPECT_EQ(MessageLine(), "Unsuccessful: Communication Error");
@@ -528,7 +531,7 @@ TEST_F(DocumentSendTest, APurchaseOrderRefusedAtALineSendsOnlyTheRestOnTotalAgai
     Type("1");
     BOp_Click(2);
     EXPECT_EQ(MessageLine(), "Invalid Entry");
-    ASSERT_EQ(gSale.gItemCount, 2);
+    ASSERT_EQ(TestSale().gItemCount, 2);
     mTotalRegister_Click();
     Pump();
     EXPECT_EQ(MessageLine(), "Document Number:   501");
@@ -537,7 +540,7 @@ TEST_F(DocumentSendTest, APurchaseOrderRefusedAtALineSendsOnlyTheRestOnTotalAgai
     const std::string tea = Tag("purchase order number", "501") + Tag("line number", "2") + Tag("product id", "300") +
                             Tag("order quantity", "2") + Tag("receive quantity", "2") + Tag("unit cost", "3") +
                             Tag("line extension", "6");
-    EXPECT_EQ(Seen(before),
+    EXPECT_EQ(Seen(callsBefore),
               (std::vector<Request>{
                   {12, header},
                   {13, Tag("purchase order number", "501") + Tag("line number", "1") + Tag("product id", "200") +
@@ -562,17 +565,17 @@ TEST_F(DocumentSendTest, AFetchedLineNumberThatCannotBeSentBackAsItCameIsRefused
         Key(7, "555");
         Pump();
         EXPECT_EQ(MessageLine(), "Invalid Entry") << number;
-        EXPECT_EQ(gSale.gItemCount, 0) << number;
-        EXPECT_EQ(gSale.gMode, RegisterMode::Sales) << number;
-        EXPECT_EQ(gSale.gFetchedDocNumber, "") << number;
+        EXPECT_EQ(TestSale().gItemCount, 0) << number;
+        EXPECT_EQ(TestSale().gMode, RegisterMode::Sales) << number;
+        EXPECT_EQ(TestSale().gFetchedDocNumber, "") << number;
     }
     SetLine(26, 1,
             Tag("product id", "100") + Tag("product number", "1001") + Tag("quantity to ship", "2") +
                 Tag("line number", "32767"));
     Key(7, "555");
     Pump();
-    ASSERT_EQ(gSale.gMode, RegisterMode::PackOrder) << "the largest line number is kept";
-    EXPECT_EQ(gSale.gLines[1].sourceIndex, 32767);
+    ASSERT_EQ(TestSale().gMode, RegisterMode::PackOrder) << "the largest line number is kept";
+    EXPECT_EQ(TestSale().gLines[1].sourceIndex, 32767);
 }
 
 TEST_F(DocumentSendTest, APurchaseOrderFileBecomesAPurchaseOrderOnTheServerAndIsKeptUntilThen) {
@@ -580,11 +583,11 @@ TEST_F(DocumentSendTest, APurchaseOrderFileBecomesAPurchaseOrderOnTheServerAndIs
     const std::string bytes = "1002\tx\tx\tx\tx\tx\t4\t1.25\t\r\n123\t\t\t\t\t\t3\t2.50\t\r\n";
     std::ofstream(file, std::ios::binary) << bytes;
     Key(1);
-    ASSERT_EQ(gSale.gItemCount, 2);
-    EXPECT_EQ(gSale.gMode, RegisterMode::NewPurchaseOrder);
-    EXPECT_TRUE(gSale.gTaxExempt[1] && gSale.gTaxExempt[2] && gSale.gTaxExempt[3]);
-    EXPECT_EQ(gSale.gLines[2].product, "400") << "123 found as 0123";
-    EXPECT_EQ(gSale.gLines[2].extension, *Money::Parse("3.75")) << "2.50 x 3 / 2 price units";
+    ASSERT_EQ(TestSale().gItemCount, 2);
+    EXPECT_EQ(TestSale().gMode, RegisterMode::NewPurchaseOrder);
+    EXPECT_TRUE(TestSale().gTaxExempt[1] && TestSale().gTaxExempt[2] && TestSale().gTaxExempt[3]);
+    EXPECT_EQ(TestSale().gLines[2].product, "400") << "123 found as 0123";
+    EXPECT_EQ(TestSale().gLines[2].extension, *Money::Parse("3.75")) << "2.50 x 3 / 2 price units";
     EXPECT_TRUE(keys.Called("SearchForm_Show")) << "the vendor is asked";
     EXPECT_TRUE(fs::exists(file)) << "kept until the back office has the order";
 
@@ -594,15 +597,15 @@ TEST_F(DocumentSendTest, APurchaseOrderFileBecomesAPurchaseOrderOnTheServerAndIs
     EXPECT_EQ(runner.Pending(), 0);
 
     // The vendor chosen, a delivery date and a price typed for Decaf.
-    gSale.gPurchaseVendor = "V7";
-    gSale.gDocDeliveryDate = "20261224";
-    gSale.gDocComment = "rush";
-    gSale.gLines[1].listPrice = *Money::Parse("1.99");
+    TestSale().gPurchaseVendor = "V7";
+    TestSale().gDocDeliveryDate = "20261224";
+    TestSale().gDocComment = "rush";
+    TestSale().gLines[1].listPrice = *Money::Parse("1.99");
     SetAnswer(12, Tag("purchase order number", "501"));
     SetAnswer(13, Tag("purchase order line", "1"));
     SetAnswer(15, Tag("product id", "200"));
     SetAnswer(12, "", 500);
-    const std::size_t before = server.Calls().size();
+    const std::size_t callsBefore = server.Calls().size();
     mTotalRegister_Click();
     Pump();
     EXPECT_EQ(MessageLine(), "Unsuccessful: Communication Error");
@@ -614,7 +617,7 @@ TEST_F(DocumentSendTest, APurchaseOrderFileBecomesAPurchaseOrderOnTheServerAndIs
     const std::string header = Tag("vendor number", "V7") + Tag("employee", "00000007") + Tag("subtotal", "8.75") +
                                Tag("discount", "0") + Tag("nettotal", "8.75") + Tag("total", "8.75") +
                                Tag("delivery date", "12-24-2026") + Tag("comment", "rush");
-    EXPECT_EQ(Seen(before),
+    EXPECT_EQ(Seen(callsBefore),
               (std::vector<Request>{
                   {12, header},
                   {12, header},
@@ -649,8 +652,8 @@ TEST_F(DocumentSendTest, APurchaseOrderFileThatCannotBeReadWholeLeavesAFreshSale
         std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
         Key(1);
         EXPECT_EQ(MessageLine(), c.shown) << c.what;
-        EXPECT_EQ(gSale.gItemCount, 0) << c.what;
-        EXPECT_EQ(gSale.gMode, RegisterMode::Sales) << c.what;
+        EXPECT_EQ(TestSale().gItemCount, 0) << c.what;
+        EXPECT_EQ(TestSale().gMode, RegisterMode::Sales) << c.what;
         std::ifstream in(file, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.bytes) << c.what;
     }

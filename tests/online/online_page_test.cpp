@@ -17,6 +17,7 @@
 #include "register/key_fixture.h"
 #include "register/register_keys.h"
 #include "register_mode_print.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -99,15 +100,15 @@ TEST_F(OnlinePageTest, ChecksComeInOrderAndRefusalsChangeNothing) {
         {"the server switch allows a sale", RegisterMode::Sales, true, 6, "", "Switched to Server  2"},
     };
     for (const auto& c : cases) {
-        gSale.gMode = c.mode;
-        gSale.gItemCount = 0;
+        TestSale().gMode = c.mode;
+        TestSale().gItemCount = 0;
         if (c.saleOpen) AddLine("1001", 1, Money::FromUnits(2));
         gConstants.servers.gServerSlot = 1;
         screen.SetText(kMessageLine, "");
         Touch(c.key, c.typed);
         EXPECT_EQ(MessageLine(), c.shown) << c.what;
-        EXPECT_EQ(gSale.gItemCount, c.saleOpen ? 1 : 0) << c.what;
-        EXPECT_EQ(gSale.gMode, c.mode) << c.what;
+        EXPECT_EQ(TestSale().gItemCount, c.saleOpen ? 1 : 0) << c.what;
+        EXPECT_EQ(TestSale().gMode, c.mode) << c.what;
         EXPECT_EQ(gConstants.servers.gServerSlot, c.key == 6 && c.mode == RegisterMode::Sales ? 2 : 1) << c.what;
     }
     EXPECT_NE(Log().find("Online: fetching a purchase order"), std::string::npos);
@@ -117,13 +118,13 @@ TEST_F(OnlinePageTest, KeysThatResetTheEntryDropItBeforeRefusingMidSale) {
     AddLine("1001", 1, Money::FromUnits(2));
     for (int key : {16, 21, 24}) {
         Type("55");
-        Online_Process(Sale(gSale), key, chains, imports);
+        Online_Process(CurrentSale(), key, chains, imports);
         EXPECT_EQ(Entry(), "") << key;
         EXPECT_EQ(MessageLine(), "Operation Not Allowed in Mid Sale") << key;
     }
     // the others keep what was typed when they refuse
     Type("55");
-    Online_Process(Sale(gSale), 2, chains, imports);
+    Online_Process(CurrentSale(), 2, chains, imports);
     EXPECT_EQ(Entry(), "55");
 }
 

@@ -14,6 +14,7 @@
 #include "register/key_fixture.h"
 #include "register/register_keys.h"
 #include "register_mode_print.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -126,7 +127,7 @@ TEST_F(PurchaseOrderFetchTest, EveryLineComesAtQuantityZeroWithItsServerLineAndT
                   Expected(8, "<purchase order number>77</purchase order number><line number>" + std::to_string(k) +
                                   "</line number>"));
 
-    const SaleState& s = gSale;
+    const SaleState& s = TestSale();
     ASSERT_EQ(s.gItemCount, 3);
     EXPECT_EQ(s.gMode, RegisterMode::ReceivePO);
     EXPECT_EQ(s.gFetchedDocNumber, "77");
@@ -174,7 +175,7 @@ TEST_F(PurchaseOrderFetchTest, TheDetailsShowEveryPieceTheServerGaveInItsPlace) 
                   Tag("ship address", "9 Dock Rd") + Tag("ship city", "Montreal") + Tag("ship state", "QC") +
                   Tag("ship country", "CA") + Tag("ship zip code", "H1A 2B2") + Tag("last line", "0");
     Fetch("77");
-    ASSERT_EQ(gSale.gMode, RegisterMode::ReceivePO);
+    ASSERT_EQ(TestSale().gMode, RegisterMode::ReceivePO);
     EXPECT_EQ(screen.Text(kTextPanel), "PURCHASE ORDER: 77\r\n"
                                        "Vendor: Acme Foods\r\n"
                                        "1 Main St\r\n"
@@ -238,9 +239,9 @@ TEST_F(PurchaseOrderFetchTest, AStoppedFetchLeavesAFreshSaleAndItsMessage) {
         const auto shown = Fetch(c.typed);
         EXPECT_EQ(shown.back(), c.shown) << c.what;
         EXPECT_EQ(server.Calls().size() - before, c.requests) << c.what;
-        EXPECT_EQ(gSale.gItemCount, 0) << c.what;
-        EXPECT_EQ(gSale.gMode, RegisterMode::Sales) << c.what;
-        EXPECT_EQ(gSale.gFetchedDocNumber, "") << c.what;
+        EXPECT_EQ(TestSale().gItemCount, 0) << c.what;
+        EXPECT_EQ(TestSale().gMode, RegisterMode::Sales) << c.what;
+        EXPECT_EQ(TestSale().gFetchedDocNumber, "") << c.what;
         EXPECT_EQ(Entry(), "") << c.what;
     }
 }

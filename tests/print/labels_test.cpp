@@ -37,6 +37,7 @@
 #include "register_mode_print.h"
 #include "screen/controls.h"
 #include "test_dir.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -101,7 +102,7 @@ protected:
         Reg().services = labelServices.Set();
         Reg().programFolder = dir.Path();
         gSettings.gPrinterType = PrinterType::Lpt1;
-        gSale.gMode = RegisterMode::Sales;
+        TestSale().gMode = RegisterMode::Sales;
         gData.gClientRecNo = 1;
         gReg.gKeyPage = KeyPage::Department1;
         gReg.gLoggedOut = false;
@@ -133,11 +134,11 @@ protected:
     }
     // A sale line as the sale engine leaves it.
     void SaleLine(const std::string& key, const std::string& description, const char* price, double quantity) {
-        const int n = ++gSale.gItemCount;
-        gSale.gLines[n].key = key;
-        gSale.gLines[n].description = description;
-        gSale.gLines[n].unitPrice = *Money::Parse(price);
-        gSale.gLines[n].quantity = quantity;
+        const int n = ++TestSale().gItemCount;
+        TestSale().gLines[n].key = key;
+        TestSale().gLines[n].description = description;
+        TestSale().gLines[n].unitPrice = *Money::Parse(price);
+        TestSale().gLines[n].quantity = quantity;
     }
     // Label_Print with `entry` in the entry box; the bytes of the capture.
     std::string Print(const std::string& entry = "") {
@@ -306,7 +307,7 @@ TEST_F(LabelTest, ProductKeyModeChoosesWhichPiecesNeedTheProductFile) {
         gSettings.gProductKeyMode = ProductKeyMode_Read(c.mode);
         Store({kHammer, kNails});
         Label_Read_Setup();
-        gSale.gItemCount = 0;
+        TestSale().gItemCount = 0;
         SaleLine(c.foundKey, "Hammer", "1", 1);
         SaleLine("NOPE", "Unknown", "1", 1);
         EXPECT_EQ(Print(), c.expected) << "key mode " << c.mode;
@@ -347,8 +348,8 @@ TEST_F(LabelTest, EntryChoosesTheFormatOrAPurchase) {
     for (const auto& c : cases) EXPECT_EQ(Print(c.entry), c.expected) << "entry \"" << c.entry << "\"";
     // 0123 loaded purchase 123 (its number padded to seven digits).
     EXPECT_EQ(gData.gDocumentKey, "0000123");
-    ASSERT_EQ(gSale.gItemCount, 2);
-    EXPECT_EQ(gSale.gLines[2].quantity, 4);
+    ASSERT_EQ(TestSale().gItemCount, 2);
+    EXPECT_EQ(TestSale().gLines[2].quantity, 4);
 }
 
 // ------------------------------------------------------ purchase loading ----
@@ -365,14 +366,14 @@ TEST_F(LabelTest, PurchaseLoadAddsItsLinesWithTheirQuantities) {
         PurchaseLine("0000004", "001", "A100", "9"),
     });
     EXPECT_EQ(Print("03"), "");
-    ASSERT_EQ(gSale.gItemCount, 2);
-    EXPECT_EQ(gSale.gLines[1].key, "A100");
-    EXPECT_EQ(gSale.gLines[1].quantity, 2);
-    EXPECT_EQ(gSale.gLines[1].extension, Money::FromCents(2500));  // priced for its quantity
-    EXPECT_EQ(gSale.gLines[2].key, "B200");
-    EXPECT_EQ(gSale.gLines[2].quantity, 12.5);
-    EXPECT_EQ(gSale.gLines[2].extension, Money::FromCents(3750));
-    EXPECT_EQ(gSale.gQuantity, 1);
+    ASSERT_EQ(TestSale().gItemCount, 2);
+    EXPECT_EQ(TestSale().gLines[1].key, "A100");
+    EXPECT_EQ(TestSale().gLines[1].quantity, 2);
+    EXPECT_EQ(TestSale().gLines[1].extension, Money::FromCents(2500));  // priced for its quantity
+    EXPECT_EQ(TestSale().gLines[2].key, "B200");
+    EXPECT_EQ(TestSale().gLines[2].quantity, 12.5);
+    EXPECT_EQ(TestSale().gLines[2].extension, Money::FromCents(3750));
+    EXPECT_EQ(TestSale().gQuantity, 1);
     EXPECT_TRUE(Logged("Label_Print: purchase 0000003 line 002, product GONE not found, not loaded"));
     EXPECT_EQ(screen.Text(ControlId{Control::Rt_Description, 2}), "Nails 2in");  // the receipt grid is redrawn
     EXPECT_FALSE(gData.purchaseLines.IsOpen());
@@ -391,7 +392,7 @@ TEST_F(LabelTest, PurchaseNotFoundSaysSoAndPrintsTheSale) {
     SaleLine("A100", "Hammer", "1", 1);
     EXPECT_EQ(Print("07"), "{\r\nN:A100\r\n");
     EXPECT_EQ(screen.Text(kMessageLine), "Not Found");
-    EXPECT_EQ(gSale.gItemCount, 1);
+    EXPECT_EQ(TestSale().gItemCount, 1);
     EXPECT_FALSE(gData.purchaseLines.IsOpen());
 }
 
@@ -405,19 +406,19 @@ TEST_F(LabelTest, PurchaseLoadIsRefusedOutsideSalesMode) {
         void (*set)();
     };
     const Case cases[] = {
-        {"order entry", [] { gSale.gMode = RegisterMode::OrderEntry; }},
-        {"purchase", [] { gSale.gMode = RegisterMode::Purchase; }},
-        {"stock count", [] { gSale.gMode = RegisterMode::StockCount, gSale.gStockCount = true; }},
-        {"void mode", [] { gSale.gVoidMode = true; }},
-        {"price search", [] { gSale.gPriceSearch = true; }},
+        {"order entry", [] { TestSale().gMode = RegisterMode::OrderEntry; }},
+        {"purchase", [] { TestSale().gMode = RegisterMode::Purchase; }},
+        {"stock count", [] { TestSale().gMode = RegisterMode::StockCount, TestSale().gStockCount = true; }},
+        {"void mode", [] { TestSale().gVoidMode = true; }},
+        {"price search", [] { TestSale().gPriceSearch = true; }},
     };
     for (const auto& c : cases) {
-        gSale = SaleState{};
-        gSale.gMode = RegisterMode::Sales;
+        TestSale() = SaleState{};
+        TestSale().gMode = RegisterMode::Sales;
         c.set();
         screen.SetText(kMessageLine, "");
         EXPECT_EQ(Print("02"), "") << c.what;
-        EXPECT_EQ(gSale.gItemCount, 0) << c.what;
+        EXPECT_EQ(TestSale().gItemCount, 0) << c.what;
         EXPECT_EQ(screen.Text(kMessageLine), "Invalid Entry") << c.what;
         EXPECT_FALSE(gData.purchaseLines.IsOpen()) << c.what;
     }
@@ -434,11 +435,11 @@ TEST_F(LabelTest, PurchaseLoadNeverWeighsAndNeverMovesAQuantityToAnotherLine) {
     screen.SetText(kEntryBox, "02");
     Label_Print();
     EXPECT_EQ(labelServices.scaleRequests, 0);
-    EXPECT_EQ(gSale.gScaleRequestCount, -1);
-    EXPECT_EQ(gSale.gScaleProductRecNo, 0);
-    ASSERT_EQ(gSale.gItemCount, 1);
-    EXPECT_EQ(gSale.gLines[1].key, "A100");
-    EXPECT_EQ(gSale.gLines[1].quantity, 3);
+    EXPECT_EQ(TestSale().gScaleRequestCount, -1);
+    EXPECT_EQ(TestSale().gScaleProductRecNo, 0);
+    ASSERT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().gLines[1].key, "A100");
+    EXPECT_EQ(TestSale().gLines[1].quantity, 3);
     EXPECT_TRUE(Logged("Label_Print: purchase 0000002 line 002, product C300 is sold by weight, not loaded"));
 }
 
@@ -449,9 +450,9 @@ TEST_F(LabelTest, PurchaseLineTheSaleRefusesGetsNoQuantity) {
     for (int i = 1; i <= kMaxSaleLines; ++i) SaleLine("A100", "Hammer", "1", 7);
     screen.SetText(kEntryBox, "02");
     Label_Print();
-    EXPECT_EQ(gSale.gItemCount, kMaxSaleLines);
-    EXPECT_EQ(gSale.gLines[kMaxSaleLines].quantity, 7);
-    EXPECT_EQ(gSale.gQuantity, 1);
+    EXPECT_EQ(TestSale().gItemCount, kMaxSaleLines);
+    EXPECT_EQ(TestSale().gLines[kMaxSaleLines].quantity, 7);
+    EXPECT_EQ(TestSale().gQuantity, 1);
     EXPECT_TRUE(Logged("Label_Print: purchase 0000002 line 001, product A100 could not be added"));
 }
 
@@ -670,7 +671,7 @@ TEST_F(LabelOnlineTest, LinesWithoutWhatALabelNeedsAreLeftOut) {
         OrderLineReply("GONE", "x", "1"),                                              // not in the product file
         OrderLineReply("A100", "x", "2"),
     });
-    gSale.gItemCount = 0;
+    TestSale().gItemCount = 0;
     EXPECT_EQ(ByOrder("77"), OrderLabel("A100", "Hammer", "0002") + "\x03\r\n");
     EXPECT_EQ(stub.Calls().size(), 5u);
     EXPECT_TRUE(Logged("Error: Server Missing Item"));
@@ -747,9 +748,9 @@ TEST_F(LabelOnlineTest, ClassAndDepartmentComeFromTheProductMaster) {
         return DispatcherAnswer{200, "<category>HW</category><class></class><department>Bulk</department>"};
     });
     SaleLine("A100", "Hammer", "1", 1);
-    gSale.gLines[1].product = "101";
+    TestSale().gLines[1].product = "101";
     SaleLine("B200", "Nails", "1", 1);
-    gSale.gLines[2].product = "102";
+    TestSale().gLines[2].product = "102";
     EXPECT_EQ(Print(), "N:A100\r\nClass: Tools\r\nDept: Hardware\r\nN:B200\r\nDept: Bulk\r\n");
     const auto calls = stub.Calls();
     ASSERT_EQ(calls.size(), 4u);

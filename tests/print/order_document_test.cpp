@@ -33,6 +33,7 @@
 #include "sale/sale_save.h"
 #include "sale/tenders.h"
 #include "test_dir.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -305,7 +306,7 @@ TEST_F(OrderDocumentTest, LayawayPrintsOnBothPaperWidthsInTheClientsLanguage) {
 }
 
 TEST_F(OrderDocumentTest, TrainingAndDuplicateTitlesRepeatAboveTheLinesOnlyWhenThereAreLines) {
-    gSale.gMode = RegisterMode::Training;
+    TestSale().gMode = RegisterMode::Training;
     // An English terminal and a French client: the top titles follow the
     // terminal, the repeats and the document the client.
     {
@@ -327,7 +328,7 @@ TEST_F(OrderDocumentTest, TrainingAndDuplicateTitlesRepeatAboveTheLinesOnlyWhenT
     }
     TearDown();
     SetUp();
-    gSale.gMode = RegisterMode::Training;
+    TestSale().gMode = RegisterMode::Training;
     {
         // A French terminal; a store order for the default client (found,
         // English): no client block, no lines, so no repeated titles and the
@@ -375,7 +376,7 @@ TEST_F(OrderDocumentTest, WeighedGoodsDiscountTaxesAndProductCodeLines) {
         SetUp();
         gSettings.gWidePaper = c.wide ? 1 : 0;
         gSettings.gPrintOption811 = true;
-        gSale.gTaxRate = {0, 0, 0, 0};  // the stored amounts decide
+        TestSale().gTaxRate = {0, 0, 0, 0};  // the stored amounts decide
         Order o;
         o.subtotal = "32";
         o.discount = "3.2";

@@ -23,6 +23,7 @@
 #include "screen/controls.h"
 #include "screen/messages.h"
 #include "test_dir.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -51,18 +52,18 @@ public:
 };
 
 void AddLine(const std::string& description, double quantity, const char* extension) {
-    const int n = ++gSale.gItemCount;
-    gSale.gLines[static_cast<std::size_t>(n)].description = description;
-    gSale.gLines[static_cast<std::size_t>(n)].quantity = quantity;
-    gSale.gLines[static_cast<std::size_t>(n)].extension = M(extension);
+    const int n = ++TestSale().gItemCount;
+    TestSale().gLines[static_cast<std::size_t>(n)].description = description;
+    TestSale().gLines[static_cast<std::size_t>(n)].quantity = quantity;
+    TestSale().gLines[static_cast<std::size_t>(n)].extension = M(extension);
 }
 
 // The sale's newest line on the display, as the sale's totals report it.
 void ShowProduct() {
     SaleTotals totals;
-    totals.lineCount = gSale.gItemCount;
+    totals.lineCount = TestSale().gItemCount;
     if (totals.lineCount >= 1 && totals.lineCount <= kMaxSaleLines) {
-        const SaleLine& line = gSale.gLines[static_cast<std::size_t>(totals.lineCount)];
+        const SaleLine& line = TestSale().gLines[static_cast<std::size_t>(totals.lineCount)];
         totals.newest = {line.description, line.quantity, line.extension};
     }
     Customer_Product(totals);
@@ -97,8 +98,8 @@ std::vector<ScreenCase> ScreenCases() {
          {"Transaction Complete", "     Thank You" + B(5)}},
         {"price check",
          [] {
-             gSale.gPriceCheckText = "GARDEN HOSE 25 FT GREEN       ";
-             gSale.gPriceCheckPrice = "$12.50";
+             TestSale().gPriceCheckText = "GARDEN HOSE 25 FT GREEN       ";
+             TestSale().gPriceCheckPrice = "$12.50";
          },
          Customer_PriceChecker,
          {kLine1Set0 + hose, kLine2Set0 + B(14) + "$12.50"},
@@ -140,8 +141,8 @@ std::vector<ScreenCase> ScreenCases() {
         {"total with change",
          [] {
              AddLine("Coffee mug", 1, "5");
-             gSale.gBalanceDue = M("0");
-             gSale.gChange = M("1.5");
+             TestSale().gBalanceDue = M("0");
+             TestSale().gChange = M("1.5");
          },
          Customer_Total,
          {kLine1Set0 + "Total: " + B(8) + "$0.00", kLine2Set0 + "Change:" + B(8) + "$1.50"},
@@ -150,7 +151,7 @@ std::vector<ScreenCase> ScreenCases() {
         {"total without change: one line",
          [] {
              AddLine("Coffee mug", 1, "5");
-             gSale.gBalanceDue = M("1234.5");
+             TestSale().gBalanceDue = M("1234.5");
          },
          Customer_Total,
          {kLine1Set0 + "Total: " + B(4) + "$1,234.50"},
@@ -176,7 +177,7 @@ protected:
         RegisterTest::SetUp();
         UseTerminalFolder(dir.Path());
         Reg().services = &display;
-        MessageTimers_Connect();
+        MessageTimers_Connect(TestSale);
         gDisplay = DisplayState{};
     }
     void TearDown() override {
@@ -192,7 +193,7 @@ protected:
     }
     // A fresh sale, then the screen case's own state.
     static void Prepare(const ScreenCase& c) {
-        gSale = SaleState{};
+        TestSale() = SaleState{};
         c.prepare();
     }
 
@@ -299,8 +300,8 @@ TEST_F(PoleDisplayTest, TextsLongerThanTheirRoomAreCutAndAmountsKeepTheirEnd) {
         {"price wider than the line",
          1,
          [] {
-             gSale.gPriceCheckText = "Tractor";
-             gSale.gPriceCheckPrice = "$123456789012345678.00";
+             TestSale().gPriceCheckText = "Tractor";
+             TestSale().gPriceCheckPrice = "$123456789012345678.00";
          },
          Customer_PriceChecker,
          {kLine1Set0 + "Tractor" + B(13), kLine2Set0 + "23456789012345678.00"}},
@@ -308,8 +309,8 @@ TEST_F(PoleDisplayTest, TextsLongerThanTheirRoomAreCutAndAmountsKeepTheirEnd) {
          1,
          [] {
              AddLine("Boat", 1, "5");
-             gSale.gBalanceDue = M("123456789.5");
-             gSale.gChange = M("-1234567890");
+             TestSale().gBalanceDue = M("123456789.5");
+             TestSale().gChange = M("-1234567890");
          },
          Customer_Total,
          {kLine1Set0 + "Total: " + "23,456,789.50", kLine2Set0 + "Change:" + "34,567,890.00"}},
@@ -317,7 +318,7 @@ TEST_F(PoleDisplayTest, TextsLongerThanTheirRoomAreCutAndAmountsKeepTheirEnd) {
          2,
          [] {
              AddLine("Tasse", 1, "5");
-             gSale.gChange = M("1.5");
+             TestSale().gChange = M("1.5");
          },
          Customer_Total,
          {kLine1Set0 + "Total: " + B(8) + "$0.00", kLine2Set0 + "Monnaie:" + B(7) + "$1.50"}},
@@ -328,7 +329,7 @@ TEST_F(PoleDisplayTest, TextsLongerThanTheirRoomAreCutAndAmountsKeepTheirEnd) {
          {kLine1Set0 + "Transaction Compl\xe9t\xe9", kLine2Set0 + "       Merci" + B(8)}},
     };
     for (const Case& c : cases) {
-        gSale = SaleState{};
+        TestSale() = SaleState{};
         gSettings.gLanguage = static_cast<std::int16_t>(c.language);
         c.prepare();
         c.show();
@@ -359,12 +360,12 @@ TEST_F(PoleDisplayTest, SerialSetOneNeverWritesTheLastCell) {
         {"French change label", 2,
          [] {
              AddLine("Tasse", 1, "5");
-             gSale.gChange = M("1.5");
+             TestSale().gChange = M("1.5");
          },
          Customer_Total, "Total: " + B(8) + "$0.00" + "Monnaie:" + B(6) + "$1.50"},
     };
     for (const Case& c : cases) {
-        gSale = SaleState{};
+        TestSale() = SaleState{};
         gSettings.gLanguage = static_cast<std::int16_t>(c.language);
         c.prepare();
         c.show();
@@ -399,7 +400,7 @@ TEST_F(PoleDisplayTest, NoDisplayOrNoSaleLineWritesNothing) {
         {"no line: thank-you", 1, 0, Customer_Thankyou},
     };
     for (const Case& c : cases) {
-        gSale = SaleState{};
+        TestSale() = SaleState{};
         if (c.lines) AddLine("Coffee mug", 1, "5");
         gSettings.gDisplayPort = static_cast<std::int16_t>(c.port);
         gDisplay.gDisplayError = 1;
@@ -412,8 +413,8 @@ TEST_F(PoleDisplayTest, NoDisplayOrNoSaleLineWritesNothing) {
 
     // Without a line the greeting and the price check still show.
     gSettings.gDisplayPort = 7;
-    gSale.gPriceCheckText = "Mug";
-    gSale.gPriceCheckPrice = "$5.00";
+    TestSale().gPriceCheckText = "Mug";
+    TestSale().gPriceCheckPrice = "$5.00";
     Customer_PriceChecker();
     EXPECT_EQ(dir.Read("lpt1.out"), AsLines({kLine1Set0 + "Mug" + B(17), kLine2Set0 + B(15) + "$5.00"}));
 }
@@ -431,7 +432,7 @@ TEST_F(PoleDisplayTest, PortThatCannotBeOpenedSetsTheErrorOnceLoggedPerOperation
         << Log();
 
     AddLine("Coffee mug", 1, "5");
-    gSale.gPriceCheckText = "Mug";
+    TestSale().gPriceCheckText = "Mug";
     for (void (*show)() : {Customer_Greeting, ShowProduct, Customer_Total, Customer_Thankyou, Customer_PriceChecker}) {
         gDisplay.gDisplayError = 0;
         show();
@@ -500,14 +501,14 @@ TEST_F(PoleDisplayTest, WriteFailingMidScreenKeepsWhatWasWrittenAndIsLogged) {
 TEST_F(PoleDisplayTest, SaleGoesOnWhenTheDisplayIsDisconnected) {
     Map("COM1=" + (dir / "unplugged") + "\n");
     gSettings.gDisplayPort = 1;
-    gSale.gItemCount = 1;
-    gSale.gLines[1].description = "Coffee mug";
-    gSale.gLines[1].unitPrice = M("2.50");
-    gSale.gLines[1].quantity = 2;
-    gSale.gLines[1].priceUnits = 1;
+    TestSale().gItemCount = 1;
+    TestSale().gLines[1].description = "Coffee mug";
+    TestSale().gLines[1].unitPrice = M("2.50");
+    TestSale().gLines[1].quantity = 2;
+    TestSale().gLines[1].priceUnits = 1;
     ASSERT_TRUE(Totals_Update());
-    EXPECT_EQ(gSale.gLines[1].extension, M("5"));
-    EXPECT_EQ(gSale.gTotal, M("5"));
+    EXPECT_EQ(TestSale().gLines[1].extension, M("5"));
+    EXPECT_EQ(TestSale().gTotal, M("5"));
     EXPECT_EQ(gDisplay.gDisplayError, 1);
     EXPECT_EQ(screen.Text(kMessageLine), "Error: Customer Display is Disconnected");
 
@@ -516,7 +517,7 @@ TEST_F(PoleDisplayTest, SaleGoesOnWhenTheDisplayIsDisconnected) {
     ASSERT_TRUE(pty.Ready()) << "socat pseudo-terminal pair did not start";
     Map("COM1=" + pty.A() + "\n");
     screen.SetText(kMessageLine, "");
-    gSale.gLines[1].quantity = 3;
+    TestSale().gLines[1].quantity = 3;
     ASSERT_TRUE(Totals_Update());
     EXPECT_EQ(gDisplay.gDisplayError, 0);
     EXPECT_EQ(screen.Text(kMessageLine), "");
@@ -529,12 +530,12 @@ TEST_F(PoleDisplayTest, ADiscountTheTotalsRefuseLeavesTheDisplayAsItWas) {
     const std::string file = dir.Write("lpt1.out", "");
     Map("LPT1=" + file + "\n");
     gSettings.gDisplayPort = 7;
-    gSale.gTaxRate = {0, 5, 0, 0};
-    gSale.gItemCount = 1;
-    gSale.gLines[1].description = "Mug";
-    gSale.gLines[1].unitPrice = M("5");
-    gSale.gLines[1].quantity = 1;
-    gSale.gLines[1].taxFlags = "t  ";
+    TestSale().gTaxRate = {0, 5, 0, 0};
+    TestSale().gItemCount = 1;
+    TestSale().gLines[1].description = "Mug";
+    TestSale().gLines[1].unitPrice = M("5");
+    TestSale().gLines[1].quantity = 1;
+    TestSale().gLines[1].taxFlags = "t  ";
     ASSERT_TRUE(Totals_Update());
     const std::string shown = AsLines({kLine1Set0 + "Mug" + B(17), kLine2Set0 + B(15) + "$5.00"});
     ASSERT_EQ(dir.Read("lpt1.out"), shown);
@@ -543,7 +544,7 @@ TEST_F(PoleDisplayTest, ADiscountTheTotalsRefuseLeavesTheDisplayAsItWas) {
     screen.SetText(kEntryBox, "-900000000000000");
     Sales_Process(15);
     EXPECT_EQ(screen.Text(kMessageLine), "Invalid Entry");
-    EXPECT_EQ(gSale.gSaleDiscount, Money());
+    EXPECT_EQ(TestSale().gSaleDiscount, Money());
     EXPECT_EQ(gDisplay.gDisplayError, 0);
     EXPECT_EQ(dir.Read("lpt1.out"), shown);
 }
@@ -555,8 +556,8 @@ TEST_F(PoleDisplayTest, PriceCheckReturnsToTheGreetingAfterTwelveSeconds) {
     gSettings.gDisplayPort = 5;
     gSettings.gDisplayLine1 = "Hello";
     gSettings.gDisplayLine2 = "";
-    gSale.gPriceCheckText = "Mug";
-    gSale.gPriceCheckPrice = "$5.00";
+    TestSale().gPriceCheckText = "Mug";
+    TestSale().gPriceCheckPrice = "$5.00";
     timers.Start(TimerId::Customer, 500);  // a price check already under way starts over
     Customer_PriceChecker();
     EXPECT_TRUE(timers.Running(TimerId::Customer));

@@ -65,6 +65,7 @@
 #include "sale/tenders.h"
 #include "screen/controls.h"
 #include "test_dir.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -208,8 +209,8 @@ protected:
                                                                                 {179, " 2"},
                                                                                 {181, "555-0200"}})}));
         Parse_Filevendor();
-        gSale = SaleState{};
-        gSale.gDateText = "09/Dec/2026";  // today as the report heading prints it
+        TestSale() = SaleState{};
+        TestSale().gDateText = "09/Dec/2026";  // today as the report heading prints it
     }
     void TearDown() override {
         PrinterCapture_End();
@@ -242,8 +243,8 @@ protected:
     }
 
     void AddLine(const Input& in) {
-        const auto n = static_cast<std::size_t>(++gSale.gItemCount);
-        SaleLine& l = gSale.gLines[n];
+        const auto n = static_cast<std::size_t>(++TestSale().gItemCount);
+        SaleLine& l = TestSale().gLines[n];
         const StoreProduct* p = Product(in.Word(0));
         l.product = p ? p->number : "P";
         l.key = in.Word(0);
@@ -254,14 +255,14 @@ protected:
         l.hasNote = !l.note.empty();
     }
     static void AddTender(const Input& in) {
-        const auto t = static_cast<std::size_t>(++gSale.gPaymentCount);
-        gSale.gPayments[t].type = in.Word(0);
-        gSale.gPayments[t].amount = M(in.Word(1));
-        gSale.gPayments[t].reference = in.After(2);
-        gSale.gPaid += gSale.gPayments[t].amount;
+        const auto t = static_cast<std::size_t>(++TestSale().gPaymentCount);
+        TestSale().gPayments[t].type = in.Word(0);
+        TestSale().gPayments[t].amount = M(in.Word(1));
+        TestSale().gPayments[t].reference = in.After(2);
+        TestSale().gPaid += TestSale().gPayments[t].amount;
     }
     static void Card(const Input& in) {
-        SalePayment& p = gSale.gPayments[static_cast<std::size_t>(gSale.gPaymentCount)];
+        SalePayment& p = TestSale().gPayments[static_cast<std::size_t>(TestSale().gPaymentCount)];
         p.entryKind = in.Word(0) == "swiped" ? CardEntry::Swiped : CardEntry::Keyed;
         p.cardNumber = in.Word(1);
         p.cardExpiry = in.Word(2);
@@ -272,32 +273,32 @@ protected:
             const std::string& name = in.words[k];
             const Money amount = M(in.words[k + 1]);
             if (name == "subtotal")
-                gSale.gSubtotal = amount;
+                TestSale().gSubtotal = amount;
             else if (name == "discount")
-                gSale.gSaleDiscount = amount;
+                TestSale().gSaleDiscount = amount;
             else if (name == "tax1")
-                gSale.gTax1 = amount;
+                TestSale().gTax1 = amount;
             else if (name == "tax2")
-                gSale.gTax2 = amount;
+                TestSale().gTax2 = amount;
             else if (name == "tax3")
-                gSale.gTax3 = amount;
+                TestSale().gTax3 = amount;
             else if (name == "total")
-                gSale.gTotal = amount;
+                TestSale().gTotal = amount;
             else if (name == "change")
-                gSale.gChange = amount;
+                TestSale().gChange = amount;
             else
                 ADD_FAILURE() << "no such total: " << name;
         }
     }
     static void Order(const std::string& kind) {
-        gSale.gMode = RegisterMode::OrderEntry;
-        gSale.gOrderKind = kind == "store" ? "2" : "1";
+        TestSale().gMode = RegisterMode::OrderEntry;
+        TestSale().gOrderKind = kind == "store" ? "2" : "1";
         // The choice of the order page: 1 special order, 2 layaway, 3 quotation.
-        gSale.gDocType = kind == "layaway" ? "2" : kind == "quotation" ? "3" : "1";
-        gSale.gDocPriority = "2";
-        gSale.gDocDeliveryMethod = "1";
-        gSale.gDocSupplyMethod = "1";
-        gSale.gDocDeliveryDate = "20261224";
+        TestSale().gDocType = kind == "layaway" ? "2" : kind == "quotation" ? "3" : "1";
+        TestSale().gDocPriority = "2";
+        TestSale().gDocDeliveryMethod = "1";
+        TestSale().gDocSupplyMethod = "1";
+        TestSale().gDocDeliveryDate = "20261224";
     }
 
     // Builds the case from its input and returns the printer's bytes.
@@ -314,7 +315,7 @@ protected:
             else if (in.name == "language")
                 gSettings.gLanguage = static_cast<std::int16_t>(std::stoi(in.Word(0)));
             else if (in.name == "client")
-                gSale.gClientCode = in.Word(0);
+                TestSale().gClientCode = in.Word(0);
             else if (in.name == "line")
                 AddLine(in);
             else if (in.name == "totals")
@@ -336,18 +337,18 @@ protected:
                 else if (v == "second-copy")
                     gSaleSave.gReceiptCopy = 1;
                 else if (v == "training")
-                    gSale.gMode = RegisterMode::Training;
+                    TestSale().gMode = RegisterMode::Training;
                 else
                     ADD_FAILURE() << "no such variant: " << v;
             } else if (in.name == "order")
                 Order(in.Word(0));
             else if (in.name == "vendor") {
-                gSale.gMode = RegisterMode::Purchase;
-                gSale.gPurchaseVendor = in.Word(0);
+                TestSale().gMode = RegisterMode::Purchase;
+                TestSale().gPurchaseVendor = in.Word(0);
             } else if (in.name == "adjust") {
-                gSale.gMode = RegisterMode::Adjustment;
-                gSale.gAdjustmentDirection = in.Word(0) == "in" ? 1 : -1;
-                gSale.gAdjustmentReason = in.Word(1);
+                TestSale().gMode = RegisterMode::Adjustment;
+                TestSale().gAdjustmentDirection = in.Word(0) == "in" ? 1 : -1;
+                TestSale().gAdjustmentReason = in.Word(1);
             } else if (in.name == "manager")
                 gReg.gManagerIndex = 1;
             else if (in.name == "amount")
@@ -371,12 +372,12 @@ protected:
         auto save = [this](bool saved) { EXPECT_TRUE(saved) << "not saved: " << Message(); };
         if (kind == "receipt") {
             const SaleSaveState variants = gSaleSave;
-            const RegisterMode mode = gSale.gMode;
+            const RegisterMode mode = TestSale().gMode;
             save(Sale_Save().saved);
             gSaleSave.gGiftReceipt = variants.gGiftReceipt;
             gSaleSave.gReceiptDuplicate = variants.gReceiptDuplicate;
             gSaleSave.gReceiptCopy = variants.gReceiptCopy;
-            gSale.gMode = mode;
+            TestSale().gMode = mode;
             PrinterCapture cap;
             Receipt_Print();
             return cap.bytes;
@@ -428,13 +429,13 @@ protected:
             PrinterCapture cap;
             PhysicalStart_Print();
             for (const Input& c : counted) {
-                SaleLine& l = gSale.gLines[1];
+                SaleLine& l = TestSale().gLines[1];
                 l.key = c.Word(0);
                 l.quantity = std::stod(c.Word(1));
                 l.unitPrice = M(c.Word(2));
                 l.extension = M(c.Word(3));
                 l.description = c.After(4);
-                Item_PrintLine(gSale.gLines[1]);
+                Item_PrintLine(TestSale().gLines[1]);
             }
             Printer_Close(true);
             return cap.bytes;

@@ -21,6 +21,7 @@
 #include "sale/sale_save.h"
 #include "sale/tenders.h"
 #include "test_dir.h"
+#include "test_sale.h"
 
 namespace tarvo::receipt_fixture {
 
@@ -73,8 +74,8 @@ protected:
         };
         dir.Write("Files/" + std::string(kTerminal) + ".PRD", CrLf(products));
         Parse_FileProduct();
-        gSale = SaleState{};
-        gSale.gClientCode = "C100";
+        TestSale() = SaleState{};
+        TestSale().gClientCode = "C100";
     }
     void TearDown() override {
         PrinterCapture_End();
@@ -104,27 +105,27 @@ protected:
         Payment_Setup();
     }
     void AddLine(const char* key, double qty, const char* price) {
-        const auto n = static_cast<std::size_t>(++gSale.gItemCount);
-        gSale.gLines[n].product = "P";
-        gSale.gLines[n].key = key;
-        gSale.gLines[n].quantity = qty;
-        gSale.gLines[n].listPrice = M(price);
-        gSale.gLines[n].unitPrice = M(price);
+        const auto n = static_cast<std::size_t>(++TestSale().gItemCount);
+        TestSale().gLines[n].product = "P";
+        TestSale().gLines[n].key = key;
+        TestSale().gLines[n].quantity = qty;
+        TestSale().gLines[n].listPrice = M(price);
+        TestSale().gLines[n].unitPrice = M(price);
     }
     void AddTender(const char* type, const char* amount) {
-        const auto t = static_cast<std::size_t>(++gSale.gPaymentCount);
-        gSale.gPayments[t].type = type;
-        gSale.gPayments[t].amount = M(amount);
-        gSale.gPaid += M(amount);
+        const auto t = static_cast<std::size_t>(++TestSale().gPaymentCount);
+        TestSale().gPayments[t].type = type;
+        TestSale().gPayments[t].amount = M(amount);
+        TestSale().gPaid += M(amount);
     }
     // Apple 2 x 10.00, Book 1 x 20.00; GST 2.00; total 42.00 paid with 50.00 cash.
     void CashSale() {
         AddLine("APPLE", 2, "10");
         AddLine("BOOK", 1, "20");
-        gSale.gSubtotal = M("40");
-        gSale.gTax1 = M("2");
-        gSale.gTotal = M("42");
-        gSale.gChange = M("8");
+        TestSale().gSubtotal = M("40");
+        TestSale().gTax1 = M("2");
+        TestSale().gTotal = M("42");
+        TestSale().gChange = M("8");
         AddTender("1", "50");
     }
     // Save the sale through the register's own save, then print its receipt.

@@ -29,6 +29,7 @@
 #include "sale/sale_builder.h"
 #include "sale/sale_save.h"
 #include "test_dir.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -41,7 +42,9 @@ class ScaleServices : public RegisterServices {
 public:
     void Scale_Open(std::function<bool(double)> weighed) override { tarvo::Scale_Open(std::move(weighed)); }
     void Scale_Close() override { tarvo::Scale_Close(); }
-    void Kit_Processing(int line) override { kitCodes.push_back(gSale.gLines[static_cast<std::size_t>(line)].key); }
+    void Kit_Processing(int line) override {
+        kitCodes.push_back(TestSale().gLines[static_cast<std::size_t>(line)].key);
+    }
     // The weight goes to the register's sale engine.
     bool Weighed(double weight) override { return Line_Weighed(weight); }
     std::vector<std::string> kitCodes;
@@ -73,7 +76,7 @@ protected:
         scale = std::make_unique<PtyPair>(dir.Path());
         ASSERT_TRUE(scale->Ready());
         dir.Write(kDeviceMapFile, "COM1=" + scale->A() + "\n");
-        gSale.gMode = RegisterMode::Sales;
+        TestSale().gMode = RegisterMode::Sales;
         gData.gClientRecNo = 1;
     }
     void TearDown() override {
@@ -87,7 +90,7 @@ protected:
     void Scan(const std::string& key) {
         const std::optional<ProductMatch> found = Product_Find(key);
         ASSERT_TRUE(found && found->recNo != 0) << key;
-        Line_Add(*found, Line_PendingRequest(gSale, gData, LineKind::Product));
+        Line_Add(*found, Line_PendingRequest(TestSale(), gData, LineKind::Product));
     }
     // What the register sent to the scale.
     std::string Received(std::size_t count) { return scale->ReadB(count); }
@@ -104,7 +107,7 @@ protected:
     }
     // The request is over: nothing pending, the port closed, no time-out running.
     void ExpectRequestOver() {
-        EXPECT_EQ(gSale.gScaleRequestCount, -1);
+        EXPECT_EQ(TestSale().gScaleRequestCount, -1);
         EXPECT_FALSE(Scale_PortOpen());
         EXPECT_FALSE(timers.Running(TimerId::Scale));
     }
@@ -121,7 +124,7 @@ protected:
 TEST_F(ScaleTest, TheRequestIsWAndCarriageReturnAndTheWeightAddsTheLine) {
     Scan("APPLES");
     EXPECT_EQ(Received(2), "W\r");
-    EXPECT_EQ(gSale.gItemCount, 0);
+    EXPECT_EQ(TestSale().gItemCount, 0);
     EXPECT_EQ(MessageLine(), "Requesting Weight from Scale");
     EXPECT_TRUE(Scale_PortOpen());
     EXPECT_TRUE(timers.Running(TimerId::Scale));
@@ -129,15 +132,15 @@ TEST_F(ScaleTest, TheRequestIsWAndCarriageReturnAndTheWeightAddsTheLine) {
     screen.SetText(kEntryBox, "typed meanwhile");
 
     Answer("\n001.25LB\r");
-    ASSERT_EQ(gSale.gItemCount, 1);
-    EXPECT_EQ(gSale.gLines[1].product, "4001");
-    EXPECT_DOUBLE_EQ(gSale.gLines[1].quantity, 1.25);
-    EXPECT_EQ(gSale.gLines[1].extension.Format("0.00"), "3.11");
+    ASSERT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().gLines[1].product, "4001");
+    EXPECT_DOUBLE_EQ(TestSale().gLines[1].quantity, 1.25);
+    EXPECT_EQ(TestSale().gLines[1].extension.Format("0.00"), "3.11");
     EXPECT_EQ(MessageLine(), "Weight 1.25");
     EXPECT_EQ(services.kitCodes, (std::vector<std::string>{"APPLES"}));
     EXPECT_EQ(screen.Text(kEntryBox), "");
     ExpectRequestOver();
-    EXPECT_EQ(gSale.gQuantity, 1);
+    EXPECT_EQ(TestSale().gQuantity, 1);
 }
 
 TEST_F(ScaleTest, AReplyInPiecesIsJudgedOnceNineCharactersCame) {
@@ -145,14 +148,14 @@ TEST_F(ScaleTest, AReplyInPiecesIsJudgedOnceNineCharactersCame) {
     ASSERT_EQ(Received(2), "W\r");
     AnswerPart("\n00");
     AnswerPart("2.50L");  // 8 characters so far
-    EXPECT_EQ(gSale.gItemCount, 0);
+    EXPECT_EQ(TestSale().gItemCount, 0);
     EXPECT_TRUE(Scale_PortOpen());
     EXPECT_TRUE(timers.Running(TimerId::Scale));
     EXPECT_EQ(MessageLine(), "Requesting Weight from Scale");
 
     Answer("B\r");
-    ASSERT_EQ(gSale.gItemCount, 1);
-    EXPECT_DOUBLE_EQ(gSale.gLines[1].quantity, 2.5);
+    ASSERT_EQ(TestSale().gItemCount, 1);
+    EXPECT_DOUBLE_EQ(TestSale().gLines[1].quantity, 2.5);
     ExpectRequestOver();
 }
 
@@ -170,16 +173,16 @@ TEST_F(ScaleTest, TheWeightIsTheNumberInCharacters2To7) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.reply)));
-        gSale.gItemCount = 0;
+        TestSale().gItemCount = 0;
         screen.SetText(kTimedPanel, "");
         Scan("APPLES");
         ASSERT_EQ(Received(2), "W\r");
         Answer(c.reply);
         if (c.weight > 0) {
-            ASSERT_EQ(gSale.gItemCount, 1);
-            EXPECT_DOUBLE_EQ(gSale.gLines[1].quantity, c.weight);
+            ASSERT_EQ(TestSale().gItemCount, 1);
+            EXPECT_DOUBLE_EQ(TestSale().gLines[1].quantity, c.weight);
         } else {
-            EXPECT_EQ(gSale.gItemCount, 0);
+            EXPECT_EQ(TestSale().gItemCount, 0);
             EXPECT_EQ(MessageLine(), "Scale Is at Zero, Try Again");
             EXPECT_EQ(TimedPanel(), "Scale Is at Zero, Try Again");
         }
@@ -201,21 +204,21 @@ TEST_F(ScaleTest, AWeightThatAddsNoLineLeavesTheNextLineItsUsualQuantity) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        gSale.gItemCount = 0;
-        gSale.gExchangeMode = true;
+        TestSale().gItemCount = 0;
+        TestSale().gExchangeMode = true;
         gData.gClientRecNo = 1;
         Scan("APPLES");
         ASSERT_EQ(Received(2), "W\r");
         c.meanwhile();
         Answer(c.reply);
-        EXPECT_EQ(gSale.gItemCount, 0);
+        EXPECT_EQ(TestSale().gItemCount, 0);
         ExpectRequestOver();
-        EXPECT_EQ(gSale.gScaleProductRecNo, 0);
+        EXPECT_EQ(TestSale().gScaleProductRecNo, 0);
 
         gData.gClientRecNo = 1;
         Scan("BREAD");
-        ASSERT_EQ(gSale.gItemCount, 1);
-        EXPECT_EQ(gSale.gLines[1].quantity, -1);
+        ASSERT_EQ(TestSale().gItemCount, 1);
+        EXPECT_EQ(TestSale().gLines[1].quantity, -1);
     }
 }
 
@@ -227,7 +230,7 @@ TEST_F(ScaleTest, NoFullReplyWithinTenSecondsIsNoResponse) {
         if (!reply.empty()) AnswerPart(reply);
         EXPECT_TRUE(Scale_PortOpen());
         timers.Tick(TimerId::Scale);
-        EXPECT_EQ(gSale.gItemCount, 0);
+        EXPECT_EQ(TestSale().gItemCount, 0);
         EXPECT_EQ(MessageLine(), "Error: No Response from Scale");
         EXPECT_EQ(TimedPanel(), "Error: No Response from Scale");
         ExpectRequestOver();
@@ -237,28 +240,28 @@ TEST_F(ScaleTest, NoFullReplyWithinTenSecondsIsNoResponse) {
     // The scale answering after that finds the port closed: nothing is added.
     ASSERT_TRUE(scale->WriteB("\n001.00LB\r"));
     EXPECT_EQ(watch.RunReady(0), 0);
-    EXPECT_EQ(gSale.gItemCount, 0);
+    EXPECT_EQ(TestSale().gItemCount, 0);
 }
 
 TEST_F(ScaleTest, AReplyTheSaleNoLongerWaitsForIsIgnored) {
     const std::vector<std::pair<const char*, std::function<void()>>> meanwhile = {
         {"another line added", [this] { Scan("BREAD"); }},
-        {"register mode changed", [] { gSale.gMode = RegisterMode::OrderEntry; }},
-        {"new sale", [] { gSale.gScaleRequestCount = -1; }},
+        {"register mode changed", [] { TestSale().gMode = RegisterMode::OrderEntry; }},
+        {"new sale", [] { TestSale().gScaleRequestCount = -1; }},
     };
     for (const auto& [what, happen] : meanwhile) {
         SCOPED_TRACE(what);
-        gSale.gItemCount = 0;
-        gSale.gMode = RegisterMode::Sales;
+        TestSale().gItemCount = 0;
+        TestSale().gMode = RegisterMode::Sales;
         Scan("APPLES");
         ASSERT_EQ(Received(2), "W\r");
         happen();
-        const int lines = gSale.gItemCount;
+        const int lines = TestSale().gItemCount;
         Answer("\n001.25LB\r");
-        EXPECT_EQ(gSale.gItemCount, lines);
+        EXPECT_EQ(TestSale().gItemCount, lines);
         EXPECT_EQ(MessageLine(), "Scale Input Ignored, Timeout");
         EXPECT_EQ(TimedPanel(), "Scale Input Ignored, Timeout");
-        EXPECT_EQ(gSale.gScaleProductRecNo, 0);
+        EXPECT_EQ(TestSale().gScaleProductRecNo, 0);
         ExpectRequestOver();
     }
 }
@@ -268,9 +271,9 @@ TEST_F(ScaleTest, ASecondWeighedProductReplacesThePendingRequest) {
     Scan("CHEESE");
     EXPECT_EQ(Received(4), "W\rW\r");
     Answer("\n000.40LB\r");
-    ASSERT_EQ(gSale.gItemCount, 1);
-    EXPECT_EQ(gSale.gLines[1].product, "4003");
-    EXPECT_EQ(gSale.gLines[1].extension.Format("0.00"), "4.80");
+    ASSERT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().gLines[1].product, "4003");
+    EXPECT_EQ(TestSale().gLines[1].extension.Format("0.00"), "4.80");
     ExpectRequestOver();
 }
 
@@ -280,7 +283,7 @@ TEST_F(ScaleTest, AScaleThatGoesAwayMidReplyIsNoResponseAtOnce) {
     AnswerPart("\n00");
     scale.reset();  // the cable is pulled
     while (Scale_PortOpen() && watch.RunReady(5000) > 0) {}
-    EXPECT_EQ(gSale.gItemCount, 0);
+    EXPECT_EQ(TestSale().gItemCount, 0);
     EXPECT_EQ(MessageLine(), "Error: No Response from Scale");
     ExpectRequestOver();
     EXPECT_NE(Log().find("hung up"), std::string::npos);
@@ -294,12 +297,12 @@ TEST_F(ScaleTest, APortThatCannotBeOpenedIsReportedAndTheSaleGoesOn) {
         EXPECT_EQ(MessageLine(), "Unable to Open Scale Communication Port");
         EXPECT_EQ(TimedPanel(), "Unable to Open Scale Communication Port");
         EXPECT_NE(Log().find(device), std::string::npos);
-        EXPECT_EQ(gSale.gScaleProductRecNo, 0);
+        EXPECT_EQ(TestSale().gScaleProductRecNo, 0);
         ExpectRequestOver();
     }
     Scan("BREAD");
-    ASSERT_EQ(gSale.gItemCount, 1);
-    EXPECT_EQ(gSale.gLines[1].quantity, 1);
+    ASSERT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().gLines[1].quantity, 1);
 }
 
 // The scale only reports the weight; the line that comes of it is the one

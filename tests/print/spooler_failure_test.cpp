@@ -28,6 +28,7 @@
 #include "print/receipt.h"
 #include "print/receipt_fixture.h"
 #include "print/spooler.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -140,7 +141,7 @@ TEST_F(SpoolerFailureTest, PrintoutsWhilePrintingIsOffReportAnErrorOnlyWhenThePr
         {"Print_NewClient", [] { Print_NewClient(1, 2); }, PrintStatus::Printed, PrintStatus::NotOpened},
         {"Print_NewProduct", [] { Print_NewProduct(0, 2); }, PrintStatus::Printed, PrintStatus::NotOpened},
         {"PhysicalStart_Print", [] { PhysicalStart_Print(); }, PrintStatus::Printed, PrintStatus::NotOpened},
-        {"Item_PrintLine", [] { Item_PrintLine(gSale.gLines[1]); }, PrintStatus::Printed, PrintStatus::NotOpened},
+        {"Item_PrintLine", [] { Item_PrintLine(TestSale().gLines[1]); }, PrintStatus::Printed, PrintStatus::NotOpened},
         {"Drawer_Open", [] { Drawer_Open(); }, PrintStatus::Printed, PrintStatus::NotOpened},
         {"Printer_Open",
          [] {

@@ -8,6 +8,7 @@
 #include "print/receipt.h"
 #include "print/receipt_fixture.h"
 #include "print/stored_document.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -29,7 +30,7 @@ TEST_F(ReceiptTest, AReceiptReadOncePrintsTheSameAfterItsFilesAreGone) {
     EXPECT_FALSE(gData.payments.IsOpen());
 
     for (const char* ext : {".INV", ".DTL", ".PAY"}) std::filesystem::remove(gConstants.paths.gDataPath + ext);
-    gSale = SaleState{};
+    TestSale() = SaleState{};
     gSaleSave.gPrintRecordNo = 0;
     PrinterCapture cap;
     const PrintoutResult result = Receipt_Print(doc, PrintoutOptions{});

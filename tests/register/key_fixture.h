@@ -21,6 +21,7 @@
 #include "register_fixture.h"
 #include "sale/sale_save.h"
 #include "test_dir.h"
+#include "test_sale.h"
 
 namespace tarvo {
 
@@ -71,7 +72,7 @@ public:
     LineOutcome Add(const ProductMatch& product, const LineRequest& request) override {
         Note("Product_Add");
         if (!productAddsLine) return {};
-        SaleState& s = gSale;
+        SaleState& s = TestSale();
         s.gLineKind = std::string(1, static_cast<char>(request.kind));
         const int n = ++s.gItemCount;
         s.gLines[n].key = std::string(TrimRightView(Mid(product.record, 12, 20)));  // as Products() writes it
@@ -120,7 +121,7 @@ public:
         Note("Credit_Card_PromptAmount");
         gReg.gPromptLineActive = true;
         gReg.gPromptLine = 1;
-        Screen().SetText(kEntryBox, gSale.gBalanceDue.TextDisplay());
+        Screen().SetText(kEntryBox, TestSale().gBalanceDue.TextDisplay());
     }
     void Credit_Card_Display_Response(CardStatus status) override {
         Note("Credit_Card_Display_Response", CardStatus_Number(status));
@@ -128,7 +129,7 @@ public:
 
     // inventory, online, start-up
     void Kit_Processing(int line) override {
-        Note("Kit_Processing(" + gSale.gLines[static_cast<std::size_t>(line)].key + ")");
+        Note("Kit_Processing(" + TestSale().gLines[static_cast<std::size_t>(line)].key + ")");
     }
     void SearchForm_Show(const SearchFormSetup& setup) override {
         Note("SearchForm_Show");
@@ -182,7 +183,7 @@ protected:
 
     // A sale line placed directly into the sale.
     void AddLine(const std::string& key, double quantity, Money unitPrice, std::int16_t sourceIndex = 0) {
-        SaleState& s = gSale;
+        SaleState& s = TestSale();
         const int n = ++s.gItemCount;
         s.gLines[n].key = key;
         s.gLines[n].description = "Item " + key;
@@ -193,7 +194,7 @@ protected:
     }
     std::vector<std::string> LineKeys() const {
         std::vector<std::string> v;
-        for (int i = 1; i <= gSale.gItemCount; ++i) v.push_back(gSale.gLines[i].key);
+        for (int i = 1; i <= TestSale().gItemCount; ++i) v.push_back(TestSale().gLines[i].key);
         return v;
     }
 

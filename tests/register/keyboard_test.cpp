@@ -13,6 +13,7 @@
 #include "sale/sale_save.h"
 #include "screen/messages.h"
 #include "screen/receipt_grid.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -97,11 +98,11 @@ TEST_F(KeyboardTest, PlusPressesTheHighlightedSoftKey) {
     gReg.gHighlightKey = 3;
     for (auto [key, shift] : {std::pair{KeyCode::NumAdd, 0}, std::pair{KeyCode::Equals, KeyShift::Shift}}) {
         SCOPED_TRACE(key);
-        gSale = SaleState{};
+        TestSale() = SaleState{};
         gSettings.gKeyboardHints = 0;
         keys.calls.clear();
         Press(key, shift);
-        EXPECT_EQ(gSale.gItemCount, 0);  // not in keyboard mode
+        EXPECT_EQ(TestSale().gItemCount, 0);  // not in keyboard mode
 
         KeyboardMode();
         Press(key, shift);
@@ -111,14 +112,14 @@ TEST_F(KeyboardTest, PlusPressesTheHighlightedSoftKey) {
         keys.calls.clear();
         screen.SetEnabled(SoftKeyId(3), false);
         Press(key, shift);
-        EXPECT_EQ(gSale.gItemCount, 1);
+        EXPECT_EQ(TestSale().gItemCount, 1);
         EXPECT_TRUE(keys.calls.empty());
         screen.SetEnabled(SoftKeyId(3), true);
     }
     gReg.gHighlightKey = 0;
     keys.calls.clear();
     Press(KeyCode::NumAdd);
-    EXPECT_EQ(gSale.gItemCount, 1);
+    EXPECT_EQ(TestSale().gItemCount, 1);
     EXPECT_TRUE(keys.calls.empty());
 }
 
@@ -154,7 +155,7 @@ TEST_F(KeyboardTest, SlashAfterADigitOpensThatDepartmentPage) {
 TEST_F(KeyboardTest, SlashAndStarInACardTrackAreTyped) {
     screen.SetCaption(Id(Control::BDep, 3), "Produce");
     gReg.gKeyPage = KeyPage::Department1;
-    gSale.gQuantity = 1;
+    TestSale().gQuantity = 1;
     const std::pair<int, int> trackKeys[] = {
         {KeyCode::Slash, 0}, {KeyCode::NumDivide, 0}, {KeyCode::Digit8, KeyShift::Shift}};
     for (auto [key, shift] : trackKeys) {
@@ -162,7 +163,7 @@ TEST_F(KeyboardTest, SlashAndStarInACardTrackAreTyped) {
         Press(key, shift);
         EXPECT_EQ(Entry(), "%B4111111111111111^DOE") << key;
         EXPECT_EQ(gReg.gKeyPage, KeyPage::Department1);
-        EXPECT_EQ(gSale.gQuantity, 1);
+        EXPECT_EQ(TestSale().gQuantity, 1);
     }
 }
 
@@ -255,7 +256,7 @@ TEST_F(KeyboardTest, FunctionKeysPressTheirButtons) {
 }
 
 TEST_F(KeyboardTest, PaymentAndPageFunctionKeysHighlightTheFirstSoftKey) {
-    gSale.gTotal = Money::FromUnits(3);
+    TestSale().gTotal = Money::FromUnits(3);
     gReg.gHighlightKey = 7;
     Press(KeyCode::F2);
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Payment);
@@ -280,7 +281,7 @@ TEST_F(KeyboardTest, PaymentAndPageFunctionKeysHighlightTheFirstSoftKey) {
 
     AddLine("A", 1, Money::FromUnits(1));
     Press(KeyCode::F6);
-    EXPECT_EQ(gSale.gItemCount, 0);
+    EXPECT_EQ(TestSale().gItemCount, 0);
     EXPECT_EQ(gReg.gHighlightKey, 1);
 }
 
@@ -296,7 +297,7 @@ TEST_F(KeyboardTest, BeforeLoginOnlyTotalClockAndTheEntryKeysWork) {
         EXPECT_EQ(Entry(), "") << key;  // the key still empties the entry
     }
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Department3);
-    EXPECT_EQ(gSale.gItemCount, 1);
+    EXPECT_EQ(TestSale().gItemCount, 1);
     EXPECT_EQ(gReg.gHighlightKey, 5);
     EXPECT_TRUE(keys.calls.empty());
     EXPECT_EQ(MessageLine(), "");
@@ -312,7 +313,7 @@ TEST_F(KeyboardTest, BeforeLoginOnlyTotalClockAndTheEntryKeysWork) {
     EXPECT_TRUE(gSaleSave.gSaleFinished);  // the Total key saved the sale
     Timer_EndSale_Timer();                 // the pause over: the next sale
     EnableAllButtons();                    // as the next sale finds them
-    gSale.gItemCount = 0;
+    TestSale().gItemCount = 0;
     AddCashier("111", "00000001", "Ann", 1);
     Type("111");
     Form_KeyDown(KeyCode::F8, 0);
@@ -327,14 +328,14 @@ TEST_F(KeyboardTest, EntryKeys) {
     Press(KeyCode::Delete);
     EXPECT_EQ(Entry(), "");
     for (auto [key, shift] : {std::pair{KeyCode::NumMultiply, 0}, std::pair{KeyCode::Digit8, KeyShift::Shift}}) {
-        gSale.gQuantity = 1;
+        TestSale().gQuantity = 1;
         Type("3");
         Press(key, shift);
-        EXPECT_EQ(gSale.gQuantity, 3) << key;
+        EXPECT_EQ(TestSale().gQuantity, 3) << key;
         screen.SetEnabled(Id(Control::BReg, 3), false);
         Type("4");
         Form_KeyDown(key, shift);
-        EXPECT_EQ(gSale.gQuantity, 3) << key;
+        EXPECT_EQ(TestSale().gQuantity, 3) << key;
         screen.SetEnabled(Id(Control::BReg, 3), true);
     }
 }
@@ -349,16 +350,16 @@ TEST_F(KeyboardTest, EnterRunsTheEnterKeyEvenWhenItsButtonIsDisabled) {
 
 TEST_F(KeyboardTest, PageKeysScrollTheReceipt) {
     for (int i = 1; i <= 9; ++i) AddLine(std::to_string(i), 1, Money::FromUnits(1));
-    gSale.gTopLine = 1;
+    TestSale().gTopLine = 1;
     Type("7");
     Press(KeyCode::PageUp);
-    EXPECT_EQ(gSale.gTopLine, 2);
+    EXPECT_EQ(TestSale().gTopLine, 2);
     Press(KeyCode::PageDown);
-    EXPECT_EQ(gSale.gTopLine, 1);
+    EXPECT_EQ(TestSale().gTopLine, 1);
     EXPECT_EQ(Entry(), "7");  // no clearing after the page keys
     screen.SetEnabled(Id(Control::RT_Down), false);
     Press(KeyCode::PageUp);
-    EXPECT_EQ(gSale.gTopLine, 1);
+    EXPECT_EQ(TestSale().gTopLine, 1);
 }
 
 // ---- shifted keys -------------------------------------------------------------------------------
@@ -376,7 +377,7 @@ TEST_F(KeyboardTest, ShiftF11OpensTheNewClientEntry) {
         keys.calls.clear();
         CIATime("", 0);
         gReg.gLoggedOut = c.loggedOut;
-        gSale.gStockCount = c.counting;
+        TestSale().gStockCount = c.counting;
         screen.SetEnabled(Id(Control::BOp, 6), c.enabled);
         Press(KeyCode::F11, KeyShift::Ctrl);
         EXPECT_EQ(MessageLine(), "") << c.what;
@@ -408,7 +409,7 @@ TEST_F(KeyboardTest, ShiftF12SearchesTheProductAliases) {
                    Case{"logged out", "AP", true, false}, Case{"counting", "AP", false, true}}) {
         keys.calls.clear();
         gReg.gLoggedOut = c.loggedOut;
-        gSale.gStockCount = c.counting;
+        TestSale().gStockCount = c.counting;
         Type(c.typed);
         Press(KeyCode::F12, KeyShift::Shift);
         EXPECT_TRUE(keys.calls.empty()) << c.what;
@@ -510,10 +511,10 @@ TEST_F(KeyboardTest, CellsHandTheFocusBackToTheEntryBox) {
 
 TEST_F(KeyboardTest, TouchingALineNumberSelectsTheLine) {
     for (int i = 1; i <= 9; ++i) AddLine(std::to_string(i), 1, Money::FromUnits(1));
-    gSale.gTopLine = 3;
-    Receipt_Display(gSale);
+    TestSale().gTopLine = 3;
+    Receipt_Display(TestSale());
     Control_GotFocus(Id(Control::Rt_Number, 2));
-    EXPECT_EQ(gSale.gSelectedLine, 4);
+    EXPECT_EQ(TestSale().gSelectedLine, 4);
     EXPECT_EQ(screen.Focus(), kEntryBox);
     // Voiding then takes the selected line.
     gReg.gLoggedOut = false;

@@ -13,6 +13,7 @@
 #include "print/labels.h"
 #include "sale/sale.h"
 #include "sale/sale_save.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -126,9 +127,9 @@ TEST_F(PrintPageTest, ReportsOfTheBusinessDayAndHowThePrintoutWent) {
 // report; the program's sale is left as it is.
 TEST_F(PrintPageTest, TheHandedSaleDecidesAndDatesTheReports) {
     AddLine("100", 1, Money::FromUnits(2));  // the program's sale is mid sale
-    SaleState held;
+    Sale sale;
+    SaleState& held = sale.State();
     held.gDateText = "10/December/2026";
-    Sale sale(held);
     struct Case {
         int key;
         const char* report;
@@ -147,12 +148,12 @@ TEST_F(PrintPageTest, TheHandedSaleDecidesAndDatesTheReports) {
         EXPECT_EQ(ReportPrinted(capture.bytes), c.report);
         EXPECT_EQ(MessageLine(), "Printing Completed");
     }
-    EXPECT_EQ(gSale.gItemCount, 1);
-    EXPECT_EQ(gSale.gDateText, "9/December/2026");
+    EXPECT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().gDateText, "9/December/2026");
 
     // Handed a sale with lines, the page refuses even when the program's
     // sale is empty.
-    gSale = SaleState{};
+    TestSale() = SaleState{};
     held.gItemCount = 1;
     gReg.gKeyPage = kPrint;
     Type("");
@@ -414,14 +415,15 @@ TEST_F(PrintPageTest, AClientSheetLeavesTheClientOfTheSaleAsItWas) {
     gSettings.gPrinterType = PrinterType::Screen;  // the on-screen printout panel
     gData.gClientRecNo = 1;
     gData.gNewClientRecNo = 0;
-    gSale.gClientCode = "1001";
+    TestSale().gClientCode = "1001";
     Press(kPrint, 21, "N7");
     EXPECT_EQ(MessageLine(), "Printing Completed");
     AddLine("100", 1, Money::FromUnits(2));
 
     // The sale as it is saved still names client 1001, not N7.
     std::string problem;
-    const std::optional<SaleRecords> records = SaleRecords_Build(gSale, 2, LocalTime{2026, 12, 9, 10, 30}, problem);
+    const std::optional<SaleRecords> records =
+        SaleRecords_Build(TestSale(), 2, LocalTime{2026, 12, 9, 10, 30}, problem);
     ASSERT_TRUE(records) << problem;
     EXPECT_EQ(records->header.substr(39, 8), "1001    ");
 }
@@ -500,13 +502,13 @@ TEST_F(PrintPageTest, SubtotalBecomesTheNoteOfTheLastLine) {
 
     AddLine("100", 1, Money::FromUnits(2));
     AddLine("200", 3, Money::FromUnits(500));
-    gSale.gTotal = Money::FromUnits(1234) + Money::FromRaw(5000);
+    TestSale().gTotal = Money::FromUnits(1234) + Money::FromRaw(5000);
     Press(kPrint, 24);
-    EXPECT_EQ(gSale.gLines[2].note, "Sub Total: $1,234.50");
-    EXPECT_TRUE(gSale.gLines[2].hasNote);
-    EXPECT_FALSE(gSale.gLines[1].hasNote);
+    EXPECT_EQ(TestSale().gLines[2].note, "Sub Total: $1,234.50");
+    EXPECT_TRUE(TestSale().gLines[2].hasNote);
+    EXPECT_FALSE(TestSale().gLines[1].hasNote);
     // The totals are worked out again from the lines and shown.
-    EXPECT_EQ(gSale.gTotal, Money::FromUnits(1502));
+    EXPECT_EQ(TestSale().gTotal, Money::FromUnits(1502));
     EXPECT_EQ(screen.Text(kSaleTotalCell), "$1,502.00");
     EXPECT_EQ(MessageLine(), "Printing Completed");
 }

@@ -26,6 +26,7 @@
 #include "screen/messages.h"
 #include "screen/panels.h"
 #include "screen/screen_build.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -77,13 +78,13 @@ protected:
 
     // A purchase of n fresh lines, the newest one without its figures yet.
     void PurchaseLines(int n) {
-        gSale.gItemCount = 0;
+        TestSale().gItemCount = 0;
         for (int i = 1; i <= n; ++i) {
-            gSale.gLines[static_cast<std::size_t>(i)] = SaleLine{};
+            TestSale().gLines[static_cast<std::size_t>(i)] = SaleLine{};
             AddLine("P" + std::to_string(i), 1, Money::FromUnits(9));
         }
     }
-    SaleLine& Newest() { return gSale.gLines[static_cast<std::size_t>(gSale.gItemCount)]; }
+    SaleLine& Newest() { return TestSale().gLines[static_cast<std::size_t>(TestSale().gItemCount)]; }
     // The descriptions on the receipt grid: set aside, then read back as the
     // purchase redrew them (`rows` from the top, the row after them empty).
     void StaleGrid() {
@@ -214,7 +215,7 @@ TEST_F(PromptLineTest, QuestionTextsInBothLanguages) {
 // ---- the card questions ----------------------------------------------------------------
 
 TEST_F(PromptLineTest, AmountIsProposedConfirmedAndCharged) {
-    gSale.gBalanceDue = Money::FromCents(1250);
+    TestSale().gBalanceDue = Money::FromCents(1250);
     gReg.gCardRequest.gCardNumber = "4111111111111111";
     gReg.gCardRequest.gCardExpiry = "2605";
     Credit_Card_PromptAmount();
@@ -250,7 +251,7 @@ TEST_F(PromptLineTest, AmountAnswers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
         recorder.calls.clear();
-        gSale.gBalanceDue = Money::FromCents(1250);
+        TestSale().gBalanceDue = Money::FromCents(1250);
         gReg.gCardRequest.gCardNumber = "4111111111111111";
         gReg.gCardRequest.gCardExpiry = "2605";
         Credit_Card_PromptAmount();
@@ -275,7 +276,7 @@ TEST_F(PromptLineTest, AmountAnswers) {
 
 TEST_F(PromptLineTest, WithoutCardPaymentsTheChargeIsRefusedAndLogged) {
     Reg().services.card = nullptr;
-    gSale.gBalanceDue = Money::FromCents(1250);
+    TestSale().gBalanceDue = Money::FromCents(1250);
     Credit_Card_PromptAmount();
     PromptInCIA_Enter();
     EXPECT_EQ(MessageLine(), "Invalid Entry");
@@ -301,7 +302,7 @@ TEST_F(PromptLineTest, KeyedCardChainsNumberExpiryAddressZipAndAmount) {
         gSettings.gCardAvs = c.avs;
         gReg.gCardRequest = CardRequest{};
         recorder.calls.clear();
-        gSale.gBalanceDue = Money::FromUnits(30);
+        TestSale().gBalanceDue = Money::FromUnits(30);
 
         Credit_Card_PromptCardNumber();
         EXPECT_TRUE(Pending(2));
@@ -398,27 +399,27 @@ TEST_F(PromptChargeTest, TheConfirmedAmountGoesIntoTheCardRequest) {
         EXPECT_EQ(RequestFile(), c.request);
         EXPECT_EQ(MessageLine(), "Credit Card Processing In Progress 0 / 120");
         EXPECT_TRUE(gReg.gCardBusy);
-        ASSERT_EQ(gSale.gPaymentCount, 1);
-        EXPECT_EQ(gSale.gPayments[1].amount.Format("0.00"), c.tender);
+        ASSERT_EQ(TestSale().gPaymentCount, 1);
+        EXPECT_EQ(TestSale().gPayments[1].amount.Format("0.00"), c.tender);
         if (c.approved) {
             // What the register holds meanwhile does not change the card charged.
             gReg.gCardRequest = CardRequest{};
             std::ofstream(dir.Path() + "/ICVerify/Request/icver001.ANS", std::ios::binary) << "\"Y123451\"\r\n";
             timers.Tick(TimerId::Credit);
             EXPECT_EQ(MessageLine().substr(0, 16), "Approved Y123451") << MessageLine();
-            ASSERT_EQ(gSale.gPaymentCount, 1);
-            EXPECT_EQ(gSale.gPayments[1].cardNumber, "4111111111111111");
-            EXPECT_EQ(gSale.gPayments[1].cardExpiry, "2605");
-            EXPECT_EQ(gSale.gPayments[1].entryKind, CardEntry::Keyed);
-            EXPECT_EQ(gSale.gBalanceDue.Format("0.00"), "2.50");
+            ASSERT_EQ(TestSale().gPaymentCount, 1);
+            EXPECT_EQ(TestSale().gPayments[1].cardNumber, "4111111111111111");
+            EXPECT_EQ(TestSale().gPayments[1].cardExpiry, "2605");
+            EXPECT_EQ(TestSale().gPayments[1].entryKind, CardEntry::Keyed);
+            EXPECT_EQ(TestSale().gBalanceDue.Format("0.00"), "2.50");
         } else {
             for (int k = 0; k < 60; ++k) timers.Tick(TimerId::Credit);
             EXPECT_EQ(MessageLine(), "Error: Credit Operation Timed Out");
-            EXPECT_EQ(gSale.gPaymentCount, 0);
+            EXPECT_EQ(TestSale().gPaymentCount, 0);
         }
         EXPECT_FALSE(gReg.gCardBusy);
         EXPECT_EQ(RequestFile(), "");
-        gSale = SaleState{};
+        TestSale() = SaleState{};
     }
 }
 
@@ -449,11 +450,11 @@ TEST_F(PromptChargeTest, AKeyedCardIsRequestedWithWhatTheQuestionsGot) {
 
         EXPECT_EQ(RequestFile(), c.request);
         EXPECT_EQ(MessageLine(), "Credit Card Processing In Progress 0 / 120");
-        ASSERT_EQ(gSale.gPaymentCount, 1);
-        EXPECT_EQ(gSale.gPayments[1].amount.Format("0.00"), "30.00");
+        ASSERT_EQ(TestSale().gPaymentCount, 1);
+        EXPECT_EQ(TestSale().gPayments[1].amount.Format("0.00"), "30.00");
         for (int k = 0; k < 60; ++k) timers.Tick(TimerId::Credit);
-        EXPECT_EQ(gSale.gPaymentCount, 0);
-        gSale = SaleState{};
+        EXPECT_EQ(TestSale().gPaymentCount, 0);
+        TestSale() = SaleState{};
     }
 }
 
@@ -591,8 +592,8 @@ TEST_F(PromptLineTest, ClientNumberQuestion) {
         if (std::string(c.entry) != "77") {
             EXPECT_EQ(Entry(), "");
         }
-        EXPECT_EQ(gSale.gClientName, std::string(c.entry) == "77" && !c.cancel ? "Corner Shop" : "");
-        gSale.gClientName.clear();
+        EXPECT_EQ(TestSale().gClientName, std::string(c.entry) == "77" && !c.cancel ? "Corner Shop" : "");
+        TestSale().gClientName.clear();
     }
 }
 
@@ -601,14 +602,14 @@ TEST_F(PromptLineTest, ClientNumberQuestion) {
 TEST_F(PromptLineTest, PaymentReferenceIsCleanedIntoTheLastTender) {
     // A sale paid in full, its Total key not yet offered.
     AddLine("A", 1, Money::FromUnits(5));
-    gSale.gTotal = gSale.gPaid = Money::FromUnits(5);
-    gSale.gPaymentCount = 2;
+    TestSale().gTotal = TestSale().gPaid = Money::FromUnits(5);
+    TestSale().gPaymentCount = 2;
     screen.SetEnabled(kSaleTotalKey, false);
     Ask(8, Message::EnterPaymentReferenceInformation);
     EXPECT_EQ(MessageLine(), "Enter Payment Reference Information");
     Answer("Chq 12,345 & 'B'");
-    EXPECT_EQ(gSale.gPayments[2].reference, "Chq 12 345    B");
-    EXPECT_EQ(gSale.gPayments[1].reference, "");
+    EXPECT_EQ(TestSale().gPayments[2].reference, "Chq 12 345    B");
+    EXPECT_EQ(TestSale().gPayments[1].reference, "");
     EXPECT_TRUE(CallsMade().empty());
     EXPECT_TRUE(screen.Enabled(kSaleTotalKey));  // the tenders cover the total
     EXPECT_EQ(MessageLine(), "");
@@ -617,7 +618,7 @@ TEST_F(PromptLineTest, PaymentReferenceIsCleanedIntoTheLastTender) {
     // A reference holds 20 characters.
     Ask(8, Message::EnterPaymentReferenceInformation);
     Answer("123456789012345678901234");
-    EXPECT_EQ(gSale.gPayments[2].reference, "12345678901234567890");
+    EXPECT_EQ(TestSale().gPayments[2].reference, "12345678901234567890");
 }
 
 TEST_F(PromptLineTest, NoPaymentReferenceRemovesTheTender) {
@@ -627,10 +628,10 @@ TEST_F(PromptLineTest, NoPaymentReferenceRemovesTheTender) {
         recorder.calls.clear();
         // A tender of $5.00 on the payment page, its reference asked.
         AddLine("A", 1, Money::FromUnits(5));
-        gSale.gTotal = Money::FromUnits(5);
-        gSale.gPaymentCount = 1;
-        gSale.gPayments[1].amount = Money::FromUnits(5);
-        Summary_Show(gSale);
+        TestSale().gTotal = Money::FromUnits(5);
+        TestSale().gPaymentCount = 1;
+        TestSale().gPayments[1].amount = Money::FromUnits(5);
+        Summary_Show(TestSale());
         Payment_Display();
         ASSERT_EQ(screen.Text(tenderRow), "$5.00");
         Ask(8, Message::EnterPaymentReferenceInformation);
@@ -640,11 +641,11 @@ TEST_F(PromptLineTest, NoPaymentReferenceRemovesTheTender) {
             Answer("   ");
         EXPECT_TRUE(CallsMade().empty());
         // The tender is gone from the sale and its row; the balance is due again.
-        EXPECT_EQ(gSale.gPaymentCount, 0);
+        EXPECT_EQ(TestSale().gPaymentCount, 0);
         EXPECT_EQ(screen.Text(tenderRow), "");
         EXPECT_EQ(screen.Text(ControlId{Control::Tr_Amount, 11}), "$5.00");
         EXPECT_EQ(MessageLine(), cancel ? "" : "Invalid Entry");
-        EXPECT_EQ(gSale.gPayments[1].reference, "");
+        EXPECT_EQ(TestSale().gPayments[1].reference, "");
         EXPECT_FALSE(gReg.gPromptLineActive);
     }
 }
@@ -661,17 +662,17 @@ TEST_F(PromptLineTest, AdjustmentReasonIsOneDigit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
-        gSale.gMode = RegisterMode::Sales;
+        TestSale().gMode = RegisterMode::Sales;
         Ask(9, Message::SelectReasonForStockAdjustment);
         Answer(c.entry);
         if (c.starts) {
-            EXPECT_EQ(gSale.gMode, RegisterMode::Adjustment);
+            EXPECT_EQ(TestSale().gMode, RegisterMode::Adjustment);
             EXPECT_EQ(screen.Text(kSaleModeBox), "Mode: Adjustment");
-            EXPECT_EQ(gSale.gAdjustmentReason, c.entry);
+            EXPECT_EQ(TestSale().gAdjustmentReason, c.entry);
             EXPECT_EQ(MessageLine(), "");
         } else {
-            EXPECT_EQ(gSale.gMode, RegisterMode::Sales);  // the register's home mode
-            EXPECT_EQ(gSale.gAdjustmentReason, "");
+            EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);  // the register's home mode
+            EXPECT_EQ(TestSale().gAdjustmentReason, "");
             EXPECT_EQ(MessageLine(), "Stock Adjustment Terminated");
         }
         EXPECT_FALSE(gReg.gPromptLineActive);
@@ -679,7 +680,7 @@ TEST_F(PromptLineTest, AdjustmentReasonIsOneDigit) {
 }
 
 TEST_F(PromptLineTest, CancelOfTheFirstOrderNumberLeavesTheModeAsItWas) {
-    gSale.gMode = RegisterMode::Adjustment;
+    TestSale().gMode = RegisterMode::Adjustment;
     gReg.gPromptState = PromptState::ClientNumber;
     screen.Show(kGreetingLabel, true);
     Ask(13, Message::SelectReasonForStockAdjustment);
@@ -687,7 +688,7 @@ TEST_F(PromptLineTest, CancelOfTheFirstOrderNumberLeavesTheModeAsItWas) {
     PromptInCIA_Cancel();
     EXPECT_TRUE(CallsMade().empty());
     EXPECT_EQ(screen.Text(kSaleModeBox), "Mode: Adjustment");
-    EXPECT_EQ(gSale.gMode, RegisterMode::Adjustment);
+    EXPECT_EQ(TestSale().gMode, RegisterMode::Adjustment);
     EXPECT_EQ(gReg.gPromptState, PromptState::None);
     EXPECT_FALSE(screen.Visible(kGreetingLabel));
     EXPECT_EQ(gReg.gReceiptAreaContent, ReceiptAreaContent::Grid);
@@ -721,8 +722,8 @@ TEST_F(PromptLineTest, CancelOfADocumentQuestionIsItsEmptyAnswer) {
         Ask(c.question, Message::InputProductPurchaseCost);
         Type("3");
         PromptInCIA_Cancel();
-        EXPECT_EQ(gSale.gItemCount, c.linesLeft);
-        EXPECT_EQ(gSale.gAdjustmentReason, "");
+        EXPECT_EQ(TestSale().gItemCount, c.linesLeft);
+        EXPECT_EQ(TestSale().gAdjustmentReason, "");
         EXPECT_EQ(gReg.gPromptLineActive, c.asked != 0);
         if (c.asked) {
             EXPECT_EQ(gReg.gPromptLine, c.asked);
@@ -780,8 +781,8 @@ TEST_F(PromptLineTest, NoPurchaseCostDropsTheNewLine) {
         StaleGrid();
         Ask(10, Message::InputProductPurchaseCost);
         Answer("");
-        EXPECT_EQ(gSale.gItemCount, lines - 1);
-        EXPECT_EQ(gSale.gLines[static_cast<std::size_t>(lines)], SaleLine{});
+        EXPECT_EQ(TestSale().gItemCount, lines - 1);
+        EXPECT_EQ(TestSale().gLines[static_cast<std::size_t>(lines)], SaleLine{});
         // The purchase is shown again without it.
         ExpectGrid(lines > 1 ? std::vector<std::string>{"Item P1"} : std::vector<std::string>{});
         EXPECT_FALSE(gReg.gPromptLineActive);
@@ -801,7 +802,7 @@ TEST_F(PromptLineTest, MoneyAnswersMustBePlainNumbers) {
             SCOPED_TRACE(std::to_string(q.question) + " " + entry);
             recorder.calls.clear();
             PurchaseLines(1);
-            gSale.gOnlineProduct = "00000042";
+            TestSale().gOnlineProduct = "00000042";
             Ask(q.question, q.message);
             Answer(entry);
             EXPECT_EQ(MessageLine(), "Invalid Entry");
@@ -925,7 +926,7 @@ TEST_F(NewSellingPriceTest, FromZeroToAThousand) {
         SCOPED_TRACE(c.entry);
         recorder.calls.clear();
         const std::size_t asked = server.Calls().size();
-        gSale.gOnlineProduct = "00000042";
+        TestSale().gOnlineProduct = "00000042";
         Ask(15, Message::InputNewSellingPrice);
         Answer(c.entry);
         if (c.sent) {
@@ -949,7 +950,7 @@ TEST_F(NewSellingPriceTest, FromZeroToAThousand) {
 }
 
 TEST_F(NewSellingPriceTest, WithoutAProductOnlyReturnsToThePriceChange) {
-    gSale.gOnlineProduct.clear();
+    TestSale().gOnlineProduct.clear();
     Ask(15, Message::InputNewSellingPrice);
     Answer("5");
     EXPECT_FALSE(gReg.gPromptLineActive);
@@ -993,20 +994,20 @@ TEST_F(PromptLineTest, AReceiptOnTheScreenHoldsTheNextSaleUntilItIsClosed) {
     for (bool cancel : {false, true}) {
         SCOPED_TRACE(cancel ? "Cancel" : "Enter");
         recorder.calls.clear();
-        gSale = SaleState{};
+        TestSale() = SaleState{};
         AddLine("A", 1, Money::FromUnits(2));  // the sale just saved, still on the receipt
         Printout_Show();
         timers.Start(TimerId::EndSale, 2000);
         ASSERT_TRUE(timers.Tick(TimerId::EndSale));
         EXPECT_FALSE(timers.Running(TimerId::EndSale));
         EXPECT_TRUE(screen.Visible(Id(Control::Txt_Printer)));
-        EXPECT_EQ(gSale.gItemCount, 1);  // the next sale waits
+        EXPECT_EQ(TestSale().gItemCount, 1);  // the next sale waits
         if (cancel)
             PromptInCIA_Cancel();
         else
             PromptInCIA_Enter();
-        EXPECT_EQ(gSale.gItemCount, 0);  // the next, empty sale
-        EXPECT_EQ(gSale.gLines[1].key, "");
+        EXPECT_EQ(TestSale().gItemCount, 0);  // the next, empty sale
+        EXPECT_EQ(TestSale().gLines[1].key, "");
         // Closing a receipt shown outside a sale's end starts nothing.
         AddLine("B", 1, Money::FromUnits(2));
         Printout_Show();

@@ -20,6 +20,7 @@
 #include "program_state.h"
 #include "register/program_services.h"
 #include "screen/screen_model.h"
+#include "test_sale.h"
 
 namespace tarvo {
 
@@ -64,7 +65,7 @@ protected:
         screen.SetListener(&windowControls);
         ResetProgramState();
         gReg = RegisterState{};
-        gSale = SaleState{};
+        TestSale() = SaleState{};
         gPrint = PrintState{};
         Setup_Initialize(gSettings);
         FillTextTables(gConstants.tables);

@@ -21,6 +21,7 @@
 #include "screen/entry_box.h"
 #include "screen/messages.h"
 #include "screen/screen_build.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -194,8 +195,8 @@ TEST_F(KeysTest, SpecialPageCardAndSuspendKeys) {
         SCOPED_TRACE(testing::Message() << c.card << " mode " << RegisterMode_Name(c.mode) << " suspended "
                                         << c.suspended << " language " << c.language);
         gSettings.gCardEnabled = c.card;
-        gSale.gMode = c.mode;
-        gSale.gSuspended = c.suspended;
+        TestSale().gMode = c.mode;
+        TestSale().gSuspended = c.suspended;
         gSettings.gLanguage = c.language;
         BSys_Click(5);
         if (c.language == 2) {
@@ -262,7 +263,7 @@ TEST_F(KeysTest, ExtrasPageNeedsItsSettingAndMaybeAManager) {
 }
 
 TEST_F(KeysTest, StockCountKeepsPrintSpecialAndSalesPagesClosed) {
-    gSale.gStockCount = true;
+    TestSale().gStockCount = true;
     gReg.gKeyPage = KeyPage::Department1;
     for (int i : {4, 5, 6}) {
         BSys_Click(i);
@@ -275,7 +276,7 @@ TEST_F(KeysTest, StockCountKeepsPrintSpecialAndSalesPagesClosed) {
 TEST_F(KeysTest, SalesPageClearsTheMessageLineWhenChangeIsDue) {
     for (bool changeDue : {false, true}) {
         CIATime("Change 5.00", 0);
-        gSale.gChange = changeDue ? Money::FromUnits(5) : Money();
+        TestSale().gChange = changeDue ? Money::FromUnits(5) : Money();
         BSys_Click(6);
         EXPECT_EQ(MessageLine(), changeDue ? "" : "Change 5.00");
     }
@@ -298,8 +299,8 @@ TEST_F(KeysTest, SoftKeysReachTheHandlerOfTheirPage) {
         gReg.gKeyPage = DepartmentPage(d.page);
         Type("7");
         mDept_Click(d.key);
-        ASSERT_GE(gSale.gItemCount, 1) << d.page;
-        EXPECT_EQ(gSale.gLines[gSale.gItemCount].key, d.product) << d.page;
+        ASSERT_GE(TestSale().gItemCount, 1) << d.page;
+        EXPECT_EQ(TestSale().gLines[TestSale().gItemCount].key, d.product) << d.page;
         EXPECT_EQ(keys.calls, Calls{"Kit_Processing(" + d.product + ")"}) << d.page;
         EXPECT_EQ(Entry(), "") << d.page;
     }
@@ -320,7 +321,7 @@ TEST_F(KeysTest, SoftKeysReachTheHandlerOfTheirPage) {
         EXPECT_EQ(keys.calls, Calls{c.call}) << c.page;
         EXPECT_EQ(Entry(), "") << c.page;
     }
-    gSale = SaleState{};  // the departments' lines gone: no sale in progress
+    TestSale() = SaleState{};  // the departments' lines gone: no sale in progress
     // The register's own pages answer on the message line: the System
     // page's printer test, the Print page's printout on the screen, the
     // Special page's paid-out question.
@@ -352,7 +353,7 @@ TEST_F(KeysTest, SoftKeysReachTheHandlerOfTheirPage) {
     EXPECT_EQ(MessageLine(), "Tax Status: NNN");
     EXPECT_EQ(Entry(), "");
     // The payment page: key 6 takes the amount typed as a tender.
-    gSale = SaleState{};
+    TestSale() = SaleState{};
     gSettings.PaymentTypes[6].CardType = "6";
     AddLine("A", 1, Money::FromCents(1250));
     BPayment_Click();
@@ -362,7 +363,7 @@ TEST_F(KeysTest, SoftKeysReachTheHandlerOfTheirPage) {
     EXPECT_EQ(screen.Text(ControlId{Control::Tr_Amount, 11}), "$5.50");  // the balance due
     EXPECT_EQ(Entry(), "");
     // The Mode page: key 3 starts a purchase order, refused without vendors.
-    gSale = SaleState{};
+    TestSale() = SaleState{};
     gReg.gKeyPage = KeyPage::Mode;
     Type("7");
     mDept_Click(3);
@@ -400,7 +401,7 @@ TEST_F(KeysTest, FlaggedKeysRunOnlyForAnAcceptedManager) {
         gReg.gKeyPage = c.page;
         for (bool accepted : {false, true}) {
             keys.calls.clear();
-            gSale.gTaxStatus = 0;
+            TestSale().gTaxStatus = 0;
             CIATime("", 0);
             Type(accepted ? "9999" : "1234");
             mDept_Click(c.key);
@@ -496,15 +497,15 @@ TEST_F(KeysTest, AProposedCardAmountStaysAfterAPaymentKey) {
 
 TEST_F(KeysTest, PaymentKeyOpensThePaymentPage) {
     AddLine("A", 1, Money::FromCents(1250));
-    gSale.gTotal = Money::FromCents(1250);
-    gSale.gSelectedLine = 1;
+    TestSale().gTotal = Money::FromCents(1250);
+    TestSale().gSelectedLine = 1;
     gSettings.gCardEnabled = true;
     gSettings.gCardBackend = CardBackend::ExchangeFiles;
     Type("x");
     BPayment_Click();
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Payment);
-    EXPECT_EQ(gSale.gSelectedLine, 0);
-    EXPECT_EQ(gSale.gBalanceDue, Money::FromCents(1250));
+    EXPECT_EQ(TestSale().gSelectedLine, 0);
+    EXPECT_EQ(TestSale().gBalanceDue, Money::FromCents(1250));
     EXPECT_EQ(gReg.gReceiptAreaContent, ReceiptAreaContent::Totals);  // the totals panel
     // The total worked out again, the balance on the tender rows, the soft
     // keys captioned by the payment types (none set up here).
@@ -554,10 +555,10 @@ TEST_F(KeysTest, ARefundNeedsReturnOrExchangeAndLeavesThePageAsItWas) {
     DepartmentSells(25, "D25");
     mDept_Click(1);
     EXPECT_EQ(LineKeys(), (std::vector<std::string>{"A", "D25"}));
-    EXPECT_EQ(gSale.gPaymentCount, 0);
+    EXPECT_EQ(TestSale().gPaymentCount, 0);
 
-    for (bool* allowed : {&gSale.gReturnMode, &gSale.gExchangeStarted}) {
-        gSale.gReturnMode = gSale.gExchangeStarted = false;
+    for (bool* allowed : {&TestSale().gReturnMode, &TestSale().gExchangeStarted}) {
+        TestSale().gReturnMode = TestSale().gExchangeStarted = false;
         *allowed = true;
         gReg.gKeyPage = KeyPage::Department2;
         BPayment_Click();
@@ -566,7 +567,7 @@ TEST_F(KeysTest, ARefundNeedsReturnOrExchangeAndLeavesThePageAsItWas) {
 }
 
 TEST_F(KeysTest, PaymentKeyDoesNothingWhileCounting) {
-    gSale.gStockCount = true;
+    TestSale().gStockCount = true;
     gReg.gKeyPage = KeyPage::Department1;
     BPayment_Click();
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Department1);
@@ -577,12 +578,12 @@ TEST_F(KeysTest, PaymentKeyDoesNothingWhileCounting) {
 
 TEST_F(KeysTest, VoidLastDropsTheLastLine) {
     for (int i = 1; i <= 10; ++i) AddLine(std::to_string(i), 1, Money::FromUnits(i));
-    gSale.gTopLine = 10;
-    gSale.gPaymentCount = 2;
+    TestSale().gTopLine = 10;
+    TestSale().gPaymentCount = 2;
     BOp_Click(1);
-    EXPECT_EQ(gSale.gItemCount, 9);
-    EXPECT_EQ(gSale.gTopLine, 3);  // the newest line on the last row
-    EXPECT_EQ(gSale.gPaymentCount, 0);
+    EXPECT_EQ(TestSale().gItemCount, 9);
+    EXPECT_EQ(TestSale().gTopLine, 3);  // the newest line on the last row
+    EXPECT_EQ(TestSale().gPaymentCount, 0);
     EXPECT_TRUE(keys.calls.empty());
     // The total of the nine lines left, shown and offered.
     EXPECT_EQ(screen.Text(kSaleTotalCell), "$45.00");
@@ -591,24 +592,24 @@ TEST_F(KeysTest, VoidLastDropsTheLastLine) {
     EXPECT_EQ(screen.Text(Id(Control::Rt_Number, 7)), "9");
 
     // The first line shown stays when it still exists; it never drops below 1.
-    gSale.gTopLine = 2;
+    TestSale().gTopLine = 2;
     BOp_Click(1);
-    EXPECT_EQ(gSale.gTopLine, 2);
-    gSale.gItemCount = 3;
-    gSale.gTopLine = 3;
+    EXPECT_EQ(TestSale().gTopLine, 2);
+    TestSale().gItemCount = 3;
+    TestSale().gTopLine = 3;
     BOp_Click(1);
-    EXPECT_EQ(gSale.gTopLine, 1);
+    EXPECT_EQ(TestSale().gTopLine, 1);
 }
 
 TEST_F(KeysTest, VoidingTheOnlyLineStartsTheSaleOver) {
     screen.SetEnabled(kPaymentKey, true);
     AddLine("A", 1, Money::FromUnits(2));
-    gSale.gSaleDiscount = Money::FromUnits(1);
+    TestSale().gSaleDiscount = Money::FromUnits(1);
     BOp_Click(1);
-    EXPECT_EQ(gSale.gItemCount, 0);
+    EXPECT_EQ(TestSale().gItemCount, 0);
     EXPECT_FALSE(screen.Enabled(kPaymentKey));
     // The sale's discount went with it: an empty sale totals nothing.
-    EXPECT_TRUE(gSale.gSaleDiscount.IsZero());
+    EXPECT_TRUE(TestSale().gSaleDiscount.IsZero());
     EXPECT_EQ(screen.Text(kSaleTotalCell), "$0.00");
 }
 
@@ -618,13 +619,13 @@ TEST_F(KeysTest, VoidLastWithNothingToVoid) {
         RegisterMode mode;
     };
     for (Case c : {Case{0, RegisterMode::Sales}, Case{2, RegisterMode::ReceivePO}, Case{2, RegisterMode::PackOrder}}) {
-        gSale = SaleState{};
+        TestSale() = SaleState{};
         for (int i = 0; i < c.lines; ++i) AddLine("A", 1, Money::FromUnits(1));
-        gSale.gMode = c.mode;
+        TestSale().gMode = c.mode;
         keys.calls.clear();
         BOp_Click(1);
         EXPECT_EQ(MessageLine(), "Invalid Entry") << RegisterMode_Name(c.mode);
-        EXPECT_EQ(gSale.gItemCount, c.lines);
+        EXPECT_EQ(TestSale().gItemCount, c.lines);
         EXPECT_TRUE(keys.calls.empty());
     }
 }
@@ -636,21 +637,21 @@ TEST_F(KeysTest, VoidLastReentersTheLastLineAsAVoidLine) {
     Products({"a555", "b777"});
     AddLine("555", 1, Money::FromUnits(2));
     AddLine("777", 3, Money::FromCents(1250));
-    gSale.gCaseLetter = "b";
-    gSale.gPaymentCount = 1;
+    TestSale().gCaseLetter = "b";
+    TestSale().gPaymentCount = 1;
     BOp_Click(1);
-    EXPECT_EQ(gSale.gCaseLetter, "");
+    EXPECT_EQ(TestSale().gCaseLetter, "");
     EXPECT_FALSE(gData.gManualPrice);
     // The void line: the product again, the quantity negated, at the line's
     // own price; the total is back to the first line's.
-    ASSERT_EQ(gSale.gItemCount, 3);
-    EXPECT_EQ(gSale.gLines[3].key, "b777");
-    EXPECT_EQ(gSale.gLines[3].quantity, -3);
-    EXPECT_EQ(gSale.gLines[3].unitPrice, Money::FromCents(1250));
+    ASSERT_EQ(TestSale().gItemCount, 3);
+    EXPECT_EQ(TestSale().gLines[3].key, "b777");
+    EXPECT_EQ(TestSale().gLines[3].quantity, -3);
+    EXPECT_EQ(TestSale().gLines[3].unitPrice, Money::FromCents(1250));
     EXPECT_EQ(screen.Text(kSaleTotalCell), "$2.00");
     EXPECT_TRUE(keys.calls.empty());  // the kit look-up is the inventory's own
     EXPECT_EQ(screen.Text(kSaleModeBox), "Mode: Sales");
-    EXPECT_EQ(gSale.gPaymentCount, 0);
+    EXPECT_EQ(TestSale().gPaymentCount, 0);
     EXPECT_EQ(Entry(), "");
 }
 
@@ -680,23 +681,23 @@ TEST_F(KeysTest, VoidLastReentersAKitWithItsComponents) {
     Parse_FileKit();
     ASSERT_EQ(gData.gKitCount, 1);
     AddLine("a555", 3, Money());  // the component sold with the kit
-    gSale.gLines[1].product = "1001";
+    TestSale().gLines[1].product = "1001";
     AddLine("777", 3, Money::FromCents(1250));
-    gSale.gLines[2].product = "1002";  // a void line must find its product sold
-    gSale.gCaseLetter = "b";
+    TestSale().gLines[2].product = "1002";  // a void line must find its product sold
+    TestSale().gCaseLetter = "b";
     BOp_Click(1);
-    ASSERT_EQ(gSale.gItemCount, 4);
-    EXPECT_EQ(gSale.gLines[3].key, "b777");
-    EXPECT_EQ(gSale.gLines[3].quantity, -3);
-    EXPECT_EQ(gSale.gLines[4].key, "a555");
-    EXPECT_EQ(gSale.gLines[4].quantity, -3);
+    ASSERT_EQ(TestSale().gItemCount, 4);
+    EXPECT_EQ(TestSale().gLines[3].key, "b777");
+    EXPECT_EQ(TestSale().gLines[3].quantity, -3);
+    EXPECT_EQ(TestSale().gLines[4].key, "a555");
+    EXPECT_EQ(TestSale().gLines[4].quantity, -3);
 }
 
 TEST_F(KeysTest, VoidLastDropsInsteadInThePurchaseModes) {
     gSettings.gVoidLastReenters = 1;
     for (RegisterMode mode : {RegisterMode::PurchaseOrder, RegisterMode::Purchase, RegisterMode::NewPurchaseOrder}) {
-        gSale = SaleState{};
-        gSale.gMode = mode;
+        TestSale() = SaleState{};
+        TestSale().gMode = mode;
         AddLine("A", 1, Money::FromUnits(1));
         AddLine("B", 1, Money::FromUnits(1));
         BOp_Click(1);
@@ -708,16 +709,16 @@ TEST_F(KeysTest, VoidLastRefusesALineItCannotEnterAgain) {
     gSettings.gVoidLastReenters = 1;
     Products({"555"});
     AddLine("555", -1, Money::FromUnits(2));  // already a void line
-    gSale.gPaymentCount = 1;
+    TestSale().gPaymentCount = 1;
     BOp_Click(1);
     EXPECT_EQ(MessageLine(), "Invalid Entry");
     AddLine("404", 1, Money::FromUnits(2));  // no longer in the product file
     BOp_Click(1);
     EXPECT_EQ(MessageLine(), "Not Found");
-    EXPECT_EQ(gSale.gItemCount, 2);
-    EXPECT_EQ(gSale.gPaymentCount, 1);
-    EXPECT_EQ(gSale.gQuantity, 1);  // the next product is not affected
-    EXPECT_FALSE(gSale.gVoidMode);
+    EXPECT_EQ(TestSale().gItemCount, 2);
+    EXPECT_EQ(TestSale().gPaymentCount, 1);
+    EXPECT_EQ(TestSale().gQuantity, 1);  // the next product is not affected
+    EXPECT_FALSE(TestSale().gVoidMode);
     EXPECT_EQ(LineKeys(), (std::vector<std::string>{"555", "404"}));
 }
 
@@ -727,16 +728,16 @@ TEST_F(KeysTest, VoidDeletesTheLineTypedOrSelected) {
     Type("3");
     BOp_Click(2);
     EXPECT_EQ(LineKeys(), (std::vector<std::string>{"A", "B", "D", "E"}));
-    EXPECT_EQ(gSale.gLines[3].unitPrice, Money::FromUnits(4));
+    EXPECT_EQ(TestSale().gLines[3].unitPrice, Money::FromUnits(4));
     // The position in a fetched order stays with its slot.
-    EXPECT_EQ(gSale.gLines[3].sourceIndex, 30);
+    EXPECT_EQ(TestSale().gLines[3].sourceIndex, 30);
     EXPECT_EQ(screen.Text(kSaleTotalCell), "$12.00");  // 1 + 2 + 4 + 5
 
     Type("2.9");  // the whole part
     BOp_Click(2);
     EXPECT_EQ(LineKeys(), (std::vector<std::string>{"A", "D", "E"}));
 
-    gSale.gSelectedLine = 3;
+    TestSale().gSelectedLine = 3;
     BOp_Click(2);
     EXPECT_EQ(LineKeys(), (std::vector<std::string>{"A", "D"}));
 }
@@ -750,9 +751,9 @@ TEST_F(KeysTest, VoidRefusesAMissingOrUnknownLineNumber) {
         Type(typed);
         BOp_Click(2);
         EXPECT_EQ(MessageLine(), "Invalid Entry") << typed;
-        EXPECT_EQ(gSale.gItemCount, 3) << typed;
+        EXPECT_EQ(TestSale().gItemCount, 3) << typed;
     }
-    gSale.gSelectedLine = 9;  // not a line of this sale
+    TestSale().gSelectedLine = 9;  // not a line of this sale
     BOp_Click(2);
     EXPECT_EQ(MessageLine(), "Invalid Entry, Line No. to Void is Required");
 }
@@ -760,46 +761,46 @@ TEST_F(KeysTest, VoidRefusesAMissingOrUnknownLineNumber) {
 TEST_F(KeysTest, VoidTogglesVoidModeWhenVoidLastReenters) {
     gSettings.gVoidLastReenters = 1;
     BOp_Click(2);
-    EXPECT_FALSE(gSale.gVoidMode);
+    EXPECT_FALSE(TestSale().gVoidMode);
     EXPECT_EQ(MessageLine(), "Invalid Entry");
     AddLine("A", 1, Money::FromUnits(1));
     BOp_Click(2);
-    EXPECT_TRUE(gSale.gVoidMode);
+    EXPECT_TRUE(TestSale().gVoidMode);
     EXPECT_EQ(MessageLine(), "Void Mode");
     EXPECT_EQ(screen.Text(kSaleModeBox), "Mode: Void Mode");
     BOp_Click(2);
-    EXPECT_FALSE(gSale.gVoidMode);
+    EXPECT_FALSE(TestSale().gVoidMode);
     EXPECT_EQ(MessageLine(), "Void Mode Cancelled");
     EXPECT_EQ(screen.Text(kSaleModeBox), "Mode: Sales");
-    EXPECT_EQ(gSale.gItemCount, 1);
+    EXPECT_EQ(TestSale().gItemCount, 1);
 }
 
 TEST_F(KeysTest, VoidDoesNothingInTheFetchedOrderModes) {
     for (RegisterMode mode : {RegisterMode::ReceivePO, RegisterMode::PackOrder}) {
-        gSale.gMode = mode;
+        TestSale().gMode = mode;
         AddLine("A", 1, Money::FromUnits(1));
         Type("1");
         BOp_Click(2);
-        EXPECT_EQ(gSale.gItemCount, 1);
+        EXPECT_EQ(TestSale().gItemCount, 1);
         EXPECT_EQ(MessageLine(), "");
-        gSale.gItemCount = 0;
+        TestSale().gItemCount = 0;
     }
 }
 
 TEST_F(KeysTest, NoVoidWhileACardPaymentIsInTheSale) {
     gSettings.gVoidLastReenters = 1;
     for (int i = 1; i <= 3; ++i) AddLine(std::to_string(i), 1, Money::FromUnits(1));
-    gSale.gCardInSale = true;
-    gSale.gPaymentCount = 1;
+    TestSale().gCardInSale = true;
+    TestSale().gPaymentCount = 1;
     gReg.gKeyPage = KeyPage::Payment;
     for (int key : {1, 2}) {
         CIATime("", 0);
         Type("2");
         BOp_Click(key);
         EXPECT_EQ(MessageLine(), "Invalid Entry, Pending Credit Card Transaction") << key;
-        EXPECT_EQ(gSale.gItemCount, 3);
-        EXPECT_EQ(gSale.gPaymentCount, 1);
-        EXPECT_FALSE(gSale.gVoidMode);
+        EXPECT_EQ(TestSale().gItemCount, 3);
+        EXPECT_EQ(TestSale().gPaymentCount, 1);
+        EXPECT_FALSE(TestSale().gVoidMode);
         EXPECT_EQ(gReg.gKeyPage, KeyPage::Payment);
         EXPECT_EQ(Entry(), "");
     }
@@ -871,11 +872,11 @@ TEST_F(KeysTest, SalespersonKey) {
     Type("45");
     BOp_Click(4);
     EXPECT_EQ(MessageLine(), "Not Found");
-    EXPECT_EQ(gSale.gSalesmanIndex, 0);
+    EXPECT_EQ(TestSale().gSalesmanIndex, 0);
     Type("44");
     BOp_Click(4);
     EXPECT_EQ(MessageLine(), "Salesman Bob");
-    EXPECT_EQ(gSale.gSalesmanIndex, 1);
+    EXPECT_EQ(TestSale().gSalesmanIndex, 1);
     EXPECT_EQ(Entry(), "");
 }
 
@@ -908,7 +909,7 @@ TEST_F(KeysTest, ClientKey) {
     BOp_Click(6);
     EXPECT_TRUE(keys.calls.empty());
     // The client attached: its name, its panel, the totals again.
-    EXPECT_EQ(gSale.gClientName, "Corner Shop");
+    EXPECT_EQ(TestSale().gClientName, "Corner Shop");
     EXPECT_EQ(MessageLine(), "Client Corner Shop");
     EXPECT_EQ(gReg.gReceiptAreaContent, ReceiptAreaContent::Panel);
     EXPECT_EQ(screen.Text(kSaleTotalCell), "$6.00");
@@ -947,25 +948,25 @@ TEST_F(KeysTest, ProductKey) {
     Type("123");
     BOp_Click(8);
     EXPECT_EQ(LineKeys(), (std::vector<std::string>{"123"}));
-    EXPECT_EQ(gSale.gLineKind, "P");
+    EXPECT_EQ(TestSale().gLineKind, "P");
     EXPECT_TRUE(keys.Called("Kit_Processing(123)"));
     EXPECT_EQ(Entry(), "");
 
     keys.calls.clear();
-    gSale.gPriceSearch = gSale.gStockSearch = true;
+    TestSale().gPriceSearch = TestSale().gStockSearch = true;
     Type("999");
     BOp_Click(8);
     EXPECT_EQ(MessageLine(), "Not Found");
     EXPECT_EQ(screen.Text(Id(Control::Txt_Message)), "Not Found");
     EXPECT_TRUE(screen.Visible(Id(Control::Txt_Message)));
-    EXPECT_FALSE(gSale.gPriceSearch);
-    EXPECT_FALSE(gSale.gStockSearch);
+    EXPECT_FALSE(TestSale().gPriceSearch);
+    EXPECT_FALSE(TestSale().gStockSearch);
     EXPECT_EQ(keys.calls, Calls{"PlaySoundFile(1)"});
-    EXPECT_EQ(gSale.gItemCount, 1);
+    EXPECT_EQ(TestSale().gItemCount, 1);
 }
 
 TEST_F(KeysTest, OperationKeysDoNothingWhileCounting) {
-    gSale.gStockCount = true;
+    TestSale().gStockCount = true;
     AddLine("A", 1, Money::FromUnits(1));
     for (int key = 1; key <= 8; ++key) {
         Type("1");
@@ -973,7 +974,7 @@ TEST_F(KeysTest, OperationKeysDoNothingWhileCounting) {
         EXPECT_EQ(Entry(), "1") << key;
     }
     EXPECT_TRUE(keys.calls.empty());
-    EXPECT_EQ(gSale.gItemCount, 1);
+    EXPECT_EQ(TestSale().gItemCount, 1);
 }
 
 // ---- block, erase, quantity ---------------------------------------------------------------------------
@@ -1020,13 +1021,13 @@ TEST_F(KeysTest, QuantityForTheNextProduct) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        gSale.gQuantity = 1;
-        gSale.gExchangeMode = c.exchange;
-        gSale.gStockCount = c.counting;
-        gSale.gMode = c.mode;
+        TestSale().gQuantity = 1;
+        TestSale().gExchangeMode = c.exchange;
+        TestSale().gStockCount = c.counting;
+        TestSale().gMode = c.mode;
         Type(c.typed);
         BReg_Click(3);
-        EXPECT_EQ(gSale.gQuantity, c.quantity == 0 ? 1 : c.quantity);
+        EXPECT_EQ(TestSale().gQuantity, c.quantity == 0 ? 1 : c.quantity);
         EXPECT_EQ(MessageLine(), c.message);
         EXPECT_EQ(Entry(), "");
     }
@@ -1035,27 +1036,27 @@ TEST_F(KeysTest, QuantityForTheNextProduct) {
 TEST_F(KeysTest, QuantityOfTheSelectedLine) {
     AddLine("A", 1, Money::FromUnits(1));
     AddLine("B", 2, Money::FromUnits(1));
-    gSale.gSelectedLine = 2;
+    TestSale().gSelectedLine = 2;
     Type("4");
     BReg_Click(3);
-    EXPECT_EQ(gSale.gLines[2].quantity, 4);
-    EXPECT_EQ(gSale.gQuantity, 1);
+    EXPECT_EQ(TestSale().gLines[2].quantity, 4);
+    EXPECT_EQ(TestSale().gQuantity, 1);
     EXPECT_EQ(screen.Text(kSaleTotalCell), "$5.00");  // 1 + 4 x 1
     EXPECT_EQ(screen.Text(Id(Control::Rt_Quantity, 2)), "4");
-    EXPECT_EQ(gSale.gSelectedLine, 0);  // the redisplay drops the selection
+    EXPECT_EQ(TestSale().gSelectedLine, 0);  // the redisplay drops the selection
 
-    gSale.gSelectedLine = 2;
+    TestSale().gSelectedLine = 2;
     Type("0");
     BReg_Click(3);
-    EXPECT_EQ(gSale.gLines[2].quantity, 4);
+    EXPECT_EQ(TestSale().gLines[2].quantity, 4);
     EXPECT_EQ(MessageLine(), "Invalid Entry");
 
     // Receiving a purchase order counts up.
-    gSale.gMode = RegisterMode::ReceivePO;
-    gSale.gSelectedLine = 2;
+    TestSale().gMode = RegisterMode::ReceivePO;
+    TestSale().gSelectedLine = 2;
     Type("3");
     BReg_Click(3);
-    EXPECT_EQ(gSale.gLines[2].quantity, 7);
+    EXPECT_EQ(TestSale().gLines[2].quantity, 7);
 }
 
 TEST_F(KeysTest, QuantityKeyCancelsAPendingQuestion) {
@@ -1066,7 +1067,7 @@ TEST_F(KeysTest, QuantityKeyCancelsAPendingQuestion) {
     // The question goes with what was typed for it; no quantity is taken.
     EXPECT_FALSE(gReg.gPromptLineActive);
     EXPECT_EQ(MessageLine(), "");
-    EXPECT_EQ(gSale.gQuantity, 1);
+    EXPECT_EQ(TestSale().gQuantity, 1);
     EXPECT_EQ(Entry(), "");
     EXPECT_TRUE(keys.calls.empty());
 }
@@ -1118,7 +1119,7 @@ TEST_F(EnterTest, LoginByCashierLevel) {
         gReg.gBusinessDate.clear();
         keys.calls.clear();
         gReg.gPromptState = PromptState::Login;
-        gSale.gDateText.clear();
+        TestSale().gDateText.clear();
         CIATime("Type Cashier Number & Select Enter Button", 0);
         Enter(c.code);
         EXPECT_EQ(gReg.gCashierIndex, c.cashier);
@@ -1126,7 +1127,7 @@ TEST_F(EnterTest, LoginByCashierLevel) {
         // the drawer's opening amount.
         EXPECT_EQ(MessageLine(), c.cashier ? "Enter Drawer's Opening Amount & Select Enter" : c.message);
         EXPECT_EQ(gReg.gBusinessDate, c.cashier ? "20261209" : "");
-        EXPECT_EQ(gSale.gDateText, c.cashier ? "09/Dec/2026" : "");
+        EXPECT_EQ(TestSale().gDateText, c.cashier ? "09/Dec/2026" : "");
         EXPECT_EQ(gReg.gPromptState, c.cashier ? PromptState::OpeningAmount : PromptState::Login);
         EXPECT_TRUE(keys.calls.empty());
         EXPECT_EQ(Entry(), "");
@@ -1190,7 +1191,7 @@ TEST_F(EnterTest, LoginWithoutCashiersFetchesThemFirst) {
     Enter("999");
     EXPECT_EQ(keys.calls, Calls{"Session_Run(0)"});
     EXPECT_EQ(gReg.gCashierIndex, 1);
-    EXPECT_EQ(gSale.gDateText, "09/Dec/2026");
+    EXPECT_EQ(TestSale().gDateText, "09/Dec/2026");
     EXPECT_EQ(MessageLine(), "Enter Drawer's Opening Amount & Select Enter");
     EXPECT_EQ(gReg.gPromptState, PromptState::OpeningAmount);
 }
@@ -1222,7 +1223,7 @@ TEST_F(EnterTest, OpeningAmount) {
             // The sale starts: its keys captioned again, no question pending.
             EXPECT_EQ(screen.State(SoftKeyId(1)).font.size, 11);
             EXPECT_EQ(gReg.gPromptState, PromptState::None);
-            EXPECT_EQ(gSale.gClientName, "Cash Customer");
+            EXPECT_EQ(TestSale().gClientName, "Cash Customer");
             EXPECT_EQ(MessageLine(), "Cashier Login Successful");
             EXPECT_EQ(JournalCount(), before + 1);
             EXPECT_EQ(JournalRecord(before + 1), c.record);
@@ -1382,14 +1383,14 @@ TEST_F(EnterTest, StandInsAnswerTheKeysOfMissingSubsystems) {
     // Quantity reads numbers the way the sale engine will.
     Type("2,5");
     BReg_Click(3);
-    EXPECT_EQ(gSale.gQuantity, 2.5);
+    EXPECT_EQ(TestSale().gQuantity, 2.5);
 }
 
 // ---- clicks by control id ----------------------------------------------------------------------------
 
 TEST_F(KeysTest, ClicksReachTheHandlerOfTheirButton) {
     screen.SetCaption(Id(Control::BDep, 4), "Dairy");
-    gSale.gTotal = Money::FromUnits(1);
+    TestSale().gTotal = Money::FromUnits(1);
     Products({"D74"});  // "Description", also in the product word index
     Index_Product();
     DepartmentSells(74, "D74");  // key 2 of page 4
@@ -1416,9 +1417,9 @@ TEST_F(KeysTest, ClicksReachTheHandlerOfTheirButton) {
     }
     for (int i = 1; i <= 9; ++i) AddLine(std::to_string(i), 1, Money::FromUnits(1));
     Button_Click(Id(Control::RT_Down));
-    EXPECT_EQ(gSale.gTopLine, 2);
+    EXPECT_EQ(TestSale().gTopLine, 2);
     Button_Click(Id(Control::Rt_Up));
-    EXPECT_EQ(gSale.gTopLine, 1);
+    EXPECT_EQ(TestSale().gTopLine, 1);
 
     // Ids that are no button of the register do nothing.
     keys.calls.clear();

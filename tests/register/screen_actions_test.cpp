@@ -24,6 +24,7 @@
 #include "screen/panels.h"
 #include "screen/receipt_area.h"
 #include "test_dir.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -69,7 +70,7 @@ protected:
         Data_Reset(gData);
         Reg().services = &fake;
         Reg().programFolder = dir.Path();
-        MessageTimers_Connect();
+        MessageTimers_Connect(TestSale);
         SetTerminalPaths(gConstants.paths, dir.Path(), "1234567");
         std::filesystem::create_directories(dir / "Data");
         std::filesystem::create_directories(dir / "Files");
@@ -106,7 +107,8 @@ protected:
 
     std::vector<std::pair<std::string, double>> Lines() const {
         std::vector<std::pair<std::string, double>> v;
-        for (int i = 1; i <= gSale.gItemCount; ++i) v.emplace_back(gSale.gLines[i].key, gSale.gLines[i].quantity);
+        for (int i = 1; i <= TestSale().gItemCount; ++i)
+            v.emplace_back(TestSale().gLines[i].key, TestSale().gLines[i].quantity);
         return v;
     }
     std::string Log() const { return dir.Read("Files/1234567.LOG"); }
@@ -139,14 +141,14 @@ TEST_F(ScreenActionsTest, CodeFileLinesBecomeSaleLines) {
         {"", false, 0},
     };
     for (const Case& c : cases) {
-        gSale = SaleState{};
+        TestSale() = SaleState{};
         CodeFile(std::string(c.line) + "\r\n");
         File_Read();
         if (c.added) {
-            ASSERT_EQ(gSale.gItemCount, 1) << c.line;
-            EXPECT_EQ(gSale.gLines[1].quantity, c.quantity) << c.line;
+            ASSERT_EQ(TestSale().gItemCount, 1) << c.line;
+            EXPECT_EQ(TestSale().gLines[1].quantity, c.quantity) << c.line;
         } else {
-            EXPECT_EQ(gSale.gItemCount, 0) << c.line;
+            EXPECT_EQ(TestSale().gItemCount, 0) << c.line;
         }
     }
 }
@@ -162,15 +164,15 @@ TEST_F(ScreenActionsTest, CodeFileIsReadToTheEndThenTotalledAndShown) {
     EXPECT_EQ(screen.Text({Control::Rt_Number, 3}), "3");
     EXPECT_EQ(screen.Text({Control::Rt_Quantity, 2}), "4");
     EXPECT_EQ(screen.Text(kMessageLine), "");
-    EXPECT_EQ(gSale.gLineKind, "P");
+    EXPECT_EQ(TestSale().gLineKind, "P");
 }
 
 TEST_F(ScreenActionsTest, EmptyCodeFileOnlyRepaintsTheReceipt) {
-    gSale.gItemCount = 1;
-    gSale.gLines[1].description = "Already here";
+    TestSale().gItemCount = 1;
+    TestSale().gLines[1].description = "Already here";
     CodeFile("");
     File_Read();
-    EXPECT_EQ(gSale.gItemCount, 1);
+    EXPECT_EQ(TestSale().gItemCount, 1);
     EXPECT_EQ(screen.Text({Control::Rt_Description, 1}), "Already here");
 }
 
@@ -188,14 +190,14 @@ TEST_F(ScreenActionsTest, QuantityThatDoesNotFitIsSkippedAndLogged) {
 TEST_F(ScreenActionsTest, LineTheSaleEngineRefusesLeavesTheLastLineAlone) {
     Products({"1234"});
     // A sale of 400 lines takes no more.
-    gSale.gItemCount = 400;
-    gSale.gLines[400].key = "earlier";
-    gSale.gLines[400].quantity = 1;
+    TestSale().gItemCount = 400;
+    TestSale().gLines[400].key = "earlier";
+    TestSale().gLines[400].quantity = 1;
     CodeFile("x,1234,5,\r\n");
     File_Read();
-    EXPECT_EQ(gSale.gItemCount, 400);
-    EXPECT_EQ(gSale.gLines[400].key, "earlier");
-    EXPECT_EQ(gSale.gLines[400].quantity, 1);
+    EXPECT_EQ(TestSale().gItemCount, 400);
+    EXPECT_EQ(TestSale().gLines[400].key, "earlier");
+    EXPECT_EQ(TestSale().gLines[400].quantity, 1);
 }
 
 TEST_F(ScreenActionsTest, MissingOrUnreadableCodeFileIsReported) {
@@ -212,7 +214,7 @@ TEST_F(ScreenActionsTest, MissingOrUnreadableCodeFileIsReported) {
     File_Read();
     EXPECT_EQ(screen.Text(kMessageLine), expected);
     EXPECT_EQ(screen.Text(kTotalCell), "before");  // nothing totalled
-    EXPECT_EQ(gSale.gItemCount, 0);
+    EXPECT_EQ(TestSale().gItemCount, 0);
 }
 
 // ---- Count_Cash ----------------------------------------------------------------------
@@ -222,7 +224,7 @@ TEST_F(ScreenActionsTest, CashCountHidesTheRegisterUntilTheReportIsPrinted) {
     CashCount_SetView(&window);
     dir.Write(kDeviceMapFile, "COM1=" + (dir / "unplugged") + "\n");
     gReg.gBusinessDate = "20261209";
-    gSale.gDateText = "09/Dec/2026";
+    TestSale().gDateText = "09/Dec/2026";
     struct Case {
         PrinterType printerType;
         bool printerAnswers;  // else its port cannot be opened (nothing plugged into COM1)
@@ -234,7 +236,7 @@ TEST_F(ScreenActionsTest, CashCountHidesTheRegisterUntilTheReportIsPrinted) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         gSettings.gPrinterType = c.printerType;
-        Report_Prepare(ReportKind::Cashier, gSale.gDateText);
+        Report_Prepare(ReportKind::Cashier, TestSale().gDateText);
         std::optional<PrinterCapture> printer;
         if (c.printerAnswers) printer.emplace();
         window.shown = false;
@@ -258,8 +260,8 @@ TEST_F(ScreenActionsTest, CashCountHidesTheRegisterUntilTheReportIsPrinted) {
 TEST_F(ScreenActionsTest, WithoutACountFormTheReportIsPrintedAtOnce) {
     gSettings.gPrinterType = PrinterType::Com1;
     gReg.gBusinessDate = "20261209";
-    gSale.gDateText = "09/Dec/2026";
-    Report_Prepare(ReportKind::Cashier, gSale.gDateText);
+    TestSale().gDateText = "09/Dec/2026";
+    Report_Prepare(ReportKind::Cashier, TestSale().gDateText);
     PrinterCapture printer;
     Count_Cash();
     EXPECT_TRUE(screen.Visible(kRegisterForm));
@@ -281,19 +283,19 @@ protected:
         gReg.gCashierIndex = 1;
     }
     int Add(const std::string& key, double quantity, const char* price, const std::string& description) {
-        int i = ++gSale.gItemCount;
-        gSale.gLines[i].key = key;
-        gSale.gLines[i].quantity = quantity;
-        gSale.gLines[i].unitPrice = *Money::Parse(price);
-        gSale.gLines[i].description = description;
+        int i = ++TestSale().gItemCount;
+        TestSale().gLines[i].key = key;
+        TestSale().gLines[i].quantity = quantity;
+        TestSale().gLines[i].unitPrice = *Money::Parse(price);
+        TestSale().gLines[i].description = description;
         return i;
     }
 };
 
 TEST_F(PrintScreenTest, PrintsHeaderLinesAndFourEmptyLines) {
     int i = Add("1234", 3, "5", "Milk 2L");
-    gSale.gLines[i].hasNote = true;
-    gSale.gLines[i].note = "bring back the crate";
+    TestSale().gLines[i].hasNote = true;
+    TestSale().gLines[i].note = "bring back the crate";
     Add("ABCDEFGHIJKLMNOPQRSTU", 12, "1234.56", std::string(45, 'D'));
     Print_Screen();
     std::vector<std::string> expected{
@@ -329,7 +331,7 @@ TEST_F(PrintScreenTest, PriceKeepsItsDigitsAndSign) {
         {"-5", "-$5.00"},
     };
     for (const Case& c : cases) {
-        gSale = SaleState{};
+        TestSale() = SaleState{};
         fake.printed.clear();
         Add("1", 1, c.price, "x");
         Print_Screen();
@@ -368,7 +370,7 @@ TEST_F(PrintScreenTest, NothingIsPrintedWithPrintingOffOrAfterAnError) {
         EXPECT_EQ(fake.closes.size(), c.closes)
             << static_cast<int>(c.printerType) << static_cast<int>(c.openStatus) << c.failAfterLines;
     }
-    EXPECT_EQ(gSale.gItemCount, 2);
+    EXPECT_EQ(TestSale().gItemCount, 2);
 }
 
 TEST_F(PrintScreenTest, NoCashierLineWithNobodyLoggedIn) {
@@ -384,12 +386,12 @@ TEST_F(PrintScreenTest, NoCashierLineWithNobodyLoggedIn) {
 // ---- Mode_PriceChange_Activate ------------------------------------------------------------
 
 TEST_F(ScreenActionsTest, PriceChangePanelStartsEmptyInStockCountMode) {
-    Receipt_Show(gSale);
+    Receipt_Show(TestSale());
     for (Control label : {Control::Lbl_Phys_Code, Control::Lbl_Phys_Desc, Control::Lbl_Phys_Quantity})
         screen.SetCaption({label, 0}, "old");
     screen.SetText({Control::txtDEA, 0}, "12.99");
-    Mode_PriceChange_Activate(gSale);
-    EXPECT_TRUE(gSale.gStockCount);
+    Mode_PriceChange_Activate(TestSale());
+    EXPECT_TRUE(TestSale().gStockCount);
     for (Control label : {Control::Lbl_Phys_Code, Control::Lbl_Phys_Desc, Control::Lbl_Phys_Quantity}) {
         EXPECT_TRUE(screen.Visible({label, 0})) << label;
         EXPECT_EQ(screen.Caption({label, 0}), "") << label;

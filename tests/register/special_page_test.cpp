@@ -28,6 +28,7 @@
 #include "screen/messages.h"
 #include "test_dir.h"
 #include "test_net.h"
+#include "test_sale.h"
 #include "transfer/transfer_service.h"
 
 namespace tarvo {
@@ -127,7 +128,7 @@ TEST_F(SpecialPageTest, MidSaleRefusesTheOperationsOutsideTheSale) {
     gSettings.gSystemOption525 = true;
     for (int key : {1, 2, 4, 5, 6, 7, 8, 9, 10, 13, 16, 23}) {
         SCOPED_TRACE(key);
-        gSale = SaleState{};
+        TestSale() = SaleState{};
         MidSale();
         fake.calls.clear();
         gReg.gAuthorized = false;
@@ -138,8 +139,8 @@ TEST_F(SpecialPageTest, MidSaleRefusesTheOperationsOutsideTheSale) {
         EXPECT_FALSE(gReg.gAuthorized);  // refused before the manager was asked
         EXPECT_EQ(MessageLine(), "Operation Not Allowed in Mid Sale");
         EXPECT_EQ(gReg.gPromptState, PromptState::None);
-        EXPECT_FALSE(gSale.gReturnMode);
-        EXPECT_EQ(gSale.gItemCount, 1);
+        EXPECT_FALSE(TestSale().gReturnMode);
+        EXPECT_EQ(TestSale().gItemCount, 1);
         EXPECT_EQ(Entry(), "");
     }
 }
@@ -210,12 +211,12 @@ TEST_F(SpecialPageTest, CloseBatchGoesToTheCardSettlement) {
 }
 
 TEST_F(SpecialPageTest, LogoutIsRefusedWhileASaleIsSuspended) {
-    gSale.gSuspended = true;
+    TestSale().gSuspended = true;
     Press(4);
     EXPECT_EQ(fake.calls, Calls());
     EXPECT_EQ(MessageLine(), "Not Allowed - There Is a Suspended Transaction");
 
-    gSale.gSuspended = false;
+    TestSale().gSuspended = false;
     gTerminalNumber = kTerminal;
     gData.gNoCashiers = false;  // the cashier table was loaded
     CIATime("", 0);
@@ -460,9 +461,9 @@ TEST_F(SpecialPageTest, CancelSale) {
     std::int32_t records = 1;  // the journal's header
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gSale = SaleState{};
+        TestSale() = SaleState{};
         for (int i = 0; i < c.lines; ++i) MidSale();
-        gSale.gCardInSale = c.card;
+        TestSale().gCardInSale = c.card;
         gSettings.gSystemOption515 = c.managerNeeded;
         Rights(c.rights);
         fake.calls.clear();
@@ -473,9 +474,9 @@ TEST_F(SpecialPageTest, CancelSale) {
             // The cancel is on the journal, then a fresh sale begins.
             ++records;
             EXPECT_EQ(Journal(records), "202612091030S0" + std::string(c.manager) + "00000017" + k9 + k9);
-            EXPECT_EQ(gSale.gItemCount, 0);
+            EXPECT_EQ(TestSale().gItemCount, 0);
         } else {
-            EXPECT_EQ(gSale.gItemCount, c.lines);  // the sale kept
+            EXPECT_EQ(TestSale().gItemCount, c.lines);  // the sale kept
         }
         EXPECT_EQ(JournalCount(), records);
         EXPECT_EQ(MessageLine(), c.message);
@@ -485,26 +486,26 @@ TEST_F(SpecialPageTest, CancelSale) {
 TEST_F(SpecialPageTest, ExchangeModeTogglesAlsoMidSale) {
     screen.SetCaption(ControlId{Control::BDep, 1}, "Grocery");
     MidSale();
-    gSale.gReturnMode = true;
+    TestSale().gReturnMode = true;
     screen.SetText(kSaleTotalCell, "$3.00");
     Press(15);
     EXPECT_EQ(screen.Text(kSaleTotalCell), "$3.00");  // the sale goes on
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Department1);   // the default page again
     EXPECT_EQ(screen.Text(kSaleModeBox), "Mode: Exchange");
-    EXPECT_TRUE(gSale.gExchangeMode);
-    EXPECT_TRUE(gSale.gExchangeStarted);
-    EXPECT_FALSE(gSale.gReturnMode);
+    EXPECT_TRUE(TestSale().gExchangeMode);
+    EXPECT_TRUE(TestSale().gExchangeStarted);
+    EXPECT_FALSE(TestSale().gReturnMode);
     EXPECT_EQ(MessageLine(), "Exchange Mode");
-    EXPECT_EQ(gSale.gItemCount, 1);
+    EXPECT_EQ(TestSale().gItemCount, 1);
 
     fake.calls.clear();
     gReg.gKeyPage = KeyPage::Special;  // back on the Special page
     Press(15);
     EXPECT_EQ(screen.Text(kSaleTotalCell), "$3.00");
-    EXPECT_EQ(gSale.gItemCount, 1);
+    EXPECT_EQ(TestSale().gItemCount, 1);
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Department1);
     EXPECT_EQ(screen.Text(kSaleModeBox), "Mode: Sales");
-    EXPECT_FALSE(gSale.gExchangeMode);
+    EXPECT_FALSE(TestSale().gExchangeMode);
     EXPECT_EQ(MessageLine(), "Exchange Mode Disabled");
 }
 
@@ -524,14 +525,14 @@ TEST_F(SpecialPageTest, ExchangeAndReturnNeedAManagerWithRight3) {
     for (int key : {15, 16}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << key << " " << c.accepts << " " << c.rights);
-            gSale = SaleState{};
+            TestSale() = SaleState{};
             fake.calls.clear();
             Rights(c.rights);
             CIATime("earlier", 0);
             screen.SetText(kSaleModeBox, "");
             screen.SetText(kSaleTotalCell, "$3.00");
             Press(key, c.accepts ? "9999" : "1234");
-            const bool mode = key == 15 ? gSale.gExchangeMode : gSale.gReturnMode;
+            const bool mode = key == 15 ? TestSale().gExchangeMode : TestSale().gReturnMode;
             EXPECT_EQ(mode, c.changed);
             // The mode box is shown again, also when refused.
             EXPECT_EQ(screen.Text(kSaleModeBox), !c.changed  ? "Mode: Sales"
@@ -548,14 +549,14 @@ TEST_F(SpecialPageTest, ExchangeAndReturnNeedAManagerWithRight3) {
 
 TEST_F(SpecialPageTest, ReturnModeStartsAFreshSaleThenToggles) {
     screen.SetCaption(ControlId{Control::BDep, 1}, "Grocery");
-    gSale.gExchangeMode = true;
+    TestSale().gExchangeMode = true;
     screen.SetText(kSaleTotalCell, "$3.00");
     Press(16);
     EXPECT_EQ(screen.Text(kSaleTotalCell), "");      // a new sale's receipt
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Department1);  // the default page again
     EXPECT_EQ(screen.Text(kSaleModeBox), "Mode: Return");
-    EXPECT_TRUE(gSale.gReturnMode);
-    EXPECT_FALSE(gSale.gExchangeMode);
+    EXPECT_TRUE(TestSale().gReturnMode);
+    EXPECT_FALSE(TestSale().gExchangeMode);
     EXPECT_EQ(MessageLine(), "Return Mode");
 
     // A new sale clears the mode; the toggle reads it from before.
@@ -565,7 +566,7 @@ TEST_F(SpecialPageTest, ReturnModeStartsAFreshSaleThenToggles) {
     Press(16);
     EXPECT_EQ(screen.Text(kSaleTotalCell), "");
     EXPECT_EQ(screen.Text(kSaleModeBox), "Mode: Sales");
-    EXPECT_FALSE(gSale.gReturnMode);
+    EXPECT_FALSE(TestSale().gReturnMode);
     EXPECT_EQ(MessageLine(), "Return Mode Disabled");
 }
 
@@ -590,9 +591,9 @@ TEST_F(SpecialPageTest, SuspendOrRecall) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.suspended << " " << c.lines);
-        gSale = SaleState{};
+        TestSale() = SaleState{};
         for (int i = 0; i < c.lines; ++i) MidSale();
-        gSale.gSuspended = c.suspended;
+        TestSale().gSuspended = c.suspended;
         fake.calls.clear();
         screen.SetFontSize(SoftKeyId(1), 13);
         CIATime("earlier", 0);
@@ -600,10 +601,10 @@ TEST_F(SpecialPageTest, SuspendOrRecall) {
         EXPECT_TRUE(fake.calls.empty());
         EXPECT_EQ(screen.State(SoftKeyId(1)).font.size, c.captioned ? 11 : 13);
         EXPECT_EQ(MessageLine(), c.message);
-        EXPECT_EQ(gSale.gItemCount, c.linesAfter);
+        EXPECT_EQ(TestSale().gItemCount, c.linesAfter);
         EXPECT_EQ(FileExists(Suspend_Path()), c.waiting);
     }
-    EXPECT_EQ(gSale.gLines[2].key, "100");
+    EXPECT_EQ(TestSale().gLines[2].key, "100");
 }
 
 TEST_F(SpecialPageTest, MinusKeyAddsTheSignAndKeepsTheEntry) {
@@ -729,7 +730,7 @@ protected:
         const std::string script = dir.Write("browser", "#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.args\"\n");
         ::chmod(script.c_str(), 0700);
         gConstants.browser = script;
-        gSale = SaleState{};
+        TestSale() = SaleState{};
     }
     void TearDown() override {
         gConstants.browser = "xdg-open";
@@ -909,7 +910,7 @@ TEST_F(WebKeyTest, EveryKeyWithAnOperationHasACaptionInBothLanguages) {
     gConstants.webPageKeys = WebPageKeys{{"Shop", "shop.example.com"}, {"Book", "book.example.org"}};
     WebPageKeys_Caption(gConstants.tables);
     gSettings.gCardEnabled = true;
-    gSale.gMode = RegisterMode::Sales;
+    TestSale().gMode = RegisterMode::Sales;
     struct Page {
         const char* name;
         int group;

@@ -14,6 +14,7 @@
 #include "platform/background_runner.h"
 #include "test_dir.h"
 #include "test_net.h"
+#include "test_sale.h"
 #include "transfer/outbox.h"
 #include "transfer/sales_upload.h"
 #include "transfer/transfer_service.h"
@@ -116,14 +117,14 @@ TEST_F(SystemPageTest, BusinessDateChangesOnlyToARealDate) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         gReg.gBusinessDate = "20261209";
-        gSale.gDateText = "9/December/2026";
+        TestSale().gDateText = "9/December/2026";
         svc.calls.clear();
         screen.SetFontSize(SoftKeyId(1), 13);
         screen.SetText(kSaleTotalCell, "$2.00");
         Press(kSystem, 2, c.typed);
         EXPECT_EQ(MessageLine(), c.message);
         EXPECT_EQ(gReg.gBusinessDate, c.date);
-        EXPECT_EQ(gSale.gDateText, c.dateText);
+        EXPECT_EQ(TestSale().gDateText, c.dateText);
         const bool changed = std::string(c.date) != "20261209";
         // A new date starts a new sale: its keys captioned again, its
         // receipt without a total yet.
@@ -152,7 +153,7 @@ TEST_F(SystemPageTest, KeysThatWouldLoseTheSaleRefuseMidSale) {
     EXPECT_EQ(MessageLine(), "Connection Test Successful");
     Press(kSystem, 9);
     EXPECT_TRUE(svc.Called("Session_Run(1)"));
-    EXPECT_EQ(gSale.gItemCount, 1);
+    EXPECT_EQ(TestSale().gItemCount, 1);
 }
 
 TEST_F(SystemPageTest, PrinterTest) {
@@ -399,7 +400,7 @@ TEST_F(SystemPageTest, ChangeTerminalOnlyWhenNothingWaitsForThisTerminal) {
         UseTerminalFolder(dir.Path() + "/" + c.name, kTerminal);
         screen.SetVisible(kRegisterWindow, true);
         screen.SetText(kMessageLine, "");
-        gSale.gSuspended = c.suspended;
+        TestSale().gSuspended = c.suspended;
         svc.terminalFormOpens = c.formOpens;
         Open_FileInvoice();
         AddDocuments(gData.invoices, gData.gLastInvoiceRecord, 150, 130, 9, c.unsentFlags);

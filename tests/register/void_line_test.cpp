@@ -9,6 +9,7 @@
 #include "common/numbers.h"
 #include "data/sale_state.h"
 #include "key_fixture.h"
+#include "test_sale.h"
 
 namespace tarvo {
 
@@ -51,8 +52,8 @@ protected:
     void SetUp() override {
         KeyTest::SetUp();
         LoggedIn();
-        for (int i = 1; i <= 5; ++i) gSale.gLines[static_cast<std::size_t>(i)] = Distinct(i);
-        gSale.gItemCount = 5;
+        for (int i = 1; i <= 5; ++i) TestSale().gLines[static_cast<std::size_t>(i)] = Distinct(i);
+        TestSale().gItemCount = 5;
     }
 };
 
@@ -60,12 +61,12 @@ TEST_F(VoidLineTest, EveryFieldButTheOrderPositionMovesUp) {
     Type("2");
     BOp_Click(2);
 
-    ASSERT_EQ(gSale.gItemCount, 4);
-    EXPECT_EQ(gSale.gLines[1], Distinct(1));
+    ASSERT_EQ(TestSale().gItemCount, 4);
+    EXPECT_EQ(TestSale().gLines[1], Distinct(1));
     for (int i = 2; i <= 4; ++i) {
         SaleLine expected = Distinct(i + 1);
         expected.sourceIndex = static_cast<std::int16_t>(10 * i);
-        EXPECT_EQ(gSale.gLines[static_cast<std::size_t>(i)], expected) << "line " << i;
+        EXPECT_EQ(TestSale().gLines[static_cast<std::size_t>(i)], expected) << "line " << i;
     }
 }
 

@@ -17,6 +17,7 @@
 #include "sale/totals.h"
 #include "screen/controls.h"
 #include "test_dir.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -80,11 +81,11 @@ protected:
         gData.gClientCount = k;
     }
     void AddLine(const char* price, double quantity, double priceUnits = 1) {
-        const auto n = static_cast<std::size_t>(++gSale.gItemCount);
-        gSale.gLines[n].unitPrice = M(price);
-        gSale.gLines[n].quantity = quantity;
-        gSale.gLines[n].priceUnits = priceUnits;
-        gSale.gLines[n].description = "Item";
+        const auto n = static_cast<std::size_t>(++TestSale().gItemCount);
+        TestSale().gLines[n].unitPrice = M(price);
+        TestSale().gLines[n].quantity = quantity;
+        TestSale().gLines[n].priceUnits = priceUnits;
+        TestSale().gLines[n].description = "Item";
     }
 
     TestDir dir;
@@ -95,7 +96,7 @@ TEST_F(ClientsTest, FieldsFromTheClientRecord) {
     Clients({ClientSpec{.discount = "12.5", .level = "3"}});
     gData.gClientRecNo = 1;
     Client_GetInformation();
-    const SaleState& s = gSale;
+    const SaleState& s = TestSale();
     EXPECT_EQ(gData.gClientRec, ClientRecord(ClientSpec{.discount = "12.5", .level = "3"}));
     EXPECT_EQ(s.gClientCode, "C0001");
     EXPECT_EQ(s.gClientAccountType, "3");
@@ -116,10 +117,10 @@ TEST_F(ClientsTest, PriceLevelOutsideOneToFiveIsOne) {
     Clients(specs);
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].first);
-        gSale.gClientPriceLevel = 4;
+        TestSale().gClientPriceLevel = 4;
         gData.gClientRecNo = static_cast<std::int32_t>(i + 1);
         Client_GetInformation();
-        EXPECT_EQ(gSale.gClientPriceLevel, cases[i].second);
+        EXPECT_EQ(TestSale().gClientPriceLevel, cases[i].second);
     }
 }
 
@@ -133,15 +134,15 @@ TEST_F(ClientsTest, NewClientHasLevelOneAndNoDiscount) {
         ASSERT_TRUE(f.Write(1, "1"));
         ASSERT_TRUE(f.Write(2, rec));
     }
-    gSale.gSaleClientId = " N0002 ";
-    gSale.gClientDiscount = 10;
-    gSale.gClientPriceLevel = 4;
-    gSale.gClientExtra = "old";
-    gSale.gClientAccountType = "3";
+    TestSale().gSaleClientId = " N0002 ";
+    TestSale().gClientDiscount = 10;
+    TestSale().gClientPriceLevel = 4;
+    TestSale().gClientExtra = "old";
+    TestSale().gClientAccountType = "3";
     gData.gClientRecNo = 0;
     gData.gNewClientRecNo = 2;
     Client_Process();
-    const SaleState& s = gSale;
+    const SaleState& s = TestSale();
     EXPECT_EQ(s.gClientCode, "N0002");
     EXPECT_EQ(s.gClientNumber, "2002");
     EXPECT_EQ(s.gClientName, "Dorrit Florist");
@@ -179,20 +180,20 @@ TEST_F(ClientsTest, DiscountOnEveryLine) {
     gSettings.gClientDiscountAllLines = true;
     for (const LineDiscountCase& c : cases) {
         SCOPED_TRACE(std::string(c.discount) + " on " + c.price);
-        gSale = SaleState{};
+        TestSale() = SaleState{};
         keys.calls.clear();
         Clients({ClientSpec{.discount = c.discount}});
         AddLine(c.price, c.quantity, c.priceUnits);
         gData.gClientRecNo = 1;
         Client_Process();
-        EXPECT_EQ(Amt(gSale.gLines[1].unitPrice), Amt(M(c.unitPrice)));
-        EXPECT_EQ(Amt(gSale.gLines[1].extension), Amt(M(c.extension)));
-        EXPECT_EQ(gSale.gLines[1].note, Msg(Message::DsctPercent) + c.note);
-        EXPECT_TRUE(gSale.gLines[1].hasNote);
-        EXPECT_EQ(Amt(gSale.gTotal), Amt(M(c.extension)));
+        EXPECT_EQ(Amt(TestSale().gLines[1].unitPrice), Amt(M(c.unitPrice)));
+        EXPECT_EQ(Amt(TestSale().gLines[1].extension), Amt(M(c.extension)));
+        EXPECT_EQ(TestSale().gLines[1].note, Msg(Message::DsctPercent) + c.note);
+        EXPECT_TRUE(TestSale().gLines[1].hasNote);
+        EXPECT_EQ(Amt(TestSale().gTotal), Amt(M(c.extension)));
         EXPECT_EQ(screen.Text(kMessageLine), Msg(Message::DiscountPercent) + c.discount);
         // No sale discount on top of the line discount.
-        EXPECT_TRUE(gSale.gSaleDiscount.IsZero());
+        EXPECT_TRUE(TestSale().gSaleDiscount.IsZero());
     }
 }
 
@@ -203,11 +204,11 @@ TEST_F(ClientsTest, DiscountTouchesOnlyTheLinesAlreadyInTheSale) {
     AddLine("5.00", 2);
     gData.gClientRecNo = 1;
     Client_Process();
-    EXPECT_EQ(Amt(gSale.gLines[1].unitPrice), "8.0000");
-    EXPECT_EQ(Amt(gSale.gLines[2].unitPrice), "4.0000");
-    EXPECT_EQ(Amt(gSale.gTotal), "16.0000");
-    EXPECT_EQ(gSale.gLines[3].note, "");
-    EXPECT_FALSE(gSale.gLines[3].hasNote);
+    EXPECT_EQ(Amt(TestSale().gLines[1].unitPrice), "8.0000");
+    EXPECT_EQ(Amt(TestSale().gLines[2].unitPrice), "4.0000");
+    EXPECT_EQ(Amt(TestSale().gTotal), "16.0000");
+    EXPECT_EQ(TestSale().gLines[3].note, "");
+    EXPECT_FALSE(TestSale().gLines[3].hasNote);
 }
 
 TEST_F(ClientsTest, LineDiscountThatDoesNotFitLeavesTheLinesAlone) {
@@ -217,10 +218,10 @@ TEST_F(ClientsTest, LineDiscountThatDoesNotFitLeavesTheLinesAlone) {
     AddLine("900000000", 1e9);  // the extension leaves the currency range
     gData.gClientRecNo = 1;
     Client_Process();
-    EXPECT_EQ(Amt(gSale.gLines[1].unitPrice), "19.9900");
-    EXPECT_EQ(Amt(gSale.gLines[2].unitPrice), "900000000.0000");
-    EXPECT_EQ(gSale.gLines[1].note, "");
-    EXPECT_FALSE(gSale.gLines[1].hasNote);
+    EXPECT_EQ(Amt(TestSale().gLines[1].unitPrice), "19.9900");
+    EXPECT_EQ(Amt(TestSale().gLines[2].unitPrice), "900000000.0000");
+    EXPECT_EQ(TestSale().gLines[1].note, "");
+    EXPECT_FALSE(TestSale().gLines[1].hasNote);
     EXPECT_EQ(screen.Text(kMessageLine), Msg(Message::InvalidEntry));
 }
 
@@ -232,10 +233,10 @@ TEST_F(ClientsTest, DiscountWithoutThePerLineOptionIsASaleDiscount) {
     Client_Process();
     // The line keeps its price; the sale takes 10 % of $19.99, rounded up to
     // the cent, off its total.
-    EXPECT_EQ(Amt(gSale.gLines[1].unitPrice), "19.9900");
-    EXPECT_EQ(Amt(gSale.gSaleDiscount), "2.0000");
-    EXPECT_EQ(Amt(gSale.gTotal), "17.9900");
-    EXPECT_EQ(gSale.gLines[1].note, "Total Discount -$2.00");
+    EXPECT_EQ(Amt(TestSale().gLines[1].unitPrice), "19.9900");
+    EXPECT_EQ(Amt(TestSale().gSaleDiscount), "2.0000");
+    EXPECT_EQ(Amt(TestSale().gTotal), "17.9900");
+    EXPECT_EQ(TestSale().gLines[1].note, "Total Discount -$2.00");
     EXPECT_EQ(screen.Text(kMessageLine), "Discount Applied -$2.00");
     EXPECT_EQ(screen.Text(kEntryBox), "");
 
@@ -243,8 +244,8 @@ TEST_F(ClientsTest, DiscountWithoutThePerLineOptionIsASaleDiscount) {
     gData.gClientRecNo = 2;
     Client_Process();
     // 7.5 % of $19.99 is $1.49925: $1.50 in place of the first client's discount.
-    EXPECT_EQ(Amt(gSale.gSaleDiscount), "1.5000");
-    EXPECT_EQ(Amt(gSale.gTotal), "18.4900");
+    EXPECT_EQ(Amt(TestSale().gSaleDiscount), "1.5000");
+    EXPECT_EQ(Amt(TestSale().gTotal), "18.4900");
     EXPECT_EQ(screen.Text(kMessageLine), "Discount Applied -$1.50");
 }
 
@@ -253,15 +254,15 @@ TEST_F(ClientsTest, DiscountOutsideOneToHundredIsNotApplied) {
         for (const char* discount : {"0", "-5", "100.5", "150", ""}) {
             SCOPED_TRACE(std::string(discount) + (perLine ? " per line" : " sale"));
             gSettings.gClientDiscountAllLines = perLine;
-            gSale = SaleState{};
+            TestSale() = SaleState{};
             keys.calls.clear();
             Clients({ClientSpec{.discount = discount}});
             AddLine("19.99", 1);
             gData.gClientRecNo = 1;
             Client_Process();
-            EXPECT_EQ(Amt(gSale.gLines[1].unitPrice), "19.9900");
-            EXPECT_FALSE(gSale.gLines[1].hasNote);
-            EXPECT_TRUE(gSale.gSaleDiscount.IsZero());
+            EXPECT_EQ(Amt(TestSale().gLines[1].unitPrice), "19.9900");
+            EXPECT_FALSE(TestSale().gLines[1].hasNote);
+            EXPECT_TRUE(TestSale().gSaleDiscount.IsZero());
             EXPECT_TRUE(keys.calls.empty());
             EXPECT_EQ(screen.Text(kMessageLine), Msg(Message::Client) + " Marlowe Hardware");
         }

@@ -51,6 +51,7 @@
 #include "test_dir.h"
 #include "test_ftp.h"
 #include "test_net.h"
+#include "test_sale.h"
 #include "transfer/backoffice_session.h"
 #include "transfer/dialup.h"
 #include "transfer/download_fixture.h"
@@ -234,12 +235,12 @@ bool SaveNextDocument(const std::string& extension) {
         TemplateMasters_Load();
         return Entry_SaveThroughForm(EntryPage::NewProduct, {{1, "NP-9"}, {3, "Next Product"}, {12, "P100"}});
     }
-    gSale = SaleState{};
+    TestSale() = SaleState{};
     AddLine("777", "777", 1, "3", "3");
     Totals("3", "0", "3");
-    gSale.gAdjustmentDirection = 1;
-    gSale.gAdjustmentReason = "1";
-    gSale.gPurchaseVendor = "V200";
+    TestSale().gAdjustmentDirection = 1;
+    TestSale().gAdjustmentReason = "1";
+    TestSale().gPurchaseVendor = "V200";
     if (extension == ".ORD") {
         AddTender("1", "3");
         return Order_Save();
@@ -297,8 +298,8 @@ protected:
     // line prints as "Product Not Found").
     void NextSaleSavesAndPrintsItsOwnLines(const std::string& folder, std::size_t invoicesBefore) {
         OpenRegisterOn(folder);
-        gSale = SaleState{};
-        gSale.gClientCode = "C100";
+        TestSale() = SaleState{};
+        TestSale().gClientCode = "C100";
         AddLine("NEXT1", "NEXT1", 1, "3", "3");
         AddLine("NEXT2", "NEXT2", 1, "4", "4");
         Totals("7", "0", "7");

@@ -15,6 +15,7 @@
 #include "data/sale_state.h"
 #include "register/register_fixture.h"
 #include "screen/controls.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -90,7 +91,7 @@ TEST_F(EntryHelpersTest, StripTextTurnsEachSeparatorIntoOneBlank) {
 
 TEST_F(EntryHelpersTest, TitleShowsTerminalBusinessDateAndTheLoggedInCashier) {
     gTerminalNumber = "1234567";
-    gSale.gDateText = "9/December/2026";
+    TestSale().gDateText = "9/December/2026";
     gData.CashierTable = {CashierRow{}, CashierRow{"1", "1111", "Demo Cashier", 1},
                           CashierRow{"2", "2222", "Head Cashier", 3}};
     gData.gCashierCount = 2;

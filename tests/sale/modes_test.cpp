@@ -16,6 +16,7 @@
 #include "sale/sale.h"
 #include "sale/totals.h"
 #include "screen/receipt_area.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -32,7 +33,7 @@ public:
     void Adjustment_Cancel() override { calls.push_back("Adjustment_Cancel"); }
     void CommandFile_Create() override { calls.push_back("CommandFile_Create"); }
     void EntryForm_Show() override {
-        calls.push_back("EntryForm_Show(" + std::to_string(static_cast<int>(gSale.gSearchKind)) + ")");
+        calls.push_back("EntryForm_Show(" + std::to_string(static_cast<int>(TestSale().gSearchKind)) + ")");
     }
     void Printer_Close(bool closeHandle) override {
         calls.push_back(closeHandle ? "Printer_Close(1)" : "Printer_Close(0)");
@@ -184,14 +185,14 @@ TEST_F(ModesTest, ModeDisplay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gSale.gMode = c.mode;
+        TestSale().gMode = c.mode;
         gReg.gPromptState = static_cast<PromptState>(c.promptState);  // the mode box names it by number
         const auto has = [&](char m) { return c.modifiers.find(m) != std::string::npos; };
-        gSale.gVoidMode = has('v');
-        gSale.gReturnMode = has('r');
-        gSale.gExchangeMode = has('x');
-        gSale.gPriceSearch = has('p');
-        gSale.gStockSearch = has('s');
+        TestSale().gVoidMode = has('v');
+        TestSale().gReturnMode = has('r');
+        TestSale().gExchangeMode = has('x');
+        TestSale().gPriceSearch = has('p');
+        TestSale().gStockSearch = has('s');
         gData.gManualPrice = has('m');
         screen.SetFontSize(kModeBox, 9);
         screen.SetVisible(kModeBox, false);
@@ -199,7 +200,7 @@ TEST_F(ModesTest, ModeDisplay) {
         Mode_Display();
 
         EXPECT_EQ(ModeBox(), c.text);
-        EXPECT_EQ(gSale.gMode, c.modeAfter);
+        EXPECT_EQ(TestSale().gMode, c.modeAfter);
         EXPECT_EQ(screen.State(kModeBox).font.size, c.fontSize);
         EXPECT_TRUE(screen.Visible(kModeBox));
     }
@@ -214,7 +215,7 @@ TEST_F(ModesTest, ModeDisplayFontSizeByLength) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nameLength);
         gConstants.tables.ModeNameTable[28][1] = std::string(c.nameLength, 'x');
-        gSale.gMode = RegisterMode::ReceivePO;
+        TestSale().gMode = RegisterMode::ReceivePO;
         screen.SetFontSize(kModeBox, 9);
         Mode_Display();
         EXPECT_EQ(screen.State(kModeBox).font.size, c.fontSize);
@@ -223,7 +224,7 @@ TEST_F(ModesTest, ModeDisplayFontSizeByLength) {
 
 TEST_F(ModesTest, ModeDisplayInFrench) {
     gSettings.gLanguage = 2;
-    gSale.gMode = RegisterMode::StockCount;
+    TestSale().gMode = RegisterMode::StockCount;
     Mode_Display();
     EXPECT_EQ(ModeBox(), "Mode: Compte Physique");
     EXPECT_EQ(screen.State(kModeBox).font.size, 11);
@@ -244,7 +245,7 @@ TEST_F(ModesTest, MidSaleRefusesEveryModeChange) {
     gData.gVendorCount = 3;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
-        gSale = SaleState{};
+        TestSale() = SaleState{};
         OneLine();
         modeKeys.calls.clear();
         Type("222");  // a manager with the mode right
@@ -254,11 +255,11 @@ TEST_F(ModesTest, MidSaleRefusesEveryModeChange) {
 
         EXPECT_EQ(MessageLine(), "Operation Not Allowed in Mid Sale");
         EXPECT_EQ(timers.Interval(TimerId::CIA), 5000);
-        EXPECT_EQ(gSale.gMode, RegisterMode::Sales);
-        EXPECT_EQ(gSale.gItemCount, 1);
-        EXPECT_FALSE(gSale.gStockCount);
-        EXPECT_EQ(gSale.gSearchKind, EntryPage::None);
-        EXPECT_FALSE(gSale.gTaxExempt[1] || gSale.gTaxExempt[2] || gSale.gTaxExempt[3]);
+        EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
+        EXPECT_EQ(TestSale().gItemCount, 1);
+        EXPECT_FALSE(TestSale().gStockCount);
+        EXPECT_EQ(TestSale().gSearchKind, EntryPage::None);
+        EXPECT_FALSE(TestSale().gTaxExempt[1] || TestSale().gTaxExempt[2] || TestSale().gTaxExempt[3]);
         EXPECT_EQ(ModeBox(), "before");
         EXPECT_TRUE(modeKeys.calls.empty()) << modeKeys.calls.front();
         EXPECT_EQ(Entry(), c.emptiesEntry ? "" : "222");
@@ -271,7 +272,7 @@ TEST_F(ModesTest, KeysWithoutAnActionDoNothing) {
         Type("222");
         screen.SetText(kMessageLine, "earlier");
         Mode_Process(key);
-        EXPECT_EQ(gSale.gMode, RegisterMode::Sales);
+        EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
         EXPECT_EQ(MessageLine(), "earlier");
         EXPECT_EQ(Entry(), "222");
         EXPECT_TRUE(modeKeys.calls.empty());
@@ -293,7 +294,7 @@ TEST_F(ModesTest, ManagerWithTheModeRight) {
     for (int key : {12, 16, 17, 24}) {
         for (const Refusal& r : refusals) {
             SCOPED_TRACE("key " + std::to_string(key) + " entry '" + r.entry + "'");
-            gSale.gMode = RegisterMode::Sales;
+            TestSale().gMode = RegisterMode::Sales;
             modeKeys.calls.clear();
             screen.SetEnabled(ControlId{Control::mTotalRegister, 0}, true);
             Type(r.entry);
@@ -302,8 +303,8 @@ TEST_F(ModesTest, ManagerWithTheModeRight) {
 
             EXPECT_EQ(MessageLine(), r.message);
             EXPECT_EQ(timers.Interval(TimerId::CIA), 5000);
-            EXPECT_EQ(gSale.gMode, RegisterMode::Sales);
-            EXPECT_FALSE(gSale.gStockCount);
+            EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
+            EXPECT_FALSE(TestSale().gStockCount);
             EXPECT_FALSE(Called("CommandFile_Create"));
             EXPECT_TRUE(screen.Enabled(ControlId{Control::mTotalRegister, 0}));  // no sale started
             EXPECT_EQ(Entry(), key == 17 ? "" : r.entry);  // Change Price empties it in every case
@@ -315,33 +316,33 @@ TEST_F(ModesTest, ManagerWithTheModeRight) {
 
 TEST_F(ModesTest, SalesEntry) {
     // From the price checker, no lines: a new sale in the sales mode.
-    gSale.gMode = RegisterMode::PriceChecker;
-    gSale.gStockCount = true;
-    gSale.gSaleReference = "REF";
+    TestSale().gMode = RegisterMode::PriceChecker;
+    TestSale().gStockCount = true;
+    TestSale().gSaleReference = "REF";
     screen.Show(kCountLabel, true);
     Mode_Process(1);
-    EXPECT_EQ(gSale.gMode, RegisterMode::Sales);
-    EXPECT_FALSE(gSale.gStockCount);
-    EXPECT_EQ(gSale.gSaleReference, "");  // the sale was started
+    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
+    EXPECT_FALSE(TestSale().gStockCount);
+    EXPECT_EQ(TestSale().gSaleReference, "");  // the sale was started
     EXPECT_FALSE(screen.Visible(kCountLabel));
     EXPECT_TRUE(screen.Visible(kGridCell));
     EXPECT_EQ(ModeBox(), "Mode: Sales");
     EXPECT_EQ(MessageLine(), "");
 
     // In training a sale with lines is dropped.
-    gSale.gMode = RegisterMode::Training;
+    TestSale().gMode = RegisterMode::Training;
     OneLine();
     Mode_Process(1);
-    EXPECT_EQ(gSale.gMode, RegisterMode::Sales);
-    EXPECT_EQ(gSale.gItemCount, 0);
+    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
+    EXPECT_EQ(TestSale().gItemCount, 0);
 
     // Outside training the lines stay and nothing is said.
     OneLine();
-    gSale.gMode = RegisterMode::PriceChecker;
+    TestSale().gMode = RegisterMode::PriceChecker;
     screen.SetText(kMessageLine, "earlier");
     Mode_Process(1);
-    EXPECT_EQ(gSale.gMode, RegisterMode::PriceChecker);
-    EXPECT_EQ(gSale.gItemCount, 1);
+    EXPECT_EQ(TestSale().gMode, RegisterMode::PriceChecker);
+    EXPECT_EQ(TestSale().gItemCount, 1);
     EXPECT_EQ(MessageLine(), "earlier");
 }
 
@@ -352,8 +353,8 @@ TEST_F(ModesTest, PurchaseKeys) {
     };
     for (const Case& c : {Case{3, true}, Case{4, false}}) {
         SCOPED_TRACE(c.key);
-        gSale.gMode = RegisterMode::Sales;
-        gSale.gPurchaseIsOrder = !c.isOrder;
+        TestSale().gMode = RegisterMode::Sales;
+        TestSale().gPurchaseIsOrder = !c.isOrder;
         modeKeys.calls.clear();
 
         // No vendors: refused, the mode box refreshed.
@@ -361,16 +362,16 @@ TEST_F(ModesTest, PurchaseKeys) {
         Type("55");
         Mode_Process(c.key);
         EXPECT_EQ(MessageLine(), "No Vendor Information Available");
-        EXPECT_EQ(gSale.gMode, RegisterMode::Sales);
-        EXPECT_EQ(gSale.gPurchaseIsOrder, !c.isOrder);
+        EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
+        EXPECT_EQ(TestSale().gPurchaseIsOrder, !c.isOrder);
         EXPECT_FALSE(Called("Purchase_Start"));
         EXPECT_EQ(ModeBox(), "Mode: Sales");
         EXPECT_EQ(Entry(), "");
 
         gData.gVendorCount = 12;
         Mode_Process(c.key);
-        EXPECT_EQ(gSale.gMode, RegisterMode::Purchase);
-        EXPECT_EQ(gSale.gPurchaseIsOrder, c.isOrder);
+        EXPECT_EQ(TestSale().gMode, RegisterMode::Purchase);
+        EXPECT_EQ(TestSale().gPurchaseIsOrder, c.isOrder);
         EXPECT_TRUE(Called("Purchase_Start"));
         EXPECT_EQ(ModeBox(), "Mode: Purchase");
     }
@@ -385,14 +386,14 @@ TEST_F(ModesTest, NewClientNeedsAClientToCopy) {
     EXPECT_EQ(Entry(), "");
     EXPECT_FALSE(Called("EntryForm_Show(18)"));
 
-    gSale.gItemCount = 0;
+    TestSale().gItemCount = 0;
     gData.gNewClientRecNo = 4;  // a new client is not one to copy
     Mode_Process(5);
     EXPECT_EQ(MessageLine(), "Begin by selecting a client to duplicate");
 
     gData.gClientRecNo = 7;
     Mode_Process(5);
-    EXPECT_EQ(gSale.gSearchKind, EntryPage::NewClient);
+    EXPECT_EQ(TestSale().gSearchKind, EntryPage::NewClient);
     EXPECT_EQ(modeKeys.calls, (std::vector<std::string>{"EntryForm_Show(18)"}));
     EXPECT_EQ(ModeBox(), "Mode: Sales");
 }
@@ -400,7 +401,7 @@ TEST_F(ModesTest, NewClientNeedsAClientToCopy) {
 TEST_F(ModesTest, NewProduct) {
     Type("55");
     Mode_Process(13);
-    EXPECT_EQ(gSale.gSearchKind, EntryPage::NewProduct);
+    EXPECT_EQ(TestSale().gSearchKind, EntryPage::NewProduct);
     EXPECT_EQ(modeKeys.calls, (std::vector<std::string>{"EntryForm_Show(19)"}));
     EXPECT_EQ(Entry(), "");
 }
@@ -420,8 +421,8 @@ TEST_F(ModesTest, StockAdjustmentKeys) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.key) + " in mode " + RegisterMode_Name(c.mode));
-        gSale.gMode = c.mode;
-        gSale.gAdjustmentDirection = 7;
+        TestSale().gMode = c.mode;
+        TestSale().gAdjustmentDirection = 7;
         modeKeys.calls.clear();
         screen.SetText(kModeBox, "");
         Type("2");
@@ -429,7 +430,7 @@ TEST_F(ModesTest, StockAdjustmentKeys) {
         Mode_Process(c.key);
 
         EXPECT_EQ(modeKeys.calls, (std::vector<std::string>{c.call}));
-        EXPECT_EQ(gSale.gAdjustmentDirection, c.direction);
+        EXPECT_EQ(TestSale().gAdjustmentDirection, c.direction);
         EXPECT_EQ(Entry(), "");
         EXPECT_FALSE(ModeBox().empty());
     }
@@ -439,17 +440,17 @@ TEST_F(ModesTest, SetStockToZero) {
     Type("222");
     Mode_Process(12);
     EXPECT_EQ(modeKeys.calls, (std::vector<std::string>{"CommandFile_Create"}));
-    EXPECT_EQ(gSale.gMode, RegisterMode::Sales);
+    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
 }
 
 TEST_F(ModesTest, CountStockTwiceEntersAndLeavesCounting) {
     gSettings.gHomeMode = RegisterMode::PriceChecker;
-    Receipt_Show(gSale);
+    Receipt_Show(TestSale());
 
     Type("222");
     Mode_Process(16);
-    EXPECT_EQ(gSale.gMode, RegisterMode::StockCount);
-    EXPECT_TRUE(gSale.gStockCount);
+    EXPECT_EQ(TestSale().gMode, RegisterMode::StockCount);
+    EXPECT_TRUE(TestSale().gStockCount);
     EXPECT_TRUE(screen.Visible(kCountLabel));
     EXPECT_FALSE(screen.Visible(kGridCell));
     EXPECT_EQ(MessageLine(), "Inventory Count Enabled");
@@ -459,8 +460,8 @@ TEST_F(ModesTest, CountStockTwiceEntersAndLeavesCounting) {
 
     Type("222");
     Mode_Process(16);
-    EXPECT_EQ(gSale.gMode, RegisterMode::PriceChecker);  // the home mode
-    EXPECT_FALSE(gSale.gStockCount);
+    EXPECT_EQ(TestSale().gMode, RegisterMode::PriceChecker);  // the home mode
+    EXPECT_FALSE(TestSale().gStockCount);
     EXPECT_FALSE(screen.Visible(kCountLabel));
     EXPECT_TRUE(screen.Visible(kGridCell));
     EXPECT_EQ(MessageLine(), "Inventory Count Disabled");
@@ -470,14 +471,14 @@ TEST_F(ModesTest, CountStockTwiceEntersAndLeavesCounting) {
 }
 
 TEST_F(ModesTest, ChangePriceTwiceEntersAndLeavesPriceChange) {
-    Receipt_Show(gSale);
-    gSale.gOnlineProduct = "00001234";
+    Receipt_Show(TestSale());
+    TestSale().gOnlineProduct = "00001234";
 
     Type("222");
     Mode_Process(17);
-    EXPECT_EQ(gSale.gMode, RegisterMode::ChangePrice);
-    EXPECT_EQ(gSale.gOnlineProduct, "");
-    EXPECT_TRUE(gSale.gStockCount);  // the price-change panel blocks what counting blocks
+    EXPECT_EQ(TestSale().gMode, RegisterMode::ChangePrice);
+    EXPECT_EQ(TestSale().gOnlineProduct, "");
+    EXPECT_TRUE(TestSale().gStockCount);  // the price-change panel blocks what counting blocks
     EXPECT_TRUE(screen.Visible(kCountLabel));
     EXPECT_FALSE(screen.Visible(kGridCell));
     EXPECT_EQ(MessageLine(), "Begin by Scanning/Inputting Product");
@@ -485,12 +486,12 @@ TEST_F(ModesTest, ChangePriceTwiceEntersAndLeavesPriceChange) {
     EXPECT_EQ(ModeBox(), "Mode: Change Price");
     EXPECT_EQ(Entry(), "");
 
-    gSale.gOnlineProduct = "00001234";
+    TestSale().gOnlineProduct = "00001234";
     Type("222");
     Mode_Process(17);
-    EXPECT_EQ(gSale.gMode, RegisterMode::Sales);
-    EXPECT_EQ(gSale.gOnlineProduct, "");
-    EXPECT_FALSE(gSale.gStockCount);
+    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
+    EXPECT_EQ(TestSale().gOnlineProduct, "");
+    EXPECT_FALSE(TestSale().gStockCount);
     EXPECT_FALSE(screen.Visible(kCountLabel));
     EXPECT_TRUE(screen.Visible(kGridCell));
     EXPECT_EQ(MessageLine(), "Price Change Deactivated");
@@ -513,20 +514,20 @@ TEST_F(ModesTest, TheHandedSaleDecidesTheRefusalAndTheModeBox) {
         EXPECT_EQ(MessageLine(), "Operation Not Allowed in Mid Sale");
         EXPECT_EQ(ModeBox(), "before");
         EXPECT_EQ(held.gMode, RegisterMode::Sales);
-        EXPECT_EQ(gSale.gMode, RegisterMode::Sales);
+        EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
     }
 
     held.gMode = RegisterMode::Training;
     Mode_Display(held);
     EXPECT_EQ(ModeBox(), "Mode: Training");
-    EXPECT_EQ(gSale.gMode, RegisterMode::Sales);
+    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
 }
 
 TEST_F(ModesTest, PriceChecker) {
-    gSale.gSaleReference = "REF";
+    TestSale().gSaleReference = "REF";
     Mode_Process(20);
-    EXPECT_EQ(gSale.gMode, RegisterMode::PriceChecker);  // kept through the sale start
-    EXPECT_EQ(gSale.gSaleReference, "");
+    EXPECT_EQ(TestSale().gMode, RegisterMode::PriceChecker);  // kept through the sale start
+    EXPECT_EQ(TestSale().gSaleReference, "");
     EXPECT_EQ(ModeBox(), "Mode: Price Checker");
 }
 
@@ -544,7 +545,7 @@ TEST_F(ModesTest, OrderKeys) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.key) + " client " + std::to_string(c.client) + "/" + std::to_string(c.newClient));
-        gSale = SaleState{};
+        TestSale() = SaleState{};
         gData.gClientRecNo = c.client;
         gData.gNewClientRecNo = c.newClient;
         modeKeys.calls.clear();
@@ -556,25 +557,25 @@ TEST_F(ModesTest, OrderKeys) {
         EXPECT_EQ(Entry(), "");
         if (!c.orderKind) {
             EXPECT_EQ(MessageLine(), "Must Begin by Indicating a Client First");
-            EXPECT_EQ(gSale.gSearchKind, EntryPage::None);
+            EXPECT_EQ(TestSale().gSearchKind, EntryPage::None);
             EXPECT_TRUE(modeKeys.calls.empty());
             continue;
         }
-        EXPECT_EQ(gSale.gSearchKind, EntryPage::Order);
-        EXPECT_EQ(gSale.gOrderKind, c.orderKind);
-        for (int k = 1; k <= 3; ++k) EXPECT_EQ(gSale.gTaxExempt[k], c.exempt) << k;
+        EXPECT_EQ(TestSale().gSearchKind, EntryPage::Order);
+        EXPECT_EQ(TestSale().gOrderKind, c.orderKind);
+        for (int k = 1; k <= 3; ++k) EXPECT_EQ(TestSale().gTaxExempt[k], c.exempt) << k;
         EXPECT_EQ(modeKeys.calls, (std::vector<std::string>{"EntryForm_Show(12)"}));
         EXPECT_EQ(MessageLine(), "");
     }
 }
 
 TEST_F(ModesTest, TrainingEntersWithAManagerAndLeavesWithoutOne) {
-    gSale.gSaleReference = "REF";
+    TestSale().gSaleReference = "REF";
     screen.SetText(kMessageLine, "earlier");
     Type("222");
     Mode_Process(24);
-    EXPECT_EQ(gSale.gMode, RegisterMode::Training);
-    EXPECT_EQ(gSale.gSaleReference, "");
+    EXPECT_EQ(TestSale().gMode, RegisterMode::Training);
+    EXPECT_EQ(TestSale().gSaleReference, "");
     EXPECT_EQ(MessageLine(), "");
     EXPECT_EQ(ModeBox(), "Mode: Training");
 
@@ -582,8 +583,8 @@ TEST_F(ModesTest, TrainingEntersWithAManagerAndLeavesWithoutOne) {
     OneLine();
     Type("");
     Mode_Process(24);
-    EXPECT_EQ(gSale.gMode, RegisterMode::Sales);
-    EXPECT_EQ(gSale.gItemCount, 0);
+    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
+    EXPECT_EQ(TestSale().gItemCount, 0);
     EXPECT_EQ(ModeBox(), "Mode: Sales");
 }
 
@@ -598,7 +599,7 @@ protected:
         // Tax 1 5 %, tax 2 9.975 % on the price with tax 1, no tax 3.
         gSettings.gTaxDefaultRate = {5, 9.975, 0};
         gSettings.gTax2IncludesTax1 = true;
-        gSale.gTaxRate = {0, 5, 9.975, 0};
+        TestSale().gTaxRate = {0, 5, 9.975, 0};
         // Product 1 is taxable by taxes 1 and 2, product 2 (priced for two units) by tax 1 only.
         const std::vector<std::string> records = {
             Fixed(273, {{1, "00000001"}, {12, "A100"}, {60, "Lamp"}, {90, "110"}, {100, "10.00"}, {175, "1"}}),
@@ -608,7 +609,7 @@ protected:
         Parse_FileProduct();
         ASSERT_EQ(gData.gProductCount, 2);
         AttachClient();
-        Receipt_Show(gSale);
+        Receipt_Show(TestSale());
     }
 
     // The sale's client (the client key's work).
@@ -616,10 +617,10 @@ protected:
 
     // A scanned code: the product found and added.
     void Scan(const std::string& code, double quantity = 1) {
-        gSale.gQuantity = quantity;
+        TestSale().gQuantity = quantity;
         const std::optional<ProductMatch> found = Product_Find(code);
         ASSERT_TRUE(found && found->recNo != 0) << code;
-        CurrentSale().Add(*found, Line_PendingRequest(gSale, gData, LineKind::Product));
+        CurrentSale().Add(*found, Line_PendingRequest(TestSale(), gData, LineKind::Product));
     }
     static std::string Cents(Money m) { return m.Format("#0.0000"); }
     std::string TotalCell() const { return screen.Text(ControlId{Control::Rt_Total, 0}); }
@@ -627,80 +628,80 @@ protected:
 
 TEST_F(WholeSaleTest, SaleWithAReturnAndADiscountToTheCent) {
     Scan("A100");
-    ASSERT_EQ(gSale.gItemCount, 1);
+    ASSERT_EQ(TestSale().gItemCount, 1);
     // 10.00; tax 1 0.50; tax 2 on 10.50 = 1.047375 -> 1.05.
-    EXPECT_EQ(Cents(gSale.gTotal), "11.5500");
+    EXPECT_EQ(Cents(TestSale().gTotal), "11.5500");
     EXPECT_EQ(TotalCell(), "$11.55");
 
     Scan("B200", 3);  // 1.99 x 3 / 2 = 2.985 -> 2.99
-    gSale.gReturnMode = true;
+    TestSale().gReturnMode = true;
     Scan("A100");  // returned: -10.00
-    gSale.gReturnMode = false;
-    ASSERT_EQ(gSale.gItemCount, 3);
-    EXPECT_EQ(gSale.gLines[1].taxFlags, "tt ");
-    EXPECT_EQ(gSale.gLines[2].taxFlags, "tn ");
-    EXPECT_EQ(Cents(gSale.gLines[2].extension), "2.9900");
-    EXPECT_EQ(Cents(gSale.gLines[3].extension), "-10.0000");
+    TestSale().gReturnMode = false;
+    ASSERT_EQ(TestSale().gItemCount, 3);
+    EXPECT_EQ(TestSale().gLines[1].taxFlags, "tt ");
+    EXPECT_EQ(TestSale().gLines[2].taxFlags, "tn ");
+    EXPECT_EQ(Cents(TestSale().gLines[2].extension), "2.9900");
+    EXPECT_EQ(Cents(TestSale().gLines[3].extension), "-10.0000");
     // Tax-1 base 10.00 + 2.99 - 10.00 = 2.99 -> 0.1495 -> 0.15.
     // Tax-2 base 10.00 + 0.50 = 10.50, then - 10.00 - 0.50 = 0.00.
-    EXPECT_EQ(Cents(gSale.gSubtotal), "2.9900");
-    EXPECT_EQ(Cents(gSale.gTax1), "0.1500");
-    EXPECT_EQ(Cents(gSale.gTax2), "0.0000");
-    EXPECT_EQ(Cents(gSale.gTotal), "3.1400");
+    EXPECT_EQ(Cents(TestSale().gSubtotal), "2.9900");
+    EXPECT_EQ(Cents(TestSale().gTax1), "0.1500");
+    EXPECT_EQ(Cents(TestSale().gTax2), "0.0000");
+    EXPECT_EQ(Cents(TestSale().gTotal), "3.1400");
     EXPECT_EQ(TotalCell(), "$3.14");
 
     // A discount of 1.00 on mixed tax flags lowers the total only.
-    gSale.gSaleDiscount = Money::FromUnits(1);
+    TestSale().gSaleDiscount = Money::FromUnits(1);
     ASSERT_TRUE(Totals_Update());
     Discount_Display();
-    EXPECT_EQ(Cents(gSale.gTax1), "0.1500");
-    EXPECT_EQ(Cents(gSale.gTotal), "2.1400");
-    EXPECT_EQ(gSale.gLines[3].note, "Total Discount -$1.00");
+    EXPECT_EQ(Cents(TestSale().gTax1), "0.1500");
+    EXPECT_EQ(Cents(TestSale().gTotal), "2.1400");
+    EXPECT_EQ(TestSale().gLines[3].note, "Total Discount -$1.00");
     EXPECT_EQ(MessageLine(), "Discount Applied -$1.00");
 
     // The sale holds lines: no mode key changes anything now.
     Type("222");
     Mode_Process(24);
     EXPECT_EQ(MessageLine(), "Operation Not Allowed in Mid Sale");
-    EXPECT_EQ(gSale.gMode, RegisterMode::Sales);
-    EXPECT_EQ(gSale.gItemCount, 3);
-    EXPECT_EQ(Cents(gSale.gTotal), "2.1400");
+    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
+    EXPECT_EQ(TestSale().gItemCount, 3);
+    EXPECT_EQ(Cents(TestSale().gTotal), "2.1400");
 }
 
 TEST_F(WholeSaleTest, ModesDecideWhatAScanDoes) {
     // Price checker: a scan shows the price and adds no line.
     Mode_Process(20);
-    ASSERT_EQ(gSale.gMode, RegisterMode::PriceChecker);
+    ASSERT_EQ(TestSale().gMode, RegisterMode::PriceChecker);
     Scan("A100");
-    EXPECT_EQ(gSale.gItemCount, 0);
-    EXPECT_EQ(Cents(gSale.gTotal), "0.0000");
+    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_EQ(Cents(TestSale().gTotal), "0.0000");
 
     // Back to sales: the same scan sells.
     Mode_Process(1);
-    ASSERT_EQ(gSale.gMode, RegisterMode::Sales);
+    ASSERT_EQ(TestSale().gMode, RegisterMode::Sales);
     AttachClient();
     Scan("A100");
-    EXPECT_EQ(gSale.gItemCount, 1);
-    EXPECT_EQ(Cents(gSale.gTotal), "11.5500");
+    EXPECT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(Cents(TestSale().gTotal), "11.5500");
 
     // Sales Entry with lines outside training leaves the sale alone.
     Mode_Process(1);
-    EXPECT_EQ(gSale.gItemCount, 1);
+    EXPECT_EQ(TestSale().gItemCount, 1);
 
     // Training: entered on an empty sale with a manager's code, sells as
     // usual, and leaving it drops the sale.
-    gSale.gItemCount = 0;
+    TestSale().gItemCount = 0;
     Type("222");
     Mode_Process(24);
-    ASSERT_EQ(gSale.gMode, RegisterMode::Training);
+    ASSERT_EQ(TestSale().gMode, RegisterMode::Training);
     AttachClient();
     Scan("B200", 3);
-    EXPECT_EQ(gSale.gItemCount, 1);
-    EXPECT_EQ(Cents(gSale.gTotal), "3.1400");  // 2.99 + 0.1495 -> 0.15
+    EXPECT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(Cents(TestSale().gTotal), "3.1400");  // 2.99 + 0.1495 -> 0.15
     Mode_Process(24);
-    EXPECT_EQ(gSale.gMode, RegisterMode::Sales);
-    EXPECT_EQ(gSale.gItemCount, 0);
-    EXPECT_EQ(Cents(gSale.gTotal), "0.0000");
+    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
+    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_EQ(Cents(TestSale().gTotal), "0.0000");
 }
 
 }  // namespace

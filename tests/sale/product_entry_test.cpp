@@ -28,6 +28,7 @@
 #include "sale/sale.h"
 #include "sale/totals.h"
 #include "screen/receipt_grid.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -129,8 +130,8 @@ protected:
 
     // An empty sale in Sales mode with the default client attached and no taxes.
     void FreshSale() {
-        gSale = SaleState{};
-        gSale.gMode = RegisterMode::Sales;
+        TestSale() = SaleState{};
+        TestSale().gMode = RegisterMode::Sales;
         gData.gClientRecNo = 1;
         gData.gNewClientRecNo = 0;
         gData.gManualPrice = false;
@@ -151,19 +152,19 @@ protected:
     // A code scanned or typed: looked up (a bar code may carry its price),
     // then added as a product line.
     void Scan(const std::string& code) {
-        const ProductCode scanned = Product_SplitPriceCode(gSale.gCaseLetter + code);
+        const ProductCode scanned = Product_SplitPriceCode(TestSale().gCaseLetter + code);
         const std::optional<ProductMatch> found = Product_Find(scanned.key);
         if (scanned.price) {
             gData.gManualPrice = found.has_value();
             gData.gManualPriceValue = found ? *scanned.price : Money();
         }
         ASSERT_TRUE(found && found->recNo != 0) << code;
-        CurrentSale().Add(*found, Line_PendingRequest(gSale, gData, LineKind::Product));
+        CurrentSale().Add(*found, Line_PendingRequest(TestSale(), gData, LineKind::Product));
     }
 
     // A line placed straight into the sale.
     void PlaceLine(const std::string& product, double quantity, Money unitPrice, const std::string& taxFlags = "   ") {
-        SaleState& s = gSale;
+        SaleState& s = TestSale();
         const int n = ++s.gItemCount;
         s.gLines[n].product = product;
         s.gLines[n].key = "K" + product;
@@ -191,13 +192,13 @@ TEST_F(ProductEntryTest, AScannedProductBecomesALineFromItsRecord) {
     hose.taxes = "101";
     hose.department = "HOME";
     Store({hose});
-    gSale.gTaxRate = {0, 5, 0, 8};  // tax 2 at 0: its flag is a blank
-    gSale.gQuantity = 2;
+    TestSale().gTaxRate = {0, 5, 0, 8};  // tax 2 at 0: its flag is a blank
+    TestSale().gQuantity = 2;
     screen.Show(ControlId{Control::Greeting, 0}, true);
 
     Scan("HOSE");
 
-    const SaleState& s = gSale;
+    const SaleState& s = TestSale();
     ASSERT_EQ(s.gItemCount, 1);
     EXPECT_EQ(s.gLines[1].product, "1001");
     EXPECT_EQ(s.gLines[1].key, "HOSE");
@@ -239,9 +240,9 @@ TEST_F(ProductEntryTest, TaxFlagsFollowTheRatesAndTheRecordsColumns) {
         Item i = Simple("1001", "A", "1.00");
         i.taxes = c.taxes;
         Store({i});
-        gSale.gTaxRate = c.rates;
+        TestSale().gTaxRate = c.rates;
         Scan("A");
-        EXPECT_EQ(gSale.gLines[1].taxFlags, c.flags);
+        EXPECT_EQ(TestSale().gLines[1].taxFlags, c.flags);
     }
 }
 
@@ -293,13 +294,13 @@ TEST_F(ProductEntryTest, QuantitiesPriceUnitsAndExtensionsToTheCent) {
         SCOPED_TRACE(c.name);
         FreshSale();
         Store({Simple("1001", "A", c.price, c.units)});
-        gSale.gMode = c.mode;
-        gSale.gPurchaseVendor = "V1";
-        gSale.gReturnMode = c.modifier == kReturn;
-        gSale.gExchangeMode = c.modifier == kExchange;
-        gSale.gQuantity = c.typed;
+        TestSale().gMode = c.mode;
+        TestSale().gPurchaseVendor = "V1";
+        TestSale().gReturnMode = c.modifier == kReturn;
+        TestSale().gExchangeMode = c.modifier == kExchange;
+        TestSale().gQuantity = c.typed;
         Scan("A");
-        const SaleState& s = gSale;
+        const SaleState& s = TestSale();
         ASSERT_EQ(s.gItemCount, 1);
         EXPECT_DOUBLE_EQ(s.gLines[1].quantity, c.quantity);
         EXPECT_EQ(s.gLines[1].listPrice.TextDisplay(), c.list);
@@ -324,31 +325,31 @@ TEST_F(ProductEntryTest, ThePriceComesFromTheClientsPriceLevel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         FreshSale();
-        gSale.gClientPriceLevel = static_cast<std::int16_t>(c.level);
+        TestSale().gClientPriceLevel = static_cast<std::int16_t>(c.level);
         Scan("A");
-        EXPECT_EQ(Cents(gSale.gLines[1].unitPrice), c.price);
-        EXPECT_EQ(Cents(gSale.gLines[1].extension), c.price);
-        EXPECT_EQ(gSale.gLines[1].note, c.note);
-        EXPECT_FALSE(gSale.gLines[1].hasNote);
+        EXPECT_EQ(Cents(TestSale().gLines[1].unitPrice), c.price);
+        EXPECT_EQ(Cents(TestSale().gLines[1].extension), c.price);
+        EXPECT_EQ(TestSale().gLines[1].note, c.note);
+        EXPECT_FALSE(TestSale().gLines[1].hasNote);
     }
     // The list price is the level's price as the file gives it.
-    EXPECT_EQ(gSale.gLines[1].listPrice.Text(), "12.5");
+    EXPECT_EQ(TestSale().gLines[1].listPrice.Text(), "12.5");
     FreshSale();
-    gSale.gClientPriceLevel = 3;
+    TestSale().gClientPriceLevel = 3;
     Scan("A");
-    EXPECT_EQ(gSale.gLines[1].listPrice.Text(), "10.255");
+    EXPECT_EQ(TestSale().gLines[1].listPrice.Text(), "10.255");
 }
 
 TEST_F(ProductEntryTest, AManualPriceIsUsedOnceWithTheListPriceKept) {
     Store({Simple("1001", "A", "12.50")});
-    gSale.gClientPriceLevel = 2;  // a manual price wins over the level
+    TestSale().gClientPriceLevel = 2;  // a manual price wins over the level
     gData.gManualPrice = true;
     gData.gManualPriceValue = Money::FromRaw(99950);  // 9.995
-    gSale.gQuantity = 2;
+    TestSale().gQuantity = 2;
     Scan("A");
     Scan("A");
 
-    const SaleState& s = gSale;
+    const SaleState& s = TestSale();
     ASSERT_EQ(s.gItemCount, 2);
     EXPECT_EQ(Cents(s.gLines[1].unitPrice), "10.00");
     EXPECT_EQ(Cents(s.gLines[1].listPrice), "12.50");
@@ -372,10 +373,10 @@ TEST_F(ProductEntryTest, APriceEmbeddedInTheBarCodeSellsTheProductAtThatPrice) {
     Store({Simple("1001", "12345", "3.00")});
 
     Scan("21234500257");
-    gSale.gReturnMode = true;
+    TestSale().gReturnMode = true;
     Scan("21234500199");
 
-    const SaleState& s = gSale;
+    const SaleState& s = TestSale();
     ASSERT_EQ(s.gItemCount, 2);
     EXPECT_EQ(s.gLines[1].key, "12345");
     EXPECT_EQ(Cents(s.gLines[1].unitPrice), "2.57");
@@ -389,34 +390,34 @@ TEST_F(ProductEntryTest, APriceEmbeddedInTheBarCodeSellsTheProductAtThatPrice) {
 TEST_F(ProductEntryTest, TheKitComponentFlagIsSetOnEveryNewLine) {
     Store({Simple("1001", "A", "1.00")});
     // A stale flag in the slot of the next line must not stick to it.
-    gSale.gLines[1].kitComponent = true;
+    TestSale().gLines[1].kitComponent = true;
     Scan("A");
-    EXPECT_FALSE(gSale.gLines[1].kitComponent);
+    EXPECT_FALSE(TestSale().gLines[1].kitComponent);
     // Kit expansion marks the line it asks for.
-    LineRequest component = Line_PendingRequest(gSale, gData, LineKind::Product);
+    LineRequest component = Line_PendingRequest(TestSale(), gData, LineKind::Product);
     component.kitComponent = true;
     CurrentSale().Add(Product_Find("A").value(), component);
-    EXPECT_TRUE(gSale.gLines[2].kitComponent);
+    EXPECT_TRUE(TestSale().gLines[2].kitComponent);
     Scan("A");
-    EXPECT_FALSE(gSale.gLines[3].kitComponent);
+    EXPECT_FALSE(TestSale().gLines[3].kitComponent);
 }
 
 TEST_F(ProductEntryTest, AProductKnownOnlyAsEnteredAtThisRegisterAddsNoLine) {
     Store({Simple("1001", "A", "1.00")});
     // What Product_Find gives for such a product.
-    CurrentSale().Add(ProductMatch{0, 2, {}}, Line_PendingRequest(gSale, gData, LineKind::Product));
-    EXPECT_EQ(gSale.gItemCount, 0);
+    CurrentSale().Add(ProductMatch{0, 2, {}}, Line_PendingRequest(TestSale(), gData, LineKind::Product));
+    EXPECT_EQ(TestSale().gItemCount, 0);
     EXPECT_EQ(MessageLine(), "Not Found");
 }
 
 TEST_F(ProductEntryTest, TheGridFollowsTheNewestLine) {
     Store({Simple("1001", "A", "1.00")});
     for (int i = 1; i <= 7; ++i) Scan("A");
-    EXPECT_EQ(gSale.gTopLine, 1);
+    EXPECT_EQ(TestSale().gTopLine, 1);
     Scan("A");
-    EXPECT_EQ(gSale.gTopLine, 2);
+    EXPECT_EQ(TestSale().gTopLine, 2);
     EXPECT_EQ(screen.Text(ControlId{Control::Rt_Number, 7}), "8");
-    EXPECT_EQ(Cents(gSale.gTotal), "8.00");
+    EXPECT_EQ(Cents(TestSale().gTotal), "8.00");
 }
 
 // ---- voids ----------------------------------------------------------------------------------
@@ -428,9 +429,9 @@ TEST_F(ProductEntryTest, AProductIsVoidedOncePerSale) {
     Scan("B");
 
     // Sold on two lines: the first void is accepted.
-    gSale.gVoidMode = true;
+    TestSale().gVoidMode = true;
     Scan("A");
-    const SaleState& s = gSale;
+    const SaleState& s = TestSale();
     ASSERT_EQ(s.gItemCount, 4);
     EXPECT_EQ(s.gLines[4].quantity, -1);
     EXPECT_EQ(Cents(s.gLines[4].extension), "-2.00");
@@ -445,8 +446,8 @@ TEST_F(ProductEntryTest, AProductIsVoidedOncePerSale) {
     };
     for (const Case& c : {Case{"voided before", "A"}, Case{"never sold", "C"}}) {
         SCOPED_TRACE(c.name);
-        gSale.gVoidMode = true;
-        gSale.gQuantity = 1;
+        TestSale().gVoidMode = true;
+        TestSale().gQuantity = 1;
         Scan(c.code);
         EXPECT_EQ(s.gItemCount, 4);
         EXPECT_EQ(s.gCheckResult, 0);
@@ -456,8 +457,8 @@ TEST_F(ProductEntryTest, AProductIsVoidedOncePerSale) {
     }
 
     // A void of 2: the typed quantity, negated.
-    gSale.gVoidMode = true;
-    gSale.gQuantity = 2;
+    TestSale().gVoidMode = true;
+    TestSale().gQuantity = 2;
     Scan("B");
     ASSERT_EQ(s.gItemCount, 5);
     EXPECT_EQ(s.gLines[5].quantity, -2);
@@ -467,10 +468,10 @@ TEST_F(ProductEntryTest, AProductIsVoidedOncePerSale) {
 
 TEST_F(ProductEntryTest, AVoidOnAnEmptySaleDoesNothing) {
     Store({Simple("1001", "A", "2.00")});
-    gSale.gVoidMode = true;
+    TestSale().gVoidMode = true;
     Scan("A");
-    EXPECT_EQ(gSale.gItemCount, 0);
-    EXPECT_TRUE(gSale.gVoidMode);
+    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_TRUE(TestSale().gVoidMode);
 }
 
 // ---- department keys ------------------------------------------------------------------------
@@ -481,7 +482,7 @@ TEST_F(ProductEntryTest, ProductKindDepartmentKeysSellTheirTarget) {
     gSettings.Departments[27] = DepartmentKey{"27", "Hats", "", "P", "HAT"};
     Department_Process(27);
 
-    const SaleState& s = gSale;
+    const SaleState& s = TestSale();
     ASSERT_EQ(s.gItemCount, 1);
     EXPECT_EQ(s.gLineKind, "P");
     EXPECT_EQ(s.gLines[1].product, "2002");
@@ -490,7 +491,7 @@ TEST_F(ProductEntryTest, ProductKindDepartmentKeysSellTheirTarget) {
     EXPECT_EQ(keys.EntryCalls(), (Calls{"Kit_Processing(HAT)"}));
 
     // The case letter goes in front of the target and is used up.
-    gSale.gCaseLetter = "a";
+    TestSale().gCaseLetter = "a";
     Department_Process(27);
     ASSERT_EQ(s.gItemCount, 2);
     EXPECT_EQ(s.gLines[2].product, "2001");
@@ -511,7 +512,7 @@ TEST_F(ProductEntryTest, PriceKindDepartmentKeysSellAtTheTypedPrice) {
     misc.taxes = "100";
     Store({misc});
     gSettings.Departments[5] = DepartmentKey{"5", "Misc", "", "D", "MISC"};
-    gSale.gTaxRate = {0, 5, 0, 0};
+    TestSale().gTaxRate = {0, 5, 0, 0};
 
     struct Case {
         const char* name;
@@ -530,11 +531,11 @@ TEST_F(ProductEntryTest, PriceKindDepartmentKeysSellAtTheTypedPrice) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FreshSale();
-        gSale.gTaxRate = {0, 5, 0, 0};
+        TestSale().gTaxRate = {0, 5, 0, 0};
         screen.SetText(kMessageLine, "");
         Type(c.typed);
         Department_Process(5);
-        const SaleState& s = gSale;
+        const SaleState& s = TestSale();
         ASSERT_EQ(s.gItemCount, c.lines);
         EXPECT_EQ(MessageLine(), c.message);
         if (c.lines == 0) continue;
@@ -546,26 +547,26 @@ TEST_F(ProductEntryTest, PriceKindDepartmentKeysSellAtTheTypedPrice) {
     }
     // 7.25 + 5 %: 7.6125 -> tax 0.36.
     FreshSale();
-    gSale.gTaxRate = {0, 5, 0, 0};
+    TestSale().gTaxRate = {0, 5, 0, 0};
     Type("7.25");
     Department_Process(5);
-    EXPECT_EQ(Cents(gSale.gTax1), "0.36");
-    EXPECT_EQ(Cents(gSale.gTotal), "7.61");
+    EXPECT_EQ(Cents(TestSale().gTax1), "0.36");
+    EXPECT_EQ(Cents(TestSale().gTotal), "7.61");
 }
 
 TEST_F(ProductEntryTest, APriceKindKeyWhoseTargetIsMissingEndsTheLookups) {
     Store({Simple("3001", "MISC", "0")});
     gSettings.Departments[6] = DepartmentKey{"6", "Lost", "", "D", "LOST"};
-    gSale.gPriceSearch = true;
-    gSale.gStockSearch = true;
+    TestSale().gPriceSearch = true;
+    TestSale().gStockSearch = true;
     Type("5.00");
     Department_Process(6);
-    EXPECT_EQ(gSale.gItemCount, 0);
+    EXPECT_EQ(TestSale().gItemCount, 0);
     EXPECT_EQ(MessageLine(), "Not Found");
     EXPECT_EQ(TimedPanel(), "Not Found");
-    EXPECT_FALSE(gSale.gPriceSearch);
-    EXPECT_FALSE(gSale.gStockSearch);
-    EXPECT_EQ(gSale.gDepartmentPrice, "");
+    EXPECT_FALSE(TestSale().gPriceSearch);
+    EXPECT_FALSE(TestSale().gStockSearch);
+    EXPECT_EQ(TestSale().gDepartmentPrice, "");
 }
 
 // ---- products sold by weight ------------------------------------------------------------------
@@ -585,7 +586,7 @@ protected:
 
 TEST_F(ProductEntryWeightTest, TheWeightAddsTheProductThatAskedForIt) {
     Scan("APPLES");
-    const SaleState& s = gSale;
+    const SaleState& s = TestSale();
     EXPECT_EQ(s.gItemCount, 0);
     EXPECT_EQ(keys.EntryCalls(), (Calls{"Scale_Open"}));
     EXPECT_EQ(s.gScaleProductRecNo, ApplesRecord());
@@ -595,7 +596,7 @@ TEST_F(ProductEntryWeightTest, TheWeightAddsTheProductThatAskedForIt) {
     EXPECT_EQ(timers.Interval(TimerId::Scale), 10000);
 
     // Meanwhile the cashier checks the price of the bread.
-    gSale.gPriceSearch = true;
+    TestSale().gPriceSearch = true;
     Scan("BREAD");
     EXPECT_EQ(s.gItemCount, 0);
 
@@ -618,12 +619,12 @@ TEST_F(ProductEntryWeightTest, TheWeightAddsTheProductThatAskedForIt) {
 }
 
 TEST_F(ProductEntryWeightTest, AReturnedWeightIsNegative) {
-    gSale.gReturnMode = true;
+    TestSale().gReturnMode = true;
     Scan("APPLES");
     ASSERT_TRUE(CurrentSale().AddWeighed(0.5).Added());
     // 2.49 x -0.5 = -1.245: half a cent, away from zero in a sale.
-    EXPECT_EQ(gSale.gLines[1].quantity, -0.5);
-    EXPECT_EQ(Cents(gSale.gLines[1].extension), "-1.25");
+    EXPECT_EQ(TestSale().gLines[1].quantity, -0.5);
+    EXPECT_EQ(Cents(TestSale().gLines[1].extension), "-1.25");
 }
 
 TEST_F(ProductEntryWeightTest, AWeightOfZeroOrLessIsRefused) {
@@ -632,14 +633,14 @@ TEST_F(ProductEntryWeightTest, AWeightOfZeroOrLessIsRefused) {
         FreshSale();
         Scan("APPLES");
         EXPECT_FALSE(CurrentSale().AddWeighed(weight).Added());
-        EXPECT_EQ(gSale.gItemCount, 0);
+        EXPECT_EQ(TestSale().gItemCount, 0);
         EXPECT_EQ(MessageLine(), "Scale Is at Zero, Try Again");
         // The request is over: a late timer says nothing and a late weight adds nothing.
         screen.SetText(kMessageLine, "");
         timers.Tick(TimerId::Scale);
         EXPECT_EQ(MessageLine(), "");
         EXPECT_FALSE(CurrentSale().AddWeighed(1.0).Added());
-        EXPECT_EQ(gSale.gItemCount, 0);
+        EXPECT_EQ(TestSale().gItemCount, 0);
     }
 }
 
@@ -650,8 +651,8 @@ TEST_F(ProductEntryWeightTest, WithNoScalePortTheCashierIsTold) {
         keys.calls.clear();
         gSettings.gScalePort = static_cast<std::int16_t>(port);
         Scan("APPLES");
-        EXPECT_EQ(gSale.gItemCount, 0);
-        EXPECT_EQ(gSale.gScaleProductRecNo, 0);
+        EXPECT_EQ(TestSale().gItemCount, 0);
+        EXPECT_EQ(TestSale().gScaleProductRecNo, 0);
         EXPECT_EQ(MessageLine(), "Unable to Open Scale Communication Port");
         EXPECT_TRUE(keys.EntryCalls().empty());
     }
@@ -661,11 +662,11 @@ TEST_F(ProductEntryWeightTest, AWeightTheLineCannotHoldIsNotKeptForTheNextProduc
     Scan("APPLES");
     EXPECT_FALSE(CurrentSale().AddWeighed(0.123456789).Added());
     EXPECT_EQ(MessageLine(), "Invalid Entry");
-    EXPECT_EQ(gSale.gItemCount, 0);
-    EXPECT_EQ(gSale.gScaleProductRecNo, 0);
+    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_EQ(TestSale().gScaleProductRecNo, 0);
     Scan("BREAD");
-    ASSERT_EQ(gSale.gItemCount, 1);
-    EXPECT_EQ(gSale.gLines[1].quantity, 1);
+    ASSERT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().gLines[1].quantity, 1);
 }
 
 TEST_F(ProductEntryWeightTest, NoAnswerFromTheScaleWithin10Seconds) {
@@ -675,38 +676,38 @@ TEST_F(ProductEntryWeightTest, NoAnswerFromTheScaleWithin10Seconds) {
     EXPECT_EQ(MessageLine(), "Error: No Response from Scale");
     EXPECT_EQ(TimedPanel(), "Error: No Response from Scale");
     EXPECT_EQ(keys.EntryCalls(), (Calls{"Scale_Close"}));
-    EXPECT_EQ(gSale.gScaleProductRecNo, 0);
-    EXPECT_EQ(gSale.gScaleRequestCount, -1);
+    EXPECT_EQ(TestSale().gScaleProductRecNo, 0);
+    EXPECT_EQ(TestSale().gScaleRequestCount, -1);
     EXPECT_FALSE(timers.Running(TimerId::Scale));
     EXPECT_FALSE(CurrentSale().AddWeighed(1.0).Added());
     // The next product gets its usual quantity, not the 0 of the request.
     Scan("BREAD");
-    ASSERT_EQ(gSale.gItemCount, 1);
-    EXPECT_EQ(gSale.gLines[1].quantity, 1);
+    ASSERT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().gLines[1].quantity, 1);
 }
 
 TEST_F(ProductEntryWeightTest, ALineAddedMeanwhileEndsTheRequest) {
     Scan("APPLES");
-    gSale.gQuantity = 1;
+    TestSale().gQuantity = 1;
     Scan("BREAD");
-    EXPECT_EQ(gSale.gItemCount, 1);
-    EXPECT_EQ(gSale.gScaleProductRecNo, 0);
+    EXPECT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().gScaleProductRecNo, 0);
     screen.SetText(kMessageLine, "");
     timers.Tick(TimerId::Scale);
     EXPECT_EQ(MessageLine(), "");
     EXPECT_FALSE(CurrentSale().AddWeighed(1.0).Added());
-    EXPECT_EQ(gSale.gItemCount, 1);
+    EXPECT_EQ(TestSale().gItemCount, 1);
 }
 
 TEST_F(ProductEntryWeightTest, AVoidedWeighedProductSkipsTheScale) {
     Scan("APPLES");
     ASSERT_TRUE(CurrentSale().AddWeighed(2.0).Added());
     keys.calls.clear();
-    gSale.gVoidMode = true;
+    TestSale().gVoidMode = true;
     Scan("APPLES");
-    ASSERT_EQ(gSale.gItemCount, 2);
-    EXPECT_EQ(gSale.gLines[2].quantity, -1);
-    EXPECT_EQ(Cents(gSale.gLines[2].extension), "-2.49");
+    ASSERT_EQ(TestSale().gItemCount, 2);
+    EXPECT_EQ(TestSale().gLines[2].quantity, -1);
+    EXPECT_EQ(Cents(TestSale().gLines[2].extension), "-2.49");
     EXPECT_FALSE(keys.Called("Scale_Open"));
 }
 
@@ -717,19 +718,19 @@ TEST_F(ProductEntryWeightTest, ADepartmentPriceWaitsForTheWeight) {
     gSettings.Departments[3] = DepartmentKey{"3", "Deli", "", "D", "CHEESE"};
     Type("12.00");
     Department_Process(3);
-    EXPECT_EQ(gSale.gItemCount, 0);
-    EXPECT_EQ(gSale.gDepartmentPrice, "12.00");
+    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_EQ(TestSale().gDepartmentPrice, "12.00");
     Type("");  // the key emptied the entry box
     // A price check meanwhile looks up a product of its own.
-    gSale.gPriceSearch = true;
+    TestSale().gPriceSearch = true;
     Scan("BREAD");
 
     ASSERT_TRUE(CurrentSale().AddWeighed(0.375).Added());
-    ASSERT_EQ(gSale.gItemCount, 1);
-    EXPECT_EQ(Cents(gSale.gLines[1].unitPrice), "12.00");
-    EXPECT_EQ(gSale.gLines[1].note, "Department");
-    EXPECT_EQ(Cents(gSale.gLines[1].extension), "4.50");
-    EXPECT_EQ(gSale.gDepartmentPrice, "");
+    ASSERT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(Cents(TestSale().gLines[1].unitPrice), "12.00");
+    EXPECT_EQ(TestSale().gLines[1].note, "Department");
+    EXPECT_EQ(Cents(TestSale().gLines[1].extension), "4.50");
+    EXPECT_EQ(TestSale().gDepartmentPrice, "");
 }
 
 // ---- limits ---------------------------------------------------------------------------------
@@ -737,20 +738,20 @@ TEST_F(ProductEntryWeightTest, ADepartmentPriceWaitsForTheWeight) {
 TEST_F(ProductEntryTest, The401stLineIsRefused) {
     Store({Simple("1001", "A", "1.00")});
     for (int i = 1; i <= 399; ++i) PlaceLine("9", 1, Money::FromUnits(1));
-    gSale.gTopLine = 393;
+    TestSale().gTopLine = 393;
     Scan("A");
-    ASSERT_EQ(gSale.gItemCount, 400);
-    EXPECT_EQ(gSale.gTopLine, 394);
-    EXPECT_EQ(Cents(gSale.gTotal), "400.00");
+    ASSERT_EQ(TestSale().gItemCount, 400);
+    EXPECT_EQ(TestSale().gTopLine, 394);
+    EXPECT_EQ(Cents(TestSale().gTotal), "400.00");
 
     gData.gManualPrice = true;
     gData.gManualPriceValue = Money::FromUnits(5);
-    gSale.gQuantity = 3;
+    TestSale().gQuantity = 3;
     Scan("A");
-    EXPECT_EQ(gSale.gItemCount, 400);
+    EXPECT_EQ(TestSale().gItemCount, 400);
     EXPECT_EQ(MessageLine(), "Invalid Entry");
-    EXPECT_EQ(Cents(gSale.gTotal), "400.00");
-    EXPECT_EQ(gSale.gQuantity, 3);
+    EXPECT_EQ(Cents(TestSale().gTotal), "400.00");
+    EXPECT_EQ(TestSale().gQuantity, 3);
     EXPECT_TRUE(gData.gManualPrice);
 }
 
@@ -776,14 +777,14 @@ TEST_F(ProductEntryTest, ValuesBeyondTheLineFieldsAreRefusedWithoutChangingTheSa
         Store({Simple("1001", "A", c.price), Simple("1002", "B", "2.00")});
         Scan("B");
         screen.SetText(kMessageLine, "");
-        gSale.gQuantity = c.typed;
-        gSale.gReturnMode = c.modifier == kReturn;
-        gSale.gVoidMode = c.modifier == kVoid;
+        TestSale().gQuantity = c.typed;
+        TestSale().gReturnMode = c.modifier == kReturn;
+        TestSale().gVoidMode = c.modifier == kVoid;
         gData.gManualPrice = c.modifier == kManualPrice;
         gData.gManualPriceValue = Money::FromUnits(1234567);  // "1234567" fits, with cents it does not
         gData.gManualPriceValue += Money::FromCents(89);
         Scan("A");
-        const SaleState& s = gSale;
+        const SaleState& s = TestSale();
         EXPECT_EQ(s.gItemCount, 1);
         EXPECT_EQ(MessageLine(), "Invalid Entry");
         EXPECT_EQ(s.gQuantity, c.typed);
@@ -797,14 +798,14 @@ TEST_F(ProductEntryTest, ALineTheTotalsCannotHoldIsTakenBack) {
     // 92 lines of 99,999,999 x 99,998 fill the currency range nearly to the top.
     Store({Simple("1001", "BIG", "99999999"), Simple("1002", "B", "2.00")});
     for (int i = 1; i <= 92; ++i) PlaceLine("1001", 99998, Money::FromUnits(99999999));
-    gSale.gTopLine = 86;
+    TestSale().gTopLine = 86;
     gData.gManualPrice = false;
-    gSale.gQuantity = 99998;
-    gSale.gCaseLetter = "";
+    TestSale().gQuantity = 99998;
+    TestSale().gCaseLetter = "";
     Scan("BIG");
-    EXPECT_EQ(gSale.gItemCount, 92);
-    EXPECT_EQ(gSale.gTopLine, 86);
-    EXPECT_EQ(gSale.gQuantity, 99998);
+    EXPECT_EQ(TestSale().gItemCount, 92);
+    EXPECT_EQ(TestSale().gTopLine, 86);
+    EXPECT_EQ(TestSale().gQuantity, 99998);
     EXPECT_EQ(MessageLine(), "Invalid Entry");
     // The grid shows the sale as it is.
     EXPECT_EQ(screen.Text(ControlId{Control::Rt_Number, 7}), "92");
@@ -817,10 +818,10 @@ TEST_F(ProductEntryTest, ALineTheTotalsCannotHoldIsTakenBack) {
 TEST_F(ProductEntryTest, ALineTheTotalsRefuseLeavesTheSaleAndTheEntryAsTheyWere) {
     Store({Simple("1001", "BIG", "99999999"), Simple("1002", "B", "2.00")});
     for (int i = 1; i <= 92; ++i) PlaceLine("1001", 99998, Money::FromUnits(99999999));
-    gSale.gTopLine = 86;
+    TestSale().gTopLine = 86;
     Totals_Update();
-    Receipt_Display(gSale);
-    SaleState& s = gSale;
+    Receipt_Display(TestSale());
+    SaleState& s = TestSale();
     s.gQuantity = 99998;
     s.gVoidMode = true;
     s.gCaseLetter = "";
@@ -886,14 +887,14 @@ TEST_F(ProductEntryTest, TheFirstLineNeedsAClientOrAVendorInSomeModes) {
         SCOPED_TRACE(RegisterMode_Name(c.mode));
         FreshSale();
         Store({Simple("1001", "A", "1.00")});
-        gSale.gMode = c.mode;
+        TestSale().gMode = c.mode;
         gData.gClientRecNo = 0;
         gData.gNewClientRecNo = c.client ? 7 : 0;  // a client entered at this register counts
-        gSale.gPurchaseVendor = c.vendor;
+        TestSale().gPurchaseVendor = c.vendor;
         gSettings.gDefaultKeyPage = static_cast<std::int16_t>(c.defaultPage);
         screen.SetText(kMessageLine, "");
         Scan("A");
-        EXPECT_EQ(gSale.gItemCount, c.lines);
+        EXPECT_EQ(TestSale().gItemCount, c.lines);
         EXPECT_EQ(MessageLine(), c.message);
     }
     // Once the sale has a line, no more checks.
@@ -903,7 +904,7 @@ TEST_F(ProductEntryTest, TheFirstLineNeedsAClientOrAVendorInSomeModes) {
     Scan("A");
     gData.gClientRecNo = 0;
     Scan("A");
-    EXPECT_EQ(gSale.gItemCount, 2);
+    EXPECT_EQ(TestSale().gItemCount, 2);
 }
 
 TEST_F(ProductEntryTest, APurchaseLineAsksWhatTheSettingsAskFor) {
@@ -922,14 +923,14 @@ TEST_F(ProductEntryTest, APurchaseLineAsksWhatTheSettingsAskFor) {
             SCOPED_TRACE(RegisterMode_Name(mode) + " " + c.asked);
             FreshSale();
             Store({Simple("1001", "A", "1.00")});
-            gSale.gMode = mode;
-            gSale.gPurchaseVendor = "V1";
+            TestSale().gMode = mode;
+            TestSale().gPurchaseVendor = "V1";
             gSettings.gAskPurchaseCost = c.cost;
             gSettings.gAskPurchasePrice = c.price;
             gSettings.gAskPurchaseComment = c.comment;
             keys.calls.clear();
             Scan("A");
-            EXPECT_EQ(gSale.gItemCount, 1);
+            EXPECT_EQ(TestSale().gItemCount, 1);
             // No totals in the purchase modes.
             EXPECT_EQ(keys.calls, (Calls{"Product_Display_Info", c.asked}));
         }
@@ -941,7 +942,7 @@ TEST_F(ProductEntryTest, TheOnlineStockCheckFollowsEveryLine) {
     gSettings.gOnlineStockCheck = true;
     Scan("A");
     EXPECT_EQ(keys.EntryCalls(), (Calls{"Online_Product_CheckStock(1001)"}));
-    EXPECT_EQ(gSale.gOnlineProduct, "1001");
+    EXPECT_EQ(TestSale().gOnlineProduct, "1001");
 }
 
 TEST_F(ProductEntryTest, OnThePaymentPageProductsAreRefusedOrThePageLeft) {
@@ -949,13 +950,13 @@ TEST_F(ProductEntryTest, OnThePaymentPageProductsAreRefusedOrThePageLeft) {
     gReg.gKeyPage = KeyPage::Payment;
     gSettings.gNoItemsOnPaymentPage = true;
     Scan("A");
-    EXPECT_EQ(gSale.gItemCount, 0);
+    EXPECT_EQ(TestSale().gItemCount, 0);
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Payment);
 
     gSettings.gNoItemsOnPaymentPage = false;
     gSettings.gDefaultKeyPage = 3;
     Scan("A");
-    EXPECT_EQ(gSale.gItemCount, 1);
+    EXPECT_EQ(TestSale().gItemCount, 1);
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Department3);
 }
 
@@ -990,49 +991,49 @@ TEST_F(ProductEntryLookupTest, APriceSearchShowsThePriceOfTheClientsLevel) {
         SCOPED_TRACE(level);
         FreshSale();
         keys.calls.clear();
-        gSale.gClientPriceLevel = static_cast<std::int16_t>(level);
-        gSale.gPriceSearch = true;
+        TestSale().gClientPriceLevel = static_cast<std::int16_t>(level);
+        TestSale().gPriceSearch = true;
         Scan("HOSE");
         std::string price = level == 1 ? "12.50" : "11.255";
         price.resize(12, ' ');
         std::string description = "Garden hose 15 m";
         description.resize(30, ' ');
         EXPECT_EQ(MessageLine(), "Price = $" + price + " " + description);
-        EXPECT_EQ(gSale.gPriceCheckText, description);
-        EXPECT_EQ(gSale.gPriceCheckPrice, level == 1 ? "$12.50" : "$11.26");
+        EXPECT_EQ(TestSale().gPriceCheckText, description);
+        EXPECT_EQ(TestSale().gPriceCheckPrice, level == 1 ? "$12.50" : "$11.26");
         EXPECT_EQ(timers.Interval(TimerId::CIA), 15000);
-        EXPECT_FALSE(gSale.gPriceSearch);
-        EXPECT_EQ(gSale.gItemCount, 0);
+        EXPECT_FALSE(TestSale().gPriceSearch);
+        EXPECT_EQ(TestSale().gItemCount, 0);
         EXPECT_EQ(keys.EntryCalls(), (Calls{"Customer_PriceChecker"}));
     }
 }
 
 TEST_F(ProductEntryLookupTest, ThePriceCheckerOnlyShowsPrices) {
-    gSale.gMode = RegisterMode::PriceChecker;
+    TestSale().gMode = RegisterMode::PriceChecker;
     for (int i = 0; i < 2; ++i) Scan("HOSE");
-    EXPECT_EQ(gSale.gItemCount, 0);
+    EXPECT_EQ(TestSale().gItemCount, 0);
     EXPECT_EQ(keys.Count("Customer_PriceChecker"), 2);
-    EXPECT_EQ(gSale.gPriceCheckPrice, "$12.50");
+    EXPECT_EQ(TestSale().gPriceCheckPrice, "$12.50");
 }
 
 TEST_F(ProductEntryLookupTest, AStockSearchShowsTheStockFigures) {
-    gSale.gStockSearch = true;
+    TestSale().gStockSearch = true;
     Scan("HOSE");
     EXPECT_EQ(MessageLine(), "Stk 42 Ord 10 3" + std::string(9, ' ') + " Loc: Aisle 4" + std::string(7, ' '));
     EXPECT_EQ(timers.Interval(TimerId::CIA), 15000);
-    EXPECT_FALSE(gSale.gStockSearch);
-    EXPECT_EQ(gSale.gItemCount, 0);
+    EXPECT_FALSE(TestSale().gStockSearch);
+    EXPECT_EQ(TestSale().gItemCount, 0);
     // One-shot: the next scan sells.
     Scan("HOSE");
-    EXPECT_EQ(gSale.gItemCount, 1);
+    EXPECT_EQ(TestSale().gItemCount, 1);
 }
 
 TEST_F(ProductEntryLookupTest, InPriceChangeModeAProductOpensTheNewPriceQuestion) {
-    gSale.gMode = RegisterMode::ChangePrice;
+    TestSale().gMode = RegisterMode::ChangePrice;
     Type("HOSE");
     Scan("HOSE");
-    EXPECT_EQ(gSale.gItemCount, 0);
-    EXPECT_EQ(gSale.gOnlineProduct, "1001");
+    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_EQ(TestSale().gOnlineProduct, "1001");
     EXPECT_EQ(screen.Caption(ControlId{Control::Lbl_Phys_Code, 0}), "HOSE");
     EXPECT_EQ(screen.Caption(ControlId{Control::Lbl_Phys_Desc, 0}), "Garden hose 15 m");
     EXPECT_EQ(screen.Caption(ControlId{Control::Lbl_Phys_Quantity, 0}), "$12.50");
@@ -1048,12 +1049,12 @@ TEST_F(ProductEntryTest, StockCountRecordsEachCountAndAddsNoLine) {
     Item hose = Simple("00001001", "HOSE", "12.505", "2");
     hose.description = "Garden hose";
     Store({hose, Simple("1002", "RAKE", "9.00")});
-    gSale.gMode = RegisterMode::StockCount;
-    gSale.gStockCount = true;
+    TestSale().gMode = RegisterMode::StockCount;
+    TestSale().gStockCount = true;
 
-    gSale.gQuantity = 3;
+    TestSale().gQuantity = 3;
     Scan("HOSE");
-    const SaleState& s = gSale;
+    const SaleState& s = TestSale();
     EXPECT_EQ(s.gItemCount, 0);
     EXPECT_EQ(s.gQuantity, 1);
     EXPECT_EQ(s.gLines[1].quantity, 3);
@@ -1066,14 +1067,14 @@ TEST_F(ProductEntryTest, StockCountRecordsEachCountAndAddsNoLine) {
     EXPECT_EQ(keys.EntryCalls(), (Calls{"Item_PrintLine(HOSE)"}));
 
     // A shortage is counted as a negative quantity; each count is line 1 again.
-    gSale.gQuantity = -2;
+    TestSale().gQuantity = -2;
     Scan("RAKE");
     EXPECT_EQ(s.gItemCount, 0);
     EXPECT_EQ(s.gLines[1].product, "1002");
     EXPECT_EQ(screen.Caption(ControlId{Control::Lbl_Phys_Quantity, 0}), "-2");
 
     // A quantity the count file cannot hold is refused.
-    gSale.gQuantity = 123.45;
+    TestSale().gQuantity = 123.45;
     keys.calls.clear();
     Scan("HOSE");
     EXPECT_EQ(MessageLine(), "Invalid Entry");
@@ -1094,10 +1095,10 @@ protected:
     // the quantities already scanned.
     void Order(RegisterMode mode, const std::array<double, 5>& scanned, const std::string& ordered = "2") {
         FreshSale();
-        gSale.gMode = mode;
+        TestSale().gMode = mode;
         for (int i = 1; i <= 5; ++i) {
             PlaceLine(std::to_string(1000 + i), scanned[static_cast<std::size_t>(i - 1)], Money::FromUnits(i), ordered);
-            gSale.gLines[i].sourceIndex = static_cast<std::int16_t>(i);
+            TestSale().gLines[i].sourceIndex = static_cast<std::int16_t>(i);
         }
         std::vector<Item> items;
         for (int i = 1; i <= 5; ++i)
@@ -1107,7 +1108,7 @@ protected:
     }
     std::vector<std::string> Products() const {
         std::vector<std::string> v;
-        for (int i = 1; i <= gSale.gItemCount; ++i) v.push_back(gSale.gLines[i].product);
+        for (int i = 1; i <= TestSale().gItemCount; ++i) v.push_back(TestSale().gLines[i].product);
         return v;
     }
 };
@@ -1115,7 +1116,7 @@ protected:
 TEST_F(ProductEntryOrderTest, AScannedProductMovesBehindTheLinesAlreadyScanned) {
     Order(RegisterMode::ReceivePO, {1, 1, 0, 0, 0});
     Scan("P4");
-    const SaleState& s = gSale;
+    const SaleState& s = TestSale();
     EXPECT_EQ(Products(), (std::vector<std::string>{"1001", "1002", "1004", "1003", "1005"}));
     EXPECT_EQ(s.gLines[3].quantity, 1);
     EXPECT_EQ(s.gLines[4].quantity, 0);
@@ -1130,7 +1131,7 @@ TEST_F(ProductEntryOrderTest, AScannedProductMovesBehindTheLinesAlreadyScanned) 
 
     // Nothing scanned yet: the line goes to the top.
     Order(RegisterMode::ReceivePO, {0, 0, 0, 0, 0});
-    gSale.gQuantity = 2;
+    TestSale().gQuantity = 2;
     Scan("P5");
     EXPECT_EQ(Products(), (std::vector<std::string>{"1005", "1002", "1003", "1004", "1001"}));
     EXPECT_EQ(s.gLines[1].quantity, 2);
@@ -1163,14 +1164,14 @@ TEST_F(ProductEntryOrderTest, AProductNotOnTheOrderOrBeyondItIsRefused) {
         Order(c.mode, {1, 0, 0, 0, 0});
         keys.calls.clear();
         screen.SetText(kMessageLine, "");
-        gSale.gQuantity = c.typed;
+        TestSale().gQuantity = c.typed;
         Scan(c.code);
-        EXPECT_EQ(gSale.gQuantity, 1);
+        EXPECT_EQ(TestSale().gQuantity, 1);
         if (c.counted) {
-            EXPECT_EQ(gSale.gLines[1].quantity, 1 + c.typed);
+            EXPECT_EQ(TestSale().gLines[1].quantity, 1 + c.typed);
             EXPECT_EQ(MessageLine(), "");
         } else {
-            EXPECT_EQ(gSale.gLines[1].quantity, 1);
+            EXPECT_EQ(TestSale().gLines[1].quantity, 1);
             EXPECT_EQ(MessageLine(), "Not Found");
             EXPECT_EQ(TimedPanel(), "Not Found");
             EXPECT_EQ(keys.EntryCalls(), (Calls{"PlaySoundFile(1)"}));

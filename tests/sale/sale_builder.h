@@ -5,6 +5,7 @@
 
 #include "common/money.h"
 #include "data/sale_state.h"
+#include "test_sale.h"
 
 namespace tarvo::sale_builder {
 
@@ -12,7 +13,7 @@ inline Money M(const char* text) { return *Money::Parse(text); }
 
 inline void AddLine(const char* product, const char* key, double qty, const char* list, const char* price,
                     const char* note = "", bool hasNote = false, bool kit = false) {
-    SaleState& s = gSale;
+    SaleState& s = TestSale();
     const auto n = static_cast<std::size_t>(++s.gItemCount);
     s.gLines[n].product = product;
     s.gLines[n].key = key;
@@ -25,7 +26,7 @@ inline void AddLine(const char* product, const char* key, double qty, const char
 }
 
 inline void AddTender(const char* type, const char* amount, const char* reference = "") {
-    SaleState& s = gSale;
+    SaleState& s = TestSale();
     const auto t = static_cast<std::size_t>(++s.gPaymentCount);
     s.gPayments[t].type = type;
     s.gPayments[t].amount = M(amount);
@@ -34,10 +35,10 @@ inline void AddTender(const char* type, const char* amount, const char* referenc
 }
 
 inline void Totals(const char* subtotal, const char* tax1, const char* total, const char* change = "0") {
-    gSale.gSubtotal = M(subtotal);
-    gSale.gTax1 = M(tax1);
-    gSale.gTotal = M(total);
-    gSale.gChange = M(change);
+    TestSale().gSubtotal = M(subtotal);
+    TestSale().gTax1 = M(tax1);
+    TestSale().gTotal = M(total);
+    TestSale().gChange = M(change);
 }
 
 }  // namespace tarvo::sale_builder

@@ -40,6 +40,7 @@
 #include "screen/controls.h"
 #include "screen/panels.h"
 #include "test_dir.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -95,7 +96,7 @@ protected:
         gData.CashierTable.push_back(CashierRow{"00000007", "77", "Ann", 1});
         gData.gCashierCount = 1;
         gReg.gCashierIndex = 1;
-        gSale.gClientCode = "C100";
+        TestSale().gClientCode = "C100";
         // The receipt printer on a port whose bytes the test reads, the
         // printer codes readable ("[KICK]" the drawer's).
         gSettings.gPrinterType = PrinterType::Com1;
@@ -156,9 +157,9 @@ protected:
         AddTender("1", "50");
     }
     void NewSale() {
-        const auto keep = gSale.gClientCode;
-        gSale = SaleState{};
-        gSale.gClientCode = keep;
+        const auto keep = TestSale().gClientCode;
+        TestSale() = SaleState{};
+        TestSale().gClientCode = keep;
         gSaleSave.gSaleFinished = false;
     }
 
@@ -210,7 +211,7 @@ TEST_F(SaleSaveTest, CashSaleWithChangeSavesTheNetTenderAndTheChange) {
                           Pad("42", 9) + Blanks(20) + "0" + Blanks(185));
     EXPECT_EQ(pay[1].size(), 232u);
 
-    EXPECT_EQ(gSale.gPayments[1].amount, M("42"));  // the tender list itself is net of the change
+    EXPECT_EQ(TestSale().gPayments[1].amount, M("42"));  // the tender list itself is net of the change
     EXPECT_EQ(gData.gLastInvoiceRecord, 2);
     EXPECT_EQ(gData.gLastInvoiceLineRecord, 3);
     EXPECT_EQ(gData.gLastPaymentRecord, 2);
@@ -221,11 +222,11 @@ TEST_F(SaleSaveTest, CashSaleWithChangeSavesTheNetTenderAndTheChange) {
 TEST_F(SaleSaveTest, TheSaleHandedToTheSaveIsTheOneSaved) {
     // The sale lives in a state of its own; the program's sale is another.
     CashSale();
-    SaleState held = gSale;
-    gSale = SaleState{};
-    gSale.gClientCode = "OTHER";
+    Sale sale;
+    sale.State() = TestSale();
+    TestSale() = SaleState{};
+    TestSale().gClientCode = "OTHER";
     AddLine("9999", "NOT-THIS", 5, "1", "1");
-    Sale sale(held);
     ASSERT_TRUE(Sale_Save(sale).saved) << screen.Text(kMessageLine);
 
     const auto inv = Records(".INV", 150);
@@ -241,10 +242,10 @@ TEST_F(SaleSaveTest, TheSaleHandedToTheSaveIsTheOneSaved) {
     EXPECT_EQ(pay[1].substr(17, 9), Pad("42", 9));
     // The handed sale's last tender is net of the change; the program's sale
     // is as it was.
-    EXPECT_EQ(held.gPayments[1].amount, M("42"));
-    EXPECT_EQ(held.gInvoiceStatus, "4");
-    EXPECT_EQ(gSale.gItemCount, 1);
-    EXPECT_EQ(gSale.gInvoiceStatus, "");
+    EXPECT_EQ(sale.State().gPayments[1].amount, M("42"));
+    EXPECT_EQ(sale.State().gInvoiceStatus, "4");
+    EXPECT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().gInvoiceStatus, "");
 }
 
 TEST_F(SaleSaveTest, SeveralTendersScrambleCardsAndNeverKeepASwipedTrack) {
@@ -252,15 +253,15 @@ TEST_F(SaleSaveTest, SeveralTendersScrambleCardsAndNeverKeepASwipedTrack) {
     Totals("100", "0", "100");
     AddTender("1", "20");
     AddTender("4", "30", "APPROVED 123456");
-    gSale.gPayments[2].entryKind = CardEntry::Swiped;  // swiped
-    gSale.gPayments[2].cardNumber = "4111111111111111";
-    gSale.gPayments[2].cardExpiry = "1227";
-    gSale.gPayments[2].cardHolder = "AB";
-    gSale.gPayments[2].cardData = "%B4111111111111111^AB^1227?";
+    TestSale().gPayments[2].entryKind = CardEntry::Swiped;  // swiped
+    TestSale().gPayments[2].cardNumber = "4111111111111111";
+    TestSale().gPayments[2].cardExpiry = "1227";
+    TestSale().gPayments[2].cardHolder = "AB";
+    TestSale().gPayments[2].cardData = "%B4111111111111111^AB^1227?";
     AddTender("5", "50", "EXCH 1.35");
-    gSale.gPayments[3].entryKind = CardEntry::Keyed;  // keyed: address and zip kept
-    gSale.gPayments[3].cardNumber = "4111";
-    gSale.gPayments[3].cardData = "12 MA";
+    TestSale().gPayments[3].entryKind = CardEntry::Keyed;  // keyed: address and zip kept
+    TestSale().gPayments[3].cardNumber = "4111";
+    TestSale().gPayments[3].cardData = "12 MA";
     mTotalRegister_Click();
 
     const auto inv = Records(".INV", 150);
@@ -294,16 +295,16 @@ TEST_F(SaleSaveTest, RefundClientNotesAndDiscountAreSavedAsTyped) {
     gData.gManagerCount = 1;
     gReg.gManagerIndex = 1;
     gData.SalesmanTable.push_back(SalesmanRow{"00000005", "5", "Sam"});
-    gSale.gSalesmanIndex = 1;
+    TestSale().gSalesmanIndex = 1;
     gData.gNewClientRecNo = 12;
-    gSale.gSaleReference = "  REF-9 ";
+    TestSale().gSaleReference = "  REF-9 ";
     AddLine("3001", "RET", -1, "12.5", "12.5", "Gift wrap", true);
     AddLine("3002", "KITP", -1, "0", "0", "", false, true);
-    gSale.gSubtotal = M("-12.5");
-    gSale.gSaleDiscount = M("2.5");
-    gSale.gTax2 = M("-.63");
-    gSale.gTax3 = M("-.01");
-    gSale.gTotal = M("-10.64");
+    TestSale().gSubtotal = M("-12.5");
+    TestSale().gSaleDiscount = M("2.5");
+    TestSale().gTax2 = M("-.63");
+    TestSale().gTax3 = M("-.01");
+    TestSale().gTotal = M("-10.64");
     AddTender("2", "-10.64");
     mTotalRegister_Click();
 
@@ -424,8 +425,8 @@ TEST_F(SaleSaveTest, ForeignTenderSavesItsExchangeAndChangeLines) {
         AddLine("4001", "EURO-A", 1, "55.1", "55.1");
         Totals("55.1", "2.75", "57.85");
         // The payment page, as the payment key opens it.
-        Summary_Show(gSale);
-        gSale.gBalanceDue = gSale.gTotal;
+        Summary_Show(TestSale());
+        TestSale().gBalanceDue = TestSale().gTotal;
         Payment_Display();
         for (const auto& [key, typed] : c.presses) {
             screen.SetText(kEntryBox, typed);
@@ -459,9 +460,9 @@ TEST_F(SaleSaveTest, ClientDiscountPerLineSavesTheDiscountedPricesAndNotes) {
     ASSERT_TRUE(gData.clients.Write(
         1, Fixed(212, {{1, "C2040"}, {11, "1"}, {12, "2040"}, {20, "Harbour Bakery"}, {205, "12.5"}})));
     gData.gClientCount = 1;
-    gSale.gTaxRate[1] = 5;
+    TestSale().gTaxRate[1] = 5;
     AddLine("5001", "ROLLS", 2, "19.99", "19.99");
-    gSale.gLines[1].taxFlags = "t";
+    TestSale().gLines[1].taxFlags = "t";
     AddLine("5002", "OVEN", 1, "1234.56", "1234.56", "typed note", true);
     AddLine("5003", "BAG", -1, ".05", ".05");
     AddLine("5004", "KITPART", 1, "0", "0", "", false, true);
@@ -469,7 +470,7 @@ TEST_F(SaleSaveTest, ClientDiscountPerLineSavesTheDiscountedPricesAndNotes) {
     Client_Process();
     // 19.99 x 0.875 = 17.49125 -> 17.49 (x2 = 34.98, taxed 5 % = 1.75);
     // 1234.56 x 0.875 = 1080.24; 0.05 x 0.875 = 0.04375 -> 0.04 (x-1).
-    ASSERT_EQ(gSale.gTotal, M("1116.93"));
+    ASSERT_EQ(TestSale().gTotal, M("1116.93"));
     AddTender("1", "1116.93");
     mTotalRegister_Click();
 
@@ -517,10 +518,10 @@ TEST_F(SaleSaveTest, AFieldTooWideRefusesTheTotalAndKeepsTheSaleOpen) {
         const char* named;
     };
     const Wide cases[] = {
-        {"quantity", [] { gSale.gLines[2].quantity = 1234567890; }, "Quantity of line 2"},
-        {"total", [] { gSale.gTotal = M("1234567.89"); }, "Total"},
-        {"tender", [] { gSale.gPayments[1].amount = M("-123456.78"); }, "Amount of tender 1"},
-        {"list price", [] { gSale.gLines[1].listPrice = M("100000.005"); }, "List price of line 1"},
+        {"quantity", [] { TestSale().gLines[2].quantity = 1234567890; }, "Quantity of line 2"},
+        {"total", [] { TestSale().gTotal = M("1234567.89"); }, "Total"},
+        {"tender", [] { TestSale().gPayments[1].amount = M("-123456.78"); }, "Amount of tender 1"},
+        {"list price", [] { TestSale().gLines[1].listPrice = M("100000.005"); }, "List price of line 1"},
     };
     CashSale();
     mTotalRegister_Click();  // a first sale, so the files hold something to keep
@@ -532,14 +533,14 @@ TEST_F(SaleSaveTest, AFieldTooWideRefusesTheTotalAndKeepsTheSaleOpen) {
         printer.clear();
         CashSale();
         c.spoil();
-        const SaleState before = gSale;
+        const SaleState before = TestSale();
         const Snapshot files = Files();
         timers.Stop(TimerId::EndSale);
         mTotalRegister_Click();
         EXPECT_EQ(Files(), files);
         EXPECT_NE(screen.Text(kMessageLine).find(c.named), std::string::npos) << screen.Text(kMessageLine);
-        EXPECT_EQ(gSale.gPayments[1].amount, before.gPayments[1].amount);
-        EXPECT_EQ(gSale.gItemCount, before.gItemCount);
+        EXPECT_EQ(TestSale().gPayments[1].amount, before.gPayments[1].amount);
+        EXPECT_EQ(TestSale().gItemCount, before.gItemCount);
         EXPECT_FALSE(gSaleSave.gSaleFinished);
         EXPECT_FALSE(timers.Running(TimerId::EndSale));
         EXPECT_EQ(printer, "");  // no drawer, no receipt
@@ -585,7 +586,7 @@ TEST_F(SaleSaveTest, AFailureAtAnyWriteLeavesTheFilesAsTheyWere) {
         EXPECT_EQ(Files(), empty);
         EXPECT_EQ(screen.Text(kMessageLine).rfind("Error", 0), 0u) << screen.Text(kMessageLine);
         EXPECT_FALSE(gSaleSave.gSaleFinished);
-        EXPECT_EQ(gSale.gPayments[1].amount, M("50"));  // the tender keeps its amount
+        EXPECT_EQ(TestSale().gPayments[1].amount, M("50"));  // the tender keeps its amount
         EXPECT_EQ(gData.gLastInvoiceRecord, 2);
         // Pressed again once the fault is gone, the same sale is saved whole.
         SaleSave_SetWriteHook(nullptr);
@@ -637,9 +638,9 @@ TEST_F(SaleSaveTest, TotalPressedTwiceSavesOnceAndTheEndOfSaleStartsTheNext) {
     EXPECT_FALSE(timers.Running(TimerId::EndSale));
     // The next sale: no lines, no tenders, the store's default client, the
     // mode shown.
-    EXPECT_EQ(gSale.gItemCount, 0);
-    EXPECT_EQ(gSale.gPaymentCount, 0);
-    EXPECT_EQ(gSale.gClientName, "Cash Customer");
+    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_EQ(TestSale().gPaymentCount, 0);
+    EXPECT_EQ(TestSale().gClientName, "Cash Customer");
     EXPECT_EQ(screen.Text(ControlId{Control::Txt_Mode, 0}), "Mode: Sales");
     EXPECT_FALSE(gSaleSave.gSaleFinished);
 }
@@ -655,8 +656,8 @@ TEST_F(SaleSaveTest, EndOfSaleLogsOutOrEndsAReceivedOrderAndKeepsThePrinterNote)
     Timer_EndSale_Timer();
     EXPECT_EQ(screen.Text(kMessageLine), "    " + Msg(Message::PrintingInProgress));  // printer error: the note stays
     // The next sale started: no lines yet, the store's default client.
-    EXPECT_EQ(gSale.gItemCount, 0);
-    EXPECT_EQ(gSale.gClientName, "Cash Customer");
+    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_EQ(TestSale().gClientName, "Cash Customer");
 
     // With a logout after each sale the register goes back to the login
     // prompt instead of a new sale.
@@ -686,17 +687,17 @@ TEST_F(SaleSaveTest, EndOfSaleLogsOutOrEndsAReceivedOrderAndKeepsThePrinterNote)
     Parse_FileClient();
     NewSale();
     CashSale();  // the order's lines as received
-    gSale.gMode = RegisterMode::ReceivePO;
+    TestSale().gMode = RegisterMode::ReceivePO;
     Timer_EndSale_Timer();
     // Not logged out again.
     EXPECT_EQ(gReg.gCashierIndex, 1);
     EXPECT_EQ(gReg.gPromptState, PromptState::None);
-    ASSERT_EQ(gSale.gItemCount, 2);
-    EXPECT_EQ(gSale.gLines[1].key, "012345");
-    EXPECT_EQ(gSale.gLines[1].quantity, 2);
-    EXPECT_EQ(gSale.gLines[2].key, "ABC");
-    EXPECT_EQ(gSale.gLines[2].quantity, 1);
-    EXPECT_NE(gSale.gMode, RegisterMode::ReceivePO);
+    ASSERT_EQ(TestSale().gItemCount, 2);
+    EXPECT_EQ(TestSale().gLines[1].key, "012345");
+    EXPECT_EQ(TestSale().gLines[1].quantity, 2);
+    EXPECT_EQ(TestSale().gLines[2].key, "ABC");
+    EXPECT_EQ(TestSale().gLines[2].quantity, 1);
+    EXPECT_NE(TestSale().gMode, RegisterMode::ReceivePO);
 }
 
 TEST_F(SaleSaveTest, DrawerOpensOnceForTheFirstDrawerTender) {
@@ -760,7 +761,7 @@ TEST_F(SaleSaveTest, ReceiptsAndSecondCopies) {
         AddLine("1", "A", 1, "30", "30");
         Totals("30", "0", "30");
         AddTender(c.type, "30");
-        gSale.gCardInSale = c.cardInSale;
+        TestSale().gCardInSale = c.cardInSale;
         svc.calls.clear();
         printer.clear();
         mTotalRegister_Click();
@@ -821,7 +822,7 @@ TEST_F(SaleSaveTest, TrainingSalesLeaveTheInvoiceCountsAsTheyWere) {
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         NewSale();
-        gSale.gMode = RegisterMode::Training;
+        TestSale().gMode = RegisterMode::Training;
         CashSale();
         printer.clear();
         mTotalRegister_Click();
@@ -848,18 +849,18 @@ TEST_F(SaleSaveTest, TrainingSalesLeaveTheInvoiceCountsAsTheyWere) {
 
 TEST_F(SaleSaveTest, SendAfterSaleRunsAFullHiddenSession) {
     gSettings.gSendAfterSale = true;
-    gSale.gSendPending = true;
+    TestSale().gSendPending = true;
     gSettings.gConnectionMode = ConnectionMode::Interval;  // a standing connection: no dial-up around the session
     CashSale();
     mTotalRegister_Click();
     EXPECT_EQ(svc.Count("Session_Run(0,hidden)"), 1);
-    EXPECT_FALSE(gSale.gSendPending);
+    EXPECT_FALSE(TestSale().gSendPending);
 }
 
 TEST_F(SaleSaveTest, DocumentModesSaveThroughTheirOwnServices) {
     // An order: saved as an order, not as a sale, and printed.
     CashSale();
-    gSale.gMode = RegisterMode::OrderEntry;
+    TestSale().gMode = RegisterMode::OrderEntry;
     mTotalRegister_Click();
     EXPECT_EQ(Records(".ORD", 252).size(), 2u);
     EXPECT_EQ(Records(".INV", 150).size(), 0u);
@@ -869,9 +870,9 @@ TEST_F(SaleSaveTest, DocumentModesSaveThroughTheirOwnServices) {
     CashSale();
     // A stock adjustment the same way.
     printer.clear();
-    gSale.gMode = RegisterMode::Adjustment;
-    gSale.gAdjustmentDirection = -1;
-    gSale.gAdjustmentReason = "7";
+    TestSale().gMode = RegisterMode::Adjustment;
+    TestSale().gAdjustmentDirection = -1;
+    TestSale().gAdjustmentReason = "7";
     mTotalRegister_Click();
     EXPECT_EQ(Records(".ADJ", 90).size(), 2u);
     EXPECT_EQ(Occurrences(printer, "<INVENTORY ADJUSTMENT>"), 1) << printer;
@@ -880,14 +881,14 @@ TEST_F(SaleSaveTest, DocumentModesSaveThroughTheirOwnServices) {
     // A document that could not be saved stays open: nothing printed, the
     // keys back, the sale not finished.
     printer.clear();
-    gSale.gMode = RegisterMode::Adjustment;
-    gSale.gAdjustmentDirection = 0;
+    TestSale().gMode = RegisterMode::Adjustment;
+    TestSale().gAdjustmentDirection = 0;
     mTotalRegister_Click();
     EXPECT_EQ(Records(".ADJ", 90).size(), 2u);
     EXPECT_EQ(printer, "");
     EXPECT_FALSE(gSaleSave.gSaleFinished);
-    EXPECT_EQ(gSale.gItemCount, 2);
-    gSale.gStockCount = true;
+    EXPECT_EQ(TestSale().gItemCount, 2);
+    TestSale().gStockCount = true;
     svc.calls.clear();
     mTotalRegister_Click();
     EXPECT_TRUE(svc.calls.empty());
@@ -922,14 +923,14 @@ TEST_F(SaleSaveTest, TotalKeyIsEnabledWhenTheTendersCoverTheSale) {
     Totals("30", "0", "30");
     EXPECT_FALSE(enabled());  // nothing paid
     gSettings.gOpenBalanceAllowed = true;
-    gSale.gClientAccountType = "3";
+    TestSale().gClientAccountType = "3";
     EXPECT_TRUE(enabled());  // an account client may leave a balance
-    gSale.gClientAccountType = "1";
+    TestSale().gClientAccountType = "1";
     EXPECT_FALSE(enabled());
     AddTender("1", "40");
-    gSale.gChange = M("1");
+    TestSale().gChange = M("1");
     EXPECT_TRUE(enabled());
-    EXPECT_EQ(gSale.gChange, M("10"));  // recomputed from paid and total
+    EXPECT_EQ(TestSale().gChange, M("10"));  // recomputed from paid and total
 
     // A refund is enabled once the tenders cover it, else by the tender rule.
     NewSale();
@@ -944,20 +945,20 @@ TEST_F(SaleSaveTest, TotalKeyIsEnabledWhenTheTendersCoverTheSale) {
 
     // A pack order needs every line packed to its ordered quantity.
     NewSale();
-    gSale.gMode = RegisterMode::PackOrder;
+    TestSale().gMode = RegisterMode::PackOrder;
     AddLine("1", "A", 3, "1", "1");
-    gSale.gLines[1].taxFlags = "3";
+    TestSale().gLines[1].taxFlags = "3";
     AddLine("2", "B", 1, "1", "1");
-    gSale.gLines[2].taxFlags = "2";
+    TestSale().gLines[2].taxFlags = "2";
     EXPECT_FALSE(enabled());
-    gSale.gLines[2].quantity = 2;
+    TestSale().gLines[2].quantity = 2;
     EXPECT_TRUE(enabled());
 
     // A client order needs the minimum share paid.
     NewSale();
-    gSale.gMode = RegisterMode::OrderEntry;
-    gSale.gOrderKind = "1";
-    gSale.gDocType = "1";
+    TestSale().gMode = RegisterMode::OrderEntry;
+    TestSale().gOrderKind = "1";
+    TestSale().gDocType = "1";
     gSettings.gOrderMinPaidPercent = "50";
     AddLine("1", "A", 1, "100", "100");
     Totals("100", "0", "100");

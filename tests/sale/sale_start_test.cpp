@@ -22,6 +22,7 @@
 #include "register_mode_print.h"
 #include "screen/controls.h"
 #include "test_dir.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -46,7 +47,7 @@ public:
 
     void Date_Set() override {
         Note("Date_Set");
-        gSale.gDateText = dateText;
+        TestSale().gDateText = dateText;
     }
     void Communicate(const CommRequest& request, std::function<void(const CommOutcome&)> then) override {
         Note("Communicate(" + std::to_string(static_cast<int>(request.mode)) + ")");
@@ -132,7 +133,7 @@ protected:
         DemoClients();
         gReg.gCashierIndex = 2;
         gReg.gBusinessDate = "20261209";
-        gSale.gDateText = "9/December/2026";
+        TestSale().gDateText = "9/December/2026";
         gReg.gPromptState = PromptState::None;
     }
 
@@ -161,7 +162,7 @@ TEST_F(SaleStartTest, RegisterResetOpensTheLoginPromptWithTheKeysLockedForLogin)
     DemoCashiers();
     Setting("220 Demo Store - Register 1");
     gReg.gEnteredAmount = Money::FromUnits(50);  // left by a paid-out
-    gSale.gItemCount = 3;
+    TestSale().gItemCount = 3;
     screen.Show(kGreeting, false);
     SetAllKeys(true);
 
@@ -176,7 +177,7 @@ TEST_F(SaleStartTest, RegisterResetOpensTheLoginPromptWithTheKeysLockedForLogin)
     EXPECT_EQ(MessageLine(), "Type Cashier Number & Select Enter Button");
     EXPECT_EQ(screen.State(kEntryBox).passwordChar, '*');
     EXPECT_TRUE(gReg.gEnteredAmount.IsZero());
-    EXPECT_EQ(gSale.gItemCount, 0);
+    EXPECT_EQ(TestSale().gItemCount, 0);
     // Nobody logged in can type a code, erase, press Enter and clock in or out.
     for (int k = 1; k <= 24; ++k) EXPECT_FALSE(Enabled(Control::mDept, k)) << k;
     for (int k = 1; k <= 12; ++k) EXPECT_TRUE(Enabled(Control::mNumeric, k)) << k;
@@ -228,7 +229,7 @@ TEST_F(SaleStartTest, PriceCheckerLogsTheFirstCashierInAndStartsASaleAtOnce) {
     Setting("485 27");
     DemoCashiers();
     DemoClients();
-    gSale.gMode = RegisterMode::StockCount;  // a mode a sale start would keep: the login takes the home mode
+    TestSale().gMode = RegisterMode::StockCount;  // a mode a sale start would keep: the login takes the home mode
     screen.SetVisible(kRegisterForm, false);
 
     Register_Reset();
@@ -237,7 +238,7 @@ TEST_F(SaleStartTest, PriceCheckerLogsTheFirstCashierInAndStartsASaleAtOnce) {
     EXPECT_EQ(gReg.gBusinessDate, "20261209");
     EXPECT_EQ(services.Count("Date_Set"), 1);
     EXPECT_EQ(MessageLine(), "Cashier Login Successful");
-    EXPECT_EQ(gSale.gMode, RegisterMode::PriceChecker);
+    EXPECT_EQ(TestSale().gMode, RegisterMode::PriceChecker);
     EXPECT_TRUE(screen.Visible(kRegisterForm));
     // The sale is open: no login prompt, nothing masked, the keys usable.
     EXPECT_EQ(gReg.gPromptState, PromptState::None);
@@ -262,7 +263,7 @@ TEST_F(SaleStartTest, PriceCheckerWithAnEmptyCashierTableStaysAtTheLoginPrompt) 
         SCOPED_TRACE(c.name);
         Data_Reset(gData);
         gReg = RegisterState{};
-        gSale = SaleState{};
+        TestSale() = SaleState{};
         c.empty();
         Register_Reset();
         EXPECT_EQ(gReg.gPromptState, PromptState::Login);
@@ -274,7 +275,7 @@ TEST_F(SaleStartTest, PriceCheckerWithAnEmptyCashierTableStaysAtTheLoginPrompt) 
         EXPECT_TRUE(Enabled(Control::BOp, 3));
         EXPECT_FALSE(Enabled(Control::BPayment));
         EXPECT_FALSE(services.Called("Date_Set"));
-        EXPECT_EQ(gSale.gItemCount, 0);  // no sale started
+        EXPECT_EQ(TestSale().gItemCount, 0);  // no sale started
     }
 }
 
@@ -283,7 +284,7 @@ TEST_F(SaleStartTest, PriceCheckerWithAnEmptyCashierTableStaysAtTheLoginPrompt) 
 // Every field a sale start resets, left as the last sale and the cashier's
 // keys might leave it.
 void DirtySale() {
-    SaleState& s = gSale;
+    SaleState& s = TestSale();
     for (int i = 1; i <= kMaxSaleLines; ++i) {
         s.gLines[i].key = "K" + std::to_string(i);
         s.gLines[i].product = "P";
@@ -381,7 +382,7 @@ TEST_F(SaleStartTest, SaleStartClearsEveryLineTenderAndSaleField) {
 
     Sale_Start();
 
-    const SaleState& s = gSale;
+    const SaleState& s = TestSale();
     for (int i = 1; i <= kMaxSaleLines; ++i) {
         SCOPED_TRACE("line " + std::to_string(i));
         EXPECT_EQ(s.gLines[i].key, "");
@@ -504,14 +505,14 @@ TEST_F(SaleStartTest, TaxDefaultsComeFromSettings305315And325) {
     } cases[] = {
         {"Sale_Start", Sale_Start, true},
         {"Variable_StartSale", Variable_StartSale, true},
-        {"Tax_SetDefaults", [] { Tax_SetDefaults(gSale); }, false},
+        {"Tax_SetDefaults", [] { Tax_SetDefaults(TestSale()); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DemoClients();
         DirtySale();
         c.run();
-        const SaleState& s = gSale;
+        const SaleState& s = TestSale();
         EXPECT_EQ(s.gTaxStatus, 0);
         EXPECT_DOUBLE_EQ(s.gTaxRate[1], 5);
         EXPECT_DOUBLE_EQ(s.gTaxRate[2], 14.975);
@@ -538,13 +539,13 @@ TEST_F(SaleStartTest, VariableStartSaleLeavesTheLinesAndTheModifiersAlone) {
     // The Void-last key empties the sale through it: the line texts and the
     // sale's modes are not its business.
     DirtySale();
-    gSale.gMode = RegisterMode::Purchase;
+    TestSale().gMode = RegisterMode::Purchase;
     Variable_StartSale();
-    EXPECT_EQ(gSale.gLines[1].key, "K1");
-    EXPECT_EQ(gSale.gLines[400].priceUnits, 12);
-    EXPECT_TRUE(gSale.gReturnMode);
-    EXPECT_EQ(gSale.gMode, RegisterMode::Purchase);
-    EXPECT_EQ(gSale.gScaleRequestCount, 7);
+    EXPECT_EQ(TestSale().gLines[1].key, "K1");
+    EXPECT_EQ(TestSale().gLines[400].priceUnits, 12);
+    EXPECT_TRUE(TestSale().gReturnMode);
+    EXPECT_EQ(TestSale().gMode, RegisterMode::Purchase);
+    EXPECT_EQ(TestSale().gScaleRequestCount, 7);
 }
 
 TEST_F(SaleStartTest, DefaultClientIsLookedUpAfterEveryClientFieldIsCleared) {
@@ -569,7 +570,7 @@ TEST_F(SaleStartTest, DefaultClientIsLookedUpAfterEveryClientFieldIsCleared) {
         // The client of the last sale, entered at the register.
         gData.gClientRecNo = 3;
         gData.gNewClientRecNo = 6;
-        SaleState& s = gSale;
+        SaleState& s = TestSale();
         s.gClientCode = "N6";
         s.gSaleClientId = "1002";
         s.gClientName = "Sarah Johnson";
@@ -623,10 +624,10 @@ TEST_F(SaleStartTest, OnlyTrainingPriceCheckerAndStockCountSurviveASaleStart) {
     for (const Case& c : cases) {
         SCOPED_TRACE("home " + RegisterMode_Name(c.home) + ", mode " + RegisterMode_Name(c.before));
         gSettings.gHomeMode = c.home;
-        gSale.gMode = c.before;
-        gSale.gStockCount = c.before == RegisterMode::StockCount;
+        TestSale().gMode = c.before;
+        TestSale().gStockCount = c.before == RegisterMode::StockCount;
         Sale_Start();
-        EXPECT_EQ(gSale.gMode, c.after);
+        EXPECT_EQ(TestSale().gMode, c.after);
     }
 }
 
@@ -644,13 +645,13 @@ TEST_F(SaleStartTest, ScheduledSendThatFellDueDuringTheSaleRunsAtTheNextSaleStar
         SCOPED_TRACE(std::string(c.pending ? "pending" : "nothing pending") + (c.productsArrive ? ", products" : ""));
         services.calls.clear();
         services.commUpdatesProducts = c.productsArrive;
-        gSale.gSendPending = c.pending;
+        TestSale().gSendPending = c.pending;
         Sale_Start();
         std::vector<std::string> seen;
         for (const std::string& call : services.calls)
             if (call.rfind("Communicate", 0) == 0 || call == "RestartProgram") seen.push_back(call);
         EXPECT_EQ(seen, c.calls);
-        EXPECT_FALSE(gSale.gSendPending);
+        EXPECT_FALSE(TestSale().gSendPending);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "sale/sales_page.h"
 #include "sale/totals.h"
 #include "screen/receipt_grid.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -33,7 +34,7 @@ protected:
         KeyTest::SetUp();
         Reg().services = &page;
         LoggedIn();
-        gSale.gMode = RegisterMode::Sales;
+        TestSale().gMode = RegisterMode::Sales;
         gReg.gKeyPage = KeyPage::Sales;
     }
 
@@ -46,7 +47,7 @@ protected:
     // A line straight into the sale, then the totals.
     void Line(const std::string& key, double quantity, const char* price, const std::string& taxFlags = "   ",
               double units = 1) {
-        SaleState& s = gSale;
+        SaleState& s = TestSale();
         const int n = ++s.gItemCount;
         s.gLines[n].key = key;
         s.gLines[n].product = key;
@@ -89,23 +90,23 @@ TEST_F(SalesPageTest, CaseKeyOffersTheLabelledLettersInTurnThenCancels) {
     };
     for (const auto& [letter, message] : presses) {
         Press(1);
-        EXPECT_EQ(gSale.gCaseLetter, letter);
+        EXPECT_EQ(TestSale().gCaseLetter, letter);
         EXPECT_EQ(MessageLine(), message);
     }
-    gSale.gCaseLetter = "d";
+    TestSale().gCaseLetter = "d";
     Press(1);
-    EXPECT_EQ(gSale.gCaseLetter, "");
+    EXPECT_EQ(TestSale().gCaseLetter, "");
 
     gSettings.gCaseLabel = {"", "", "", ""};
     Press(1);
-    EXPECT_EQ(gSale.gCaseLetter, "");
+    EXPECT_EQ(TestSale().gCaseLetter, "");
     EXPECT_EQ(MessageLine(), "Case Selection Cancelled");
 }
 
 // ---- key 3: tax rate by digit ------------------------------------------------------------------
 
 TEST_F(SalesPageTest, TaxRateKeyAppliesTheRowOfTheTypedDigit) {
-    gSale.gTaxRate = {0, 5, 8, 2};
+    TestSale().gTaxRate = {0, 5, 8, 2};
     Line("A", 1, "10.00", "ttt");
     auto& table = gSettings.TaxChoiceTable;
     table[3] = TaxChoice{"000", 2, 7.5, "4"};
@@ -114,35 +115,35 @@ TEST_F(SalesPageTest, TaxRateKeyAppliesTheRowOfTheTypedDigit) {
     table[6] = TaxChoice{"000", 4, 3, "1"};   // kind not 0-3
 
     Press(3, "3");
-    EXPECT_EQ(gSale.gTaxRate[2], 7.5);
-    EXPECT_EQ(gSale.gTaxStatus, 4);
-    EXPECT_FALSE(gSale.gTaxExempt[1]);
-    EXPECT_FALSE(gSale.gTaxExempt[2]);
-    EXPECT_TRUE(gSale.gTaxExempt[3]);
+    EXPECT_EQ(TestSale().gTaxRate[2], 7.5);
+    EXPECT_EQ(TestSale().gTaxStatus, 4);
+    EXPECT_FALSE(TestSale().gTaxExempt[1]);
+    EXPECT_FALSE(TestSale().gTaxExempt[2]);
+    EXPECT_TRUE(TestSale().gTaxExempt[3]);
     EXPECT_EQ(MessageLine(), "Tax Status: TTN");
-    EXPECT_EQ(Cents(gSale.gTax2), "0.75");  // the totals ran with the new rate
-    EXPECT_EQ(Cents(gSale.gTax3), "0.00");
-    EXPECT_EQ(gSale.gClientName, "");  // no client attached
+    EXPECT_EQ(Cents(TestSale().gTax2), "0.75");  // the totals ran with the new rate
+    EXPECT_EQ(Cents(TestSale().gTax3), "0.00");
+    EXPECT_EQ(TestSale().gClientName, "");  // no client attached
     EXPECT_EQ(Entry(), "");
 
     // 8.5 rounds to the even digit 8: the rate is applied, the status is not.
     Press(3, "8.5");
-    EXPECT_EQ(gSale.gTaxRate[1], 6);
-    EXPECT_EQ(gSale.gTaxStatus, 4);
-    EXPECT_EQ(Cents(gSale.gTax1), "0.60");
+    EXPECT_EQ(TestSale().gTaxRate[1], 6);
+    EXPECT_EQ(TestSale().gTaxStatus, 4);
+    EXPECT_EQ(Cents(TestSale().gTax1), "0.60");
 
     Press(3, "5");
-    EXPECT_EQ(gSale.gTaxStatus, 7);
+    EXPECT_EQ(TestSale().gTaxStatus, 7);
     EXPECT_EQ(MessageLine(), "Tax Status: TNN");
-    EXPECT_EQ(gSale.gTaxRate[1], 6);
+    EXPECT_EQ(TestSale().gTaxRate[1], 6);
 
     for (const char* typed : {"", "9.6", "-1", "6", "0"}) {  // row 0 was never filled (kind 10)
         SCOPED_TRACE(typed);
         screen.SetText(kMessageLine, "");
         Press(3, typed);
         EXPECT_EQ(MessageLine(), "Invalid Entry");
-        EXPECT_EQ(gSale.gTaxStatus, 7);
-        EXPECT_EQ(gSale.gTaxRate[1], 6);
+        EXPECT_EQ(TestSale().gTaxStatus, 7);
+        EXPECT_EQ(TestSale().gTaxRate[1], 6);
     }
 }
 
@@ -158,9 +159,9 @@ TEST_F(SalesPageTest, TaxRateRowWithAClientCodeRunsTheClientKeyWithIt) {
     Press(3, "2");
     // The client key attached client 1001 to the sale.
     EXPECT_EQ(gData.gClientRecNo, 1);
-    EXPECT_EQ(gSale.gClientNumber, "1001");
-    EXPECT_EQ(gSale.gClientName, "Exempt Buyer");
-    EXPECT_EQ(gSale.gTaxStatus, 1);
+    EXPECT_EQ(TestSale().gClientNumber, "1001");
+    EXPECT_EQ(TestSale().gClientName, "Exempt Buyer");
+    EXPECT_EQ(TestSale().gTaxStatus, 1);
     EXPECT_EQ(MessageLine(), "Tax Status: NNN");
 }
 
@@ -172,11 +173,11 @@ TEST_F(SalesPageTest, TaxExemptKeyStepsThroughTheEightStatuses) {
         Press(4);
         EXPECT_EQ(MessageLine(), "Tax Status: " + expected);
     }
-    EXPECT_EQ(gSale.gTaxStatus, 0);
+    EXPECT_EQ(TestSale().gTaxStatus, 0);
 
-    gSale.gTaxStatus = 7;
+    TestSale().gTaxStatus = 7;
     Press(4);
-    EXPECT_EQ(gSale.gTaxStatus, 0);
+    EXPECT_EQ(TestSale().gTaxStatus, 0);
     EXPECT_EQ(MessageLine(), "Tax Status: TTT");
 }
 
@@ -198,7 +199,7 @@ TEST_F(SalesPageTest, TaxExemptKeyWithTheManagerCheckNeedsRightTwo) {
         SCOPED_TRACE(c.typed);
         Press(4, c.typed);
         EXPECT_EQ(MessageLine(), c.message);
-        EXPECT_EQ(gSale.gTaxStatus, c.status);
+        EXPECT_EQ(TestSale().gTaxStatus, c.status);
     }
 }
 
@@ -207,27 +208,27 @@ TEST_F(SalesPageTest, TaxExemptKeyWithTheManagerCheckNeedsRightTwo) {
 TEST_F(SalesPageTest, ItemReferenceNotesTheLastLineWhateverIsHighlighted) {
     Line("A", 1, "1.00");
     Line("B", 1, "2.00");
-    gSale.gSelectedLine = 1;
+    TestSale().gSelectedLine = 1;
     Press(6, "gift, wrap & bow");
-    EXPECT_EQ(gSale.gLines[2].note, "gift  wrap   bow");
-    EXPECT_TRUE(gSale.gLines[2].hasNote);
-    EXPECT_EQ(gSale.gLines[1].note, "");
-    EXPECT_FALSE(gSale.gLines[1].hasNote);
+    EXPECT_EQ(TestSale().gLines[2].note, "gift  wrap   bow");
+    EXPECT_TRUE(TestSale().gLines[2].hasNote);
+    EXPECT_EQ(TestSale().gLines[1].note, "");
+    EXPECT_FALSE(TestSale().gLines[1].hasNote);
 
     Press(6, "");
     EXPECT_EQ(MessageLine(), "Invalid Entry");
-    gSale.gItemCount = 0;
+    TestSale().gItemCount = 0;
     Press(6, "note");
     EXPECT_EQ(MessageLine(), "Invalid Entry");
 }
 
 TEST_F(SalesPageTest, TransactionReferenceBecomesTheSaleReference) {
     Press(7, "PO 4471'B");
-    EXPECT_EQ(gSale.gSaleReference, "PO 4471 B");
+    EXPECT_EQ(TestSale().gSaleReference, "PO 4471 B");
     EXPECT_EQ(MessageLine(), "Reference = PO 4471 B");
     Press(7, "");
     EXPECT_EQ(MessageLine(), "Invalid Entry");
-    EXPECT_EQ(gSale.gSaleReference, "PO 4471 B");
+    EXPECT_EQ(TestSale().gSaleReference, "PO 4471 B");
 }
 
 // ---- key 9: 20 percent off the merchandise ------------------------------------------------------
@@ -239,7 +240,7 @@ TEST_F(SalesPageTest, MerchandiseDiscountLeavesCategory1080AndMissingProductsAlo
     Line("GONE", 1, "5.00");
     Line("P3", 1, "3.33");
     Press(9);
-    const SaleState& s = gSale;
+    const SaleState& s = TestSale();
     EXPECT_EQ(Cents(s.gLines[1].unitPrice), "10.00");
     EXPECT_FALSE(s.gLines[1].hasNote);
     EXPECT_EQ(Cents(s.gLines[2].unitPrice), "8.00");
@@ -289,13 +290,13 @@ TEST_F(SalesPageTest, LineDiscountsByAmountAndPercentage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        gSale = SaleState{};
+        TestSale() = SaleState{};
         Line("A", 1, "4.00");
         Line("B", 3, "2.50");
-        gSale.gSelectedLine = c.selected;
+        TestSale().gSelectedLine = c.selected;
         screen.SetText(kMessageLine, "");
         Press(c.key, c.typed);
-        const SaleState& s = gSale;
+        const SaleState& s = TestSale();
         EXPECT_EQ(MessageLine(), c.message);
         for (int i = 1; i <= 2; ++i) {
             if (i == c.line) {
@@ -317,20 +318,20 @@ TEST_F(SalesPageTest, LineDiscountsByAmountAndPercentage) {
 
 TEST_F(SalesPageTest, ALineDiscountOnALongSaleShowsTheLastLine) {
     for (int i = 1; i <= 9; ++i) Line("L" + std::to_string(i), 1, "1.00");
-    gSale.gTopLine = 4;
+    TestSale().gTopLine = 4;
     Press(13, "0.10");
-    EXPECT_EQ(gSale.gTopLine, 9);
+    EXPECT_EQ(TestSale().gTopLine, 9);
 
-    gSale.gTopLine = 5;
+    TestSale().gTopLine = 5;
     Press(14, "10");
-    EXPECT_EQ(gSale.gTopLine, 5);
+    EXPECT_EQ(TestSale().gTopLine, 5);
 }
 
 // ---- keys 15 and 16: sale discount -------------------------------------------------------------
 
 TEST_F(SalesPageTest, SaleDiscountsByAmountAndPercentageOfTheSubtotal) {
     Line("A", 1, "33.33");
-    const SaleState& s = gSale;
+    const SaleState& s = TestSale();
 
     Press(16, "10");
     EXPECT_EQ(Cents(s.gSaleDiscount), "3.33");
@@ -364,16 +365,16 @@ TEST_F(SalesPageTest, SaleDiscountsByAmountAndPercentageOfTheSubtotal) {
 TEST_F(SalesPageTest, ManualPriceOnTheHighlightedLineReplacesBothPrices) {
     Line("A", 2, "4.00");
     Line("B", 1, "1.00");
-    gSale.gSelectedLine = 1;
+    TestSale().gSelectedLine = 1;
     Press(21, "$ 7,255");
-    const SaleState& s = gSale;
+    const SaleState& s = TestSale();
     EXPECT_EQ(s.gLines[1].unitPrice, Price("7.255"));  // not rounded
     EXPECT_EQ(s.gLines[1].listPrice, Price("7.255"));
     EXPECT_EQ(Cents(s.gLines[1].extension), "14.51");
     EXPECT_EQ(Cents(s.gSubtotal), "15.51");
     EXPECT_FALSE(gData.gManualPrice);
 
-    gSale.gSelectedLine = 1;
+    TestSale().gSelectedLine = 1;
     Press(21, "-3");
     EXPECT_EQ(MessageLine(), "Negative Price Is Disallowed");
     EXPECT_EQ(s.gLines[1].unitPrice, Price("7.255"));
@@ -398,9 +399,9 @@ TEST_F(SalesPageTest, ManualPriceWithoutAHighlightedLineWaitsForTheNextProduct) 
 
 TEST_F(SalesPageTest, APriceTheTotalsCannotHoldLeavesTheSaleAsItWas) {
     Line("A", 20000, "1.00");
-    gSale.gSelectedLine = 1;
+    TestSale().gSelectedLine = 1;
     Press(21, "900000000000");  // 9e11 x 20000 leaves the currency range
-    const SaleState& s = gSale;
+    const SaleState& s = TestSale();
     EXPECT_EQ(Cents(s.gLines[1].unitPrice), "1.00");
     EXPECT_EQ(Cents(s.gLines[1].listPrice), "1.00");
     EXPECT_EQ(Cents(s.gSubtotal), "20000.00");
@@ -428,20 +429,20 @@ TEST_F(SalesPageTest, AChangeTheTotalsCannotHoldLeavesSaleAndScreenAsTheyWere) {
         // The next status charges tax 2, whose rate leaves the range.
         {"tax status",
          [] {
-             gSale.gTaxRate[2] = 1e16;
-             TaxStatus_Apply(gSale, 1);
+             TestSale().gTaxRate[2] = 1e16;
+             TaxStatus_Apply(TestSale(), 1);
          },
          4, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gSale = SaleState{};
-        gSale.gTaxRate = {0, 5, 8, 0};
+        TestSale() = SaleState{};
+        TestSale().gTaxRate = {0, 5, 8, 0};
         c.prepare();
         Line("A", 2, "10.00", "tt ");
         Line("B", 1, "3.50", "tt ");
-        Receipt_Display(gSale);
-        const SaleState before = gSale;
+        Receipt_Display(TestSale());
+        const SaleState before = TestSale();
         auto shown = [this] {
             std::vector<std::string> texts{screen.Text(kSaleTotalCell)};
             for (int row = 1; row <= kGridRows; ++row)
@@ -452,7 +453,7 @@ TEST_F(SalesPageTest, AChangeTheTotalsCannotHoldLeavesSaleAndScreenAsTheyWere) {
         ASSERT_EQ(screenBefore[0], before.gTotal.Format("$###,##0.00"));
 
         Press(c.key, c.typed);
-        const SaleState& s = gSale;
+        const SaleState& s = TestSale();
         EXPECT_EQ(MessageLine(), "Invalid Entry");
         EXPECT_EQ(s.gTaxRate, before.gTaxRate);
         EXPECT_EQ(s.gTaxExempt, before.gTaxExempt);
@@ -482,8 +483,8 @@ TEST_F(SalesPageTest, PriceAndStockSearchExcludeEachOther) {
     };
     for (const auto& step : steps) {
         Press(step.key);
-        EXPECT_EQ(gSale.gPriceSearch, step.price);
-        EXPECT_EQ(gSale.gStockSearch, step.stock);
+        EXPECT_EQ(TestSale().gPriceSearch, step.price);
+        EXPECT_EQ(TestSale().gStockSearch, step.stock);
         EXPECT_EQ(MessageLine(), step.message);
     }
 }
@@ -495,16 +496,16 @@ TEST_F(SalesPageTest, KeysWithoutAnActionChangeNothing) {
         Press(key, "5");
         EXPECT_EQ(MessageLine(), "") << key;
     }
-    EXPECT_EQ(Cents(gSale.gLines[1].unitPrice), "4.00");
-    EXPECT_EQ(Cents(gSale.gSaleDiscount), "0.00");
+    EXPECT_EQ(Cents(TestSale().gLines[1].unitPrice), "4.00");
+    EXPECT_EQ(Cents(TestSale().gSaleDiscount), "0.00");
 }
 
 // ---- tax status helpers used by the recall -----------------------------------------------------
 
 TEST_F(SalesPageTest, EveryTaxStatusIsFoundAgainFromItsFlags) {
     for (int status = 0; status <= 7; ++status) {
-        TaxStatus_Apply(gSale, status);
-        gSale.gTaxStatus = 0;
+        TaxStatus_Apply(TestSale(), status);
+        TestSale().gTaxStatus = 0;
         EXPECT_EQ(TaxStatus_FromFlags(), status);
     }
 }

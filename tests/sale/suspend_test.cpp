@@ -20,6 +20,7 @@
 #include "register_mode_print.h"
 #include "sale/suspend.h"
 #include "sale/totals.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -37,7 +38,7 @@ protected:
     void SetUp() override {
         KeyTest::SetUp();
         LoadStore();
-        gSale.gMode = RegisterMode::Sales;
+        TestSale().gMode = RegisterMode::Sales;
         Suspend_CheckAtLoad();
     }
 
@@ -82,18 +83,18 @@ protected:
         Data_Reset(gData);
         ResetProgramState();
         gReg = RegisterState{};
-        gSale = SaleState{};
+        TestSale() = SaleState{};
         Setup_Initialize(gSettings);
         FillTextTables(gConstants.tables);
         UseTerminalFolder(dir.Path(), kTerminal);
         LoadStore();
-        gSale.gMode = RegisterMode::Sales;
+        TestSale().gMode = RegisterMode::Sales;
         Suspend_CheckAtLoad();
     }
 
     void Line(const std::string& key, double quantity, const char* list, const char* unit, const std::string& note = "",
               bool hasNote = false, bool kit = false, const std::string& taxFlags = "tt ") {
-        SaleState& s = gSale;
+        SaleState& s = TestSale();
         const int n = ++s.gItemCount;
         s.gLines[n].key = key;
         s.gLines[n].description = "On the receipt";
@@ -110,7 +111,7 @@ protected:
     // A sale with a manager, a salesperson, a client, a discount, a reference,
     // tax 2 and 3 exempt, a manual price, a note and a kit component.
     void TheSale() {
-        SaleState& s = gSale;
+        SaleState& s = TestSale();
         gReg.gManagerIndex = 2;
         s.gSalesmanIndex = 5;
         s.gClientCode = "C77";
@@ -148,13 +149,13 @@ TEST_F(SuspendTest, TheSuspendedSaleFileHoldsTheHeaderAndOneRecordPerLine) {
                                  "NOZZLE              .5       12.5     12.5     Discount $1.25 (a, lo10\r\n"
                                  "WASHER              1        0        0                             01\r\n";
     EXPECT_EQ(FileText(), expected);
-    EXPECT_TRUE(gSale.gSuspended);
+    EXPECT_TRUE(TestSale().gSuspended);
     EXPECT_EQ(MessageLine(), "Transaction Suspended Successfully");
     // A new, empty sale.
-    EXPECT_EQ(gSale.gItemCount, 0);
-    EXPECT_EQ(Cents(gSale.gSaleDiscount), "0.00");
-    EXPECT_EQ(gSale.gSaleReference, "");
-    EXPECT_FALSE(gSale.gTaxExempt[2]);
+    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_EQ(Cents(TestSale().gSaleDiscount), "0.00");
+    EXPECT_EQ(TestSale().gSaleReference, "");
+    EXPECT_FALSE(TestSale().gTaxExempt[2]);
     EXPECT_EQ(gReg.gManagerIndex, 0);
 }
 
@@ -168,23 +169,23 @@ TEST_F(SuspendTest, TheSuspendedSaleFileIsReadableByItsOwnerOnly) {
 
 TEST_F(SuspendTest, ASaleSuspendedBeforeARestartIsRecalledWholeAfterIt) {
     TheSale();
-    const Money total = gSale.gTotal;
+    const Money total = TestSale().gTotal;
     Suspend_Store();
     const std::string stored = FileText();
 
     Restart();
-    EXPECT_TRUE(gSale.gSuspended);
+    EXPECT_TRUE(TestSale().gSuspended);
 
     // A second sale cannot be suspended over the waiting one.
     Line("HOSE", 1, "4", "4");
     Suspend_Store();
     EXPECT_EQ(MessageLine(), "Not Allowed - There Is a Suspended Transaction");
     EXPECT_EQ(FileText(), stored);
-    EXPECT_EQ(gSale.gItemCount, 1);
-    gSale.gItemCount = 0;
+    EXPECT_EQ(TestSale().gItemCount, 1);
+    TestSale().gItemCount = 0;
 
     Suspend_Recall();
-    const SaleState& s = gSale;
+    const SaleState& s = TestSale();
     ASSERT_EQ(s.gItemCount, 3);
     const struct {
         const char* key;
@@ -241,7 +242,7 @@ TEST_F(SuspendTest, ASaleSuspendedBeforeARestartIsRecalledWholeAfterIt) {
 
     // Nothing waits any more, after a restart too.
     Restart();
-    EXPECT_FALSE(gSale.gSuspended);
+    EXPECT_FALSE(TestSale().gSuspended);
 }
 
 TEST_F(SuspendTest, RecallBuildsEachLineFromTheStoredValuesOnly) {
@@ -271,10 +272,10 @@ TEST_F(SuspendTest, RecallBuildsEachLineFromTheStoredValuesOnly) {
                   "GONE                1        1        1        a note               10\r\n"
                   "PEARS               -1       3        3                             00\r\n");
     Suspend_CheckAtLoad();
-    ASSERT_TRUE(gSale.gSuspended);
+    ASSERT_TRUE(TestSale().gSuspended);
 
     Suspend_Recall();
-    const SaleState& s = gSale;
+    const SaleState& s = TestSale();
     ASSERT_EQ(s.gItemCount, 3);
     // The whole code is the product, not a price inside a code.
     EXPECT_EQ(s.gLines[1].key, "21234500257");
@@ -300,11 +301,11 @@ TEST_F(SuspendTest, RecallBuildsEachLineFromTheStoredValuesOnly) {
 TEST_F(SuspendTest, ASaleWhoseProductsAllLeftTheFileStaysSuspendedWithoutItsDiscount) {
     TheSale();
     Suspend_Store();
-    ASSERT_TRUE(gSale.gSuspended);
+    ASSERT_TRUE(TestSale().gSuspended);
     products.clear();
     Restart();
     Suspend_Recall();
-    const SaleState& s = gSale;
+    const SaleState& s = TestSale();
     EXPECT_EQ(s.gItemCount, 0);
     EXPECT_TRUE(s.gSaleDiscount.IsZero());
     EXPECT_TRUE(s.gTotal.IsZero());
@@ -322,8 +323,8 @@ TEST_F(SuspendTest, AHeaderWithoutAValidLineCountLeavesTheSaleWaiting) {
                   header + "HOSE                1        4        4                             00\r\n");
         Suspend_CheckAtLoad();
         Suspend_Recall();
-        EXPECT_EQ(gSale.gItemCount, 0);
-        EXPECT_TRUE(gSale.gSuspended);
+        EXPECT_EQ(TestSale().gItemCount, 0);
+        EXPECT_TRUE(TestSale().gSuspended);
         EXPECT_TRUE(FileExists(Suspend_Path()));
     }
 }
@@ -337,18 +338,18 @@ TEST_F(SuspendTest, ARefusedSuspendKeepsTheSaleOnTheReceipt) {
     Line("HOSE", 1, "4", "123456.789");
     Suspend_Store();
     EXPECT_EQ(MessageLine().rfind("Error", 0), 0u) << MessageLine();
-    EXPECT_EQ(gSale.gItemCount, 1);
-    EXPECT_FALSE(gSale.gSuspended);
+    EXPECT_EQ(TestSale().gItemCount, 1);
+    EXPECT_FALSE(TestSale().gSuspended);
     EXPECT_FALSE(FileExists(Suspend_Path()));
 
     // A data folder that cannot be written.
-    gSale.gLines[1].unitPrice = Price("4");
+    TestSale().gLines[1].unitPrice = Price("4");
     gConstants.paths.gDataPath = dir.Path() + "/Missing/" + kTerminal;
     Suspend_Store();
     EXPECT_EQ(MessageLine().rfind("Error", 0), 0u) << MessageLine();
-    EXPECT_EQ(gSale.gItemCount, 1);
-    EXPECT_EQ(Cents(gSale.gLines[1].unitPrice), "4.00");
-    EXPECT_FALSE(gSale.gSuspended);
+    EXPECT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(Cents(TestSale().gLines[1].unitPrice), "4.00");
+    EXPECT_FALSE(TestSale().gSuspended);
 }
 
 TEST_F(SuspendTest, RecallNeverDropsASaleInProgressAndForgetsAMissingFile) {
@@ -356,17 +357,17 @@ TEST_F(SuspendTest, RecallNeverDropsASaleInProgressAndForgetsAMissingFile) {
     Suspend_Store();
     Line("HOSE", 1, "4", "4");
     Suspend_Recall();
-    EXPECT_EQ(gSale.gItemCount, 1);
+    EXPECT_EQ(TestSale().gItemCount, 1);
     EXPECT_TRUE(FileExists(Suspend_Path()));
-    EXPECT_TRUE(gSale.gSuspended);
+    EXPECT_TRUE(TestSale().gSuspended);
 
-    gSale.gItemCount = 0;
-    Suspend_False(gSale);
+    TestSale().gItemCount = 0;
+    Suspend_False(TestSale());
     EXPECT_FALSE(FileExists(Suspend_Path()));
-    gSale.gSuspended = true;  // the flag out of step with the folder
+    TestSale().gSuspended = true;  // the flag out of step with the folder
     Suspend_Recall();
-    EXPECT_FALSE(gSale.gSuspended);
-    EXPECT_EQ(gSale.gItemCount, 0);
+    EXPECT_FALSE(TestSale().gSuspended);
+    EXPECT_EQ(TestSale().gItemCount, 0);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "sale/tenders.h"
 #include "screen/controls.h"
 #include "screen/panels.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -101,10 +102,10 @@ protected:
 
     // The payment page opened on a sale of `total`.
     void OpenPage(const char* total, int items = 1) {
-        gSale.gTotal = M(total);
-        gSale.gItemCount = items;
-        Summary_Show(gSale);
-        gSale.gBalanceDue = gSale.gTotal;
+        TestSale().gTotal = M(total);
+        TestSale().gItemCount = items;
+        Summary_Show(TestSale());
+        TestSale().gBalanceDue = TestSale().gTotal;
         Payment_Display();
         keys.calls.clear();
     }
@@ -119,8 +120,8 @@ protected:
     };
     std::vector<Tender> Tenders() const {
         std::vector<Tender> out;
-        for (int i = 1; i <= gSale.gPaymentCount; ++i) {
-            const SalePayment& p = gSale.gPayments[static_cast<std::size_t>(i)];
+        for (int i = 1; i <= TestSale().gPaymentCount; ++i) {
+            const SalePayment& p = TestSale().gPayments[static_cast<std::size_t>(i)];
             out.push_back({p.description, Amt(p.amount)});
         }
         return out;
@@ -298,16 +299,16 @@ const TenderCase kTenderCases[] = {
 TEST_F(TendersTest, OneTenderKey) {
     for (const TenderCase& c : kTenderCases) {
         SCOPED_TRACE(c.name);
-        gSale = SaleState{};
+        TestSale() = SaleState{};
         OpenPage(c.total);
         Press(c.key, c.entry);
         std::vector<Tender> expected;
         for (const auto& [d, a] : c.tenders) expected.push_back({d, a});
         EXPECT_EQ(Tenders(), expected);
-        EXPECT_EQ(Amt(gSale.gPaid), Amt(M(c.paid)));
-        EXPECT_EQ(Amt(gSale.gBalanceDue), Amt(M(c.balance)));
-        EXPECT_EQ(Amt(gSale.gChange), Amt(M(c.change)));
-        EXPECT_EQ(gSale.gInvoiceStatus, c.status);
+        EXPECT_EQ(Amt(TestSale().gPaid), Amt(M(c.paid)));
+        EXPECT_EQ(Amt(TestSale().gBalanceDue), Amt(M(c.balance)));
+        EXPECT_EQ(Amt(TestSale().gChange), Amt(M(c.change)));
+        EXPECT_EQ(TestSale().gInvoiceStatus, c.status);
         EXPECT_EQ(screen.Text(AmountRow(10)), c.changeRow);
         EXPECT_EQ(screen.Text(AmountRow(11)), c.balanceRow);
         // The check type asks for a reference on the message line instead.
@@ -315,7 +316,7 @@ TEST_F(TendersTest, OneTenderKey) {
                                              : *c.changeRow  ? Msg(Message::Change) + " " + c.changeRow
                                                              : "");
         EXPECT_EQ(screen.Text(kEntryBox), "");
-        EXPECT_EQ(gSale.gRefund, M(c.total) < Money());
+        EXPECT_EQ(TestSale().gRefund, M(c.total) < Money());
         // The tender rows of the totals panel.
         for (int i = 1; i <= 3; ++i) {
             const bool held = i <= static_cast<int>(expected.size());
@@ -338,20 +339,20 @@ TEST_F(TendersTest, TendersAddUpAcrossKeys) {
     Press(kGift, "");  // fixed 25 below the balance of 37.30
     Press(kCash, "20");
     EXPECT_EQ(Tenders(), (std::vector<Tender>{{"Check", "20.0000"}, {"Gift Cert", "25.0000"}, {"Cash", "20.0000"}}));
-    EXPECT_EQ(Amt(gSale.gPaid), "65.0000");
-    EXPECT_EQ(Amt(gSale.gChange), "7.7000");
-    EXPECT_EQ(Amt(gSale.gBalanceDue), "0.0000");
-    EXPECT_EQ(gSale.gInvoiceStatus, "4");
+    EXPECT_EQ(Amt(TestSale().gPaid), "65.0000");
+    EXPECT_EQ(Amt(TestSale().gChange), "7.7000");
+    EXPECT_EQ(Amt(TestSale().gBalanceDue), "0.0000");
+    EXPECT_EQ(TestSale().gInvoiceStatus, "4");
     EXPECT_EQ(screen.Text(kMessageLine), Msg(Message::Change) + " $7.70");
 }
 
 TEST_F(TendersTest, AmountAboveTheLimitIsRefused) {
     OpenPage("200000");
     Press(kCash, "100000.01");
-    EXPECT_EQ(gSale.gPaymentCount, 0);
+    EXPECT_EQ(TestSale().gPaymentCount, 0);
     EXPECT_EQ(screen.Text(kMessageLine), Msg(Message::InvalidEntry));
     EXPECT_EQ(screen.Text(kEntryBox), "");
-    EXPECT_EQ(Amt(gSale.gBalanceDue), "200000.0000");
+    EXPECT_EQ(Amt(TestSale().gBalanceDue), "200000.0000");
 }
 
 // A tender is read by the same plain-amount rule as every other typed
@@ -359,23 +360,23 @@ TEST_F(TendersTest, AmountAboveTheLimitIsRefused) {
 TEST_F(TendersTest, TypedTenderThatIsNoPlainAmountIsRefused) {
     for (const char* typed : {"5..0", "5,00", "1e3", "$5", "5.0.0", "12abc", "--5", ".", "5 0", "+-5"}) {
         SCOPED_TRACE(typed);
-        gSale = SaleState{};
+        TestSale() = SaleState{};
         OpenPage("20");
         screen.SetText(kMessageLine, "");
         Press(kCash, typed);
-        EXPECT_EQ(gSale.gPaymentCount, 0);
+        EXPECT_EQ(TestSale().gPaymentCount, 0);
         EXPECT_EQ(Tenders(), std::vector<Tender>{});
         EXPECT_EQ(screen.Text(kMessageLine), Msg(Message::InvalidEntry));
         EXPECT_EQ(screen.Text(kEntryBox), "");
-        EXPECT_EQ(Amt(gSale.gPaid), "0.0000");
-        EXPECT_EQ(Amt(gSale.gBalanceDue), "20.0000");
+        EXPECT_EQ(Amt(TestSale().gPaid), "0.0000");
+        EXPECT_EQ(Amt(TestSale().gBalanceDue), "20.0000");
         EXPECT_EQ(screen.Text(AmountRow(7)), "");
     }
     // The same rule takes a plain amount with blanks around it.
     for (const auto& [typed, taken] :
          {std::pair{" 5 ", "5.0000"}, std::pair{"5.", "5.0000"}, std::pair{".5", "0.5000"}}) {
         SCOPED_TRACE(typed);
-        gSale = SaleState{};
+        TestSale() = SaleState{};
         OpenPage("20");
         Press(kCash, typed);
         EXPECT_EQ(Tenders(), (std::vector<Tender>{{"Cash", taken}}));
@@ -401,12 +402,12 @@ TEST_F(TendersTest, ModesWithoutTendersOnlyClearTheEntry) {
                                                            {RegisterMode::NewPurchaseOrder, ""},
                                                            {RegisterMode::PackOrder, ""}}) {
         SCOPED_TRACE(RegisterMode_Name(mode));
-        gSale = SaleState{};
+        TestSale() = SaleState{};
         OpenPage("10");
-        gSale.gMode = mode;
-        gSale.gOrderKind = kind;
+        TestSale().gMode = mode;
+        TestSale().gOrderKind = kind;
         Press(kCash, "5");
-        EXPECT_EQ(gSale.gPaymentCount, 0);
+        EXPECT_EQ(TestSale().gPaymentCount, 0);
         EXPECT_EQ(screen.Text(kEntryBox), "");
     }
 }
@@ -417,8 +418,8 @@ TEST_F(TendersTest, KeyWithoutTheSummaryShowsItAndEmptiesTheList) {
     gReg.gReceiptAreaContent = ReceiptAreaContent::Grid;
     Press(kCash, "3");
     EXPECT_EQ(gReg.gReceiptAreaContent, ReceiptAreaContent::Totals);
-    EXPECT_EQ(gSale.gPaymentCount, 0);
-    EXPECT_EQ(Amt(gSale.gBalanceDue), "10.0000");
+    EXPECT_EQ(TestSale().gPaymentCount, 0);
+    EXPECT_EQ(Amt(TestSale().gBalanceDue), "10.0000");
     EXPECT_EQ(screen.Text(AmountRow(7)), "");
 }
 
@@ -427,34 +428,34 @@ TEST_F(TendersTest, FourthTenderKeyStartsTheListAgain) {
     Press(kCash, "10");
     Press(kCash, "10");
     Press(kCash, "10");
-    ASSERT_EQ(gSale.gPaymentCount, 3);
+    ASSERT_EQ(TestSale().gPaymentCount, 3);
     Press(kCash, "10");
-    EXPECT_EQ(gSale.gPaymentCount, 0);
-    EXPECT_EQ(gSale.gPayments[1].amount, Money());
-    EXPECT_EQ(Amt(gSale.gBalanceDue), "100.0000");
+    EXPECT_EQ(TestSale().gPaymentCount, 0);
+    EXPECT_EQ(TestSale().gPayments[1].amount, Money());
+    EXPECT_EQ(Amt(TestSale().gBalanceDue), "100.0000");
     EXPECT_EQ(screen.Text(AmountRow(7)), "");
-    EXPECT_EQ(gSale.gInvoiceStatus, "1");
+    EXPECT_EQ(TestSale().gInvoiceStatus, "1");
 
     // With a card posted in the sale the list stays.
     Press(kCash, "10");
     Press(kCash, "10");
     Press(kCash, "10");
-    gSale.gCardInSale = true;
+    TestSale().gCardInSale = true;
     Press(kCash, "10");
-    EXPECT_EQ(gSale.gPaymentCount, 3);
-    EXPECT_EQ(Amt(gSale.gPaid), "30.0000");
+    EXPECT_EQ(TestSale().gPaymentCount, 3);
+    EXPECT_EQ(Amt(TestSale().gPaid), "30.0000");
 }
 
 TEST_F(TendersTest, ExchangeNeedingAFourthLineEmptiesTheList) {
     OpenPage("100");
     Press(kCash, "10");
     Press(kForeign, "100");  // tender 2, exchange 3, change would be 4
-    EXPECT_EQ(gSale.gPaymentCount, 0);
+    EXPECT_EQ(TestSale().gPaymentCount, 0);
     Press(kCash, "10");
     Press(kCash, "10");
     Press(kForeign, "10");  // tender 3, no room for its exchange line
-    EXPECT_EQ(gSale.gPaymentCount, 0);
-    EXPECT_FALSE(gSale.gTenderLinesAdded);
+    EXPECT_EQ(TestSale().gPaymentCount, 0);
+    EXPECT_FALSE(TestSale().gTenderLinesAdded);
 }
 
 TEST_F(TendersTest, Key24RemovesTenders) {
@@ -463,26 +464,26 @@ TEST_F(TendersTest, Key24RemovesTenders) {
     Press(kCheck, "20");
     Press(24);
     EXPECT_EQ(Tenders(), (std::vector<Tender>{{"Cash", "10.0000"}}));
-    EXPECT_EQ(Amt(gSale.gBalanceDue), "90.0000");
+    EXPECT_EQ(Amt(TestSale().gBalanceDue), "90.0000");
     EXPECT_EQ(screen.Text(AmountRow(8)), "");
 
     // After an automatic exchange line the whole list goes.
     Press(kForeign, "50");
-    ASSERT_EQ(gSale.gPaymentCount, 3);
+    ASSERT_EQ(TestSale().gPaymentCount, 3);
     Press(24);
-    EXPECT_EQ(gSale.gPaymentCount, 0);
-    EXPECT_FALSE(gSale.gTenderLinesAdded);
-    EXPECT_EQ(Amt(gSale.gBalanceDue), "100.0000");
+    EXPECT_EQ(TestSale().gPaymentCount, 0);
+    EXPECT_FALSE(TestSale().gTenderLinesAdded);
+    EXPECT_EQ(Amt(TestSale().gBalanceDue), "100.0000");
 
     // A card tender is not removed, nor anything while a card is in the sale.
     Press(kCash, "10");
-    gSale.gPayments[1].entryKind = CardEntry::Swiped;
+    TestSale().gPayments[1].entryKind = CardEntry::Swiped;
     Press(24);
-    EXPECT_EQ(gSale.gPaymentCount, 1);
-    gSale.gPayments[1].entryKind = CardEntry::None;
-    gSale.gCardInSale = true;
+    EXPECT_EQ(TestSale().gPaymentCount, 1);
+    TestSale().gPayments[1].entryKind = CardEntry::None;
+    TestSale().gCardInSale = true;
     Press(24);
-    EXPECT_EQ(gSale.gPaymentCount, 1);
+    EXPECT_EQ(TestSale().gPaymentCount, 1);
 }
 
 TEST_F(TendersTest, TerminalCardGoesToTheCardDialogue) {
@@ -490,7 +491,7 @@ TEST_F(TendersTest, TerminalCardGoesToTheCardDialogue) {
     gSettings.gCardEnabled = true;
     OpenPage("30");
     Press(kTerminalCard, "");
-    EXPECT_EQ(gSale.gPaymentCount, 0);
+    EXPECT_EQ(TestSale().gPaymentCount, 0);
     EXPECT_TRUE(keys.Called("Credit_Card_PromptAmount"));
     EXPECT_FALSE(keys.Called("Credit_Card_Display_Response(9)"));
     EXPECT_TRUE(gReg.gCardAmountPending);
@@ -501,16 +502,16 @@ TEST_F(TendersTest, TerminalCardGoesToTheCardDialogue) {
     Press(kTerminalCard, "30");
     EXPECT_FALSE(gTender.gCardPosting);
     EXPECT_EQ(Tenders(), (std::vector<Tender>{{"Card", "30.0000"}}));
-    EXPECT_EQ(gSale.gPayments[1].type, "2");
+    EXPECT_EQ(TestSale().gPayments[1].type, "2");
 
     // A second card in the sale is refused.
-    gSale = SaleState{};
+    TestSale() = SaleState{};
     OpenPage("30");
-    gSale.gCardInSale = true;
+    TestSale().gCardInSale = true;
     Press(kTerminalCard, "");
     EXPECT_TRUE(keys.Called("Credit_Card_Display_Response(9)"));
     EXPECT_FALSE(keys.Called("Credit_Card_PromptAmount"));
-    EXPECT_EQ(gSale.gPaymentCount, 0);
+    EXPECT_EQ(TestSale().gPaymentCount, 0);
 }
 
 TEST_F(TendersTest, KeyedCardKeyStartsTheCardDialogue) {
@@ -519,10 +520,10 @@ TEST_F(TendersTest, KeyedCardKeyStartsTheCardDialogue) {
     Press(23, "123");
     EXPECT_TRUE(keys.Called("Credit_Card_PromptCardNumber"));
     EXPECT_EQ(screen.Text(kEntryBox), "");
-    EXPECT_EQ(gSale.gPaymentCount, 0);
+    EXPECT_EQ(TestSale().gPaymentCount, 0);
 
     keys.calls.clear();
-    gSale.gCardInSale = true;
+    TestSale().gCardInSale = true;
     Press(23);
     EXPECT_TRUE(keys.Called("Credit_Card_Display_Response(9)"));
     EXPECT_FALSE(keys.Called("Credit_Card_PromptCardNumber"));
@@ -535,9 +536,9 @@ TEST_F(TendersTest, ReferenceIsAskedAndKeptOnTheNewestTender) {
     EXPECT_EQ(gReg.gPromptLine, 8);
     EXPECT_TRUE(keys.Called("PromptInCIA_Show(8)"));
     EXPECT_EQ(screen.Text(kMessageLine), Msg(Message::EnterPaymentReferenceInformation));
-    Payment_SetReference(gSale, "CHK 1041");
-    EXPECT_EQ(gSale.gPayments[2].reference, "CHK 1041");
-    EXPECT_EQ(gSale.gPayments[1].reference, "");
+    Payment_SetReference(TestSale(), "CHK 1041");
+    EXPECT_EQ(TestSale().gPayments[2].reference, "CHK 1041");
+    EXPECT_EQ(TestSale().gPayments[1].reference, "");
 }
 
 TEST_F(TendersTest, PaymentListFromTheTypes) {
@@ -583,11 +584,11 @@ TEST_F(TendersTest, DescriptionMatchesCodesNumerically) {
                           {"ZZ", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        gSale.gPaymentCount = 1;
-        gSale.gPayments[1].type = c.type;
-        gSale.gPayments[1].description = "old";
-        Payment_GetDescription(gSale);
-        EXPECT_EQ(gSale.gPayments[1].description, c.description);
+        TestSale().gPaymentCount = 1;
+        TestSale().gPayments[1].type = c.type;
+        TestSale().gPayments[1].description = "old";
+        Payment_GetDescription(TestSale());
+        EXPECT_EQ(TestSale().gPayments[1].description, c.description);
     }
 }
 
@@ -617,10 +618,10 @@ TEST_F(TendersTest, InvoiceStatus) {
                                 {"-10", "0", "1"}, {"-10", "-3", "2"},  {"0", "0", "4"}};
     for (const StatusCase& c : cases) {
         SCOPED_TRACE(std::string(c.total) + " / " + c.paid);
-        gSale.gTotal = M(c.total);
-        gSale.gPaid = M(c.paid);
+        TestSale().gTotal = M(c.total);
+        TestSale().gPaid = M(c.paid);
         Invoice_Status();
-        EXPECT_EQ(gSale.gInvoiceStatus, c.status);
+        EXPECT_EQ(TestSale().gInvoiceStatus, c.status);
     }
 }
 

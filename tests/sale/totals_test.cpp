@@ -19,6 +19,7 @@
 #include "screen/receipt_area.h"
 #include "screen/receipt_grid.h"
 #include "test_dir.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -605,7 +606,7 @@ protected:
 TEST_F(TotalsTest, UpdateWritesTheSaleAndShowsTheTotal) {
     gSettings.gTax2IncludesTax1 = true;
     PoleDisplayOnAFile();
-    SaleState& s = gSale;
+    SaleState& s = TestSale();
     AddLines(s, {{"10.00", 1, 0, "tt "}, {"1.99", 3, 2, "tt "}});
     s.gLines[2].description = "Tea towel";
     s.gTaxRate = {0, 5, 9.975, 0};
@@ -646,7 +647,7 @@ TEST_F(TotalsTest, UpdateWritesTheSaleAndShowsTheTotal) {
 }
 
 TEST_F(TotalsTest, UpdateIsRebuiltFromTheLinesEachTime) {
-    SaleState& s = gSale;
+    SaleState& s = TestSale();
     AddLines(s, {{"10.00", 1, 1, "t"}, {"5.00", 1, 1, "t"}});
     s.gTaxRate[1] = 5;
     ASSERT_TRUE(Totals_Update());
@@ -658,14 +659,14 @@ TEST_F(TotalsTest, UpdateIsRebuiltFromTheLinesEachTime) {
 }
 
 TEST_F(TotalsTest, RefundTotalShowsAMinusBeforeTheDollar) {
-    AddLines(gSale, {{"1234.50", -1, 1, "n"}});
+    AddLines(TestSale(), {{"1234.50", -1, 1, "n"}});
     ASSERT_TRUE(Totals_Update());
     EXPECT_EQ(TotalCell(), "-$1,234.50");
 }
 
 TEST_F(TotalsTest, NoLinesLeavesThePaymentKeyAsItWas) {
     screen.SetEnabled(kPaymentKey, false);
-    gSale.gSaleDiscount = M("1.00");
+    TestSale().gSaleDiscount = M("1.00");
     ASSERT_TRUE(Totals_Update());
     EXPECT_FALSE(screen.Enabled(kPaymentKey));
     EXPECT_EQ(TotalCell(), "-$1.00");
@@ -675,15 +676,15 @@ TEST_F(TotalsTest, DisconnectedCustomerDisplayIsReportedAfterTheTotals) {
     // The display's serial port leads nowhere.
     dir.Write(kDeviceMapFile, "COM1=" + (dir / "unplugged") + "\n");
     gSettings.gDisplayPort = 1;
-    AddLines(gSale, {{"2.00", 1, 1, ""}});
+    AddLines(TestSale(), {{"2.00", 1, 1, ""}});
     ASSERT_TRUE(Totals_Update());
-    EXPECT_EQ(Amt(gSale.gTotal), Amt("2.00"));
+    EXPECT_EQ(Amt(TestSale().gTotal), Amt("2.00"));
     EXPECT_EQ(MessageLine(), "Error: Customer Display is Disconnected");
     EXPECT_EQ(timers.Interval(TimerId::CIA), 5000);
 }
 
 TEST_F(TotalsTest, AmountBeyondTheCurrencyChangesNothing) {
-    SaleState& s = gSale;
+    SaleState& s = TestSale();
     PoleDisplayOnAFile();
     AddLines(s, {{"3.00", 1, 0, ""}});
     ASSERT_TRUE(Totals_Update());
@@ -711,10 +712,10 @@ TEST_F(TotalsTest, AmountBeyondTheCurrencyChangesNothing) {
 }
 
 TEST_F(TotalsTest, DiscountShownOnTheLastLineAndTheMessageLine) {
-    SaleState& s = gSale;
+    SaleState& s = TestSale();
     AddLines(s, {{"10.00", 1, 1, "t"}, {"5.00", 1, 1, "t"}});
     s.gSaleDiscount = M("5.00");
-    Receipt_Show(gSale);
+    Receipt_Show(TestSale());
 
     Discount_Display();
 
@@ -728,7 +729,7 @@ TEST_F(TotalsTest, DiscountShownOnTheLastLineAndTheMessageLine) {
 }
 
 TEST_F(TotalsTest, NoDiscountOnlyRefreshesTheTotal) {
-    SaleState& s = gSale;
+    SaleState& s = TestSale();
     AddLines(s, {{"10.00", 1, 1, ""}});
     s.gTotal = M("1234.5");
     screen.SetText(kMessageLine, "earlier");

@@ -8,6 +8,7 @@
 #include "register/key_fixture.h"
 #include "register/prompt_line.h"
 #include "register/register_keys.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -85,17 +86,17 @@ protected:
     // A sale of one line with the total given.
     void Sale(Money total) {
         AddLine("A", 1, total);
-        gSale.gTotal = total;
+        TestSale().gTotal = total;
     }
 };
 
 TEST_F(BarCodeTest, AProductCodeAddsItsProduct) {
     Products({"123", "b123"});
-    gSale.gCaseLetter = "b";
+    TestSale().gCaseLetter = "b";
     Type("123");
     BarCode_Change();
-    EXPECT_EQ(gSale.gCaseLetter, "");
-    EXPECT_EQ(gSale.gLineKind, "P");
+    EXPECT_EQ(TestSale().gCaseLetter, "");
+    EXPECT_EQ(TestSale().gLineKind, "P");
     EXPECT_EQ(LineKeys(), (std::vector<std::string>{"b123"}));
     EXPECT_EQ(keys.calls, (Calls{"Product_Add", "Kit_Processing(b123)"}));
     EXPECT_EQ(screen.Text(kSaleModeBox), "Mode: Sales");
@@ -105,12 +106,12 @@ TEST_F(BarCodeTest, AProductCodeAddsItsProduct) {
 TEST_F(BarCodeTest, AnUnknownCodeIsReportedThreeWays) {
     Products({"123"});
     AddLine("A", 1, Money::FromUnits(1));
-    gSale.gCaseLetter = "b";
-    gSale.gPriceSearch = true;
-    gSale.gStockSearch = true;
+    TestSale().gCaseLetter = "b";
+    TestSale().gPriceSearch = true;
+    TestSale().gStockSearch = true;
     Type("123");
     BarCode_Change();
-    EXPECT_EQ(gSale.gCaseLetter, "");  // used up all the same
+    EXPECT_EQ(TestSale().gCaseLetter, "");  // used up all the same
     EXPECT_EQ(MessageLine(), "Not Found");
     EXPECT_EQ(timers.Interval(TimerId::CIA), 5000);
     EXPECT_EQ(screen.Text(ControlId{Control::Txt_Message, 0}), "Not Found");
@@ -118,9 +119,9 @@ TEST_F(BarCodeTest, AnUnknownCodeIsReportedThreeWays) {
     EXPECT_TRUE(timers.Running(TimerId::Message));
     EXPECT_EQ(keys.calls, (Calls{"PlaySoundFile(1)"}));
     EXPECT_EQ(screen.Text(kSaleModeBox), "Mode: Sales");  // the searches are off again
-    EXPECT_FALSE(gSale.gPriceSearch);
-    EXPECT_FALSE(gSale.gStockSearch);
-    EXPECT_EQ(gSale.gItemCount, 1);
+    EXPECT_FALSE(TestSale().gPriceSearch);
+    EXPECT_FALSE(TestSale().gStockSearch);
+    EXPECT_EQ(TestSale().gItemCount, 1);
     EXPECT_EQ(Entry(), "");
 }
 
@@ -141,7 +142,7 @@ TEST_F(BarCodeTest, ACodeBeforeTheDaysFirstLoginIsALoginCode) {
     EXPECT_EQ(gReg.gCashierIndex, 1);
     // Logged in on today's date; the day's first login asks for the opening amount.
     EXPECT_EQ(gReg.gBusinessDate, "20261209");
-    EXPECT_EQ(gSale.gDateText, "09/Dec/2026");
+    EXPECT_EQ(TestSale().gDateText, "09/Dec/2026");
     EXPECT_EQ(gReg.gPromptState, PromptState::OpeningAmount);
     EXPECT_EQ(MessageLine(), "Enter Drawer's Opening Amount & Select Enter");
     EXPECT_TRUE(keys.calls.empty());
@@ -195,9 +196,9 @@ TEST_F(BarCodeTest, SwipesTheRegisterDoesNotTake) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        gSale = SaleState{};
+        TestSale() = SaleState{};
         for (int i = 0; i < c.lines; ++i) AddLine("A", 1, Money::FromCents(c.totalCents));
-        gSale.gTotal = Money::FromCents(c.totalCents);
+        TestSale().gTotal = Money::FromCents(c.totalCents);
         gSettings.gCardEnabled = c.cardEnabled;
         keys.calls.clear();
         gReg.gKeyPage = KeyPage::Department1;
@@ -214,7 +215,7 @@ TEST_F(BarCodeTest, SwipesTheRegisterDoesNotTake) {
 TEST_F(BarCodeTest, ASecondCardIsRefused) {
     gSettings.gCardEnabled = true;
     Sale(Money::FromCents(1250));
-    gSale.gCardInSale = true;
+    TestSale().gCardInSale = true;
     gReg.gKeyPage = KeyPage::Payment;
     Type("%B5500000000000004^DOE/JANE^2601?");
     BarCode_Change();
@@ -259,7 +260,7 @@ TEST_F(BarCodeTest, ASwipeOnARefusedRefundTakesNoCard) {
     EXPECT_EQ(gReg.gCardRequest.gCardNumber, "");  // an abandoned swipe keeps no card either
 
     // With return mode on the refund goes to the card.
-    gSale.gReturnMode = true;
+    TestSale().gReturnMode = true;
     Type("%B4111111111111111^DOE/JOHN^2512?");
     BarCode_Change();
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Payment);

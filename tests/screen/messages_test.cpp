@@ -12,6 +12,7 @@
 #include "screen/panels.h"
 #include "screen/receipt_area.h"
 #include "test_dir.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -31,7 +32,7 @@ protected:
     void SetUp() override {
         RegisterTest::SetUp();
         Reg().services = &recording;
-        MessageTimers_Connect();
+        MessageTimers_Connect(TestSale);
         ProgramLog().Open(dir / "1234567.LOG");
     }
     void TearDown() override {
@@ -189,7 +190,7 @@ TEST_F(MessagesTest, EntryBoxFlashesBetweenItsColourAndRed) {
 }
 
 TEST_F(MessagesTest, MessageBoxStaysAloneUntilTheGridReturns) {
-    Receipt_Show(gSale);
+    Receipt_Show(TestSale());
     Greeting_Show();
     screen.SetText({Control::Txt_All, 0}, "Vendor 12");
     MessageWithNoEnd_Show();
@@ -200,7 +201,7 @@ TEST_F(MessagesTest, MessageBoxStaysAloneUntilTheGridReturns) {
     EXPECT_FALSE(screen.Visible({Control::Rt_Number, 1}));
     EXPECT_EQ(gReg.gReceiptAreaContent, ReceiptAreaContent::Panel);
 
-    Receipt_Show(gSale);
+    Receipt_Show(TestSale());
     EXPECT_FALSE(screen.Visible({Control::Txt_All, 0}));
     EXPECT_FALSE(screen.Enabled({Control::Txt_All, 0}));
 }
@@ -212,8 +213,8 @@ TEST_F(MessagesTest, TimedBoxClosesAfterTwoSecondsAndRestoresTheArea) {
         bool countPanel;
     } cases[] = {{RegisterMode::Sales, true, false}, {RegisterMode::ChangePrice, false, true}};
     for (const Case& c : cases) {
-        gSale.gMode = c.mode;
-        gSale.gStockCount = false;
+        TestSale().gMode = c.mode;
+        TestSale().gStockCount = false;
         gReg.gTimedMessage = Msg(Message::NotFound);
         MessageWithTimerToEnd_Show();
         EXPECT_EQ(screen.Text({Control::Txt_Message, 0}), "Not Found");
@@ -227,7 +228,7 @@ TEST_F(MessagesTest, TimedBoxClosesAfterTwoSecondsAndRestoresTheArea) {
         EXPECT_FALSE(screen.Enabled({Control::Txt_Message, 0}));
         EXPECT_EQ(screen.Visible({Control::Rt_Number, 1}), c.grid) << RegisterMode_Name(c.mode);
         EXPECT_EQ(screen.Visible({Control::Lbl_Phys_Code, 0}), c.countPanel) << RegisterMode_Name(c.mode);
-        EXPECT_EQ(gSale.gStockCount, c.countPanel) << RegisterMode_Name(c.mode);
+        EXPECT_EQ(TestSale().gStockCount, c.countPanel) << RegisterMode_Name(c.mode);
         EXPECT_EQ(gReg.gReceiptAreaContent, ReceiptAreaContent::Grid);
     }
 }
@@ -259,7 +260,7 @@ TEST_F(MessagesTest, CustomerTimerPutsTheGreetingBackOnce) {
 }
 
 TEST_F(MessagesTest, PrintoutWaitsForTheOperatorOnThePromptLine) {
-    Receipt_Show(gSale);
+    Receipt_Show(TestSale());
     CIATime("earlier", 5);
     screen.SetText({Control::Txt_Printer, 0}, "REPORT\r\n");
     Printout_Show();

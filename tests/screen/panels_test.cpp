@@ -10,6 +10,7 @@
 #include "register/screen_actions.h"
 #include "screen/messages.h"
 #include "screen/receipt_area.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -60,7 +61,7 @@ protected:
         gSettings.gColour450 = std::to_string(kGridBack);
         gSettings.gSelectedRowColour = std::to_string(kAlert);
         gSettings.gGreetingForeColour = static_cast<std::int32_t>(kLineText);
-        MessageTimers_Connect();
+        MessageTimers_Connect(TestSale);
     }
 
     void ShowEveryPanel() {
@@ -105,15 +106,18 @@ TEST_F(PanelsTest, EveryShowRoutineLeavesOnlyItsOwnPanelInTheArea) {
         std::vector<std::string> visible;
         ReceiptAreaContent content;
     } cases[] = {
-        {"Receipt_Show", [] { Receipt_Show(gSale); }, {"grid"}, ReceiptAreaContent::Grid},
-        {"Summary_Show", [] { Summary_Show(gSale); }, {"totals"}, ReceiptAreaContent::Totals},
-        {"Client_ShowInformation", [] { Client_ShowInformation(gSale); }, {"message box"}, ReceiptAreaContent::Panel},
+        {"Receipt_Show", [] { Receipt_Show(TestSale()); }, {"grid"}, ReceiptAreaContent::Grid},
+        {"Summary_Show", [] { Summary_Show(TestSale()); }, {"totals"}, ReceiptAreaContent::Totals},
+        {"Client_ShowInformation",
+         [] { Client_ShowInformation(TestSale()); },
+         {"message box"},
+         ReceiptAreaContent::Panel},
         {"MessageWithNoEnd_Show", MessageWithNoEnd_Show, {"message box"}, ReceiptAreaContent::Panel},
         {"MessageWithTimerToEnd_Show", MessageWithTimerToEnd_Show, {"timed box"}, ReceiptAreaContent::Panel},
         {"Printout_Show", Printout_Show, {"printout"}, ReceiptAreaContent::Panel},
         {"Greeting_Show", Greeting_Show, {}, ReceiptAreaContent::Panel},
         {"Mode_PriceChange_Activate",
-         [] { Mode_PriceChange_Activate(gSale); },
+         [] { Mode_PriceChange_Activate(TestSale()); },
          {"count labels"},
          ReceiptAreaContent::Grid},
         {"All_Hide", All_Hide, {}, kUntouched},
@@ -166,13 +170,13 @@ TEST_F(PanelsTest, SummaryShowsTheSaleTotals) {
         gSettings.gLanguage = language;
         Variables_Set();
         for (const Case& c : cases) {
-            gSale.gSubtotal = *Money::Parse(c.subtotal);
-            gSale.gSaleDiscount = *Money::Parse(c.discount);
-            gSale.gTax1 = *Money::Parse(c.tax1);
-            gSale.gTax2 = *Money::Parse(c.tax2);
-            gSale.gTax3 = *Money::Parse(c.tax3);
-            gSale.gTotal = *Money::Parse(c.total);
-            Summary_Show(gSale);
+            TestSale().gSubtotal = *Money::Parse(c.subtotal);
+            TestSale().gSaleDiscount = *Money::Parse(c.discount);
+            TestSale().gTax1 = *Money::Parse(c.tax1);
+            TestSale().gTax2 = *Money::Parse(c.tax2);
+            TestSale().gTax3 = *Money::Parse(c.tax3);
+            TestSale().gTotal = *Money::Parse(c.total);
+            Summary_Show(TestSale());
             for (int k = 1; k <= 6; ++k)
                 EXPECT_EQ(screen.Text(Amount(k)), c.amounts[k - 1]) << c.subtotal << " row " << k;
             EXPECT_EQ(screen.Text(Title(2)), c.discountTitle) << "language " << language;
@@ -183,7 +187,7 @@ TEST_F(PanelsTest, SummaryShowsTheSaleTotals) {
 TEST_F(PanelsTest, SummaryColoursAndTheTenderRowsItLeavesAlone) {
     for (int k = 7; k <= 11; ++k) screen.SetText(Amount(k), "tender " + std::to_string(k));
     screen.SetText(Title(8), "Cash ");
-    Summary_Show(gSale);
+    Summary_Show(TestSale());
     for (int k = 1; k <= 10; ++k) {
         for (const ControlId& id : {Title(k), Amount(k)}) {
             EXPECT_TRUE(screen.Enabled(id));
@@ -200,18 +204,18 @@ TEST_F(PanelsTest, SummaryColoursAndTheTenderRowsItLeavesAlone) {
 
 TEST_F(PanelsTest, SummaryTwiceLeavesTheSamePicture) {
     Variables_Set();
-    gSale.gSubtotal = Money::FromUnits(12);
-    gSale.gTax1 = Money::FromCents(60);
-    gSale.gTotal = Money::FromCents(1260);
-    Summary_Show(gSale);
+    TestSale().gSubtotal = Money::FromUnits(12);
+    TestSale().gTax1 = Money::FromCents(60);
+    TestSale().gTotal = Money::FromCents(1260);
+    Summary_Show(TestSale());
     std::string first = TotalsPicture();
-    Summary_Show(gSale);
+    Summary_Show(TestSale());
     EXPECT_EQ(TotalsPicture(), first);
 }
 
 TEST_F(PanelsTest, SummaryHideHidesTheTotalsAndKeepsTheirTexts) {
-    gSale.gTotal = Money::FromUnits(3);
-    Summary_Show(gSale);
+    TestSale().gTotal = Money::FromUnits(3);
+    Summary_Show(TestSale());
     Summary_Hide();
     for (const ControlId& id : PanelControls(kTotals)) {
         EXPECT_FALSE(screen.Visible(id)) << id.name << id.index;
@@ -228,20 +232,20 @@ TEST_F(PanelsTest, CountLabelsAreEmptiedWhenHiddenAndKeptWhenShown) {
     EXPECT_EQ(screen.Caption(code), "");
 
     screen.SetCaption(code, "5678");
-    Physical_Activate(gSale);
-    EXPECT_TRUE(gSale.gStockCount);
+    Physical_Activate(TestSale());
+    EXPECT_TRUE(TestSale().gStockCount);
     EXPECT_EQ(screen.Caption(code), "5678");
     EXPECT_TRUE(Whole(kCount));
     Physical_Hide();
-    EXPECT_TRUE(gSale.gStockCount);  // the end of stock-count mode clears it, not the panel
+    EXPECT_TRUE(TestSale().gStockCount);  // the end of stock-count mode clears it, not the panel
     EXPECT_FALSE(screen.Enabled(code));
 }
 
 TEST_F(PanelsTest, ClientSummaryReadsLineByLine) {
-    gSale.gClientName = "Ada Moreau";
-    gSale.gClientAddress = "12 Rue Vert";
-    gSale.gClientPhone = "555-0101";
-    gSale.gClientExtra = "Good";
+    TestSale().gClientName = "Ada Moreau";
+    TestSale().gClientAddress = "12 Rue Vert";
+    TestSale().gClientPhone = "555-0101";
+    TestSale().gClientExtra = "Good";
     struct Case {
         std::int16_t language;
         std::int16_t priceLevel;
@@ -257,22 +261,22 @@ TEST_F(PanelsTest, ClientSummaryReadsLineByLine) {
     };
     for (const Case& c : cases) {
         gSettings.gLanguage = c.language;
-        gSale.gClientPriceLevel = c.priceLevel;
-        gSale.gClientDiscount = c.discount;
-        Client_ShowInformation(gSale);
+        TestSale().gClientPriceLevel = c.priceLevel;
+        TestSale().gClientDiscount = c.discount;
+        Client_ShowInformation(TestSale());
         EXPECT_EQ(screen.Text({Control::Txt_All, 0}), c.text);
         EXPECT_TRUE(screen.Visible({Control::Txt_All, 0}));
         EXPECT_EQ(gReg.gReceiptAreaContent, ReceiptAreaContent::Panel);
     }
     // The shortest form, without binary noise.
     gSettings.gLanguage = 1;
-    gSale.gClientDiscount = 0.1 + 0.2;
-    Client_ShowInformation(gSale);
+    TestSale().gClientDiscount = 0.1 + 0.2;
+    Client_ShowInformation(TestSale());
     EXPECT_NE(screen.Text({Control::Txt_All, 0}).find("Discount %:   0.3\r\n"), std::string::npos);
 
     gSettings.gLanguage = 2;
-    gSale.gClientPriceLevel = 2;
-    Client_ShowInformation(gSale);
+    TestSale().gClientPriceLevel = 2;
+    Client_ShowInformation(TestSale());
     const std::string& french = screen.Text({Control::Txt_All, 0});
     EXPECT_NE(french.find("\r\n" + Msg(Message::PriceIndex) + " 2\r\n"), std::string::npos);
     EXPECT_NE(french.find("(" + Msg(Message::TouchOrClickEnterButtonToContinue) + ")"), std::string::npos);
@@ -280,7 +284,7 @@ TEST_F(PanelsTest, ClientSummaryReadsLineByLine) {
 }
 
 TEST_F(PanelsTest, CardRequestFreezesTheTotalsAndEntryWithoutMovingThem) {
-    Summary_Show(gSale);
+    Summary_Show(TestSale());
     screen.Show({Control::txtDEA, 0}, true);
     screen.Show({Control::Txt_Mode, 0}, false);  // hidden stays hidden
     std::vector<ControlId> frozen = PanelControls(kTotals);

@@ -7,6 +7,7 @@
 #include "register/register_fixture.h"
 #include "register_mode_print.h"
 #include "screen/panels.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -35,7 +36,7 @@ protected:
 };
 
 TEST_F(ReceiptAreaTest, HideTakesEveryGridControlAwayAndKeepsTheTexts) {
-    Receipt_Show(gSale);
+    Receipt_Show(TestSale());
     screen.SetText({Control::Rt_Description, 4}, "Bread");
     screen.SetText({Control::Rt_Total, 0}, "$12.00");
     Receipt_Hide();
@@ -49,7 +50,7 @@ TEST_F(ReceiptAreaTest, HideTakesEveryGridControlAwayAndKeepsTheTexts) {
 TEST_F(ReceiptAreaTest, ShowBringsTheGridBackInTheGridColours) {
     Receipt_Hide();
     gReg.gReceiptAreaContent = ReceiptAreaContent::Totals;
-    Receipt_Show(gSale);
+    Receipt_Show(TestSale());
     EXPECT_EQ(gReg.gReceiptAreaContent, ReceiptAreaContent::Grid);
     for (const ControlId& id : GridControls()) EXPECT_TRUE(screen.Visible(id)) << id.name << id.index;
     EXPECT_TRUE(screen.Enabled({Control::Rt_Up, 0}));
@@ -72,8 +73,8 @@ TEST_F(ReceiptAreaTest, TaxColumnHoldsExpectedQuantitiesInTheOrderModes) {
                  {RegisterMode::NewPurchaseOrder, "Tax", 12},
                  {RegisterMode::ChangePrice, "Tax", 12}};
     for (const Case& c : cases) {
-        gSale.gMode = c.mode;
-        Receipt_Show(gSale);
+        TestSale().gMode = c.mode;
+        Receipt_Show(TestSale());
         EXPECT_EQ(screen.Caption({Control::Title_Tax, 0}), c.title) << RegisterMode_Name(c.mode);
         for (int r = 1; r <= kGridRows; ++r)
             EXPECT_EQ(screen.State({Control::Rt_Tax, r}).font.size, c.size) << RegisterMode_Name(c.mode);
@@ -81,14 +82,14 @@ TEST_F(ReceiptAreaTest, TaxColumnHoldsExpectedQuantitiesInTheOrderModes) {
 }
 
 TEST_F(ReceiptAreaTest, ShowWhileShownLeavesTheRowsAsTheyWere) {
-    gSale.gItemCount = 1;
-    gSale.gLines[1].description = "Soap";
-    gSale.gLines[1].quantity = 2;
-    Receipt_Show(gSale);
-    Receipt_Display(gSale);
-    gSale.gLines[1].description = "changed since";
+    TestSale().gItemCount = 1;
+    TestSale().gLines[1].description = "Soap";
+    TestSale().gLines[1].quantity = 2;
+    Receipt_Show(TestSale());
+    Receipt_Display(TestSale());
+    TestSale().gLines[1].description = "changed since";
     gReg.gReceiptAreaContent = ReceiptAreaContent::Panel;
-    Receipt_Show(gSale);
+    Receipt_Show(TestSale());
     EXPECT_EQ(gReg.gReceiptAreaContent, ReceiptAreaContent::Grid);
     EXPECT_EQ(screen.Text({Control::Rt_Description, 1}), "Soap");
     EXPECT_EQ(screen.Text({Control::Rt_Quantity, 1}), "2");

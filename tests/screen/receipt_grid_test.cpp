@@ -8,6 +8,7 @@
 #include "register/register_fixture.h"
 #include "register_mode_print.h"
 #include "screen/messages.h"
+#include "test_sale.h"
 
 namespace tarvo {
 namespace {
@@ -27,20 +28,20 @@ protected:
     // Appends a sale line.
     int Add(const std::string& description, double quantity = 1, const char* price = "1", const char* extension = "1",
             const std::string& tax = "T  ") {
-        int i = ++gSale.gItemCount;
-        gSale.gLines[i].description = description;
-        gSale.gLines[i].quantity = quantity;
-        gSale.gLines[i].unitPrice = *Money::Parse(price);
-        gSale.gLines[i].extension = *Money::Parse(extension);
-        gSale.gLines[i].taxFlags = tax;
+        int i = ++TestSale().gItemCount;
+        TestSale().gLines[i].description = description;
+        TestSale().gLines[i].quantity = quantity;
+        TestSale().gLines[i].unitPrice = *Money::Parse(price);
+        TestSale().gLines[i].extension = *Money::Parse(extension);
+        TestSale().gLines[i].taxFlags = tax;
         return i;
     }
     void AddLines(int n) {
         for (int i = 1; i <= n; ++i) Add("Item " + std::to_string(i));
     }
     void AddNote(int line, const std::string& note) {
-        gSale.gLines[line].hasNote = true;
-        gSale.gLines[line].note = note;
+        TestSale().gLines[line].hasNote = true;
+        TestSale().gLines[line].note = note;
     }
 
     std::string Cell(Control column, int row) const { return screen.Text({column, row}); }
@@ -103,9 +104,9 @@ TEST_F(ReceiptGridTest, CellsShowTheLineInItsDisplayForms) {
         {0, "0.004", "0", "1|Milk|GP |0|0.00|$0.00"},
     };
     for (const Case& c : cases) {
-        gSale = SaleState{};
+        TestSale() = SaleState{};
         Add("Milk", c.quantity, c.price, c.extension, "GP ");
-        Receipt_Display(gSale);
+        Receipt_Display(TestSale());
         EXPECT_EQ(Row(1), c.shown) << c.quantity << " " << c.price << " " << c.extension;
     }
 }
@@ -128,10 +129,10 @@ TEST_F(ReceiptGridTest, RowTextColourFollowsTheSignOrTheExpectedQuantity) {
         {RegisterMode::PackOrder, 0, "2", "10", kAlert},
     };
     for (const Case& c : cases) {
-        gSale = SaleState{};
-        gSale.gMode = c.mode;
+        TestSale() = SaleState{};
+        TestSale().gMode = c.mode;
         Add("Line", c.quantity, "1", c.extension, c.tax);
-        Receipt_Display(gSale);
+        Receipt_Display(TestSale());
         for (const GridColumn& col : kGridColumns)
             EXPECT_EQ(screen.State({col.cell, 1}).foreColour, c.colour)
                 << "mode " << RegisterMode_Name(c.mode) << " qty " << c.quantity << " ext " << c.extension << " "
@@ -153,10 +154,10 @@ TEST_F(ReceiptGridTest, SevenRowWindowStartsAtTheTopLine) {
         {0, {"1", "2", "3", "4", "5", "6", "7"}},  // never shows the unused line 0
     };
     for (const Case& c : cases) {
-        gSale.gTopLine = 1;
-        Receipt_Display(gSale);  // every row filled before
-        gSale.gTopLine = c.topLine;
-        Receipt_Display(gSale);
+        TestSale().gTopLine = 1;
+        Receipt_Display(TestSale());  // every row filled before
+        TestSale().gTopLine = c.topLine;
+        Receipt_Display(TestSale());
         EXPECT_EQ(Numbers(), c.numbers) << "top line " << c.topLine;
         for (int r = 1; r <= kGridRows; ++r) {
             if (c.numbers[r - 1].empty()) {
@@ -170,9 +171,9 @@ TEST_F(ReceiptGridTest, SevenRowWindowStartsAtTheTopLine) {
 
 TEST_F(ReceiptGridTest, EmptySaleEmptiesEveryRow) {
     AddLines(3);
-    Receipt_Display(gSale);
-    gSale.gItemCount = 0;
-    Receipt_Display(gSale);
+    Receipt_Display(TestSale());
+    TestSale().gItemCount = 0;
+    Receipt_Display(TestSale());
     for (int r = 1; r <= kGridRows; ++r) EXPECT_EQ(Row(r), "|||||") << r;
 }
 
@@ -180,13 +181,13 @@ TEST_F(ReceiptGridTest, NoteTakesARowOfItsOwnAndNeedsRoomBelowItsLine) {
     AddLines(8);
     AddNote(2, "gift wrap");
     AddNote(6, "engraved");
-    Receipt_Display(gSale);
+    Receipt_Display(TestSale());
     EXPECT_EQ(Numbers(), (std::vector<std::string>{"1", "2", "", "3", "4", "5", "6"}));
     EXPECT_EQ(Row(3), "|gift wrap||||");
     EXPECT_EQ(gReg.gGridRowLine[3], 2);
     // Line 6 stands on row 7: its note has no room until the grid scrolls.
-    gSale.gTopLine = 2;
-    Receipt_Display(gSale);
+    TestSale().gTopLine = 2;
+    Receipt_Display(TestSale());
     EXPECT_EQ(Numbers(), (std::vector<std::string>{"2", "", "3", "4", "5", "6", ""}));
     EXPECT_EQ(Row(7), "|engraved||||");
     EXPECT_EQ(gReg.gGridRowLine[7], 6);
@@ -195,10 +196,10 @@ TEST_F(ReceiptGridTest, NoteTakesARowOfItsOwnAndNeedsRoomBelowItsLine) {
 TEST_F(ReceiptGridTest, NoteRowKeepsTheTextColourItHad) {
     Add("Return", -1, "2", "-2");
     Add("Sold", 1, "2", "2");
-    Receipt_Display(gSale);  // row 2 in the line colour
-    gSale.gLines[1].hasNote = true;
-    gSale.gLines[1].note = "reason: damaged";
-    Receipt_Display(gSale);
+    Receipt_Display(TestSale());  // row 2 in the line colour
+    TestSale().gLines[1].hasNote = true;
+    TestSale().gLines[1].note = "reason: damaged";
+    Receipt_Display(TestSale());
     EXPECT_EQ(Cell(Control::Rt_Description, 2), "reason: damaged");
     EXPECT_EQ(screen.State({Control::Rt_Description, 2}).foreColour, kLineText);
     EXPECT_EQ(screen.State({Control::Rt_Description, 3}).foreColour, kLineText);
@@ -208,8 +209,8 @@ TEST_F(ReceiptGridTest, StockCountShowsOnlyNumbersDescriptionsAndQuantities) {
     Add("Counted", 4, "9.99", "39.96", "T  ");
     Add("Other", 1, "1", "1", "T  ");
     AddNote(1, "shelf 3");
-    gSale.gStockCount = true;
-    Receipt_Display(gSale);
+    TestSale().gStockCount = true;
+    Receipt_Display(TestSale());
     EXPECT_EQ(Row(1), "1|Counted||4||");
     EXPECT_EQ(Row(2), "|shelf 3||||");
     EXPECT_EQ(Row(3), "2|Other||1||");
@@ -217,8 +218,8 @@ TEST_F(ReceiptGridTest, StockCountShowsOnlyNumbersDescriptionsAndQuantities) {
 
 TEST_F(ReceiptGridTest, ScrollButtonsMoveTheTopLineWithinTheSale) {
     AddLines(3);
-    gSale.gTopLine = 1;
-    Receipt_Display(gSale);
+    TestSale().gTopLine = 1;
+    Receipt_Display(TestSale());
     struct Step {
         void (*click)(SaleState&);
         std::int16_t topLine;
@@ -229,12 +230,12 @@ TEST_F(ReceiptGridTest, ScrollButtonsMoveTheTopLineWithinTheSale) {
         {Rt_Up_Click, 2, "2"},   {Rt_Up_Click, 1, "1"},   {Rt_Up_Click, 1, "1"},
     };
     for (const Step& s : steps) {
-        Receipt_GetFocus(gSale, 1);
+        Receipt_GetFocus(TestSale(), 1);
         screen.SetFocus({Control::Rt_Number, 1});
-        s.click(gSale);
-        EXPECT_EQ(gSale.gTopLine, s.topLine);
+        s.click(TestSale());
+        EXPECT_EQ(TestSale().gTopLine, s.topLine);
         EXPECT_EQ(Cell(Control::Rt_Number, 1), s.row1);
-        EXPECT_EQ(gSale.gSelectedLine, 0);
+        EXPECT_EQ(TestSale().gSelectedLine, 0);
         EXPECT_EQ(screen.State({Control::Rt_Number, 1}).backColour, kWhite);
         EXPECT_EQ(screen.Focus(), (ControlId{Control::txtDEA, 0}));
     }
@@ -243,17 +244,17 @@ TEST_F(ReceiptGridTest, ScrollButtonsMoveTheTopLineWithinTheSale) {
 TEST_F(ReceiptGridTest, TouchingARowSelectsItsLineOnlyWhenItShowsOne) {
     AddLines(5);
     AddNote(4, "note");
-    gSale.gTopLine = 3;
-    Receipt_Display(gSale);  // rows: 3, 4, note, 5, empty, empty, empty
-    Receipt_GetFocus(gSale, 2);
-    EXPECT_EQ(gSale.gSelectedLine, 4);
+    TestSale().gTopLine = 3;
+    Receipt_Display(TestSale());  // rows: 3, 4, note, 5, empty, empty, empty
+    Receipt_GetFocus(TestSale(), 2);
+    EXPECT_EQ(TestSale().gSelectedLine, 4);
     EXPECT_EQ(screen.State({Control::Rt_Number, 2}).backColour, kAlert);
     EXPECT_EQ(screen.Focus(), (ControlId{Control::txtDEA, 0}));
 
     for (int index : {3, 6, 0, 8}) {  // note row, empty row, no such row
-        Receipt_GetFocus(gSale, 2);
-        Receipt_GetFocus(gSale, index);
-        EXPECT_EQ(gSale.gSelectedLine, 0) << index;
+        Receipt_GetFocus(TestSale(), 2);
+        Receipt_GetFocus(TestSale(), index);
+        EXPECT_EQ(TestSale().gSelectedLine, 0) << index;
         for (int r = 1; r <= kGridRows; ++r)
             EXPECT_EQ(screen.State({Control::Rt_Number, r}).backColour, kWhite) << index;
         EXPECT_EQ(screen.Focus(), (ControlId{Control::txtDEA, 0}));
@@ -262,12 +263,12 @@ TEST_F(ReceiptGridTest, TouchingARowSelectsItsLineOnlyWhenItShowsOne) {
 
 TEST_F(ReceiptGridTest, AnyRedisplayDropsTheHighlight) {
     AddLines(2);
-    Receipt_Display(gSale);
-    Receipt_GetFocus(gSale, 1);
-    ASSERT_EQ(gSale.gSelectedLine, 1);
+    Receipt_Display(TestSale());
+    Receipt_GetFocus(TestSale(), 1);
+    ASSERT_EQ(TestSale().gSelectedLine, 1);
     Add("New");
-    Receipt_Display(gSale);
-    EXPECT_EQ(gSale.gSelectedLine, 0);
+    Receipt_Display(TestSale());
+    EXPECT_EQ(TestSale().gSelectedLine, 0);
     // White whatever back colour the grid cells have.
     EXPECT_EQ(screen.State({Control::Rt_Number, 1}).backColour, kWhite);
 }

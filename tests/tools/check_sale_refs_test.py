@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""The ratchet on the sale's state: a tree at its number passes (comments,
-strings and longer names not counted); a planted reference fails, naming the
-files with the most; a count below the number fails until it is lowered; the
-real tree matches tools/sale_refs_limit.txt."""
+"""The ratchet on the sale's fields: a tree at its number passes (comments,
+strings and other names not counted); a planted call of State() fails,
+naming the files with the most; a count below the number fails until it is
+lowered; the real tree matches tools/sale_refs_limit.txt."""
 import os
 import subprocess
 import sys
@@ -13,15 +13,19 @@ CHECKER = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(
     os.path.dirname(__file__), "..", "..", "tools", "check_sale_refs.py")
 
 CLEAN = {
-    # 2 references: the declaration and the definition; the comments are not counted.
-    "data/sale_state.h": "#pragma once\nnamespace tarvo {\nstruct SaleState { int gItemCount = 0; };\n"
-                         "extern SaleState gSale;  // gSale is the sale in progress\n}  // namespace tarvo\n",
-    "data/sale_state.cpp": '#include "data/sale_state.h"\nnamespace tarvo {\nSaleState gSale;\n'
-                           "/* gSale.gItemCount */\n}\n",
-    # 2 references on one line; gSaleSave, a string and a comment are not counted.
-    "sale/totals.cpp": '#include "data/sale_state.h"\nnamespace tarvo {\n'
-                       "int Count() { return gSale.gItemCount + gSale.gItemCount; }\n"
-                       'const char* kName = "gSale";\nint gSaleSave = 0;\n// gSale\n}\n',
+    # The accessor's own definitions and the comments are not counted.
+    "sale/sale.h": "#pragma once\nnamespace tarvo {\nstruct SaleState { int gItemCount = 0; };\n"
+                   "class Sale {\npublic:\n    SaleState& State() { return s_; }  // sale.State() hands them out\n"
+                   "private:\n    SaleState s_;\n};\n}  // namespace tarvo\n",
+    # 2 calls: one through a reference, one through a pointer.
+    "register/keys.cpp": '#include "sale/sale.h"\nnamespace tarvo {\n'
+                         "int Count(Sale& sale) { return sale.State().gItemCount; }\n"
+                         "int Count(Sale* sale) { return sale->State().gItemCount; }\n/* sale.State() */\n}\n",
+    # 2 calls on one line; a longer name, a string and a comment are not counted.
+    "sale/totals.cpp": '#include "sale/sale.h"\nnamespace tarvo {\n'
+                       "int Count(Sale& s) { return s.State().gItemCount + s . State ( ).gItemCount; }\n"
+                       'int Other(Form& f) { return f.FormState().rows; }\nconst char* kName = "s.State()";\n'
+                       "// s.State()\n}\n",
 }
 
 
@@ -51,11 +55,12 @@ class SaleRefsCheck(unittest.TestCase):
         self.assertEqual(out, "")
 
     def test_a_planted_reference_fails_naming_the_busiest_files(self):
-        planted = {"print/receipt.cpp": '#include "data/sale_state.h"\nnamespace tarvo {\n'
-                                        "int Lines() { return gSale.gItemCount * 2 + gSale.gItemCount; }\n}\n"}
+        planted = {"print/receipt.cpp": '#include "sale/sale.h"\nnamespace tarvo {\n'
+                                        "int Lines(Sale& s) { return s.State().gItemCount * 2 + "
+                                        "s.State().gItemCount; }\n}\n"}
         code, out = self.check(planted, 4)
         self.assertEqual(code, 1, out)
-        self.assertIn("6 references to gSale", out)
+        self.assertIn("6 calls of State()", out)
         self.assertIn("above the 4", out)
         self.assertIn("print/receipt.cpp: 2", out)
         self.assertIn("sale/totals.cpp: 2", out)

@@ -64,6 +64,7 @@
 #include "register_mode_print.h"
 #include "sale/sale_builder.h"
 #include "sale/sale_save.h"
+#include "test_sale.h"
 #include "transfer/backoffice_session.h"
 #include "transfer/dial_phonebook.h"
 #include "transfer/outbox.h"
@@ -102,8 +103,8 @@ std::string PreparedClient() {
 }
 
 void CashSale(const char* first, const char* second) {
-    gSale = SaleState{};
-    gSale.gClientCode = PreparedClient();
+    TestSale() = SaleState{};
+    TestSale().gClientCode = PreparedClient();
     gSaleSave.gSaleFinished = false;
     AddLine(first, first, 2, "10", "10");
     AddLine(second, second, 1, "20", "20");
@@ -112,8 +113,8 @@ void CashSale(const char* first, const char* second) {
 }
 
 void CrashSale() {
-    gSale = SaleState{};
-    gSale.gClientCode = "C100";
+    TestSale() = SaleState{};
+    TestSale().gClientCode = "C100";
     gSaleSave.gSaleFinished = false;
     AddLine("CRASH1", "CRASH1", 1, "5", "5");
     AddLine("CRASH2", "CRASH2", 3, "1", "1");
@@ -126,13 +127,13 @@ void CrashSale() {
 // The crash sale's lines and tenders as a document of `mode`.
 void CrashDocument(RegisterMode mode) {
     CrashSale();
-    gSale.gMode = mode;
-    gSale.gOrderKind = "1";
-    gSale.gDocType = "2";
-    gSale.gAdjustmentDirection = -1;
-    gSale.gAdjustmentReason = "8";
-    gSale.gPurchaseVendor = "V100";
-    if (mode != RegisterMode::OrderEntry) gSale.gPaymentCount = 0;
+    TestSale().gMode = mode;
+    TestSale().gOrderKind = "1";
+    TestSale().gDocType = "2";
+    TestSale().gAdjustmentDirection = -1;
+    TestSale().gAdjustmentReason = "8";
+    TestSale().gPurchaseVendor = "V100";
+    if (mode != RegisterMode::OrderEntry) TestSale().gPaymentCount = 0;
 }
 
 }  // namespace
@@ -145,7 +146,7 @@ int main(int argc, char** argv) {
     const std::string scenario = argv[1];
     ResetProgramState();
     gReg = RegisterState{};
-    gSale = SaleState{};
+    TestSale() = SaleState{};
     gPrint = PrintState{};
     gSaleSave = SaleSaveState{};
     Setup_Initialize(gSettings);
@@ -207,7 +208,7 @@ int main(int argc, char** argv) {
     bool known = true;
     if (scenario == "sale" || scenario == "training") {
         CrashSale();
-        if (scenario == "training") gSale.gMode = RegisterMode::Training;
+        if (scenario == "training") TestSale().gMode = RegisterMode::Training;
         Arm();
         mTotalRegister_Click();
     } else if (scenario == "opening") {
@@ -251,7 +252,7 @@ int main(int argc, char** argv) {
         // Typed before the shim is armed: the save is what is swept.
         RecordingEntryView view;
         EntryForm_SetView(&view);
-        gSale.gSearchKind = client ? EntryPage::NewClient : EntryPage::NewProduct;
+        TestSale().gSearchKind = client ? EntryPage::NewClient : EntryPage::NewProduct;
         EntryForm_Open();
         EntryForm& f = *EntryForm_Current();
         if (client) {

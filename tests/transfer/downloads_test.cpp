@@ -19,6 +19,7 @@
 #include "screen/controls.h"
 #include "test_ftp.h"
 #include "test_net.h"
+#include "test_sale.h"
 #include "transfer/backoffice_session.h"
 #include "transfer/download_fixture.h"
 #include "transfer/upload_fixture.h"
@@ -541,7 +542,7 @@ TEST_F(DownloadTest, TheStaffLoggedInAreFoundAgainByNumberOrLoggedOut) {
         gReg.gCashierIndex = 2;
         gReg.gManagerIndex = 2;
         gReg.gAuthorized = true;
-        gSale.gSalesmanIndex = 2;
+        TestSale().gSalesmanIndex = 2;
     };
 
     // The rows moved: each is found again by number.
@@ -554,7 +555,7 @@ TEST_F(DownloadTest, TheStaffLoggedInAreFoundAgainByNumberOrLoggedOut) {
     EXPECT_EQ(gData.CashierTable[static_cast<std::size_t>(gReg.gCashierIndex)].CashierName, "Ann");
     EXPECT_EQ(gReg.gManagerIndex, 1);
     EXPECT_TRUE(gReg.gAuthorized);
-    EXPECT_EQ(gSale.gSalesmanIndex, 1);
+    EXPECT_EQ(TestSale().gSalesmanIndex, 1);
 
     // Gone from the new tables: logged out, and told.
     loggedIn();
@@ -571,7 +572,7 @@ TEST_F(DownloadTest, TheStaffLoggedInAreFoundAgainByNumberOrLoggedOut) {
     EXPECT_EQ(gReg.gCashierIndex, 2);
     EXPECT_EQ(gReg.gManagerIndex, 0);
     EXPECT_FALSE(gReg.gAuthorized);
-    EXPECT_EQ(gSale.gSalesmanIndex, 0);
+    EXPECT_EQ(TestSale().gSalesmanIndex, 0);
     // The tables load in the server's listing order: the last one's message stays.
     const std::string shown = screen.Text(kMessageLine);
     EXPECT_TRUE(shown == "Salesperson 00000005 is no longer on file: logged out" ||

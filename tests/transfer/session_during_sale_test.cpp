@@ -25,6 +25,7 @@
 #include "screen/controls.h"
 #include "test_ftp.h"
 #include "test_net.h"
+#include "test_sale.h"
 #include "transfer/backoffice_session.h"
 #include "transfer/download_fixture.h"
 #include "transfer/upload_fixture.h"
@@ -97,7 +98,7 @@ protected:
         for (const ControlId& key : kKeys) screen.SetCaption(key, "Key");
         gReg.gCashierIndex = 1;
         gReg.gBusinessDate = "20261209";
-        gSale.gMode = RegisterMode::Sales;
+        TestSale().gMode = RegisterMode::Sales;
         Sale_Start();
     }
     // A code typed or scanned, then Enter, as the keyboard hands them over.
@@ -134,7 +135,7 @@ TEST_F(SessionDuringSaleTest, KeysAreRefusedWhileItRunsAndTheRestartWaitsForTheS
     UseServer(ftp);
     LogIn();
     Scan("PLAIN");
-    ASSERT_EQ(gSale.gItemCount, 1);
+    ASSERT_EQ(TestSale().gItemCount, 1);
     for (const ControlId& key : kKeys) ASSERT_TRUE(screen.Enabled(key)) << key;
 
     std::vector<CommResult> results;
@@ -169,9 +170,9 @@ TEST_F(SessionDuringSaleTest, KeysAreRefusedWhileItRunsAndTheRestartWaitsForTheS
         p.press();
         EXPECT_EQ(screen.Text(kMessageLine), kRefused);
         EXPECT_EQ(screen.Text(kEntryBox), "");
-        EXPECT_EQ(gSale.gItemCount, 1);
-        EXPECT_EQ(gSale.gPaymentCount, 0);
-        EXPECT_EQ(gSale.gLines[1].key, "PLAIN");
+        EXPECT_EQ(TestSale().gItemCount, 1);
+        EXPECT_EQ(TestSale().gPaymentCount, 0);
+        EXPECT_EQ(TestSale().gLines[1].key, "PLAIN");
     }
     EXPECT_EQ(Invoices(), 0u);  // no sale saved
     EXPECT_EQ(program.restarts, 0);
@@ -185,7 +186,7 @@ TEST_F(SessionDuringSaleTest, KeysAreRefusedWhileItRunsAndTheRestartWaitsForTheS
     for (const ControlId& key : kKeys) EXPECT_TRUE(screen.Enabled(key)) << key;
     // The sale goes on from the working file it began with.
     Scan("DOZEN");
-    EXPECT_EQ(gSale.gItemCount, 2);
+    EXPECT_EQ(TestSale().gItemCount, 2);
     EXPECT_EQ(program.restarts, 0);
     // A tick of the communication timer with the sale open changes nothing.
     clock.Set(LocalTime{2026, 12, 9, 10, 35, 0});
@@ -227,7 +228,7 @@ TEST_F(SessionDuringSaleTest, AMasterFetchedInAFailedSessionRestartsTheProgramFr
          [this] {
              gReg.gCashierIndex = 1;
              gReg.gBusinessDate = "20261209";
-             gSale.gSendPending = true;
+             TestSale().gSendPending = true;
              Sale_Start();
          }},
     };

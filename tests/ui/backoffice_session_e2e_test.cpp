@@ -8,6 +8,7 @@
 
 #include "demo_window.h"
 #include "office/communication.h"
+#include "test_sale.h"
 
 namespace tarvo::ui {
 namespace {
@@ -35,7 +36,7 @@ TEST_F(DemoWindowTest, ABackOfficeSessionDuringAnOutageSaysSoAndTheRegisterGoesO
     EXPECT_EQ(gReg.gCashierIndex, 1);
     // The register takes a sale again.
     Type("1001");
-    EXPECT_EQ(gSale.gItemCount, 1);
+    EXPECT_EQ(TestSale().gItemCount, 1);
 }
 
 }  // namespace

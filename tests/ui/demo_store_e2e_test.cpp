@@ -14,6 +14,7 @@
 #include "data/transaction_files.h"
 #include "data/work_file.h"
 #include "demo_window.h"
+#include "test_sale.h"
 #include "ui/terminal_form.h"
 
 namespace tarvo::ui {
@@ -47,8 +48,8 @@ protected:
         QTest::keyClick(entry, Qt::Key_Return);
         ASSERT_TRUE(QTest::qWaitFor([] { return !gSaleSave.gSaleFinished; }, kLongWaitMs));
         EXPECT_FALSE(printout->isVisible());
-        EXPECT_EQ(gSale.gItemCount, 0);
-        EXPECT_EQ(gSale.gPaymentCount, 0);
+        EXPECT_EQ(TestSale().gItemCount, 0);
+        EXPECT_EQ(TestSale().gPaymentCount, 0);
     }
 
     std::string DataFile(const char* ext) const { return dir.Path() + "/Data/1234567" + ext; }
@@ -64,50 +65,50 @@ TEST_F(DemoStoreE2ETest, SaleRefundAndSuspendedSaleThroughTheKeysLeaveTheirRecor
     // 1. A sale of two coffees paid 50 in cash on the payment page.
     Type("1001");
     Type("1002");
-    ASSERT_EQ(gSale.gItemCount, 2);
-    EXPECT_EQ(gSale.gSubtotal.Text(), "18.48");
+    ASSERT_EQ(TestSale().gItemCount, 2);
+    EXPECT_EQ(TestSale().gSubtotal.Text(), "18.48");
     QTest::keyClick(entry, Qt::Key_F2);
     ASSERT_EQ(gReg.gKeyPage, KeyPage::Payment);
     QTest::keyClicks(entry, "50");
     Touch("mDept_1");
-    ASSERT_EQ(gSale.gPaymentCount, 1);
-    EXPECT_EQ(gSale.gTotal.Text(), "18.48");  // coffee bears no tax
-    EXPECT_EQ(gSale.gPayments[1].amount.Text(), "50");
+    ASSERT_EQ(TestSale().gPaymentCount, 1);
+    EXPECT_EQ(TestSale().gTotal.Text(), "18.48");  // coffee bears no tax
+    EXPECT_EQ(TestSale().gPayments[1].amount.Text(), "50");
     TotalAndCloseReceipt("the sale");
     if (HasFatalFailure()) return;
 
     // 2. A return of one coffee, refunded in cash.
     Touch("BSys_5");  // the Special page
     Touch("mDept_16");
-    ASSERT_TRUE(gSale.gReturnMode);
+    ASSERT_TRUE(TestSale().gReturnMode);
     Type("1001");
-    ASSERT_EQ(gSale.gItemCount, 1);
-    ASSERT_LT(gSale.gTotal, Money());
-    EXPECT_EQ(gSale.gTotal.Text(), "-8.99");
+    ASSERT_EQ(TestSale().gItemCount, 1);
+    ASSERT_LT(TestSale().gTotal, Money());
+    EXPECT_EQ(TestSale().gTotal.Text(), "-8.99");
     QTest::keyClick(entry, Qt::Key_F2);
     ASSERT_EQ(gReg.gKeyPage, KeyPage::Payment);
     Touch("mDept_1");  // nothing typed: the whole balance back in cash
-    ASSERT_EQ(gSale.gPaymentCount, 1);
-    EXPECT_EQ(gSale.gPayments[1].amount.Text(), "-8.99");
+    ASSERT_EQ(TestSale().gPaymentCount, 1);
+    EXPECT_EQ(TestSale().gPayments[1].amount.Text(), "-8.99");
     TotalAndCloseReceipt("the refund");
     if (HasFatalFailure()) return;
-    EXPECT_FALSE(gSale.gReturnMode);
+    EXPECT_FALSE(TestSale().gReturnMode);
 
     // 3. A sale put aside and taken up again with its lines.
     Type("1002");
     Type("1001");
-    ASSERT_EQ(gSale.gItemCount, 2);
+    ASSERT_EQ(TestSale().gItemCount, 2);
     Touch("BSys_5");
     Touch("mDept_21");
-    ASSERT_TRUE(gSale.gSuspended);
-    ASSERT_EQ(gSale.gItemCount, 0);
+    ASSERT_TRUE(TestSale().gSuspended);
+    ASSERT_EQ(TestSale().gItemCount, 0);
     Touch("BSys_5");
     Touch("mDept_21");
-    ASSERT_FALSE(gSale.gSuspended);
-    ASSERT_EQ(gSale.gItemCount, 2);
-    EXPECT_EQ(gSale.gLines[1].key, "1002");
-    EXPECT_EQ(gSale.gLines[2].key, "1001");
-    EXPECT_EQ(gSale.gSubtotal.Text(), "18.48");
+    ASSERT_FALSE(TestSale().gSuspended);
+    ASSERT_EQ(TestSale().gItemCount, 2);
+    EXPECT_EQ(TestSale().gLines[1].key, "1002");
+    EXPECT_EQ(TestSale().gLines[2].key, "1001");
+    EXPECT_EQ(TestSale().gSubtotal.Text(), "18.48");
     auto text = [&](Control c, int i) {
         auto* w = W(c, i);
         EXPECT_NE(w, nullptr);

@@ -18,6 +18,7 @@
 #include "data/master_files.h"
 #include "demo_window.h"
 #include "kernel/register_context.h"
+#include "test_sale.h"
 #include "ui/text_fit.h"
 
 namespace tarvo::ui {
@@ -46,7 +47,7 @@ protected:
     }
     // A page opened as its opener does.
     void OpenPage(EntryPage page) {
-        gSale.gSearchKind = page;
+        TestSale().gSearchKind = page;
         Forms().EntryForm_Show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return Entry()->isVisible(); }, 3000));
     }

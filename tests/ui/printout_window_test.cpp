@@ -15,6 +15,7 @@
 #include "demo_window.h"
 #include "kernel/register_state.h"
 #include "print/printer_output.h"
+#include "test_sale.h"
 #include "ui/cash_count_form.h"
 
 namespace tarvo::ui {
@@ -93,7 +94,7 @@ TEST_F(PrintoutWindowTest, TheCashCountSlipShowsBeforeTheCashierReport) {
     if (HasFatalFailure()) return;
     // The register is back: a sale goes on as usual.
     Type("1001");
-    EXPECT_EQ(gSale.gItemCount, 1);
+    EXPECT_EQ(TestSale().gItemCount, 1);
 }
 
 // A printout with a line far longer than the paper (the communication log

@@ -14,6 +14,7 @@
 #include "data/work_file.h"
 #include "demo_window.h"
 #include "kernel/register_state.h"
+#include "test_sale.h"
 #include "ui/register_box.h"
 
 namespace tarvo::ui {
@@ -71,7 +72,7 @@ protected:
         QTest::keyClick(entry, Qt::Key_F2);
         QTest::keyClicks(entry, amount);
         Touch("mDept_1");
-        ASSERT_EQ(gSale.gPaymentCount, 1);
+        ASSERT_EQ(TestSale().gPaymentCount, 1);
         QTest::keyClick(entry, Qt::Key_F1);
         ASSERT_TRUE(Printout()->isVisible()) << "the receipt is not on the screen";
     }
@@ -88,8 +89,8 @@ TEST_F(SaleEndWindowTest, TheSecondCopyWaitsForTheCashierToCloseItsBox) {
     QTest::keyClick(entry, Qt::Key_F2);
     Touch("mDept_2");  // Credit Card, for the whole balance
     Type("4711");      // its payment reference
-    ASSERT_EQ(gSale.gPaymentCount, 1);
-    ASSERT_EQ(gSale.gPayments[1].type.substr(0, 1), "3");
+    ASSERT_EQ(TestSale().gPaymentCount, 1);
+    ASSERT_EQ(TestSale().gPayments[1].type.substr(0, 1), "3");
 
     const InteractiveBoxes interactive;
     QString behind;
@@ -121,10 +122,10 @@ TEST_F(SaleEndWindowTest, AProductScannedDuringThePauseGoesIntoTheNextSale) {
     if (HasFatalFailure()) return;
     Type("1002");  // the scanner: the code, then Enter
     EXPECT_FALSE(Printout()->isVisible());
-    ASSERT_EQ(gSale.gItemCount, 1);
+    ASSERT_EQ(TestSale().gItemCount, 1);
     EXPECT_EQ(Shown(Control::Rt_Description, 1), "Decaf Coffee 1 lb");
     QTest::qWait(kPastThePauseMs);
-    ASSERT_EQ(gSale.gItemCount, 1);
+    ASSERT_EQ(TestSale().gItemCount, 1);
     EXPECT_EQ(Shown(Control::Rt_Description, 1), "Decaf Coffee 1 lb");
 
     PayCashAndTotal("20");
@@ -149,7 +150,7 @@ TEST_F(SaleEndWindowTest, APageKeyTouchedAfterTheReceiptClosesStaysPastThePause)
     QTest::qWait(kPastThePauseMs);
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Special);
     EXPECT_EQ(Key("mDept_23")->text(), "Paid\nOut");
-    EXPECT_EQ(gSale.gItemCount, 0);
+    EXPECT_EQ(TestSale().gItemCount, 0);
 }
 
 }  // namespace

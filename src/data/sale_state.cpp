@@ -1,5 +1,0 @@
-#include "data/sale_state.h"
-
-namespace tarvo {
-SaleState gSale;
-}  // namespace tarvo

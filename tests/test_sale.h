@@ -1,0 +1,21 @@
+// The sale the register under test holds, for tests that set up or read its
+// fields directly. A test that makes its Reg() context afresh starts an empty
+// sale; one that keeps the context keeps the sale.
+#pragma once
+#include <memory>
+
+#include "data/sale_state.h"
+#include "sale/sale.h"
+
+namespace tarvo {
+
+inline SaleState& TestSale() { return CurrentSale().State(); }
+
+// A sale apart from the register's, starting with `fields`.
+inline std::shared_ptr<Sale> SaleWith(const SaleState& fields) {
+    auto sale = std::make_shared<Sale>();
+    sale->State() = fields;
+    return sale;
+}
+
+}  // namespace tarvo
