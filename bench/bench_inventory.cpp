@@ -57,8 +57,8 @@ struct BenchRegister {
     // 400 lines received or counted: costs, retail prices, every fifth line
     // with a comment.
     static void FillDocument() {
-        CurrentSale().State() = SaleState{};
-        SaleState& s = CurrentSale().State();
+        CurrentSale().MutableState() = SaleState{};
+        SaleState& s = CurrentSale().MutableState();
         Money subtotal;
         for (int i = 1; i <= kMaxSaleLines; ++i) {
             SaleLine& l = s.gLines[static_cast<std::size_t>(i)];
@@ -113,7 +113,7 @@ BENCHMARK(BM_OrderSave400Lines)->Unit(benchmark::kMillisecond)->Repetitions(5)->
 void BM_AdjustmentSave400Lines(benchmark::State& state) {
     BenchRegister reg("tarvo-bench-adjustment");
     for (auto _ : state) {
-        CurrentSale().State().gSubtotal = -CurrentSale().State().gSubtotal;  // the save signs it in place
+        CurrentSale().MutableState().gSubtotal = -CurrentSale().MutableState().gSubtotal;  // the save signs it in place
         if (!Adjustment_Save()) state.SkipWithError("adjustment not saved");
     }
 }

@@ -58,10 +58,10 @@ public:
         Setup_Initialize(gSettings);
         FillTextTables(gConstants.tables);
         gReg = RegisterState{};
-        CurrentSale().State() = SaleState{};
+        CurrentSale().MutableState() = SaleState{};
         Reg() = RegisterContext{&screen_, &timers_, &clock_, &services_, ""};
         gReg.gBusinessDate = "20261209";
-        CurrentSale().State().gDateText = "09/Dec/2026";
+        CurrentSale().MutableState().gDateText = "09/Dec/2026";
         gSettings.gClosingTime = "2200";
         for (int e = 1; e <= kEmployees; ++e) {
             gData.CashierTable.push_back(CashierRow{std::to_string(10000000 + e), std::to_string(100 + e),

@@ -93,7 +93,7 @@ void BM_FetchPurchaseOrder_400(benchmark::State& state) {
     Reg().runner = &runner;
 
     for (auto _ : state) {
-        CurrentSale().State() = SaleState{};
+        CurrentSale().MutableState() = SaleState{};
         screen.SetText(ControlId{Control::txtDEA, 0}, "77");
         Online_Fetch_PO(runner);
         while (runner.Pending() > 0) runner.WaitAndRun(10000);

@@ -49,7 +49,7 @@ void BM_ReceiptPrint(benchmark::State& state) {
     gReg = RegisterState{};
     gReg.gLoggedOut = false;
     gReg.gBusinessDate = "20261209";
-    CurrentSale().State() = SaleState{};
+    CurrentSale().MutableState() = SaleState{};
 
     const std::string folder = (std::filesystem::temp_directory_path() / "tarvo-bench-print").string();
     std::filesystem::remove_all(folder);
@@ -73,7 +73,7 @@ void BM_ReceiptPrint(benchmark::State& state) {
     }
     Parse_FileProduct();
 
-    SaleState& s = CurrentSale().State();
+    SaleState& s = CurrentSale().MutableState();
     Money subtotal;
     for (int i = 1; i <= kMaxSaleLines; ++i) {
         const auto k = static_cast<std::size_t>(i);

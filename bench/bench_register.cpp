@@ -20,18 +20,18 @@ using namespace tarvo;
 
 // A full sale: 400 lines, every fifth with a note, some returned.
 void FillSale() {
-    CurrentSale().State() = SaleState{};
+    CurrentSale().MutableState() = SaleState{};
     for (int i = 1; i <= kMaxSaleLines; ++i) {
-        CurrentSale().State().gLines[i].description = "Product number " + std::to_string(i);
-        CurrentSale().State().gLines[i].taxFlags = "GP ";
-        CurrentSale().State().gLines[i].quantity = i % 7 == 0 ? -1.5 : 2;
-        CurrentSale().State().gLines[i].unitPrice = Money::FromCents(199 + 37 * i);
-        CurrentSale().State().gLines[i].extension = Money::FromCents((i % 7 == 0 ? -3 : 4) * (199 + 37 * i) / 2);
-        CurrentSale().State().gLines[i].hasNote = i % 5 == 0;
+        CurrentSale().MutableState().gLines[i].description = "Product number " + std::to_string(i);
+        CurrentSale().MutableState().gLines[i].taxFlags = "GP ";
+        CurrentSale().MutableState().gLines[i].quantity = i % 7 == 0 ? -1.5 : 2;
+        CurrentSale().MutableState().gLines[i].unitPrice = Money::FromCents(199 + 37 * i);
+        CurrentSale().MutableState().gLines[i].extension = Money::FromCents((i % 7 == 0 ? -3 : 4) * (199 + 37 * i) / 2);
+        CurrentSale().MutableState().gLines[i].hasNote = i % 5 == 0;
         if (CurrentSale().State().gLines[i].hasNote)
-            CurrentSale().State().gLines[i].note = "note of line " + std::to_string(i);
+            CurrentSale().MutableState().gLines[i].note = "note of line " + std::to_string(i);
     }
-    CurrentSale().State().gItemCount = kMaxSaleLines;
+    CurrentSale().MutableState().gItemCount = kMaxSaleLines;
 }
 
 void BM_ReceiptDisplay(benchmark::State& state) {
@@ -51,8 +51,8 @@ void BM_ReceiptDisplay(benchmark::State& state) {
     int top = 1;
     for (auto _ : state) {
         // The newest lines as after an entry, and scrolled positions in turn.
-        CurrentSale().State().gTopLine = static_cast<std::int16_t>(top);
-        Receipt_Display(CurrentSale().State());
+        CurrentSale().MutableState().gTopLine = static_cast<std::int16_t>(top);
+        Receipt_Display(CurrentSale().MutableState());
         top = (top + 36) % (kMaxSaleLines - 6) + 1;  // 1..394: row 7 never past the sale
     }
     benchmark::DoNotOptimize(screen.Text({Control::Rt_Description, 7}));

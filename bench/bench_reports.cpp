@@ -151,7 +151,7 @@ void BM_ClosingReport(benchmark::State& state) {
     gReg = RegisterState{};
     gReg.gCashierIndex = 1;
     gReg.gBusinessDate = kDate;
-    CurrentSale().State().gDateText = "09/Dec/2026";
+    CurrentSale().MutableState().gDateText = "09/Dec/2026";
     gSettings.gPrinterType = PrinterType::Com1;
 
     std::size_t bytes = 0;

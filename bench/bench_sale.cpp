@@ -56,8 +56,8 @@ struct BenchRegister {
         Reg().services.saleObserver = &saleEvents;
         gReg = RegisterState{};
         gReg.gLoggedOut = false;
-        CurrentSale().State() = SaleState{};
-        CurrentSale().State().gTaxRate = {0, 5, 9.975, 0};
+        CurrentSale().MutableState() = SaleState{};
+        CurrentSale().MutableState().gTaxRate = {0, 5, 9.975, 0};
     }
     ~BenchRegister() { Reg() = RegisterContext{}; }
 };
@@ -65,7 +65,7 @@ struct BenchRegister {
 // A busy sale of 400 lines: mixed tax flags, weighed quantities, prices for
 // several units, returns.
 void FillSale() {
-    SaleState& s = CurrentSale().State();
+    SaleState& s = CurrentSale().MutableState();
     static const char* const kFlags[] = {"tt ", "tt ", "tn ", "nn ", "tt "};
     for (int i = 1; i <= kMaxSaleLines; ++i) {
         s.gLines[i].unitPrice = Money::FromCents(99 + 37 * i);
@@ -90,9 +90,9 @@ BENCHMARK(BM_TotalsUpdate)->Unit(benchmark::kMicrosecond)->Repetitions(5)->Repor
 void BM_TotalsUpdateWithInclusions(benchmark::State& state) {
     BenchRegister reg;
     gSettings.gTax2IncludesTax1 = gSettings.gTax3IncludesTax1 = gSettings.gTax3IncludesTax2 = true;
-    CurrentSale().State().gTaxRate = {0, 5, 9.975, 1};
+    CurrentSale().MutableState().gTaxRate = {0, 5, 9.975, 1};
     FillSale();
-    for (int i = 1; i <= kMaxSaleLines; ++i) CurrentSale().State().gLines[i].taxFlags = i % 2 ? "ttt" : "tt ";
+    for (int i = 1; i <= kMaxSaleLines; ++i) CurrentSale().MutableState().gLines[i].taxFlags = i % 2 ? "ttt" : "tt ";
     for (auto _ : state) {
         if (!Totals_Update()) state.SkipWithError("totals refused");
         benchmark::DoNotOptimize(CurrentSale().State().gTotal);
@@ -155,7 +155,7 @@ void BM_ScanToLine(benchmark::State& state) {
     }
     for (auto _ : state) {
         if (!Scan(codes[n++ & 4095])) state.SkipWithError("line not added");
-        CurrentSale().State().gItemCount = kMaxSaleLines - 1;
+        CurrentSale().MutableState().gItemCount = kMaxSaleLines - 1;
     }
 }
 BENCHMARK(BM_ScanToLine)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -191,7 +191,7 @@ void BM_ScanToLine_StockCheckOn(benchmark::State& state) {
     gSettings.gOnlineStockCheck = true;
     for (auto _ : state) {
         if (!Scan(codes[n++ & 4095])) state.SkipWithError("line not added");
-        CurrentSale().State().gItemCount = kMaxSaleLines - 1;
+        CurrentSale().MutableState().gItemCount = kMaxSaleLines - 1;
         runner.RunCompleted();
     }
     gSettings.gOnlineStockCheck = false;
@@ -215,7 +215,7 @@ void BM_SaleSave(benchmark::State& state) {
     SetTerminalPaths(gConstants.paths, folder, "1234567");
     ProgramLog().Open(folder + "/Files/1234567.LOG");
     FillSale();
-    SaleState& s = CurrentSale().State();
+    SaleState& s = CurrentSale().MutableState();
     for (int i = 1; i <= kMaxSaleLines; ++i) {
         s.gLines[i].key = "KEY" + std::to_string(100000 + i);
         s.gLines[i].product = std::to_string(200000 + i);

@@ -9,12 +9,12 @@
 
 namespace tarvo {
 
-inline SaleState& TestSale() { return CurrentSale().State(); }
+inline SaleState& TestSale() { return CurrentSale().MutableState(); }
 
 // A sale apart from the register's, starting with `fields`.
 inline std::shared_ptr<Sale> SaleWith(const SaleState& fields) {
     auto sale = std::make_shared<Sale>();
-    sale->State() = fields;
+    sale->MutableState() = fields;
     return sale;
 }
 

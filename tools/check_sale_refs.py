@@ -1,22 +1,24 @@
 #!/usr/bin/env python3
-"""Keeps the number of reaches into the sale's fields from growing.
+"""Keeps the number of changes made around the sale's methods from growing.
 
 Usage: check_sale_refs.py [SRC_DIR] [--limit FILE] [--count]
   (defaults: the src/ beside this script, tools/sale_refs_limit.txt)
 
 The sale in progress (sale/sale.h) owns its fields and is changed through
-its methods; `State()` hands out the fields themselves, for the code that
-still reads or writes them around the methods. What is counted: every call
-`.State()` or `->State()` in the code of the .h and .cpp files under SRC_DIR;
-comments, string and character literals and preprocessor lines (the
-includes) are left out, as tools/check_globals.py strips them. Each call is
-one reference: `sale.State().gLines[sale.State().gItemCount]` counts two.
+its methods; `State()` gives its fields to read, and `MutableState()` hands
+them out to change, for the code that still writes them around the methods.
+What is counted: every call `.MutableState()` or `->MutableState()` in the
+code of the .h and .cpp files under SRC_DIR; comments, string and character
+literals and preprocessor lines (the includes) are left out, as
+tools/check_globals.py strips them. Each call is one reference: a function
+that binds the fields once and writes them ten times counts one.
 
 The limit file holds the number (one line; lines starting with "#" are
 comments). A count above it fails and names the files with the most
-references: give the sale a method for what is done through its fields. A count
-below it fails too until the number in the file is lowered to the count, so
-the number only falls and stays true. --count prints the count per file.
+references: give the sale a method for what is done through its fields. A
+count below it fails too until the number in the file is lowered to the
+count, so the number only falls and stays true. --count prints the count per
+file.
 """
 import os
 import re
@@ -26,8 +28,8 @@ sys.dont_write_bytecode = True  # leaves no __pycache__ beside the tools
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_globals import parse_args, strip_code  # noqa: E402
 
-NAME = "State()"
-WORD = re.compile(r"(?:\.|->)\s*State\s*\(\s*\)")
+NAME = "MutableState()"
+WORD = re.compile(r"(?:\.|->)\s*MutableState\s*\(\s*\)")
 SHOWN = 5
 
 

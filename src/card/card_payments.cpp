@@ -566,7 +566,7 @@ void CardPayments::Answer_Process(const std::string& line) {
     if (!avs.empty()) CIATime(Msg(Message::Approved) + " " + avs, 10);
     // The approval goes into the card tender: never the track.
     const CardRequest& c = request_;
-    SaleState& s = ChargeSale().State();
+    SaleState& s = ChargeSale().MutableState();
     SalePayment& p = s.gPayments[static_cast<std::size_t>(tenderSlot_)];
     p.cardNumber = c.gCardNumber;
     p.cardExpiry = c.gCardExpiry;
@@ -626,7 +626,7 @@ void CardPayments::Request_End() {
 // Only the card tender of this request goes, with the automatic lines added
 // after it; an earlier tender always stays.
 void CardPayments::Tender_Remove() {
-    SaleState& s = ChargeSale().State();
+    SaleState& s = ChargeSale().MutableState();
     const int slot = tenderSlot_;
     tenderSlot_ = 0;
     if (slot < 1 || slot > s.gPaymentCount || s.gPayments[static_cast<std::size_t>(slot)].entryKind != CardEntry::None)
@@ -792,7 +792,7 @@ void CardPayments::Network_Timeout() {
 
 void CardPayments::Terminal_Post(const std::string& last4, const std::string& name, const std::string& authCode) {
     const Money amount = lastAmount_ < Money() ? -lastAmount_ : lastAmount_;
-    SaleState& s = ChargeSale().State();
+    SaleState& s = ChargeSale().MutableState();
     const int before = s.gPaymentCount;
     gTender.gCardPosting = true;
     Screen().SetText(kEntryBox, amount.TextDisplay());
@@ -918,7 +918,7 @@ void CardPayments::Gateway_Reply(std::uint64_t exchange, const card::HttpReply& 
         return;
     }
     const CardRequest& c = request_;
-    SaleState& s = ChargeSale().State();
+    SaleState& s = ChargeSale().MutableState();
     SalePayment& p = s.gPayments[static_cast<std::size_t>(tenderSlot_)];
     p.cardNumber = c.gCardNumber;
     p.cardExpiry = c.gCardExpiry;

@@ -171,7 +171,7 @@ void EntryForm::Order_Setup() {
 }
 
 void EntryForm::Purchase_Setup() {
-    SaleState& s = sale_->State();
+    SaleState& s = sale_->MutableState();
     s.gDocPriority = "2";
     s.gDocType = "1";
     s.gDocCancelBackOrders = "1";
@@ -517,7 +517,7 @@ bool EntryForm::Order_Branch() {
     ok = OneOf(6, '1', '2') && ok;
     if (!ok) return false;
     // Order_Save
-    SaleState& s = sale_->State();
+    SaleState& s = sale_->MutableState();
     s.gDocType = RowText(1);
     s.gDocPriority = RowText(2);
     s.gDocDeliveryDate = RowText(3);
@@ -540,7 +540,7 @@ bool EntryForm::Purchase_Branch() {
     ok = OneOf(8, '1', '5') && ok;
     if (!ok) return false;
     // Purchase_Save
-    SaleState& s = sale_->State();
+    SaleState& s = sale_->MutableState();
     s.gDocSupplyMethod = RowText(1);
     s.gDocVendorOrderNo = RowText(2);
     s.gDocDeliveryDate = RowText(3);
@@ -562,7 +562,7 @@ void EntryForm::Unload() {
     loaded_ = false;
     // The form is no longer open: the register may start a scheduled
     // session again.
-    sale_->State().gSearchKind = EntryPage::None;
+    sale_->MutableState().gSearchKind = EntryPage::None;
     view_.Entry_Hide();
     // The register back, ready for the cashier's next key.
     Screen().SetVisible(kRegisterForm, true);

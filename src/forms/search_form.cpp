@@ -333,7 +333,7 @@ void SearchForm::Button8_click() {
     if (!loaded_) return;
     const SearchListState& st = gSearchList;
     DataState& d = gData;
-    SaleState& s = CurrentSale().State();
+    SaleState& s = CurrentSale().MutableState();
     const int selected = st.gListSelected;
     const std::int32_t r =
         selected >= 1 && selected <= kSearchMaxRows ? st.gListRowRecord[static_cast<std::size_t>(selected)] : 0;

@@ -112,7 +112,7 @@ bool Adjustment_Save() {
 
 bool Adjustment_Save(Sale& sale) {
     DataState& d = gData;
-    SaleState& s = sale.State();
+    SaleState& s = sale.MutableState();
     if (!DocumentLines_Fit(s.gItemCount, "Adjustment_Save", "Adjustment")) return false;
     Open_Fileadjustment();
     if (!d.adjustments.IsOpen() || !d.adjustmentLines.IsOpen()) {

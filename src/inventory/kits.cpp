@@ -200,7 +200,7 @@ void KitComponents_Add(Sale& sale, const std::string& code, const std::vector<Ki
 }  // namespace
 
 void Kit_Processing(Sale& sale, int kitLine) {
-    SaleState& s = sale.State();
+    SaleState& s = sale.MutableState();
     gKits.gKitRecNo = 0;
     // Only the line just added is expanded.
     if (kitLine < 1 || kitLine > kMaxSaleLines || kitLine != sale.LineCount()) return;

@@ -75,7 +75,7 @@ bool Order_Save() {
 }
 
 bool Order_Save(Sale& sale) {
-    SaleState& s = sale.State();
+    SaleState& s = sale.MutableState();
     DataState& d = gData;
     Invoice_Status(s);
     if (!DocumentLines_Fit(s.gItemCount, "Order_Save", "Order")) return false;

@@ -85,7 +85,7 @@ void Purchase_Start() {
 }
 
 void Vendor_DisplayList(Sale& sale) {
-    sale.State().gPurchaseVendor.clear();
+    sale.MutableState().gPurchaseVendor.clear();
     Forms().SearchForm_Show(SearchFormSetup{SearchMode::Vendors, 22, {32, 13, 15, 5, 35, 2, 0, 0}, 10});
 }
 
@@ -96,7 +96,7 @@ void Purchase_CollectInformation() {
 
 void Purchase_CollectInformation(Sale& sale) {
     DEA_Reset();
-    sale.State().gSearchKind = EntryPage::Purchase;
+    sale.MutableState().gSearchKind = EntryPage::Purchase;
     Forms().EntryForm_Show();
 }
 
@@ -106,7 +106,7 @@ void Vendor_ShowInformation() {
 }
 
 void Vendor_ShowInformation(Sale& sale) {
-    SaleState& s = sale.State();
+    SaleState& s = sale.MutableState();
     DataState& d = gData;
     Department_SetDefaultKey();
     if (d.gVendorRecNo < 1 || d.gVendorRecNo > d.gVendorCount || !d.vendors.IsOpen()) {
@@ -151,7 +151,7 @@ void Purchase_Cancel() {
 }
 
 void Purchase_Cancel(Sale& sale) {
-    sale.State().gMode = gSettings.gHomeMode;
+    sale.MutableState().gMode = gSettings.gHomeMode;
     Physical_Hide();
     MessageWithNoEnd_Hide();
     Receipt_Show(sale.State());

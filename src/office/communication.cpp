@@ -252,7 +252,7 @@ void Schedule_Minute(Sale& sale, std::int64_t minute, Due& due) {
         if (std::find(s.gAutoSendTime.begin(), s.gAutoSendTime.end(), hhmm) != s.gAutoSendTime.end()) {
             if (deferred) {
                 gComm.gCommLog = true;
-                sale.State().gSendPending = true;
+                sale.MutableState().gSendPending = true;
             } else {
                 due = Due::FixedTime;
             }
@@ -266,7 +266,7 @@ void Schedule_Minute(Sale& sale, std::int64_t minute, Due& due) {
             if (interval >= 1 && st.gCommIntervalCount >= interval) {
                 if (deferred) {
                     gComm.gCommLog = false;
-                    sale.State().gSendPending = true;
+                    sale.MutableState().gSendPending = true;
                 } else {
                     due = Due::Interval;
                 }
@@ -313,7 +313,7 @@ void Communication_Configure() {
         timers->SetHandler(TimerId::Comm, Timer_Comm_Timer);
         timers->Start(TimerId::Comm, kTimerMs);
     }
-    CurrentSale().State().gSendPending = false;
+    CurrentSale().MutableState().gSendPending = false;
     CommScheduleState& st = gCommSchedule;
     st.gCommIntervalCount = 0;
     // The minute of the load is not handled: a restart right after a
@@ -358,7 +358,7 @@ void Timer_Comm_Timer() {
     switch (due) {
     case Due::None: return;
     case Due::FixedTime:
-        sale.State().gSendPending = false;
+        sale.MutableState().gSendPending = false;
         c.gCommLog = true;
         Communicate(sale, {CommMode::Full, false}, [](const CommOutcome& done) {
             if (done.mastersChanged) Restart_WhenNoSale();
@@ -367,7 +367,7 @@ void Timer_Comm_Timer() {
     case Due::Interval:
         CIATime(Msg(Message::CommunicatingWithServer) + TimeOfDay(now), 0);
         c.gCommLog = false;
-        sale.State().gSendPending = false;
+        sale.MutableState().gSendPending = false;
         Communicate(sale, {CommMode::Full, true}, [](const CommOutcome& done) {
             if (done.mastersChanged)
                 Restart_WhenNoSale();
@@ -388,7 +388,7 @@ void Communicate(Sale& sale, const CommRequest& request, std::function<void(cons
     c.gCommHidden = request.hidden;
     CommScheduleState& st = gCommSchedule;
     if (st.inSession) {
-        sale.State().gSendPending = true;
+        sale.MutableState().gSendPending = true;
         Log("Communicate: a session is running; this one waits for the next sale");
         // What the caller closed for the session (the log, the tables) is
         // opened again at once.
@@ -431,9 +431,9 @@ void Date_Set() {
 void Date_Set(Sale& sale) {
     const std::string& date = gReg.gBusinessDate;
     const auto month = Num_ToInteger(Num_Val(Mid(date, 5, 2)), 1, 12).value_or(1);
-    sale.State().gDateText = std::string(Mid(date, 7, 2)) + "/" +
-                             MonthName(gConstants.tables, static_cast<int>(month), TextLanguage(gSettings)) + "/" +
-                             std::string(Mid(date, 1, 4));
+    sale.MutableState().gDateText = std::string(Mid(date, 7, 2)) + "/" +
+                                    MonthName(gConstants.tables, static_cast<int>(month), TextLanguage(gSettings)) +
+                                    "/" + std::string(Mid(date, 1, 4));
 }
 
 void Program_Close() {

@@ -145,10 +145,10 @@ void Clock_CheckLogout(SaleState& sale) { Show(sale, Clock_LogoutCheck()); }
 bool Clock_Login(SaleState& sale) { return Show(sale, Clock_In()); }
 bool Clock_Logout(SaleState& sale) { return Show(sale, Clock_Out()); }
 
-void Clock_CheckLogin() { Clock_CheckLogin(CurrentSale().State()); }
-void Clock_CheckLogout() { Clock_CheckLogout(CurrentSale().State()); }
-bool Clock_Login() { return Clock_Login(CurrentSale().State()); }
-bool Clock_Logout() { return Clock_Logout(CurrentSale().State()); }
+void Clock_CheckLogin() { Clock_CheckLogin(CurrentSale().MutableState()); }
+void Clock_CheckLogout() { Clock_CheckLogout(CurrentSale().MutableState()); }
+bool Clock_Login() { return Clock_Login(CurrentSale().MutableState()); }
+bool Clock_Logout() { return Clock_Logout(CurrentSale().MutableState()); }
 
 void Clock_EverybodyOut() { Clock_EverybodyOut(gReg.gBusinessDate.empty() ? DateText(Now()) : gReg.gBusinessDate); }
 

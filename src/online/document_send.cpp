@@ -183,7 +183,7 @@ void Close(const SendPtr& x) {
     if (x->sale.State().gServerDocClosed) return Done(x);
     CIATime(Msg(Message::RequestInProgress), 0);
     Ask(x, x->plan.closeTask, ClosePayload(x->sale.State(), x->mode), [x](const std::string&) {
-        x->sale.State().gServerDocClosed = true;
+        x->sale.MutableState().gServerDocClosed = true;
         Done(x);
     });
 }
@@ -197,7 +197,7 @@ void SendPrice(const SendPtr& x, int i) {
     const SaleLine& l = x->sale.Line(i);
     Ask(x, TaskCode::ProductPrice, Tag("product id", l.product) + Tag("price", l.listPrice.Text()),
         [x, i](const std::string& reply) {
-            SaleLine& line = x->sale.State().gLines[static_cast<std::size_t>(i)];
+            SaleLine& line = x->sale.MutableState().gLines[static_cast<std::size_t>(i)];
             if (Trim(Extract(reply, "product id")).empty())
                 ProgramLog().Write(1, "Online: the price of product " + line.product + " was not confirmed");
             line.priceSent = true;
@@ -217,7 +217,7 @@ void SendLine(const SendPtr& x, int i) {
         if (number.empty())
             return Fail(x, Message::ErrorServerUnableToSaveTransaction,
                         "line " + std::to_string(LineNumber(x->sale.State(), x->mode, i)) + " refused by the server");
-        SaleLine& line = x->sale.State().gLines[static_cast<std::size_t>(i)];
+        SaleLine& line = x->sale.MutableState().gLines[static_cast<std::size_t>(i)];
         line.serverLine = number;
         line.serverQuantity = line.quantity;
         if (x->plan.prices && !line.listPrice.IsZero() && !line.priceSent) return SendPrice(x, i);
@@ -276,7 +276,7 @@ void Document_Send(OnlineChains& chains, Sale& sale, RegisterMode mode, std::fun
         const std::string number = Trim(Extract(reply, x->plan.headerReply));
         if (number.empty())
             return Fail(x, Message::ErrorServerUnableToSaveTransaction, "the server gave no document number");
-        x->sale.State().gServerDocNumber = number;
+        x->sale.MutableState().gServerDocNumber = number;
         Next(x, 1);
     });
 }

@@ -108,7 +108,7 @@ void Refuse(const std::string& message, const std::string& why) {
 
 void OnLine_Search_PO_File() {
     Sale& sale = CurrentSale();
-    OnLine_Search_PO_File(sale.State());
+    OnLine_Search_PO_File(sale.MutableState());
 }
 
 void OnLine_Search_PO_File(SaleState& s) {
@@ -186,7 +186,7 @@ void OnLine_Search_PO_File(SaleState& s) {
 
 void PurchaseOrderFile_Sent(const std::string& number) {
     Sale& sale = CurrentSale();
-    PurchaseOrderFile_Sent(sale.State(), number);
+    PurchaseOrderFile_Sent(sale.MutableState(), number);
 }
 
 void PurchaseOrderFile_Sent(SaleState& s, const std::string& number) {
@@ -219,7 +219,7 @@ void Delete_This() {
 }
 
 void Delete_This(Sale& sale) {
-    SaleState& s = sale.State();
+    SaleState& s = sale.MutableState();
     struct Kept {
         std::string key;
         double quantity;

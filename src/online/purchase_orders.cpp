@@ -135,7 +135,7 @@ void AskLine(const FetchPtr& f);
 // Every line in: the sale holds the document and the register counts into it.
 void Finish(const FetchPtr& f) {
     f->chain->End();
-    SaleState& s = f->sale.State();
+    SaleState& s = f->sale.MutableState();
     s.gItemCount = 0;
     for (const SaleLine& line : f->lines) s.gLines[static_cast<std::size_t>(++s.gItemCount)] = line;
     if (f->Packing())

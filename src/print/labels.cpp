@@ -404,7 +404,7 @@ void ClosePurchaseFiles() {
 // becomes a plain sale line; a product sold by weight is not loaded (its
 // weight would have to come from the scale).
 PurchaseLoad Purchase_LoadForLabels(Sale& sale, const std::string& number) {
-    SaleState& s = sale.State();
+    SaleState& s = sale.MutableState();
     const std::string padded = "0000000" + number;
     const std::string document = padded.substr(padded.size() - 7);
     if (s.gMode != RegisterMode::Sales || s.gStockCount || s.gVoidMode || s.gReturnMode || s.gExchangeMode ||
@@ -590,7 +590,7 @@ void Label_By_Order() {
         LogLine("Label_By_Order: product " + code + " is not in the product file, no label");
         return;
     }
-    CurrentSale().State().gLineKind = "P";
+    CurrentSale().MutableState().gLineKind = "P";
     const std::string record(product->record);
     const std::string key(TrimRightView(Mid(record, byBarcode ? 40 : 12, 20)));
     const std::string description(TrimRightView(Mid(record, 60, 30)));

@@ -141,7 +141,7 @@ void Scale_Open(std::function<bool(double)> weighed) {
     // The sale that asked: its mode is the request's, and a port that cannot
     // be used drops its request.
     Sale& sale = CurrentSale();
-    SaleState& s = sale.State();
+    SaleState& s = sale.MutableState();
     c.requestMode = s.gMode;
     c.weighed = std::move(weighed);
 
@@ -190,7 +190,7 @@ void ScaleComm_OnComm() {
 
     const std::string reply = c.reply;
     Sale& sale = CurrentSale();
-    SaleState& s = sale.State();
+    SaleState& s = sale.MutableState();
     const bool pending = RequestPending(s);
     Timer_Stop();
     Scale_Close();

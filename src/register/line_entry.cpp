@@ -45,7 +45,7 @@ void Department_Process(int index) {
 
 void Department_Process(Sale& sale, int index) {
     if (index < 0 || index > 400) return;
-    SaleState& s = sale.State();
+    SaleState& s = sale.MutableState();
     const DepartmentKey& key = gSettings.Departments[static_cast<std::size_t>(index)];
     s.gLineKind = key.KeyKind;
 

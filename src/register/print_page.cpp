@@ -299,7 +299,7 @@ void Product_Sheet() {
 }
 
 void Subtotal_Note(Sale& sale) {
-    SaleState& s = sale.State();
+    SaleState& s = sale.MutableState();
     SaleLine& line = s.gLines[static_cast<std::size_t>(s.gItemCount)];
     line.note = Msg(Message::SubTotal) + s.gTotal.Format("$####,##0.00");
     line.hasNote = true;

@@ -203,7 +203,7 @@ void NewSellingPrice(const SaleState& sale, const std::string& entry);
 void PromptInCIA_Enter() {
     // The answers work on the register's sale.
     Sale& sale = CurrentSale();
-    SaleState& s = sale.State();
+    SaleState& s = sale.MutableState();
     PromptInCIA_Hide();
     const std::string entry = Trim(Screen().Text(kEntryBox));
     bool goesOn = true;
@@ -372,7 +372,7 @@ bool PaymentReference(Sale& sale, const std::string& entry) {
         ClearEntry();
         return false;
     }
-    Payment_SetReference(sale.State(), CleanedText().substr(0, kReferenceLength));
+    Payment_SetReference(sale.MutableState(), CleanedText().substr(0, kReferenceLength));
     ClearMessageLine();
     Total_Activate(sale);
     DEA_Reset();

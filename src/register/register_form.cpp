@@ -28,13 +28,13 @@ namespace tarvo {
 bool Form_Load(const std::function<bool(std::string&)>& loadDataAndSettings, std::string& message) {
     RegisterContext& r = Reg();
     Sale& sale = CurrentSale();
-    MessageTimers_Connect([]() -> SaleState& { return CurrentSale().State(); });
+    MessageTimers_Connect([]() -> SaleState& { return CurrentSale().MutableState(); });
     Skin_Apply();
     LocalTime now = r.clock ? r.clock->Now() : SystemClock().Now();
     Screen().SetTitle(Register_Title(gTerminalNumber, now.year, now.month, now.day));
     gReg.gLoggedOut = true;
     gReg.gClearOnKeyUp = false;
-    sale.State().gQuantity = 1.0;
+    sale.MutableState().gQuantity = 1.0;
     DEA_Initialize();
     ScaleTimer_Connect();
 
@@ -51,7 +51,7 @@ bool Form_Load(const std::function<bool(std::string&)>& loadDataAndSettings, std
     Variables_Set();
     Receipt_Show(sale.State());
     Communication_Configure();
-    Register_Reset(sale.State());
+    Register_Reset(sale.MutableState());
     DEA_Reset();
     return true;
 }

@@ -98,7 +98,7 @@ bool RefusedForCard(const SaleState& s) {
 }
 
 void VoidLast(Sale& sale) {
-    SaleState& s = sale.State();
+    SaleState& s = sale.MutableState();
     if (s.gItemCount == 0 || IsFetchedOrderMode(s.gMode)) {
         Say(Message::InvalidEntry);
         return;
@@ -560,7 +560,7 @@ bool PaymentPage_Open() {
 }
 
 bool PaymentPage_Open(Sale& current) {
-    SaleState& sale = current.State();
+    SaleState& sale = current.MutableState();
     if (sale.gStockCount) return false;
     sale.gSelectedLine = 0;
     MessageLine_Clear();
@@ -626,7 +626,7 @@ void BOp_Click(int index) {
 }
 
 void BOp_Click(Sale& sale, int index) {
-    SaleState& s = sale.State();
+    SaleState& s = sale.MutableState();
     if (s.gStockCount) return;
     if ((index == 1 || index == 2) && RefusedForCard(s)) {
         DEA_Reset();
@@ -645,7 +645,7 @@ void BOp_Click(Sale& sale, int index) {
         if (Entry().empty())
             Say(Message::InvalidEntry);
         else
-            Product_EnterCode(sale.State(), Entry());
+            Product_EnterCode(sale.MutableState(), Entry());
         break;
     default: return;
     }
@@ -674,8 +674,8 @@ void Button_Click(const ControlId& id) {
     case Control::BOp: BOp_Click(sale, i); break;
     case Control::BReg: BReg_Click(sale, i); break;
     case Control::mTotalRegister: mTotalRegister_Click(); break;
-    case Control::RT_Down: RT_Down_Click(sale.State()); break;
-    case Control::Rt_Up: Rt_Up_Click(sale.State()); break;
+    case Control::RT_Down: RT_Down_Click(sale.MutableState()); break;
+    case Control::Rt_Up: Rt_Up_Click(sale.MutableState()); break;
     case Control::mNumeric: mNumeric_Click(i); break;
     default: break;
     }
@@ -690,7 +690,7 @@ void BReg_Click(Sale& sale, int index) {
     switch (index) {
     case 1: Block(); break;
     case 2: DEA_Reset(); break;
-    case 3: Quantity(sale.State()); break;
+    case 3: Quantity(sale.MutableState()); break;
     case 4: Enter(sale); break;
     default: break;
     }
@@ -710,7 +710,7 @@ void BarCode_Change(Sale& sale) {
     }
     std::string text = Screen().Text(kEntryBox);
     if (!text.empty() && text[0] != '%') {
-        Product_EnterCode(sale.State(), text);
+        Product_EnterCode(sale.MutableState(), text);
     } else if (!text.empty() && gSettings.gCardEnabled && sale.LineCount() > 0 && !sale.State().gTotal.IsZero()) {
         // A card swipe. The track data never stays on the screen.
         Screen().SetText(kEntryBox, "");
@@ -744,7 +744,7 @@ void BarCode_Change(Sale& sale) {
             }
         }
     }
-    Mode_Display(sale.State());
+    Mode_Display(sale.MutableState());
     DEA_Reset();
 }
 

@@ -177,7 +177,7 @@ void CancelSale(const Sale& sale) {
 // Key 15: exchange mode on or off, also mid sale.
 void ExchangeMode(Sale& sale) {
     if (ManagerAllows(gSettings.gSystemOption510, 3)) {
-        SaleState& s = sale.State();
+        SaleState& s = sale.MutableState();
         s.gReturnMode = false;
         Message message = Message::None;
         if (s.gExchangeMode) {
@@ -198,7 +198,7 @@ void ExchangeMode(Sale& sale) {
 void ReturnMode(Sale& sale) {
     if (RefusedMidSale(sale)) return;
     if (ManagerAllows(gSettings.gSystemOption510, 3)) {
-        SaleState& s = sale.State();
+        SaleState& s = sale.MutableState();
         s.gExchangeMode = false;
         const bool wasReturn = s.gReturnMode;
         Sale_Start();

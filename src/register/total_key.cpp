@@ -157,7 +157,7 @@ void Total_SaveSale(SaleState& s, RegisterMode mode, const std::string& messageB
 }  // namespace
 
 void mTotalRegister_Click(Sale& sale) {
-    SaleState& s = sale.State();
+    SaleState& s = sale.MutableState();
     if (s.gStockCount) return;
     if (gSaleSave.gSaleFinished) return;  // saved already; the next sale has not started
     if (gSaleSave.gTotalWaiting) return;  // the document is on its way
@@ -284,7 +284,7 @@ void SaleEnd_Continue(Sale& sale) {
     } else if (gSettings.gLogoutAfterSale) {
         Logout();
     } else {
-        Sale_Start(sale.State());
+        Sale_Start(sale.MutableState());
     }
 }
 

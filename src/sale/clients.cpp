@@ -74,7 +74,7 @@ bool LineDiscount_Apply(SaleState& s, double discount) {
 
 }  // namespace
 
-void Client_GetInformation() { Client_GetInformation(CurrentSale().State()); }
+void Client_GetInformation() { Client_GetInformation(CurrentSale().MutableState()); }
 
 void Client_GetInformation(SaleState& s) {
     gData.gClientRec = gData.gClientRecNo > 0 ? gData.clients.Read(gData.gClientRecNo) : std::string();
@@ -111,7 +111,7 @@ void Client_Process() {
 }
 
 void Client_Process(Sale& sale) {
-    SaleState& s = sale.State();
+    SaleState& s = sale.MutableState();
     if (gData.gClientRecNo != 0) {
         Client_GetInformation(s);
     } else {

@@ -215,7 +215,7 @@ void Order_PageClosed(SaleState& s, bool saved) {
     s.gSearchKind = EntryPage::None;
 }
 
-void Order_PageClosed(bool saved) { Order_PageClosed(CurrentSale().State(), saved); }
+void Order_PageClosed(bool saved) { Order_PageClosed(CurrentSale().MutableState(), saved); }
 
 void Mode_Display(SaleState& s) {
     int name = NameRow(RegisterMode::Sales);
@@ -254,7 +254,7 @@ void Mode_Display(SaleState& s) {
     SizeModeBox(text.size());
 }
 
-void Mode_Display() { Mode_Display(CurrentSale().State()); }
+void Mode_Display() { Mode_Display(CurrentSale().MutableState()); }
 
 void Mode_Process(SaleState& s, int key) {
     switch (key) {
@@ -320,6 +320,6 @@ void Mode_Process(SaleState& s, int key) {
     }
 }
 
-void Mode_Process(int key) { Mode_Process(CurrentSale().State(), key); }
+void Mode_Process(int key) { Mode_Process(CurrentSale().MutableState(), key); }
 
 }  // namespace tarvo

@@ -584,7 +584,7 @@ void Department_ClearButtons() {
 
 void Scale_Timer_Timer() {
     Reg().timers->Stop(TimerId::Scale);
-    SaleState& s = CurrentSale().State();
+    SaleState& s = CurrentSale().MutableState();
     if (s.gScaleProductRecNo == 0) return;
     if (s.gScaleRequestCount < s.gItemCount) {
         // A line was added while waiting: stop listening to the scale.

@@ -24,8 +24,12 @@ public:
     Sale(const Sale&) = delete;
     Sale& operator=(const Sale&) = delete;
 
-    SaleState& State() { return state_; }
+    // The sale's fields, to read.
     const SaleState& State() const { return state_; }
+    // The fields to change around the sale's methods. What still does so is
+    // counted (tools/check_sale_refs.py) and the count only falls: give the
+    // sale a method instead.
+    SaleState& MutableState() { return state_; }
 
     // The number of lines (1..LineCount() are in use).
     int LineCount() const { return state_.gItemCount; }

@@ -198,7 +198,7 @@ SaleSaveResult Sale_Save() {
 }
 
 SaleSaveResult Sale_Save(Sale& sale) {
-    SaleState& s = sale.State();
+    SaleState& s = sale.MutableState();
     gSaleSave.gTrainingExtent = {};
     Invoice_Status(s);
     Open_FileInvoice();
@@ -296,7 +296,7 @@ void Total_Activate() {
 }
 
 void Total_Activate(Sale& sale) {
-    SaleState& s = sale.State();
+    SaleState& s = sale.MutableState();
     ScreenModel& screen = Screen();
     auto set = [&](bool on) { screen.SetEnabled(kTotalKey, on); };
     if (s.gItemCount <= 0) {

@@ -134,7 +134,7 @@ void Register_Reset(SaleState& sale) {
     if (gSettings.gHomeMode == RegisterMode::PriceChecker) Login_Automatic(sale);
 }
 
-void Register_Reset() { Register_Reset(CurrentSale().State()); }
+void Register_Reset() { Register_Reset(CurrentSale().MutableState()); }
 
 void Login_Automatic(SaleState& sale) {
     if (gData.gCashierCount < 1 || gData.CashierTable.size() < 2) {
@@ -151,7 +151,7 @@ void Login_Automatic(SaleState& sale) {
     Sale_Start(sale);
 }
 
-void Login_Automatic() { Login_Automatic(CurrentSale().State()); }
+void Login_Automatic() { Login_Automatic(CurrentSale().MutableState()); }
 
 void Sale_Start(SaleState& sale) {
     // The sale that was open has ended: a restart that waited for it comes now.
@@ -232,7 +232,7 @@ void Sale_Start(SaleState& sale) {
     if (Devices().DisplayError() != 0) CIATime(Msg(Message::ErrorCustomerDisplayIsDisconnected), 5);
 }
 
-void Sale_Start() { Sale_Start(CurrentSale().State()); }
+void Sale_Start() { Sale_Start(CurrentSale().MutableState()); }
 
 void Variable_StartSale(SaleState& s) {
     s.gPaid = Money();
@@ -248,7 +248,7 @@ void Variable_StartSale(SaleState& s) {
     gReg.gCardRequest.gCardZip.clear();
 }
 
-void Variable_StartSale() { Variable_StartSale(CurrentSale().State()); }
+void Variable_StartSale() { Variable_StartSale(CurrentSale().MutableState()); }
 
 void Tax_SetDefaults(SaleState& s) {
     s.gTaxStatus = 0;

@@ -144,7 +144,7 @@ void ShowTaxStatus(const std::array<bool, 4>& taxExempt) { SayWith(Message::TaxS
 // ---- the keys -----------------------------------------------------------------------
 
 void CaseLetter(Sale& sale) {
-    SaleState& s = sale.State();
+    SaleState& s = sale.MutableState();
     const auto& labels = gSettings.gCaseLabel;
     const std::string& current = s.gCaseLetter;
     int next = -1;  // 0..3 for "a".."d"
@@ -243,7 +243,7 @@ void ItemNote(Sale& sale) {
     line.hasNote = true;
     const std::optional<SaleTotalsResult> totals = Make(sale, std::move(change));
     if (!totals) return;
-    Receipt_Display(sale.State());
+    Receipt_Display(sale.MutableState());
     Totals_Take(*totals);
 }
 
@@ -253,7 +253,7 @@ void SaleReference(Sale& sale) {
         return;
     }
     Strip_Text();
-    sale.State().gSaleReference = Entry();
+    sale.MutableState().gSaleReference = Entry();
     SayWith(Message::ReferenceLabel, sale.State().gSaleReference);
 }
 
@@ -284,8 +284,8 @@ void MerchandiseDiscount(Sale& sale) {
     }
     const std::optional<SaleTotalsResult> totals = Make(sale, std::move(change));
     if (!totals) return;
-    TopLineRule(sale.State());
-    Receipt_Display(sale.State());
+    TopLineRule(sale.MutableState());
+    Receipt_Display(sale.MutableState());
     Totals_Take(*totals);
     SayWith(Message::DiscountPercent, "20", 0);
 }
@@ -341,8 +341,8 @@ void LineDiscount(Sale& sale, bool percent) {
         return;
     }
     sale.Apply(std::move(change));
-    TopLineRule(sale.State());
-    Receipt_Display(sale.State());
+    TopLineRule(sale.MutableState());
+    Receipt_Display(sale.MutableState());
     Totals_Take(*totals);
 }
 
@@ -353,7 +353,7 @@ void SaleDiscount(Sale& sale, Money discount) {
     const std::optional<SaleTotalsResult> totals = Make(sale, std::move(change));
     if (!totals) return;
     Totals_Take(*totals);
-    Discount_Display(sale.State());
+    Discount_Display(sale.MutableState());
 }
 
 void SaleDiscountAmount(Sale& sale) {
@@ -407,7 +407,7 @@ void ManualPrice(Sale& sale) {
         const std::optional<SaleTotalsResult> totals = Make(sale, std::move(change));
         if (!totals) return;
         Totals_Take(*totals);
-        Receipt_Display(sale.State());
+        Receipt_Display(sale.MutableState());
         return;
     }
     if (Entry().empty()) {
@@ -427,11 +427,11 @@ void ManualPrice(Sale& sale) {
             Say(Message::InvalidEntry);
         }
     }
-    Mode_Display(sale.State());
+    Mode_Display(sale.MutableState());
 }
 
 void PriceSearch(Sale& sale) {
-    SaleState& s = sale.State();
+    SaleState& s = sale.MutableState();
     if (!s.gPriceSearch) {
         s.gPriceSearch = true;
         s.gStockSearch = false;
@@ -444,7 +444,7 @@ void PriceSearch(Sale& sale) {
 }
 
 void StockSearch(Sale& sale) {
-    SaleState& s = sale.State();
+    SaleState& s = sale.MutableState();
     if (!s.gStockSearch) {
         s.gStockSearch = true;
         s.gPriceSearch = false;

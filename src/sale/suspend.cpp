@@ -178,7 +178,7 @@ bool AddStoredLine(SaleState& s, std::string_view stored) {
 
 std::string Suspend_Path() { return gConstants.paths.gDataPath + ".Sus"; }
 
-void Suspend_CheckAtLoad() { Suspend_CheckAtLoad(CurrentSale().State()); }
+void Suspend_CheckAtLoad() { Suspend_CheckAtLoad(CurrentSale().MutableState()); }
 void Suspend_CheckAtLoad(SaleState& sale) { sale.gSuspended = FileExists(Suspend_Path()); }
 
 void Suspend_Store() {
@@ -187,7 +187,7 @@ void Suspend_Store() {
 }
 
 void Suspend_Store(Sale& sale) {
-    SaleState& s = sale.State();
+    SaleState& s = sale.MutableState();
     const std::string path = Suspend_Path();
     if (s.gSuspended || FileExists(path)) {
         // A sale is waiting already: it is never replaced.
@@ -221,7 +221,7 @@ void Suspend_Recall() {
 }
 
 void Suspend_Recall(Sale& sale) {
-    SaleState& s = sale.State();
+    SaleState& s = sale.MutableState();
     const std::string path = Suspend_Path();
     if (s.gItemCount > 0) {
         // Starting the recall would throw away the sale on the receipt.
@@ -283,7 +283,7 @@ void Suspend_Recall(Sale& sale) {
 
 void Suspend_Drop() {
     Sale& sale = CurrentSale();
-    Suspend_Drop(sale.State());
+    Suspend_Drop(sale.MutableState());
 }
 
 void Suspend_Drop(SaleState& sale) {

@@ -224,7 +224,7 @@ Money Tender_Amount(const PaymentType& type, const std::optional<Money>& typed, 
 // change line for what it pays over the balance. False when the tender was
 // finished here (no room for the lines, a rate out of range).
 bool ChangeModeLines_Add(Sale& sale, int index, const PaymentType& type, Money amount, Money balance, bool refund) {
-    SaleState& s = sale.State();
+    SaleState& s = sale.MutableState();
     Money exchange;
     if (type.Rate != 0) {
         if (s.gPaymentCount == kMaxTenders) {
@@ -264,7 +264,7 @@ void Payment_Process(int index) {
 
 void Payment_Process(Sale& sale, int index) {
     if (index < 1 || index > 24) return;
-    SaleState& s = sale.State();
+    SaleState& s = sale.MutableState();
     const PaymentType& type = TypeAt(index);
 
     if (NoTenderMode(s)) {
@@ -401,7 +401,7 @@ void Change_Display() {
 }
 
 void Change_Display(Sale& sale) {
-    SaleState& s = sale.State();
+    SaleState& s = sale.MutableState();
     s.gPaid = Money();
     for (int i = 1; i <= s.gPaymentCount; ++i)
         s.gPaid = CentRoundUp(s.gPaid + s.gPayments[static_cast<std::size_t>(i)].amount);
@@ -429,7 +429,7 @@ void Change_Display(Sale& sale) {
     Devices().Customer_Total();
 }
 
-void Invoice_Status() { Invoice_Status(CurrentSale().State()); }
+void Invoice_Status() { Invoice_Status(CurrentSale().MutableState()); }
 
 void Invoice_Status(SaleState& s) {
     const bool settled = s.gTotal >= Money() ? s.gPaid >= s.gTotal : s.gPaid <= s.gTotal;

@@ -216,7 +216,7 @@ bool Totals_Update() {
 }
 
 void Totals_Take(const SaleTotalsResult& r) {
-    SaleState& s = CurrentSale().State();
+    SaleState& s = CurrentSale().MutableState();
     const int n = std::clamp<int>(s.gItemCount, 0, kMaxSaleLines);
     for (int i = 1; i <= n; ++i) {
         SaleLine& line = s.gLines[static_cast<std::size_t>(i)];
@@ -255,7 +255,7 @@ void Total_Display(Money total) {
     Screen().SetText(kTotalCell, total.Format(kAmountPattern));
 }
 
-void Discount_Display() { Discount_Display(CurrentSale().State()); }
+void Discount_Display() { Discount_Display(CurrentSale().MutableState()); }
 
 void Discount_Display(SaleState& s) {
     if (s.gSaleDiscount.IsZero()) {

@@ -452,7 +452,7 @@ void DownloadStep::Install() {
         switch (k.action) {
         case DownloadAction::None:
         case DownloadAction::Restart: break;
-        case DownloadAction::Salesmen: ReloadSalesmen(sale.State().gSalesmanIndex); break;
+        case DownloadAction::Salesmen: ReloadSalesmen(sale.MutableState().gSalesmanIndex); break;
         case DownloadAction::Cashiers: ReloadCashiers(); break;
         case DownloadAction::Managers: ReloadManagers(); break;
         case DownloadAction::Categories: Read_FileCategory(); break;

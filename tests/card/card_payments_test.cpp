@@ -241,7 +241,7 @@ TEST_F(CardTest, TheChargeWorksOnTheRegistersSale) {
     Sale();
     sale_builder::AddTender("1", "5.00");
     const std::shared_ptr<tarvo::Sale> handed = SaleWith(TestSale());
-    SaleState& held = handed->State();
+    SaleState& held = handed->MutableState();
     const std::shared_ptr<tarvo::Sale> other = Reg().sale;
     Reg().sale = handed;
     Swipe();

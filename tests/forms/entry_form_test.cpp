@@ -552,7 +552,7 @@ TEST_F(HeaderPageTest, TheFormWorksOnTheSaleItWasOpenedFor) {
     EXPECT_EQ(sale->State().gSearchKind, EntryPage::None);
 
     // The purchase page starts that sale's header from its defaults.
-    sale->State().gSearchKind = EntryPage::Purchase;
+    sale->MutableState().gSearchKind = EntryPage::Purchase;
     ASSERT_TRUE(EntryForm_Open());
     Form().Button8_Click();
     EXPECT_FALSE(Form().IsLoaded());

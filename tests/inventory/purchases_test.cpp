@@ -198,7 +198,7 @@ TEST_F(PurchaseTest, TheSaveStoresTheSaleItIsHanded) {
     TwoLinePurchase();
     TestSale().gPurchaseIsOrder = true;
     Sale sale;
-    sale.State() = TestSale();
+    sale.MutableState() = TestSale();
     TestSale() = SaleState{};
     TestSale().gMode = RegisterMode::Purchase;
     PurchaseHead head;

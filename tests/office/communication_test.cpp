@@ -188,7 +188,7 @@ TEST_F(CommunicationTest, FixedTimeDuringASaleWaitsForTheNextSaleStart) {
 TEST_F(CommunicationTest, TheTickWorksOnTheRegistersSale) {
     LogIn();
     const std::shared_ptr<Sale> handed = std::make_shared<Sale>();
-    SaleState& held = handed->State();
+    SaleState& held = handed->MutableState();
     held.gItemCount = 1;
     const std::shared_ptr<Sale> before = Reg().sale;
     Reg().sale = handed;

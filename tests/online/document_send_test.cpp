@@ -251,7 +251,7 @@ TEST_F(DocumentSendTest, TheDocumentSentIsTheSaleTheRegisterHolds) {
     ReceivedOrder();
     ReceiptAnswers();
     const std::shared_ptr<Sale> sale = SaleWith(TestSale());
-    SaleState& held = sale->State();
+    SaleState& held = sale->MutableState();
     TestSale() = SaleState{};
     const std::shared_ptr<Sale> before = Reg().sale;
     Reg().sale = sale;

@@ -128,7 +128,7 @@ TEST_F(PrintPageTest, ReportsOfTheBusinessDayAndHowThePrintoutWent) {
 TEST_F(PrintPageTest, TheHandedSaleDecidesAndDatesTheReports) {
     AddLine("100", 1, Money::FromUnits(2));  // the program's sale is mid sale
     Sale sale;
-    SaleState& held = sale.State();
+    SaleState& held = sale.MutableState();
     held.gDateText = "10/December/2026";
     struct Case {
         int key;

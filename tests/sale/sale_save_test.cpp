@@ -223,7 +223,7 @@ TEST_F(SaleSaveTest, TheSaleHandedToTheSaveIsTheOneSaved) {
     // The sale lives in a state of its own; the program's sale is another.
     CashSale();
     Sale sale;
-    sale.State() = TestSale();
+    sale.MutableState() = TestSale();
     TestSale() = SaleState{};
     TestSale().gClientCode = "OTHER";
     AddLine("9999", "NOT-THIS", 5, "1", "1");

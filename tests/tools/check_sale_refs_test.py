@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""The ratchet on the sale's fields: a tree at its number passes (comments,
-strings and other names not counted); a planted call of State() fails,
-naming the files with the most; a count below the number fails until it is
-lowered; the real tree matches tools/sale_refs_limit.txt."""
+"""The ratchet on changes around the sale's methods: a tree at its number
+passes (comments, strings, reads and other names not counted); a planted
+call of MutableState() fails, naming the files with the most; a count below
+the number fails until it is lowered; the real tree matches
+tools/sale_refs_limit.txt."""
 import os
 import subprocess
 import sys
@@ -15,17 +16,19 @@ CHECKER = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(
 CLEAN = {
     # The accessor's own definitions and the comments are not counted.
     "sale/sale.h": "#pragma once\nnamespace tarvo {\nstruct SaleState { int gItemCount = 0; };\n"
-                   "class Sale {\npublic:\n    SaleState& State() { return s_; }  // sale.State() hands them out\n"
+                   "class Sale {\npublic:\n    const SaleState& State() const { return s_; }\n"
+                   "    SaleState& MutableState() { return s_; }  // sale.MutableState() hands them out\n"
                    "private:\n    SaleState s_;\n};\n}  // namespace tarvo\n",
     # 2 calls: one through a reference, one through a pointer.
     "register/keys.cpp": '#include "sale/sale.h"\nnamespace tarvo {\n'
-                         "int Count(Sale& sale) { return sale.State().gItemCount; }\n"
-                         "int Count(Sale* sale) { return sale->State().gItemCount; }\n/* sale.State() */\n}\n",
+                         "void Clear(Sale& sale) { sale.MutableState().gItemCount = 0; }\n"
+                         "void Clear(Sale* sale) { sale->MutableState().gItemCount = 0; }\n"
+                         "int Count(Sale& sale) { return sale.State().gItemCount; }\n/* sale.MutableState() */\n}\n",
     # 2 calls on one line; a longer name, a string and a comment are not counted.
     "sale/totals.cpp": '#include "sale/sale.h"\nnamespace tarvo {\n'
-                       "int Count(Sale& s) { return s.State().gItemCount + s . State ( ).gItemCount; }\n"
-                       'int Other(Form& f) { return f.FormState().rows; }\nconst char* kName = "s.State()";\n'
-                       "// s.State()\n}\n",
+                       "void Two(Sale& s) { s.MutableState().gItemCount = s . MutableState ( ).gItemCount + 1; }\n"
+                       'int Other(Form& f) { return f.OtherMutableState().rows; }\n'
+                       'const char* kName = "s.MutableState()";\n// s.MutableState()\n}\n',
 }
 
 
@@ -56,11 +59,11 @@ class SaleRefsCheck(unittest.TestCase):
 
     def test_a_planted_reference_fails_naming_the_busiest_files(self):
         planted = {"print/receipt.cpp": '#include "sale/sale.h"\nnamespace tarvo {\n'
-                                        "int Lines(Sale& s) { return s.State().gItemCount * 2 + "
-                                        "s.State().gItemCount; }\n}\n"}
+                                        "void Lines(Sale& s) { s.MutableState().gItemCount = 2 + "
+                                        "s.MutableState().gItemCount; }\n}\n"}
         code, out = self.check(planted, 4)
         self.assertEqual(code, 1, out)
-        self.assertIn("6 calls of State()", out)
+        self.assertIn("6 calls of MutableState()", out)
         self.assertIn("above the 4", out)
         self.assertIn("print/receipt.cpp: 2", out)
         self.assertIn("sale/totals.cpp: 2", out)
