@@ -70,6 +70,16 @@ public:
     // message when no request is pending.
     LineOutcome AddWeighed(double weight);
 
+    // ---- lines changed after they were added (sale/sale_lines.cpp) ----
+
+    // ---- the Sales page, the modes and the start (sale/sale_page.cpp) ----
+
+    // ---- tenders, the save and suspend (sale/sale_tenders.cpp) ----
+
+    // ---- documents: header, server numbers, purchases (sale/sale_documents.cpp) ----
+
+    // ---- the office: date, schedule, time clock, devices (sale/sale_office.cpp) ----
+
 private:
     SaleState state_;
 };
