@@ -99,14 +99,18 @@ PrintStatus Total_Print(RegisterMode mode, std::int32_t recNo, const SaleSaveRes
     // A reprint afterwards prints as the last copy printed here.
     gSaleSave.gReceiptDuplicate = false;
     gSaleSave.gReceiptCopy = r.secondCopy ? 1 : 0;
-    if (r.secondCopy) {
-        Forms().MessageBox_Show("Tear Off First Copy. Press Enter to Print Second Copy.");
-        PrintoutOptions second;
-        second.gift = giftLeft;
-        second.copy = 1;
-        second.training = training;
-        status = Receipt_Print(recNo, second).status;
-    }
+    if (!r.secondCopy) return status;
+    // A document's record number is not an invoice's: an order's second
+    // copy is the order again (none when the store prints no orders), and
+    // the other documents take no tender that asks for one.
+    const bool order = mode == RegisterMode::OrderEntry;
+    if ((order && gSettings.gNoOrderPrint) || (!order && (SavedDocument(mode) || SentDocument(mode)))) return status;
+    Forms().MessageBox_Show("Tear Off First Copy. Press Enter to Print Second Copy.");
+    PrintoutOptions second;
+    second.gift = giftLeft;
+    second.copy = 1;
+    second.training = training;
+    status = order ? Order_Print(recNo, second).status : Receipt_Print(recNo, second).status;
     return status;
 }
 

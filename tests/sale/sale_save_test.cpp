@@ -895,6 +895,42 @@ TEST_F(SaleSaveTest, DocumentModesSaveThroughTheirOwnServices) {
     EXPECT_EQ(printer, "");
 }
 
+// A client order paid by a card type asks for a second copy: it is the
+// order again, not the receipt of whichever invoice has the order's record
+// number (here the cash sale before it).
+TEST_F(SaleSaveTest, AnOrdersSecondCopyIsTheOrderNotAnotherSalesReceipt) {
+    CashSale();
+    mTotalRegister_Click();
+    ASSERT_EQ(Occurrences(printer, "Invoice:  0000002"), 1) << printer;
+    Timer_EndSale_Timer();
+    gSettings.gCardCopies = CardCopies::Two;
+    AddLine("1001", "012345", 2, "10", "10");
+    Totals("20", "0", "20");
+    AddTender("10", "20");  // a card type, card processing off
+    TestSale().gMode = RegisterMode::OrderEntry;
+    printer.clear();
+    svc.calls.clear();
+    mTotalRegister_Click();
+    EXPECT_EQ(Records(".ORD", 252).size(), 2u);
+    EXPECT_EQ(Occurrences(printer, "Invoice:  "), 0) << printer;
+    EXPECT_EQ(Occurrences(printer, "Order:    0000002"), 2) << printer;
+    EXPECT_EQ(svc.Count("MessageBox:Tear Off First Copy. Press Enter to Print Second Copy. after 0"), 1);
+
+    // A store that prints no orders prints no second copy of one either.
+    Timer_EndSale_Timer();
+    gSettings.gNoOrderPrint = true;
+    AddLine("1001", "012345", 2, "10", "10");
+    Totals("20", "0", "20");
+    AddTender("10", "20");
+    TestSale().gMode = RegisterMode::OrderEntry;
+    printer.clear();
+    svc.calls.clear();
+    mTotalRegister_Click();
+    EXPECT_EQ(Records(".ORD", 252).size(), 3u);
+    EXPECT_EQ(printer, "");
+    EXPECT_EQ(svc.Count("MessageBox:Tear Off First Copy. Press Enter to Print Second Copy. after 0"), 0);
+}
+
 TEST_F(SaleSaveTest, PayBalanceOnTotalRecordsATenderForTheBalance) {
     gSettings.gPayBalanceOnTotal = true;
     SetPaymentType(1, "Cash", "1", "", 0, "", "", "1");
