@@ -388,7 +388,9 @@ TEST_F(DownloadTest, APackagePastItsLimitsIsRefusedWholeAndTheOldMasterStays) {
     ceiling.ceiling = 1 << 20;
     DownloadLimits reserve;
     reserve.floor = reserve.ceiling;
-    reserve.reserve = free;  // whatever the disk holds free is kept
+    // More than the disk holds free is kept, so the package does not fit
+    // however much other programs free on the disk meanwhile.
+    reserve.reserve = free + (std::int64_t{1} << 30);
     struct Case {
         const char* name;
         std::size_t zeros;
@@ -402,7 +404,7 @@ TEST_F(DownloadTest, APackagePastItsLimitsIsRefusedWholeAndTheOldMasterStays) {
          "GetUpdates: 1234567.CLC: the package unpacks to 2097152 bytes, more than the 1048576 it may",
          "GetUpdates: 1234567.CLC: the limit is the most a package may unpack to  "},
         {"into the reserve", 64u << 20, reserve, "GetUpdates: 1234567.CLC: the package unpacks to 67108864 bytes",
-         "GetUpdates: 1234567.CLC: the limit is the free disk less the " + std::to_string(free) +
+         "GetUpdates: 1234567.CLC: the limit is the free disk less the " + std::to_string(reserve.reserve) +
              " bytes kept for the day's sales"},
     };
     for (const Case& c : cases) {
