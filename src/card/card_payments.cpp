@@ -566,18 +566,17 @@ void CardPayments::Answer_Process(const std::string& line) {
     if (!avs.empty()) CIATime(Msg(Message::Approved) + " " + avs, 10);
     // The approval goes into the card tender: never the track.
     const CardRequest& c = request_;
-    SaleState& s = ChargeSale().MutableState();
-    SalePayment& p = s.gPayments[static_cast<std::size_t>(tenderSlot_)];
-    p.cardNumber = c.gCardNumber;
-    p.cardExpiry = c.gCardExpiry;
-    p.cardHolder = c.gCardEntry == CardEntry::Swiped ? c.gCardName
-                                                     : std::string();  // a keyed card has no holder of its own
-    p.cardData = c.gCardEntry == CardEntry::Swiped ? std::string() : c.gCardAddress + " " + c.gCardZip;
-    p.entryKind = c.gCardEntry;
-    p.reference = message_;
-    s.gCardInSale = true;
+    Sale::CardApproval approval;
+    approval.number = c.gCardNumber;
+    approval.expiry = c.gCardExpiry;
+    // A keyed card has no holder of its own.
+    approval.holder = c.gCardEntry == CardEntry::Swiped ? c.gCardName : std::string();
+    approval.data = c.gCardEntry == CardEntry::Swiped ? std::string() : c.gCardAddress + " " + c.gCardZip;
+    approval.entry = c.gCardEntry;
+    approval.reference = message_;
+    ChargeSale().ApproveCard(tenderSlot_, approval);
     tenderSlot_ = 0;
-    if (s.gBalanceDue.IsZero())
+    if (ChargeSale().State().gBalanceDue.IsZero())
         RegisterKeys().mTotalRegister_Click();
     else
         DEA_Reset();
@@ -626,19 +625,15 @@ void CardPayments::Request_End() {
 // Only the card tender of this request goes, with the automatic lines added
 // after it; an earlier tender always stays.
 void CardPayments::Tender_Remove() {
-    SaleState& s = ChargeSale().MutableState();
     const int slot = tenderSlot_;
     tenderSlot_ = 0;
-    if (slot < 1 || slot > s.gPaymentCount || s.gPayments[static_cast<std::size_t>(slot)].entryKind != CardEntry::None)
-        return;
-    if (slot != s.gPaymentCount && !s.gTenderLinesAdded) {
+    switch (ChargeSale().RemoveCardTender(slot)) {
+    case Sale::CardTenderRemoval::None: return;
+    case Sale::CardTenderRemoval::NotLast:
         Log("Card tender " + std::to_string(slot) + " is no longer the last one: left in the sale");
         return;
+    case Sale::CardTenderRemoval::Removed: Payment_Display(); return;
     }
-    for (int k = slot; k <= s.gPaymentCount; ++k) s.gPayments[static_cast<std::size_t>(k)] = SalePayment{};
-    s.gPaymentCount = static_cast<std::int16_t>(slot - 1);
-    s.gTenderLinesAdded = false;
-    Payment_Display();
 }
 
 // ---- the card terminal ------------------------------------------------------------------
@@ -792,7 +787,7 @@ void CardPayments::Network_Timeout() {
 
 void CardPayments::Terminal_Post(const std::string& last4, const std::string& name, const std::string& authCode) {
     const Money amount = lastAmount_ < Money() ? -lastAmount_ : lastAmount_;
-    SaleState& s = ChargeSale().MutableState();
+    const SaleState& s = ChargeSale().State();
     const int before = s.gPaymentCount;
     gTender.gCardPosting = true;
     Screen().SetText(kEntryBox, amount.TextDisplay());
@@ -803,13 +798,13 @@ void CardPayments::Terminal_Post(const std::string& last4, const std::string& na
             " could not be added: check the sale against the terminal");
         return;
     }
-    SalePayment& p = s.gPayments[static_cast<std::size_t>(s.gPaymentCount)];
-    p.cardNumber = card::TerminalCardNumber(last4);
-    p.cardExpiry.clear();
-    p.cardHolder = name;
-    p.entryKind = CardEntry::Swiped;
-    p.reference = authCode;
-    s.gCardInSale = true;
+    // The tender was just taken: its card fields are empty but for these.
+    Sale::CardApproval approval;
+    approval.number = card::TerminalCardNumber(last4);
+    approval.holder = name;
+    approval.entry = CardEntry::Swiped;
+    approval.reference = authCode;
+    ChargeSale().ApproveCard(s.gPaymentCount, approval);
 }
 
 // ---- the card gateway -------------------------------------------------------------------
@@ -918,18 +913,17 @@ void CardPayments::Gateway_Reply(std::uint64_t exchange, const card::HttpReply& 
         return;
     }
     const CardRequest& c = request_;
-    SaleState& s = ChargeSale().MutableState();
-    SalePayment& p = s.gPayments[static_cast<std::size_t>(tenderSlot_)];
-    p.cardNumber = c.gCardNumber;
-    p.cardExpiry = c.gCardExpiry;
-    p.cardHolder = c.gCardName;
-    p.cardData = c.gCardEntry == CardEntry::Swiped ? std::string() : c.gCardAddress + " " + c.gCardZip;
-    p.entryKind = c.gCardEntry;
-    p.reference = r.authCode;
-    s.gCardInSale = true;
+    Sale::CardApproval approval;
+    approval.number = c.gCardNumber;
+    approval.expiry = c.gCardExpiry;
+    approval.holder = c.gCardName;
+    approval.data = c.gCardEntry == CardEntry::Swiped ? std::string() : c.gCardAddress + " " + c.gCardZip;
+    approval.entry = c.gCardEntry;
+    approval.reference = r.authCode;
+    ChargeSale().ApproveCard(tenderSlot_, approval);
     tenderSlot_ = 0;
     Credit_Card_Display_Response(status_);
-    if (s.gBalanceDue.IsZero())
+    if (ChargeSale().State().gBalanceDue.IsZero())
         RegisterKeys().mTotalRegister_Click();
     else
         DEA_Reset();

@@ -75,6 +75,74 @@ public:
     // ---- the Sales page, the modes and the start (sale/sale_page.cpp) ----
 
     // ---- tenders, the save and suspend (sale/sale_tenders.cpp) ----
+    // A tender as a payment key takes it: its type, its payment kind's name
+    // and its amount, with, for a type that gives them (change mode 1), the
+    // automatic "Exchange" line at the type's rate (none when the rate is 0)
+    // and the change line for what it pays over the balance.
+    struct TenderEntry {
+        std::string type;
+        std::string description;
+        Money amount;
+        bool changeLines = false;
+        double rate = 0;
+        std::string exchangeType, changeType, changeName;
+    };
+    struct TenderOutcome {
+        enum class Result {
+            Taken,       // the tender is in `slot`, its automatic lines after it
+            ListFull,    // no room for an automatic line: the list was emptied
+            OutOfRange,  // the rate takes the amount out of range: not taken
+        } result = Result::Taken;
+        int slot = 0;          // the tender's slot when taken
+        bool emptied = false;  // ListFull emptied the list (no card posted)
+    };
+    // The tender taken as the sale's next one, against the balance due and
+    // the refund mark as they are (MarkRefund). The caller has checked that
+    // a slot is free.
+    TenderOutcome AddTender(const TenderEntry& entry);
+    // The tender list emptied, unless a card is posted in the sale (false
+    // then). A slot's card fields stay until the slot is taken again.
+    bool ClearTenders();
+    // The last tender taken back, never a card's; after an automatic line,
+    // the whole list. False when nothing was removed.
+    bool RemoveLastTender();
+    enum class CardTenderRemoval { Removed, None, NotLast };
+    // The unapproved card tender in `slot` removed with the automatic lines
+    // after it; an earlier tender always stays (NotLast: it is no longer the
+    // last one and was left in the sale).
+    CardTenderRemoval RemoveCardTender(int slot);
+    // What an approval writes into its card tender (never the track).
+    struct CardApproval {
+        CardEntry entry = CardEntry::None;
+        std::string number, expiry, holder, data, reference;
+    };
+    // The approval written into tender `slot`; a card is posted in the sale.
+    void ApproveCard(int slot, const CardApproval& approval);
+    // The payment reference typed for the newest tender; false when there
+    // is no tender.
+    bool SetTenderReference(const std::string& reference);
+    // Whether the sale is a refund (its total below zero), kept as the mark
+    // the tenders are taken by.
+    bool MarkRefund();
+    struct PaidAmounts {
+        Money paid, change, balanceDue;
+    };
+    // Paid, change, balance due and the invoice status recomputed from the
+    // tenders (CentRoundUp each).
+    PaidAmounts ReckonPaid();
+    // The invoice status alone: "4" paid in full, "1" nothing paid, "2"
+    // partly.
+    const std::string& UpdateInvoiceStatus();
+    // A sale paid in full whose change shows: the change as paid less total.
+    void RefreshChange();
+    // The sale is in the files: its last tender is kept net of the change,
+    // as saved.
+    void KeepTendersAsSaved();
+    // Whether a sale waits in this terminal's suspended-sale file.
+    void SetSuspendWaiting(bool waiting);
+    // The sale recalled from the suspended-sale file replaces this one's
+    // fields whole.
+    void Recall(SaleState recalled);
 
     // ---- documents: header, server numbers, purchases (sale/sale_documents.cpp) ----
 

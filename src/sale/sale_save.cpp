@@ -37,13 +37,6 @@ constexpr int kTenderCountLimit = 9;  // the header keeps the tender count in on
 
 void Log(const std::string& text) { ProgramLog().Write(1, text); }
 
-// The amount of tender t as saved: the last one net of the change.
-Money SavedTenderAmount(const SaleState& s, int t) {
-    Money a = s.gPayments[static_cast<std::size_t>(t)].amount;
-    if (t == s.gPaymentCount && !s.gChange.IsZero()) a = CentRound(a - s.gChange);
-    return a;
-}
-
 std::string TwoDigits(int v) {
     char b[8];
     std::snprintf(b, sizeof b, "%02d", v);
@@ -88,27 +81,32 @@ void CloseFiles() {
 }
 
 // The counters and the sale after its records are in the files.
-void Saved(SaleState& s, std::int64_t invoiceNo, std::int64_t lastLine, std::int64_t lastPayment) {
+void Saved(Sale& sale, std::int64_t invoiceNo, std::int64_t lastLine, std::int64_t lastPayment) {
     DataState& d = gData;
     d.gLastInvoiceRecord = static_cast<std::int32_t>(invoiceNo);
     d.gLastInvoiceLineRecord = static_cast<std::int32_t>(lastLine);
     d.gLastPaymentRecord = static_cast<std::int32_t>(lastPayment);
     gSaleSave.gPrintRecordNo = d.gLastInvoiceRecord;
-    if (s.gPaymentCount > 0)
-        s.gPayments[static_cast<std::size_t>(s.gPaymentCount)].amount = SavedTenderAmount(s, s.gPaymentCount);
+    sale.KeepTendersAsSaved();
     CloseFiles();
 }
 
 // A training sale's records lie past the counts, which it never changes: it
 // prints like a sale, yet no crash can leave it counted as one, and the next
 // document overwrites it.
-void TrainingSaved(SaleState& s, std::int64_t invoiceNo, std::int64_t lastLine, std::int64_t lastPayment) {
+void TrainingSaved(Sale& sale, std::int64_t invoiceNo, std::int64_t lastLine, std::int64_t lastPayment) {
     gSaleSave.gTrainingExtent = {static_cast<std::int32_t>(invoiceNo), static_cast<std::int32_t>(lastLine),
                                  static_cast<std::int32_t>(lastPayment)};
-    Saved(s, invoiceNo, lastLine, lastPayment);
+    Saved(sale, invoiceNo, lastLine, lastPayment);
 }
 
 }  // namespace
+
+Money SavedTenderAmount(const SaleState& s, int t) {
+    Money a = s.gPayments[static_cast<std::size_t>(t)].amount;
+    if (t == s.gPaymentCount && !s.gChange.IsZero()) a = CentRound(a - s.gChange);
+    return a;
+}
 
 void SaleSave_SetWriteHook(SaleSaveWriteHook hook) { DocumentCommit_SetWriteHook(std::move(hook)); }
 
@@ -198,9 +196,9 @@ SaleSaveResult Sale_Save() {
 }
 
 SaleSaveResult Sale_Save(Sale& sale) {
-    SaleState& s = sale.MutableState();
     gSaleSave.gTrainingExtent = {};
-    Invoice_Status(s);
+    sale.UpdateInvoiceStatus();
+    const SaleState& s = sale.State();
     Open_FileInvoice();
     Open_FilePayment();
     DataState& d = gData;
@@ -249,9 +247,9 @@ SaleSaveResult Sale_Save(Sale& sale) {
         return refused;
     }
     if (training)
-        TrainingSaved(s, invoiceNo, lastLine, lastPayment);
+        TrainingSaved(sale, invoiceNo, lastLine, lastPayment);
     else
-        Saved(s, invoiceNo, lastLine, lastPayment);
+        Saved(sale, invoiceNo, lastLine, lastPayment);
     SaleSaveResult result = Sale_Outcome(s, false);
     result.saved = true;
     result.recordNo = static_cast<std::int32_t>(invoiceNo);
@@ -296,7 +294,7 @@ void Total_Activate() {
 }
 
 void Total_Activate(Sale& sale) {
-    SaleState& s = sale.MutableState();
+    const SaleState& s = sale.State();
     ScreenModel& screen = Screen();
     auto set = [&](bool on) { screen.SetEnabled(kTotalKey, on); };
     if (s.gItemCount <= 0) {
@@ -341,7 +339,7 @@ void Total_Activate(Sale& sale) {
     }
     if (s.gPaid >= s.gTotal) {
         set(true);
-        if (!s.gChange.IsZero()) s.gChange = s.gPaid - s.gTotal;
+        sale.RefreshChange();
         return;
     }
     set(gSettings.gOpenBalanceAllowed && s.gClientAccountType == "3");

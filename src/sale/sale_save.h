@@ -52,6 +52,8 @@ struct SaleRecords {
     std::string header;
     std::vector<std::string> lines, payments;
 };
+// The amount of tender `t` of `sale` as saved: the last one net of the change.
+Money SavedTenderAmount(const SaleState& sale, int t);
 // Builds the records; on a field that does not fit its column, nullopt and
 // `problem` names it ("Quantity of line 3", "Total", ...).
 std::optional<SaleRecords> SaleRecords_Build(const SaleState& sale, std::int32_t invoiceNo, const LocalTime& now,

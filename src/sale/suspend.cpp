@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "common/fields.h"
@@ -178,8 +179,8 @@ bool AddStoredLine(SaleState& s, std::string_view stored) {
 
 std::string Suspend_Path() { return gConstants.paths.gDataPath + ".Sus"; }
 
-void Suspend_CheckAtLoad() { Suspend_CheckAtLoad(CurrentSale().MutableState()); }
-void Suspend_CheckAtLoad(SaleState& sale) { sale.gSuspended = FileExists(Suspend_Path()); }
+void Suspend_CheckAtLoad() { Suspend_CheckAtLoad(CurrentSale()); }
+void Suspend_CheckAtLoad(Sale& sale) { sale.SetSuspendWaiting(FileExists(Suspend_Path())); }
 
 void Suspend_Store() {
     Sale& sale = CurrentSale();
@@ -187,11 +188,11 @@ void Suspend_Store() {
 }
 
 void Suspend_Store(Sale& sale) {
-    SaleState& s = sale.MutableState();
+    const SaleState& s = sale.State();
     const std::string path = Suspend_Path();
     if (s.gSuspended || FileExists(path)) {
         // A sale is waiting already: it is never replaced.
-        s.gSuspended = true;
+        sale.SetSuspendWaiting(true);
         Say(Message::NotAllowedThereIsASuspendedTransaction);
         return;
     }
@@ -211,7 +212,7 @@ void Suspend_Store(Sale& sale) {
         return;
     }
     Say(Message::TransactionSuspendedSuccessfully);
-    s.gSuspended = true;
+    sale.SetSuspendWaiting(true);
     Sale_Start();
 }
 
@@ -221,16 +222,15 @@ void Suspend_Recall() {
 }
 
 void Suspend_Recall(Sale& sale) {
-    SaleState& s = sale.MutableState();
     const std::string path = Suspend_Path();
-    if (s.gItemCount > 0) {
+    if (sale.LineCount() > 0) {
         // Starting the recall would throw away the sale on the receipt.
         Say(Message::OperationNotAllowedInMidSale);
         return;
     }
     std::string text;
     if (!FileExists(path)) {
-        s.gSuspended = false;
+        sale.SetSuspendWaiting(false);
         Say(Message::NotFound);
         return;
     }
@@ -249,18 +249,21 @@ void Suspend_Recall(Sale& sale) {
         return;
     }
 
+    // The sale is rebuilt apart from the new one and replaces it whole.
+    SaleState s = sale.State();
     RestorePeople(s, header);
     const auto discount = Money::Parse(Mid(header, 25, kAmountWidth));
     s.gSaleDiscount = CentRound(-discount.value_or(Money()));
     s.gSaleReference = Trim(Mid(header, 34, kReferenceWidth));
     for (std::size_t k = 1; k <= 3; ++k) s.gTaxExempt[k] = Mid(header, 56 + k, 1) == "1";
-    s.gTaxStatus = static_cast<std::int16_t>(TaxStatus_FromFlags());
+    s.gTaxStatus = static_cast<std::int16_t>(TaxStatus_FromFlags(s.gTaxExempt));
 
     for (std::size_t i = 1; i < lines.size(); ++i) {
         if (TrimView(lines[i]).empty()) continue;
         if (AddStoredLine(s, lines[i])) Receipt_Display(s);
     }
-    if (s.gItemCount == 0) {
+    sale.Recall(std::move(s));
+    if (sale.LineCount() == 0) {
         // Not one product is on file any more: a sale discount on no line
         // would make a refund of it. The sale waits on in its file, for a
         // product file that has its products again.
@@ -277,16 +280,16 @@ void Suspend_Recall(Sale& sale) {
         CIATime(kRecallFailed, kMessageSeconds);
         return;
     }
-    Suspend_False(s);
+    Suspend_False(sale);
     Say(Message::TransactionRecalledSuccessfully);
 }
 
 void Suspend_Drop() {
     Sale& sale = CurrentSale();
-    Suspend_Drop(sale.MutableState());
+    Suspend_Drop(sale);
 }
 
-void Suspend_Drop(SaleState& sale) {
+void Suspend_Drop(Sale& sale) {
     const std::string path = Suspend_Path();
     std::string text;
     if (FileExists(path)) {
@@ -317,8 +320,8 @@ void Suspend_Drop(SaleState& sale) {
     Suspend_False(sale);
 }
 
-void Suspend_False(SaleState& sale) {
-    sale.gSuspended = false;
+void Suspend_False(Sale& sale) {
+    sale.SetSuspendWaiting(false);
     std::error_code ec;
     std::filesystem::remove(Suspend_Path(), ec);
     if (ec) ProgramLog().Write(1, "Suspend: " + Suspend_Path() + ": " + ec.message());

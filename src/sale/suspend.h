@@ -19,7 +19,7 @@ std::string Suspend_Path();
 
 // At the register's load: a sale is waiting when its file is there, so a
 // restart never lets a second suspend replace it (`sale`'s gSuspended).
-void Suspend_CheckAtLoad(SaleState& sale);
+void Suspend_CheckAtLoad(Sale& sale);
 
 // `sale` into the file (a temporary file renamed over it), then a new sale.
 // Refused, the sale kept, when a sale is already waiting, when there are no
@@ -34,12 +34,12 @@ void Suspend_Store(Sale& sale);
 void Suspend_Recall(Sale& sale);
 
 // No sale waiting: `sale`'s gSuspended off and the file deleted.
-void Suspend_False(SaleState& sale);
+void Suspend_False(Sale& sale);
 
 // The waiting sale given up (at the change of date): when there is one, a
 // log line names its line count and the total of its lines at their stored
 // prices less its sale discount, before tax; then Suspend_False.
-void Suspend_Drop(SaleState& sale);
+void Suspend_Drop(Sale& sale);
 
 // The same for the register's sale (CurrentSale()), for the callers that do
 // not hold it.

@@ -27,7 +27,6 @@ TenderState gTender;
 namespace {
 
 constexpr const char* kAmountPattern = "$###,##0.00";
-constexpr int kTenderSlots = 10;
 constexpr int kCreditCode = 24;
 constexpr const char* kCrLf = "\r\n";
 
@@ -62,26 +61,25 @@ void ListAdd(const std::string& code, const std::string& name, bool drawer) {
     t.gPaymentListDrawer[k] = drawer;
 }
 
-// A new tender slot, every field empty.
-void Slot_Clear(SaleState& s, int n) { s.gPayments[static_cast<std::size_t>(n)] = SalePayment{}; }
-
-// The tender list emptied, unless a card is posted in the sale.
-void Tenders_Clear(SaleState& s) {
-    if (s.gCardInSale) return;
-    s.gPaymentCount = 0;
-    s.gTenderLinesAdded = false;
-    // The card fields stay: a slot is cleared whole when it is taken again.
-    for (int i = 1; i <= kTenderSlots; ++i) {
-        SalePayment& p = s.gPayments[static_cast<std::size_t>(i)];
-        p.type.clear();
-        p.description.clear();
-        p.reference.clear();
-        p.amount = Money();
-    }
+void TenderRows_Clear() {
     for (int row = 7; row <= 9; ++row) {
         Screen().SetText(Title(row), "");
         Screen().SetText(Amount(row), "");
     }
+}
+
+// The tender list emptied, unless a card is posted in the sale.
+void Tenders_Clear(Sale& sale) {
+    if (sale.ClearTenders()) TenderRows_Clear();
+}
+
+// The name of the first payment kind whose code is `type`, else "".
+std::string PaymentKindName(const std::string& type) {
+    for (int j = 1; j <= gTender.gPaymentListCount; ++j) {
+        const auto k = static_cast<std::size_t>(j);
+        if (SameCode(gTender.gPaymentListCode[k], type)) return gTender.gPaymentListName[k];
+    }
+    return "";
 }
 
 // The end of every tender key: the tenders shown, the Total key refreshed,
@@ -105,17 +103,6 @@ std::string ChangeLineName(const std::string& changeType) {
         if (t.CardType == changeType) return TypeName(t);
     }
     return "Change";
-}
-
-// Adds an automatic line (exchange or change) as tender count + 1.
-void AutoLine_Add(SaleState& s, const std::string& type, const std::string& description, Money amount) {
-    const int m = ++s.gPaymentCount;
-    Slot_Clear(s, m);
-    SalePayment& p = s.gPayments[static_cast<std::size_t>(m)];
-    p.type = type;
-    p.description = description;
-    p.amount = amount;
-    s.gTenderLinesAdded = true;
 }
 
 void ChangeRow_Show(Money amount) {
@@ -220,39 +207,21 @@ Money Tender_Amount(const PaymentType& type, const std::optional<Money>& typed, 
     return amount;
 }
 
-// A change-mode-one tender: the exchange line at the type's rate and the
-// change line for what it pays over the balance. False when the tender was
-// finished here (no room for the lines, a rate out of range).
-bool ChangeModeLines_Add(Sale& sale, int index, const PaymentType& type, Money amount, Money balance, bool refund) {
-    SaleState& s = sale.MutableState();
-    Money exchange;
-    if (type.Rate != 0) {
-        if (s.gPaymentCount == kMaxTenders) {
-            Tenders_Clear(s);
-            Tender_Finish(sale, index);
-            return false;
-        }
-        const std::optional<Money> product = Money::FromDouble(amount.ToDouble() * type.Rate);
-        if (!product) {
-            // A rate that takes the amount out of range: the tender is not taken.
-            --s.gPaymentCount;
-            CIATime(Msg(Message::InvalidEntry), 5);
-            Tender_Finish(sale, index);
-            return false;
-        }
-        exchange = CentRoundUpWith(*product, Money::FromRaw(10));
-        AutoLine_Add(s, type.Code, "Exchange", exchange);
+// The tender of payment type `type` for `amount`, with the exchange and
+// change lines of a change-mode-one type.
+Sale::TenderEntry Tender_Entry(const PaymentType& type, Money amount) {
+    Sale::TenderEntry e;
+    e.type = type.CardType;
+    e.description = PaymentKindName(type.CardType);
+    e.amount = amount;
+    e.changeLines = IsChangeModeOne(type);
+    if (e.changeLines) {
+        e.rate = type.Rate;
+        e.exchangeType = type.Code;
+        e.changeType = type.ChangeType;
+        e.changeName = ChangeLineName(type.ChangeType);
     }
-    const Money newBalance = CentRoundUpWith(balance - amount - exchange, Money::FromRaw(10));
-    if (refund ? newBalance > Money() : newBalance < Money()) {
-        if (s.gPaymentCount == kMaxTenders) {
-            Tenders_Clear(s);
-            Tender_Finish(sale, index);
-            return false;
-        }
-        AutoLine_Add(s, type.ChangeType, ChangeLineName(type.ChangeType), newBalance);
-    }
-    return true;
+    return e;
 }
 
 }  // namespace
@@ -264,7 +233,7 @@ void Payment_Process(int index) {
 
 void Payment_Process(Sale& sale, int index) {
     if (index < 1 || index > 24) return;
-    SaleState& s = sale.MutableState();
+    const SaleState& s = sale.State();
     const PaymentType& type = TypeAt(index);
 
     if (NoTenderMode(s)) {
@@ -273,22 +242,14 @@ void Payment_Process(Sale& sale, int index) {
     }
     if (gReg.gReceiptAreaContent != ReceiptAreaContent::Totals) {
         Summary_Show(s);
-        Tenders_Clear(s);
+        Tenders_Clear(sale);
         Tender_Finish(sale, index);
         return;
     }
     // Key 24 removes the last tender (never a card); after an automatic line
     // the whole list goes.
     if (index == 24) {
-        const int n = s.gPaymentCount;
-        if (n >= 1 && s.gPayments[static_cast<std::size_t>(n)].entryKind == CardEntry::None && !s.gCardInSale) {
-            if (s.gTenderLinesAdded) {
-                s.gPaymentCount = 0;
-                s.gTenderLinesAdded = false;
-            } else {
-                --s.gPaymentCount;
-            }
-        }
+        sale.RemoveLastTender();
         Tender_Finish(sale, index);
         return;
     }
@@ -306,12 +267,11 @@ void Payment_Process(Sale& sale, int index) {
     }
     if (s.gMode == RegisterMode::OrderEntry && s.gOrderKind == "1" && s.gTotal >= Money() && Num_Val(s.gDocType) == 1 &&
         Num_Val(gSettings.gOrderMinPaidPercent) < 0) {
-        Tenders_Clear(s);
+        Tenders_Clear(sale);
         Tender_Finish(sale, index);
         return;
     }
-    s.gRefund = s.gTotal < Money();
-    const bool refund = s.gRefund;
+    const bool refund = sale.MarkRefund();
     if (s.gBalanceDue.IsZero() && (refund ? s.gPaid <= s.gTotal : s.gPaid >= s.gTotal)) return;
 
     const std::string entry = Screen().Text(kEntryBox);
@@ -327,7 +287,7 @@ void Payment_Process(Sale& sale, int index) {
         }
     }
     if (s.gPaymentCount >= kMaxTenders) {
-        Tenders_Clear(s);
+        Tenders_Clear(sale);
         Tender_Finish(sale, index);
         return;
     }
@@ -347,31 +307,18 @@ void Payment_Process(Sale& sale, int index) {
     }
 
     gTender.gCardPosting = false;
-    const Money balance = s.gBalanceDue;
-    const int n = ++s.gPaymentCount;
-    const auto nk = static_cast<std::size_t>(n);
-    Slot_Clear(s, n);
-    s.gPayments[nk].type = type.CardType;
-    Payment_GetDescription(s);
-
-    const Money amount = Tender_Amount(type, typed, entry, refund, balance);
-    s.gPayments[nk].amount = amount;
-
-    if (IsChangeModeOne(type) && !ChangeModeLines_Add(sale, index, type, amount, balance, refund)) return;
+    const Money amount = Tender_Amount(type, typed, entry, refund, s.gBalanceDue);
+    const Sale::TenderOutcome taken = sale.AddTender(Tender_Entry(type, amount));
+    if (taken.emptied) TenderRows_Clear();
+    // A rate that takes the amount out of range: the tender is not taken.
+    if (taken.result == Sale::TenderOutcome::Result::OutOfRange) CIATime(Msg(Message::InvalidEntry), 5);
     Tender_Finish(sale, index);
 }
 
 void Payment_GetDescription(SaleState& s) {
     if (s.gPaymentCount < 1) return;
-    const auto n = static_cast<std::size_t>(s.gPaymentCount);
-    s.gPayments[n].description.clear();
-    for (int j = 1; j <= gTender.gPaymentListCount; ++j) {
-        const auto k = static_cast<std::size_t>(j);
-        if (SameCode(gTender.gPaymentListCode[k], s.gPayments[n].type)) {
-            s.gPayments[n].description = gTender.gPaymentListName[k];
-            return;
-        }
-    }
+    SalePayment& p = s.gPayments[static_cast<std::size_t>(s.gPaymentCount)];
+    p.description = PaymentKindName(p.type);
 }
 
 void Payment_Display() {
@@ -401,35 +348,23 @@ void Change_Display() {
 }
 
 void Change_Display(Sale& sale) {
-    SaleState& s = sale.MutableState();
-    s.gPaid = Money();
-    for (int i = 1; i <= s.gPaymentCount; ++i)
-        s.gPaid = CentRoundUp(s.gPaid + s.gPayments[static_cast<std::size_t>(i)].amount);
-    const bool settled = s.gTotal >= Money() ? s.gPaid >= s.gTotal : s.gPaid <= s.gTotal;
-    if (settled) {
-        s.gChange = CentRoundUp(s.gPaid - s.gTotal);
-        s.gBalanceDue = Money();
-    } else {
-        s.gBalanceDue = CentRoundUp(s.gTotal - s.gPaid);
-        s.gChange = Money();
-    }
-    Invoice_Status(s);
-
+    const Sale::PaidAmounts paid = sale.ReckonPaid();
+    const SaleState& s = sale.State();
     ScreenModel& screen = Screen();
     const Money last = s.gPaymentCount >= 1 ? s.gPayments[static_cast<std::size_t>(s.gPaymentCount)].amount : Money();
-    if (!s.gChange.IsZero()) {
-        ChangeRow_Show(s.gChange);
+    if (!paid.change.IsZero()) {
+        ChangeRow_Show(paid.change);
     } else if (last < Money() && s.gTotal > Money()) {
         ChangeRow_Show(-last);
     } else {
         screen.SetText(Amount(10), "");
         screen.SetText(kMessageLine, "");
     }
-    screen.SetText(Amount(11), s.gBalanceDue.IsZero() ? "" : s.gBalanceDue.Format(kAmountPattern));
+    screen.SetText(Amount(11), paid.balanceDue.IsZero() ? "" : paid.balanceDue.Format(kAmountPattern));
     Devices().Customer_Total();
 }
 
-void Invoice_Status() { Invoice_Status(CurrentSale().MutableState()); }
+void Invoice_Status() { CurrentSale().UpdateInvoiceStatus(); }
 
 void Invoice_Status(SaleState& s) {
     const bool settled = s.gTotal >= Money() ? s.gPaid >= s.gTotal : s.gPaid <= s.gTotal;

@@ -362,7 +362,7 @@ TEST_F(SuspendTest, RecallNeverDropsASaleInProgressAndForgetsAMissingFile) {
     EXPECT_TRUE(TestSale().gSuspended);
 
     TestSale().gItemCount = 0;
-    Suspend_False(TestSale());
+    Suspend_False(CurrentSale());
     EXPECT_FALSE(FileExists(Suspend_Path()));
     TestSale().gSuspended = true;  // the flag out of step with the folder
     Suspend_Recall();

@@ -458,6 +458,32 @@ TEST_F(TendersTest, ExchangeNeedingAFourthLineEmptiesTheList) {
     EXPECT_FALSE(TestSale().gTenderLinesAdded);
 }
 
+// A tender that is not taken leaves the rows showing the tenders before it.
+TEST_F(TendersTest, ExchangeThatCannotBeTakenLeavesTheEarlierTenders) {
+    auto rows = [&] {
+        std::vector<std::string> out;
+        for (int row = 7; row <= 9; ++row) out.push_back(screen.Text(TitleRow(row)) + screen.Text(AmountRow(row)));
+        out.push_back(screen.Text(AmountRow(11)));
+        return out;
+    };
+    // A rate that takes the amount out of the currency's range.
+    SetType(9, "Gold", "", "AU", "1", "0", "", 1e300, "EX", "CA");
+    OpenPage("100");
+    Press(kCash, "10");
+    Press(9, "50");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Cash $10.00", "", "", "$90.00"}));
+
+    // With a card posted the list is not emptied for want of room: the
+    // tender stays without its exchange line.
+    TestSale() = SaleState{};
+    OpenPage("100");
+    Press(kCash, "10");
+    Press(kCash, "10");
+    TestSale().gCardInSale = true;
+    Press(kForeign, "10");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Cash $10.00", "Cash $10.00", "US Dollars $10.00", "$70.00"}));
+}
+
 TEST_F(TendersTest, Key24RemovesTenders) {
     OpenPage("100");
     Press(kCash, "10");
