@@ -481,11 +481,6 @@ void Label_Read_Setup() {
     ReadTemplate();
 }
 
-void Label_Print() {
-    Sale& sale = CurrentSale();
-    Label_Print(sale);
-}
-
 void Label_Print(Sale& sale) {
     CIATime(Msg(Message::PrintingInProgress), 0);
     const std::string entry = Screen().Text(kEntryBox);
