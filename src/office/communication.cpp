@@ -422,11 +422,6 @@ void Communicate(Sale& sale, const CommRequest& request, std::function<void(cons
     });
 }
 
-void Date_Set() {
-    Sale& sale = CurrentSale();
-    Date_Set(sale);
-}
-
 void Date_Set(Sale& sale) { sale.DateFromBusinessDate(gReg.gBusinessDate); }
 
 void Program_Close() {

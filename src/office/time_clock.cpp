@@ -140,11 +140,6 @@ void Clock_CheckLogout(Sale& sale) {
 bool Clock_Login(Sale& sale) { return sale.ShowClockWrite(Clock_In()); }
 bool Clock_Logout(Sale& sale) { return sale.ShowClockWrite(Clock_Out()); }
 
-void Clock_CheckLogin() { Clock_CheckLogin(CurrentSale()); }
-void Clock_CheckLogout() { Clock_CheckLogout(CurrentSale()); }
-bool Clock_Login() { return Clock_Login(CurrentSale()); }
-bool Clock_Logout() { return Clock_Logout(CurrentSale()); }
-
 void Clock_EverybodyOut() { Clock_EverybodyOut(gReg.gBusinessDate.empty() ? DateText(Now()) : gReg.gBusinessDate); }
 
 void Clock_EverybodyOut(const std::string& date) {

@@ -61,11 +61,6 @@ void Clock_CheckLogin(Sale& sale);
 void Clock_CheckLogout(Sale& sale);
 bool Clock_Login(Sale& sale);
 bool Clock_Logout(Sale& sale);
-// The same for the register's sale (CurrentSale()).
-void Clock_CheckLogin();
-void Clock_CheckLogout();
-bool Clock_Login();
-bool Clock_Logout();
 
 // Every cashier whose latest "I"/"U" of `date` (yyyymmdd, the day that
 // closed) is an "I" gets a "U" dated `date` at the closing time (setting 900).
