@@ -312,7 +312,7 @@ void Communication_Configure() {
         timers->SetHandler(TimerId::Comm, Timer_Comm_Timer);
         timers->Start(TimerId::Comm, kTimerMs);
     }
-    CurrentSale().TakeSendPending();  // a send noted before the load is not run
+    CurrentSale().TakeSendPending();  // the schedule starts with no send pending
     CommScheduleState& st = gCommSchedule;
     st.gCommIntervalCount = 0;
     // The minute of the load is not handled: a restart right after a

@@ -105,8 +105,8 @@ public:
     // cashier's pending entry as a product line. Refused, the cashier's
     // pending quantity is kept for the next entry.
     LineOutcome AddPurchased(const ProductMatch& product, double quantity);
-    // The entry last made named a product: a repeated void and a weight
-    // still to come make product lines.
+    // The entry last made named a product: the last line voided by entering
+    // it again is entered as a product line.
     void NoteProductEntry();
     // The sale's salesperson after a new salesperson file was loaded: at
     // `index` of the new table, 0 when no longer on file (logged out).
