@@ -108,7 +108,7 @@ void BM_ClockCheckLogin(benchmark::State& state) {
     BusyDay day;
     gReg.gEmployeeNumber = "99";  // no record today: the whole window is read
     for (auto _ : state) {
-        Clock_CheckLogin();
+        Clock_CheckLogin(CurrentSale());
         benchmark::DoNotOptimize(CurrentSale().State().gCheckResult);
     }
 }

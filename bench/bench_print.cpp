@@ -117,7 +117,7 @@ void BM_ReceiptPrint(benchmark::State& state) {
     std::size_t bytes = 0;
     for (auto _ : state) {
         PrinterCapture cap;
-        Receipt_Print();
+        Receipt_Print(CurrentSale());
         if (gPrint.gPrintStatus != PrintStatus::Printed) state.SkipWithError("receipt not printed");
         bytes = cap.bytes.size();
         benchmark::DoNotOptimize(cap.bytes.data());

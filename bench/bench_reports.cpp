@@ -159,7 +159,7 @@ void BM_ClosingReport(benchmark::State& state) {
         std::string out;
         PrinterCapture_Begin(out);
         Report_Prepare(ReportKind::Closing, CurrentSale().State().gDateText);
-        Print_Closing();
+        Print_Closing(CurrentSale().State().gDateText);
         PrinterCapture_End();
         if (gPrint.gPrintStatus != PrintStatus::Printed) state.SkipWithError("the report did not print");
         bytes = out.size();
@@ -170,7 +170,7 @@ void BM_ClosingReport(benchmark::State& state) {
         std::string out;
         PrinterCapture_Begin(out);
         Report_Prepare(ReportKind::Closing, CurrentSale().State().gDateText);
-        Print_Closing();
+        Print_Closing(CurrentSale().State().gDateText);
         PrinterCapture_End();
         if (std::FILE* f = std::fopen(dump, "wb")) {
             std::fwrite(out.data(), 1, out.size(), f);

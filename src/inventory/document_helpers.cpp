@@ -16,6 +16,7 @@
 #include "kernel/register_state.h"
 #include "platform/files.h"
 #include "print/count_tickets.h"
+#include "sale/sale.h"
 #include "sale/sale_start.h"
 #include "screen/controls.h"
 #include "screen/messages.h"
@@ -133,7 +134,7 @@ void CommandFile_Create(int command) {
         }
         CIATime(Msg(Message::CommunicationCompleted), kMessageSeconds);
         gCountRunningTotal = Money();
-        PhysicalStart_Print();
+        PhysicalStart_Print(CurrentSale().State().gDateText);
     });
 }
 

@@ -14,6 +14,7 @@
 #include "print/print_text.h"
 #include "print/printer_output.h"
 #include "print/report_header.h"
+#include "sale/sale.h"
 #include "screen/controls.h"
 
 namespace tarvo {
@@ -298,7 +299,7 @@ bool CashCountForm::Slip_Print() {
         return text.empty() ? Blanks(kAmountColumn) : Right(AmountOr0(text).Format(kSlipAmount), kAmountColumn);
     };
     try {
-        ReportHeader_Print();
+        ReportHeader_Print(CurrentSale().State().gDateText);
         Print_Check();
         Line("");
         Title(Msg(Message::CashSummaryTitle));

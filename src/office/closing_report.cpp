@@ -21,7 +21,6 @@
 #include "print/print_text.h"
 #include "print/printer_output.h"
 #include "print/report_header.h"
-#include "sale/sale.h"
 #include "sale/tenders.h"
 
 namespace tarvo {
@@ -317,8 +316,6 @@ void Report(ReportKind kind, const ReportDate& date) {
 }
 
 }  // namespace
-
-void Print_Closing() { Print_Closing(CurrentSale().State().gDateText); }
 
 void Print_Closing(const std::string& businessDateText) {
     const ReportKind kind = gReport.gReportKind;

@@ -29,6 +29,5 @@
 namespace tarvo {
 
 void Print_Closing(const std::string& businessDateText);
-void Print_Closing();  // dated by the register's sale (CurrentSale())
 
 }  // namespace tarvo

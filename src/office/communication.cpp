@@ -9,7 +9,6 @@
 #include "common/money.h"
 #include "common/numbers.h"
 #include "config/settings.h"
-#include "config/text_tables.h"
 #include "data/comm_state.h"
 #include "data/data_state.h"
 #include "data/log.h"
@@ -252,7 +251,7 @@ void Schedule_Minute(Sale& sale, std::int64_t minute, Due& due) {
         if (std::find(s.gAutoSendTime.begin(), s.gAutoSendTime.end(), hhmm) != s.gAutoSendTime.end()) {
             if (deferred) {
                 gComm.gCommLog = true;
-                sale.MutableState().gSendPending = true;
+                sale.NoteSendPending();
             } else {
                 due = Due::FixedTime;
             }
@@ -266,7 +265,7 @@ void Schedule_Minute(Sale& sale, std::int64_t minute, Due& due) {
             if (interval >= 1 && st.gCommIntervalCount >= interval) {
                 if (deferred) {
                     gComm.gCommLog = false;
-                    sale.MutableState().gSendPending = true;
+                    sale.NoteSendPending();
                 } else {
                     due = Due::Interval;
                 }
@@ -313,7 +312,7 @@ void Communication_Configure() {
         timers->SetHandler(TimerId::Comm, Timer_Comm_Timer);
         timers->Start(TimerId::Comm, kTimerMs);
     }
-    CurrentSale().MutableState().gSendPending = false;
+    CurrentSale().TakeSendPending();  // the schedule starts with no send pending
     CommScheduleState& st = gCommSchedule;
     st.gCommIntervalCount = 0;
     // The minute of the load is not handled: a restart right after a
@@ -358,7 +357,7 @@ void Timer_Comm_Timer() {
     switch (due) {
     case Due::None: return;
     case Due::FixedTime:
-        sale.MutableState().gSendPending = false;
+        sale.TakeSendPending();  // this session sends it
         c.gCommLog = true;
         Communicate(sale, {CommMode::Full, false}, [](const CommOutcome& done) {
             if (done.mastersChanged) Restart_WhenNoSale();
@@ -367,7 +366,7 @@ void Timer_Comm_Timer() {
     case Due::Interval:
         CIATime(Msg(Message::CommunicatingWithServer) + TimeOfDay(now), 0);
         c.gCommLog = false;
-        sale.MutableState().gSendPending = false;
+        sale.TakeSendPending();  // this session sends it
         Communicate(sale, {CommMode::Full, true}, [](const CommOutcome& done) {
             if (done.mastersChanged)
                 Restart_WhenNoSale();
@@ -388,7 +387,7 @@ void Communicate(Sale& sale, const CommRequest& request, std::function<void(cons
     c.gCommHidden = request.hidden;
     CommScheduleState& st = gCommSchedule;
     if (st.inSession) {
-        sale.MutableState().gSendPending = true;
+        sale.NoteSendPending();
         Log("Communicate: a session is running; this one waits for the next sale");
         // What the caller closed for the session (the log, the tables) is
         // opened again at once.
@@ -423,18 +422,7 @@ void Communicate(Sale& sale, const CommRequest& request, std::function<void(cons
     });
 }
 
-void Date_Set() {
-    Sale& sale = CurrentSale();
-    Date_Set(sale);
-}
-
-void Date_Set(Sale& sale) {
-    const std::string& date = gReg.gBusinessDate;
-    const auto month = Num_ToInteger(Num_Val(Mid(date, 5, 2)), 1, 12).value_or(1);
-    sale.MutableState().gDateText = std::string(Mid(date, 7, 2)) + "/" +
-                                    MonthName(gConstants.tables, static_cast<int>(month), TextLanguage(gSettings)) +
-                                    "/" + std::string(Mid(date, 1, 4));
-}
+void Date_Set(Sale& sale) { sale.DateFromBusinessDate(gReg.gBusinessDate); }
 
 void Program_Close() {
     if (Reg().timers) Reg().timers->Stop(TimerId::Comm);

@@ -59,8 +59,6 @@ void Communicate(const CommRequest& request, std::function<void(const CommOutcom
 // The sale's gDateText from gReg.gBusinessDate: day "/" month name "/" year; a
 // month outside 1-12 shows the first month's name.
 void Date_Set(Sale& sale);
-// The same for the register's sale (CurrentSale()).
-void Date_Set();
 
 // Ends the program: no more scheduled sessions, every open working file
 // closed, then the program ends (Program().EndProgram()).

@@ -6,13 +6,13 @@
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "common/fields.h"
 #include "config/settings.h"
 #include "data/data_state.h"
 #include "data/log.h"
-#include "data/sale_state.h"
 #include "data/transaction_files.h"
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
@@ -104,17 +104,6 @@ std::optional<std::string> Clock_Write(char type, const char* who) {
     return ClockTime(e.time);
 }
 
-// Where the Clock key reads a check's answer: the sale's verdict and text.
-void Show(SaleState& sale, const ClockCheck& check) {
-    sale.gCheckResult = check.result;
-    sale.gPriceCheckText = check.time;
-}
-
-bool Show(SaleState& sale, const std::optional<std::string>& written) {
-    sale.gPriceCheckText = written.value_or(std::string());
-    return written.has_value();
-}
-
 }  // namespace
 
 std::optional<std::int32_t> EmployeeNumber_Value(std::string_view text) {
@@ -140,15 +129,16 @@ ClockCheck Clock_LogoutCheck() { return Clock_Check('U', 2, "Clock_CheckLogout")
 std::optional<std::string> Clock_In() { return Clock_Write('I', "Clock_Login"); }
 std::optional<std::string> Clock_Out() { return Clock_Write('U', "Clock_Logout"); }
 
-void Clock_CheckLogin(SaleState& sale) { Show(sale, Clock_LoginCheck()); }
-void Clock_CheckLogout(SaleState& sale) { Show(sale, Clock_LogoutCheck()); }
-bool Clock_Login(SaleState& sale) { return Show(sale, Clock_In()); }
-bool Clock_Logout(SaleState& sale) { return Show(sale, Clock_Out()); }
-
-void Clock_CheckLogin() { Clock_CheckLogin(CurrentSale().MutableState()); }
-void Clock_CheckLogout() { Clock_CheckLogout(CurrentSale().MutableState()); }
-bool Clock_Login() { return Clock_Login(CurrentSale().MutableState()); }
-bool Clock_Logout() { return Clock_Logout(CurrentSale().MutableState()); }
+void Clock_CheckLogin(Sale& sale) {
+    ClockCheck check = Clock_LoginCheck();
+    sale.ShowClockCheck(check.result, std::move(check.time));
+}
+void Clock_CheckLogout(Sale& sale) {
+    ClockCheck check = Clock_LogoutCheck();
+    sale.ShowClockCheck(check.result, std::move(check.time));
+}
+bool Clock_Login(Sale& sale) { return sale.ShowClockWrite(Clock_In()); }
+bool Clock_Logout(Sale& sale) { return sale.ShowClockWrite(Clock_Out()); }
 
 void Clock_EverybodyOut() { Clock_EverybodyOut(gReg.gBusinessDate.empty() ? DateText(Now()) : gReg.gBusinessDate); }
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "data/sale_state.h"
 #include "platform/clock.h"
+#include "sale/sale.h"
 
 namespace tarvo {
 
@@ -57,15 +57,10 @@ std::optional<std::string> Clock_Out();
 // The same with the answer where the Clock key reads it: the verdict in
 // `sale`'s gCheckResult, the time in its gPriceCheckText (empty when there
 // is none); the login and logout give false when nothing was written.
-void Clock_CheckLogin(SaleState& sale);
-void Clock_CheckLogout(SaleState& sale);
-bool Clock_Login(SaleState& sale);
-bool Clock_Logout(SaleState& sale);
-// The same for the register's sale (CurrentSale()).
-void Clock_CheckLogin();
-void Clock_CheckLogout();
-bool Clock_Login();
-bool Clock_Logout();
+void Clock_CheckLogin(Sale& sale);
+void Clock_CheckLogout(Sale& sale);
+bool Clock_Login(Sale& sale);
+bool Clock_Logout(Sale& sale);
 
 // Every cashier whose latest "I"/"U" of `date` (yyyymmdd, the day that
 // closed) is an "I" gets a "U" dated `date` at the closing time (setting 900).

@@ -22,11 +22,11 @@ std::string Rule(std::size_t width) { return std::string(width, '-'); }
 
 }  // namespace
 
-void PhysicalStart_Print() {
+void PhysicalStart_Print(const std::string& businessDateText) {
     if (Printer_IsOff("PhysicalStart_Print")) return;
     Printer_Open();
     if (gPrint.gPrintStatus != PrintStatus::Printed) return;
-    ReportHeader_Print();
+    ReportHeader_Print(businessDateText);
     Line(Msg(Message::PhysicalInventoryCountStarted));
     Line(Rule(gSettings.gWidePaper == 1 ? 54 : 40));
     Line("");

@@ -1,6 +1,8 @@
 // Stock-count printing: the count-start slip that opens a count, and one
 // ticket per counted item with the running value of the count.
 #pragma once
+#include <string>
+
 #include "common/money.h"
 #include "data/sale_state.h"
 
@@ -12,8 +14,9 @@ extern Money gCountRunningTotal;
 
 // Prints the report heading and "Physical Inventory Count Started" and leaves
 // the output open: the first item ticket (or the end of the count, through
-// Printer_Close) finishes it. Printer type "0": status 0, nothing printed.
-void PhysicalStart_Print();
+// Printer_Close) finishes it. The heading is dated `businessDateText` (the
+// sale's gDateText). Printer type "0": status 0, nothing printed.
+void PhysicalStart_Print(const std::string& businessDateText);
 
 // Prints the ticket of the item just counted (`line`, sale line 1): key,
 // description and quantity, then unit price, extension and the running

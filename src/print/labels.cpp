@@ -404,7 +404,7 @@ void ClosePurchaseFiles() {
 // becomes a plain sale line; a product sold by weight is not loaded (its
 // weight would have to come from the scale).
 PurchaseLoad Purchase_LoadForLabels(Sale& sale, const std::string& number) {
-    SaleState& s = sale.MutableState();
+    const SaleState& s = sale.State();
     const std::string padded = "0000000" + number;
     const std::string document = padded.substr(padded.size() - 7);
     if (s.gMode != RegisterMode::Sales || s.gStockCount || s.gVoidMode || s.gReturnMode || s.gExchangeMode ||
@@ -437,21 +437,17 @@ PurchaseLoad Purchase_LoadForLabels(Sale& sale, const std::string& number) {
             continue;
         }
         const double quantity = Num_Val(Mid(line, 39, 9));
-        const double pending = s.gQuantity;
-        LineRequest request = Line_PendingRequest(s, gData, LineKind::Product);
-        request.quantity = quantity;  // the line is made with the purchase's quantity
-        const LineOutcome added = sale.Add(*product, request);
+        const LineOutcome added = sale.AddPurchased(*product, quantity);
         if (!added.Added()) {
-            s.gQuantity = pending;
             LogLine(where + ", product " + key + " could not be added");
             continue;
         }
-        const double made = s.gLines[static_cast<std::size_t>(added.line)].quantity;
+        const double made = sale.Line(added.line).quantity;
         if (made != quantity)
             LogLine(where + ", the quantity " + Num_TextDisplay(quantity) + " is not a sale quantity, " +
                     Num_TextDisplay(made) + " taken");
     }
-    Receipt_Display(s);
+    Receipt_Display(sale.MutableState());
     ClosePurchaseFiles();
     return PurchaseLoad::Loaded;
 }
@@ -483,11 +479,6 @@ void Label_Read_Setup() {
     }
     ReadExtraLines();
     ReadTemplate();
-}
-
-void Label_Print() {
-    Sale& sale = CurrentSale();
-    Label_Print(sale);
 }
 
 void Label_Print(Sale& sale) {
@@ -590,7 +581,7 @@ void Label_By_Order() {
         LogLine("Label_By_Order: product " + code + " is not in the product file, no label");
         return;
     }
-    CurrentSale().MutableState().gLineKind = "P";
+    CurrentSale().NoteProductEntry();
     const std::string record(product->record);
     const std::string key(TrimRightView(Mid(record, byBarcode ? 40 : 12, 20)));
     const std::string description(TrimRightView(Mid(record, 60, 30)));

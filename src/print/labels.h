@@ -77,9 +77,7 @@ void Label_Read_Setup();
 // a text beginning with "0" loads the purchase of that number into the sale
 // (Sales mode only; its labels print at the next press), anything else
 // prints format 1. A purchase that is not found shows "Not Found" and the
-// labels of the sale in progress print. The labels are of `sale`; without
-// it, of CurrentSale().
-void Label_Print();
+// labels of the sale in progress print. The labels are of `sale`.
 void Label_Print(Sale& sale);
 
 // The online menu's labels by purchase order: the order number is the entry

@@ -202,6 +202,4 @@ void Order_Print(const Sale& sale) {
     if (printed.duplicateShown) gSaleSave.gReceiptDuplicate = false;
 }
 
-void Order_Print() { Order_Print(CurrentSale()); }
-
 }  // namespace tarvo

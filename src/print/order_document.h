@@ -23,7 +23,6 @@ PrintoutResult Order_Print(std::int32_t recNo, const PrintoutOptions& options);
 // log line. The order files are closed at the end.
 // The training title is printed while `sale` is in training mode.
 void Order_Print(const Sale& sale);
-void Order_Print();  // the register's sale (CurrentSale())
 
 // Prints the saved order `doc` (read by StoredDocument_Read); only the
 // duplicate and training titles of `options` apply. Printer type "0":

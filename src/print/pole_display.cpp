@@ -15,7 +15,6 @@
 #include "platform/serial_port.h"
 #include "platform/timers.h"
 #include "print/devices.h"
-#include "sale/sale.h"
 
 namespace tarvo {
 
@@ -186,8 +185,6 @@ void Customer_Thankyou(int lineCount) {
                 [] { return TwoLines(Msg(Message::TransactionComplete), Msg(Message::ThankYou)); });
 }
 
-void Customer_Thankyou() { Customer_Thankyou(CurrentSale().LineCount()); }
-
 void Customer_PriceChecker(const std::string& text, const std::string& price) {
     const bool shown = Screen_Show("Customer_PriceChecker", true, [&text, &price] {
         return std::vector<std::string>{Sequence(Seq::Line1) + Fit(text, kWidth),
@@ -197,11 +194,6 @@ void Customer_PriceChecker(const std::string& text, const std::string& price) {
         Reg().timers->Stop(TimerId::Customer);
         Reg().timers->Start(TimerId::Customer, kPriceCheckMs);
     }
-}
-
-void Customer_PriceChecker() {
-    const Sale& sale = CurrentSale();
-    Customer_PriceChecker(sale.State().gPriceCheckText, sale.State().gPriceCheckPrice);
 }
 
 void Customer_Product(const SaleTotals& totals) {
@@ -243,11 +235,6 @@ void Customer_Total(Money balanceDue, Money change, int lineCount) {
         }
         return pieces;
     });
-}
-
-void Customer_Total() {
-    const Sale& sale = CurrentSale();
-    Customer_Total(sale.State().gBalanceDue, sale.State().gChange, sale.LineCount());
 }
 
 void Customer_Close() {

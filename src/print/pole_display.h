@@ -60,15 +60,12 @@ void Customer_Product(const SaleTotals& totals);
 // "Total: " with `balanceDue`, and `change` when it is not 0. Nothing when
 // the sale has no line (`lineCount` 0).
 void Customer_Total(Money balanceDue, Money change, int lineCount);
-void Customer_Total();  // the register's sale (CurrentSale())
 // Messages 174 and 175. Nothing when the sale has no line (`lineCount` 0).
 void Customer_Thankyou(int lineCount);
-void Customer_Thankyou();  // the register's sale
 // The price-checked product: its `text` and `price` (a sale's
 // gPriceCheckText, gPriceCheckPrice); after a successful write it restarts
 // Customer_Timer for 12 seconds, whose tick brings the greeting back.
 void Customer_PriceChecker(const std::string& text, const std::string& price);
-void Customer_PriceChecker();  // the register's sale
 
 // Releases the serial display port (the register closing down).
 void Customer_Close();

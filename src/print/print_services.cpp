@@ -4,6 +4,7 @@
 #include "print/pole_display.h"
 #include "print/printer_output.h"
 #include "print/scale.h"
+#include "sale/sale.h"
 
 namespace tarvo {
 
@@ -18,8 +19,15 @@ void PrintingImpl::PrintToScreen_End() { gPrint.gPrintToScreen = gPrint.gScreenI
 void PrintingImpl::Item_PrintLine(const SaleLine& line) { tarvo::Item_PrintLine(line); }
 
 void CustomerDevices::Customer_Greeting() { tarvo::Customer_Greeting(); }
-void CustomerDevices::Customer_Total() { tarvo::Customer_Total(); }
-void CustomerDevices::Customer_PriceChecker() { tarvo::Customer_PriceChecker(); }
+// The pole display shows the register's sale.
+void CustomerDevices::Customer_Total() {
+    const Sale& sale = CurrentSale();
+    tarvo::Customer_Total(sale.State().gBalanceDue, sale.State().gChange, sale.LineCount());
+}
+void CustomerDevices::Customer_PriceChecker() {
+    const Sale& sale = CurrentSale();
+    tarvo::Customer_PriceChecker(sale.State().gPriceCheckText, sale.State().gPriceCheckPrice);
+}
 std::int16_t CustomerDevices::DisplayError() const { return gDisplay.gDisplayError; }
 void CustomerDevices::Scale_Open(std::function<bool(double)> weighed) { tarvo::Scale_Open(std::move(weighed)); }
 void CustomerDevices::Scale_Close() { tarvo::Scale_Close(); }

@@ -244,6 +244,4 @@ void Receipt_Print(const Sale& sale) {
     gSaleSave.gGiftReceipt = false;
 }
 
-void Receipt_Print() { Receipt_Print(CurrentSale()); }
-
 }  // namespace tarvo

@@ -25,7 +25,6 @@ PrintoutResult Receipt_Print(std::int32_t recNo, const PrintoutOptions& options)
 // the items (printing switched off leaves both).
 // The training title is printed while `sale` is in training mode.
 void Receipt_Print(const Sale& sale);
-void Receipt_Print();  // the register's sale (CurrentSale())
 
 // Prints the saved sale `doc` (read by StoredDocument_Read) as `options`
 // ask. Printer type "0": status 0 and nothing else.

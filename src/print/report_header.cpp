@@ -9,7 +9,6 @@
 #include "platform/clock.h"
 #include "print/print_text.h"
 #include "print/printer_output.h"
-#include "sale/sale.h"
 
 namespace tarvo {
 
@@ -61,8 +60,6 @@ void ReportHeader_Print(const std::string& businessDateText) {
     StaffOnDuty();
     Line(std::string(gSettings.gWidePaper == 1 ? 54 : 40, '-'));
 }
-
-void ReportHeader_Print() { ReportHeader_Print(CurrentSale().State().gDateText); }
 
 void ReportHeading_Print(const std::string& dateText) {
     Header_Print();

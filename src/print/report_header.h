@@ -21,8 +21,6 @@ extern ReportHeaderState gReportHeader;
 // Prints the heading through the open printer output (Printer_Line), dated
 // `businessDateText` (the sale's gDateText) unless the report date is asked.
 void ReportHeader_Print(const std::string& businessDateText);
-// The same dated by the register's sale (CurrentSale()).
-void ReportHeader_Print();
 
 // The heading of the cash-office reports under their title: the non-empty
 // header lines and a blank line, "Date:     " and `dateText`, the time, the

@@ -77,15 +77,6 @@ bool RequestPending(const SaleState& s) {
            s.gMode == Comm().requestMode;
 }
 
-// Drops the pending request; the quantity product entry set aside for the
-// weight goes back to the usual 1.
-void Request_End(SaleState& s) {
-    s.gScaleProductRecNo = 0;
-    s.gScaleRequestCount = -1;
-    s.gScaleLineKind.clear();
-    if (s.gQuantity == 0) s.gQuantity = 1;
-}
-
 void Timer_Stop() {
     if (Reg().timers) Reg().timers->Stop(TimerId::Scale);
 }
@@ -101,11 +92,11 @@ double Reply_Weight(const std::string& reply) {
 
 // The port could not be used: the cashier is told, the log says why, and
 // the request is dropped so that the sale goes on as before.
-void Open_Failed(SaleState& s, const std::string& why) {
+void Open_Failed(Sale& sale, const std::string& why) {
     Log("Scale_Open: " + Msg(kMsgCannotOpen) + " COM" + std::to_string(gSettings.gScalePort) + " (" + why + ")");
     Scale_Close();
     Timer_Stop();
-    Request_End(s);
+    sale.EndScaleRequest();
     SayWithPanel(kMsgCannotOpen);
 }
 
@@ -141,19 +132,18 @@ void Scale_Open(std::function<bool(double)> weighed) {
     // The sale that asked: its mode is the request's, and a port that cannot
     // be used drops its request.
     Sale& sale = CurrentSale();
-    SaleState& s = sale.MutableState();
-    c.requestMode = s.gMode;
+    c.requestMode = sale.State().gMode;
     c.weighed = std::move(weighed);
 
     const std::string portName = "COM" + std::to_string(gSettings.gScalePort);
     const std::string path = Device_Path(DeviceMap_Load(ProgramFolder()), portName);
     if (path.empty()) {
-        Open_Failed(s, "no device for " + portName);
+        Open_Failed(sale, "no device for " + portName);
         return;
     }
     IoWatch* watch = Reg().ioWatch;
     if (!watch) {
-        Open_Failed(s, "nothing watches the port for the reply");
+        Open_Failed(sale, "nothing watches the port for the reply");
         return;
     }
     LineSettings line;
@@ -163,13 +153,13 @@ void Scale_Open(std::function<bool(double)> weighed) {
     line.stopBits = 1;
     std::string error;
     if (!c.port.Open(path, line, error, PortAccess::ReadWrite)) {
-        Open_Failed(s, error);
+        Open_Failed(sale, error);
         return;
     }
     if (!c.port.SetRts(false, error)) Log("Scale_Open: " + error);
     c.port.SetMarginMs(kWriteStallMs);
     if (!c.port.Write(kRequest, error)) {
-        Open_Failed(s, error);
+        Open_Failed(sale, error);
         return;
     }
     c.watch = watch;
@@ -190,19 +180,18 @@ void ScaleComm_OnComm() {
 
     const std::string reply = c.reply;
     Sale& sale = CurrentSale();
-    SaleState& s = sale.MutableState();
-    const bool pending = RequestPending(s);
+    const bool pending = RequestPending(sale.State());
     Timer_Stop();
     Scale_Close();
     if (!pending) {
         // A scale that went away with no request left says nothing more.
         if (portGone && reply.empty()) return;
-        Request_End(s);
+        sale.EndScaleRequest();
         SayWithPanel(kMsgIgnored);
         return;
     }
     if (reply.size() < kReplyLength) {
-        Request_End(s);
+        sale.EndScaleRequest();
         SayWithPanel(kMsgNoResponse);
         return;
     }
@@ -210,13 +199,13 @@ void ScaleComm_OnComm() {
     if (!(weight > 0)) {
         // The sale refuses the weight and says "Scale Is at Zero".
         Weighed(c, weight);
-        Request_End(s);
+        sale.EndScaleRequest();
         gReg.gTimedMessage = Msg(kMsgZero);
         MessageWithTimerToEnd_Show();
         return;
     }
     CIATime(Msg(kMsgWeight) + " " + Num_TextDisplay(weight), kMessageSeconds);
-    if (!Weighed(c, weight)) Request_End(s);  // the line was refused: the next entry counts as usual
+    if (!Weighed(c, weight)) sale.EndScaleRequest();  // the line was refused: the next entry counts as usual
     DEA_Reset();
 }
 

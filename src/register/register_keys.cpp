@@ -187,8 +187,8 @@ std::string ClockRefusal(bool notANumber) {
 }
 
 // The Clock key: the typed log-in code clocks its cashier in, or out when in.
-void ClockInOut(const SaleState& s) {
-    if (s.gItemCount > 0) {
+void ClockInOut(Sale& sale) {
+    if (sale.LineCount() > 0) {
         Say(Message::OperationNotAllowedInMidSale);
         return;
     }
@@ -205,18 +205,18 @@ void ClockInOut(const SaleState& s) {
     const CashierRow& cashier = gData.CashierTable[static_cast<std::size_t>(*found)];
     if (gReg.gBusinessDate.empty()) gReg.gBusinessDate = DateText(Reg().clock->Now());
     gReg.gEmployeeNumber = cashier.CashierNumber;
-    Clock_CheckLogin();
-    if (s.gCheckResult == kClockNumberRefused) {
+    Clock_CheckLogin(sale);
+    if (sale.State().gCheckResult == kClockNumberRefused) {
         CIATime(ClockRefusal(true), 5);
         return;
     }
-    const bool clockIn = s.gCheckResult != 1;
-    if (!(clockIn ? Clock_Login() : Clock_Logout())) {
+    const bool clockIn = sale.State().gCheckResult != 1;
+    if (!(clockIn ? Clock_Login(sale) : Clock_Logout(sale))) {
         CIATime(ClockRefusal(false), 5);
         return;
     }
     CIATime(Msg(clockIn ? Message::ClockinSuccessful : Message::ClockoutSuccessful) + cashier.CashierName + " " +
-                s.gPriceCheckText,
+                sale.State().gPriceCheckText,
             5);
 }
 
@@ -318,7 +318,7 @@ void EnterPaidOut() {
 }
 
 // The login code checked against the cashier table.
-void Login_Check(const SaleState& s, const std::string& entry, bool check) {
+void Login_Check(Sale& sale, const std::string& entry, bool check) {
     if (check && !entry.empty()) {
         const std::int32_t found = Cashier_FindByKey(entry).value_or(0);
         if (found == 0) {
@@ -330,11 +330,11 @@ void Login_Check(const SaleState& s, const std::string& entry, bool check) {
             } else {
                 gReg.gCashierIndex = found;
                 gReg.gBusinessDate = DateText(Reg().clock->Now());
-                Date_Set();
+                Date_Set(sale);
                 if (gSettings.gAutoClockOut) {
                     gReg.gEmployeeNumber = cashier.CashierNumber;
-                    Clock_CheckLogin();
-                    if (s.gCheckResult == 0) Clock_Login();
+                    Clock_CheckLogin(sale);
+                    if (sale.State().gCheckResult == 0) Clock_Login(sale);
                 }
                 MessageLine_Clear();
                 Login_OpeningBalance();
@@ -351,7 +351,7 @@ void EnterLogin(Sale& sale) {
     // logged out, which empties the entry box.
     const std::string entry = Entry();
     if (!gData.gNoCashiers) {
-        Login_Check(sale.State(), entry, true);
+        Login_Check(sale, entry, true);
         return;
     }
     // No cashier table yet: fetch it; the code is checked once the session
@@ -370,7 +370,7 @@ void EnterLogin(Sale& sale) {
             check = false;
         }
         // Otherwise the session may have brought the table: the code is checked.
-        Login_Check(sale.State(), entry, check);
+        Login_Check(sale, entry, check);
     });
 }
 
@@ -636,7 +636,7 @@ void BOp_Click(Sale& sale, int index) {
     switch (index) {
     case 1: VoidLast(sale); break;
     case 2: Void(s); break;
-    case 3: ClockInOut(s); break;
+    case 3: ClockInOut(sale); break;
     case 4: Salesperson(s); break;
     case 5: Aux_Client(); return;
     case 6: Client(sale); break;

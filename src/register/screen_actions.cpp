@@ -123,7 +123,7 @@ void Count_Cash() {
 
 void Count_Cash_Resume() {
     Screen().SetVisible(kRegisterForm, true);
-    Print_Closing();
+    Print_Closing(CurrentSale().State().gDateText);
     PrintStatus_Show();
 }
 

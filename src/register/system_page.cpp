@@ -66,7 +66,7 @@ void Terminal_Change(const Sale& sale) {
 }
 
 // Key 2: the business date typed as yyyymmdd before the key.
-void BusinessDate_Change(const Sale& sale) {
+void BusinessDate_Change(Sale& sale) {
     if (RefusedMidSale(sale)) return;
     const DateCheckResult typed = Date_Check(Screen().Text(kEntryBox));
     if (!typed.valid) {
@@ -74,7 +74,7 @@ void BusinessDate_Change(const Sale& sale) {
         return;
     }
     gReg.gBusinessDate = typed.date;
-    Date_Set();
+    Date_Set(sale);
     Show(Msg(Message::DateChangeSuccessful));
     Sale_Start();
 }
@@ -165,7 +165,7 @@ void AllFiles_Send() {
 }
 
 void System_Process(int key) {
-    const Sale& sale = CurrentSale();
+    Sale& sale = CurrentSale();
     switch (key) {
     case 1: Terminal_Change(sale); break;
     case 2: BusinessDate_Change(sale); break;

@@ -181,7 +181,7 @@ void mTotalRegister_Click(Sale& sale) {
     char date[16];
     std::snprintf(date, sizeof date, "%04d%02d%02d", now.year, now.month, now.day);
     gReg.gBusinessDate = date;
-    Date_Set();
+    Date_Set(sale);
     Caption_Show(s.gDateText);
     Screen().SetText(kEntryBox, "");
     gReg.gEnteredAmount = Money::FromUnits(1);

@@ -584,17 +584,15 @@ void Department_ClearButtons() {
 
 void Scale_Timer_Timer() {
     Reg().timers->Stop(TimerId::Scale);
-    SaleState& s = CurrentSale().MutableState();
+    Sale& sale = CurrentSale();
+    const SaleState& s = sale.State();
     if (s.gScaleProductRecNo == 0) return;
     if (s.gScaleRequestCount < s.gItemCount) {
         // A line was added while waiting: stop listening to the scale.
         Devices().Scale_Close();
         return;
     }
-    s.gScaleProductRecNo = 0;
-    s.gScaleRequestCount = -1;
-    s.gScaleLineKind.clear();
-    if (s.gQuantity == 0) s.gQuantity = 1;  // the request had set it aside for the weight
+    sale.EndScaleRequest();
     Devices().Scale_Close();
     SayWithPanel(Message::ErrorNoResponseFromScale);
 }

@@ -8,7 +8,10 @@
 // Sale::State(). A Sale is not copied: it is handed by reference, and what
 // waits on a server keeps the reference of the sale it works on.
 #pragma once
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "data/lookups.h"
 #include "data/sale_state.h"
@@ -147,6 +150,35 @@ public:
     // ---- documents: header, server numbers, purchases (sale/sale_documents.cpp) ----
 
     // ---- the office: date, schedule, time clock, devices (sale/sale_office.cpp) ----
+    // A scheduled send fell due while the register was busy (a sale under
+    // way, a session running): it runs when the sale ends.
+    void NoteSendPending();
+    // The pending send taken: true when one was noted. None is pending after.
+    bool TakeSendPending();
+    // The business date `yyyymmdd` as the sale prints it: day "/" month name
+    // "/" year, the month named in the text language (a month outside 1-12
+    // shows the first month's name). Gives the printed text.
+    const std::string& DateFromBusinessDate(std::string_view businessDate);
+    // A time clock check's answer where the Clock key reads it: its verdict
+    // and the time "HH:MM" of the record found (empty for none).
+    void ShowClockCheck(std::int16_t verdict, std::string time);
+    // A clock-in or clock-out written at `time` "HH:MM" (none: nothing was
+    // written), where the Clock key reads it; true when it was written.
+    bool ShowClockWrite(const std::optional<std::string>& time);
+    // The scale's pending request ends (answered, refused or dropped): no
+    // product waits for a weight, and the quantity set aside for the weight
+    // goes back to 1.
+    void EndScaleRequest();
+    // A line of a stored purchase: `product` with `quantity`, made from the
+    // cashier's pending entry as a product line. Refused, the cashier's
+    // pending quantity is kept for the next entry.
+    LineOutcome AddPurchased(const ProductMatch& product, double quantity);
+    // The entry last made named a product: the last line voided by entering
+    // it again is entered as a product line.
+    void NoteProductEntry();
+    // The sale's salesperson after a new salesperson file was loaded: at
+    // `index` of the new table, 0 when no longer on file (logged out).
+    void SalespersonReloaded(std::int32_t index);
 
 private:
     SaleState state_;

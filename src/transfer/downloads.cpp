@@ -163,20 +163,18 @@ void ReloadManagers() {
     CIATime("Manager " + who + " is no longer on file: logged out", 5);
 }
 
-// The sale's salesperson (`index` in the table) found again in the new file.
-void ReloadSalesmen(std::int32_t& index) {
+// The sale's salesperson (`index` in the table) found again in the new file:
+// the index there, 0 when no longer on file.
+std::int32_t ReloadSalesmen(std::int32_t index) {
     auto number = [](const SalesmanRow& r) { return r.SalesmanNumber; };
     const std::string who = NumberAt(gData.SalesmanTable, index, number);
     Open_FileSalesman();
-    if (who.empty()) return;
+    if (who.empty()) return index;
     const std::int32_t again = FindAgain(gData.SalesmanTable, gData.gSalesmanCount, number, who);
-    if (again > 0) {
-        index = again;
-        return;
-    }
+    if (again > 0) return again;
     Log("GetUpdates: salesperson " + who + " is not in the new salesperson file and is logged out");
-    index = 0;
     CIATime("Salesperson " + who + " is no longer on file: logged out", 5);
+    return 0;
 }
 
 // The one log line of a session for the names left on the server, as many
@@ -452,7 +450,7 @@ void DownloadStep::Install() {
         switch (k.action) {
         case DownloadAction::None:
         case DownloadAction::Restart: break;
-        case DownloadAction::Salesmen: ReloadSalesmen(sale.MutableState().gSalesmanIndex); break;
+        case DownloadAction::Salesmen: sale.SalespersonReloaded(ReloadSalesmen(sale.State().gSalesmanIndex)); break;
         case DownloadAction::Cashiers: ReloadCashiers(); break;
         case DownloadAction::Managers: ReloadManagers(); break;
         case DownloadAction::Categories: Read_FileCategory(); break;

@@ -19,6 +19,9 @@
 namespace tarvo {
 namespace {
 
+// The closing report dated by the register's sale, as the Print page prints it.
+void PrintClosing() { Print_Closing(TestSale().gDateText); }
+
 class ClosingReportTest : public ReportTest {
 protected:
     // Two cashiers' sales (a return, a sale of another day, a payment of a
@@ -71,7 +74,7 @@ TEST_F(ClosingReportTest, ReportsOfADayMatchTheirGoldenPrintouts) {
         gSettings.gWidePaper = c.wide ? 1 : 0;
         gSettings.gReportOption = c.cashCounted;
         Report_Prepare(static_cast<ReportKind>(c.mode), TestSale().gDateText);
-        ExpectPrintout(Print_Closing, c.golden);
+        ExpectPrintout(PrintClosing, c.golden);
         EXPECT_FALSE(gData.invoices.IsOpen());
         EXPECT_FALSE(gData.orders.IsOpen());
     }
@@ -80,7 +83,7 @@ TEST_F(ClosingReportTest, ReportsOfADayMatchTheirGoldenPrintouts) {
 TEST_F(ClosingReportTest, CollectionsPerKeyOutliveTheReport) {
     Day();
     Report_Prepare(ReportKind::Closing, TestSale().gDateText);
-    Printout(Print_Closing);
+    Printout(PrintClosing);
     EXPECT_EQ(gReport.gPaymentTotals[1].Text(), "59.5");
     EXPECT_EQ(gReport.gPaymentTotals[2].Text(), "59.23");
     EXPECT_TRUE(gReport.gPaymentTotals[3].IsZero());
@@ -90,7 +93,7 @@ TEST_F(ClosingReportTest, SalesReportWithCashCountedGoesOnToTheCollections) {
     Day();
     gSettings.gReportOption = true;
     Report_Prepare(ReportKind::Sales, TestSale().gDateText);
-    const std::string printout = Printout(Print_Closing);
+    const std::string printout = Printout(PrintClosing);
     EXPECT_EQ(printout.find("SALES SUMMARY"), std::string::npos);
     EXPECT_NE(printout.find("<COLLECTION SUMMARY>"), std::string::npos);
 }
@@ -100,24 +103,24 @@ TEST_F(ClosingReportTest, SalesReportWithCashCountedGoesOnToTheCollections) {
 TEST_F(ClosingReportTest, ACommunicationSessionLeavesThePreparedReportAlone) {
     Day();
     Report_Prepare(ReportKind::Sales, TestSale().gDateText);
-    ExpectPrintout(Print_Closing, "sales_report_day.txt");
+    ExpectPrintout(PrintClosing, "sales_report_day.txt");
     EXPECT_EQ(gReport.gReportKind, ReportKind::Sales);
 }
 
 TEST_F(ClosingReportTest, OrdersGiveTheOrderAndClientDepositSummaries) {
     OrderDay();
     Report_Prepare(ReportKind::Closing, TestSale().gDateText);
-    ExpectPrintout(Print_Closing, "closing_orders.txt");
+    ExpectPrintout(PrintClosing, "closing_orders.txt");
     EXPECT_EQ(gReport.gPaymentTotals[1].Text(), "80");  // the cash deposits added
     gSettings.gReportOption = true;
     Report_Prepare(ReportKind::Closing, TestSale().gDateText);
-    ExpectPrintout(Print_Closing, "closing_orders_cash_counted.txt");
+    ExpectPrintout(PrintClosing, "closing_orders_cash_counted.txt");
 }
 
 TEST_F(ClosingReportTest, EmptyDayPrintsZeroTotals) {
     Journal("20261208", "0800", 'O', "00000007", "100");  // another day's journal
     Report_Prepare(ReportKind::Closing, TestSale().gDateText);
-    ExpectPrintout(Print_Closing, "closing_empty_day.txt");
+    ExpectPrintout(PrintClosing, "closing_empty_day.txt");
 }
 
 // What the payments leave open: sold on credit when they fall short, credit
@@ -137,7 +140,7 @@ TEST_F(ClosingReportTest, DifferenceLineNamesCreditOrCreditNotes) {
         SetUp();
         Invoice("20261209", "0905", "00000007", {"60"}, {}, {{"1", c.paid}});
         Report_Prepare(ReportKind::Closing, TestSale().gDateText);
-        const std::string printout = Printout(Print_Closing);
+        const std::string printout = Printout(PrintClosing);
         const std::string expected = "<COLLECTION SUMMARY>\n" + std::string(40, '-') + "\n" +
                                      Amt("Cash", std::string(c.paid) + ".00") + c.line + std::string(22, ' ') +
                                      std::string(11, '-') + "\n" + Amt("Total: ", "60.00");
@@ -176,7 +179,7 @@ TEST_F(ClosingReportTest, OrdinaryDataNeverStopsTheReport) {
         SetUp();
         Invoice("20261209", "0905", "00000007", {c.subtotal}, c.lines, c.payments);
         Report_Prepare(ReportKind::Closing, TestSale().gDateText);
-        std::string printout = Printout(Print_Closing);
+        std::string printout = Printout(PrintClosing);
         EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
         EXPECT_EQ(printout.substr(printout.size() - 3), "FC\n");
         // Compare without the short rules between the lines.
@@ -201,7 +204,7 @@ TEST_F(ClosingReportTest, ManyCategoriesAreAllListed) {
     for (int i = 0; i < 320; ++i) lines.push_back({"P" + std::to_string(1000 + i), "1", "1"});
     Invoice("20261209", "0905", "00000007", {"320"}, lines, {{"1", "320"}});
     Report_Prepare(ReportKind::Sales, TestSale().gDateText);
-    const std::string printout = Printout(Print_Closing);
+    const std::string printout = Printout(PrintClosing);
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_NE(printout.find(Amt("Category 1000", "1.00")), std::string::npos);
     EXPECT_NE(printout.find(Amt("Category 1319", "1.00")), std::string::npos);
@@ -214,10 +217,10 @@ TEST_F(ClosingReportTest, ReportDateServesOneReport) {
     Invoice("20261209", "0905", "00000007", {"22"}, {}, {{"1", "22"}});
     Report_Prepare(ReportKind::Sales, TestSale().gDateText);
     ReportDate_Set("20261201");
-    std::string printout = Printout(Print_Closing);
+    std::string printout = Printout(PrintClosing);
     EXPECT_NE(printout.find("Date:     01/Dec/2026\n"), std::string::npos);
     EXPECT_NE(printout.find(Amt("Gross Sales:", "11.00")), std::string::npos);
-    printout = Printout(Print_Closing);
+    printout = Printout(PrintClosing);
     EXPECT_NE(printout.find("Date:     09/Dec/2026\n"), std::string::npos);
     EXPECT_NE(printout.find(Amt("Gross Sales:", "22.00")), std::string::npos);
 }
@@ -227,20 +230,20 @@ TEST_F(ClosingReportTest, NothingPrintedEndsOnAStatusThatSaysWhy) {
     // Printing switched off: nothing to do, and the drawer stays shut.
     gSettings.gPrinterType = PrinterType::Off;
     Report_Prepare(ReportKind::Closing, TestSale().gDateText);
-    EXPECT_EQ(Printout(Print_Closing), "\n");
+    EXPECT_EQ(Printout(PrintClosing), "\n");
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
 
     // No report prepared.
     gSettings.gPrinterType = PrinterType::Com1;
     gReport.gReportKind = ReportKind::None;
-    EXPECT_EQ(Printout(Print_Closing), "\n");
+    EXPECT_EQ(Printout(PrintClosing), "\n");
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::FailedMidway);
 
     // An output that does not open.
     dir.Write(kDeviceMapFile, "LPT1=" + dir.Path() + "/no/such/folder/lp\n");
     gSettings.gPrinterType = PrinterType::Lpt1;
     Report_Prepare(ReportKind::Cashier, TestSale().gDateText);
-    Print_Closing();
+    Print_Closing(CurrentSale().State().gDateText);
     EXPECT_NE(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_FALSE(gData.invoices.IsOpen());
 }
@@ -255,7 +258,7 @@ TEST_F(ClosingReportTest, OutputFailingPartWayEndsTheReportWithStatus2) {
     ASSERT_LT(LogText().size(), 1000u);
     {
         FileSizeLimit limit(4096);
-        Print_Closing();
+        Print_Closing(CurrentSale().State().gDateText);
     }
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::FailedMidway);
     EXPECT_NE(LogText().find("Print_Closing: HandlerPrintClosing: Printer error in middle of printing"),
@@ -273,7 +276,7 @@ TEST_F(ClosingReportTest, ReportOnTheScreenOpensTheDrawerOnThePrinter) {
         void (*report)();
         const char* title;
     };
-    const std::vector<Case> cases = {{Print_Closing, "CLOSING REPORT"},
+    const std::vector<Case> cases = {{PrintClosing, "CLOSING REPORT"},
                                      {[] { Report_Drawer(TestSale().gDateText); }, "DRAWER REPORT"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -296,7 +299,7 @@ TEST_F(ClosingReportTest, CashOfficeOffersTheReports) {
         const char* title;
     };
     const std::vector<Case> cases = {
-        {Print_Closing, "<CLOSING REPORT>"},
+        {PrintClosing, "<CLOSING REPORT>"},
         {[] { Report_Drawer(TestSale().gDateText); }, "<DRAWER REPORT>"},
         {[] { Report_Collection(TestSale().gDateText); }, "<COLLECTION SUMMARY>"},
     };

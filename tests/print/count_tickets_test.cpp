@@ -103,7 +103,7 @@ TEST_F(CountTicketTest, ReportHeadingNamesWhoIsOnDutyInTheTerminalLanguage) {
         PrinterCapture cap;
         gPrint.gPrintNoInit = true;
         Printer_Open();
-        ReportHeader_Print();
+        ReportHeader_Print(CurrentSale().State().gDateText);
         gPrint.gPrintNoInit = true;
         Printer_Close(true);
         EXPECT_EQ(cap.bytes, c.expected);
@@ -117,9 +117,9 @@ TEST_F(CountTicketTest, ReportDateIsPrintedForOneHeadingOnly) {
     PrinterCapture cap;
     gPrint.gPrintNoInit = true;
     Printer_Open();
-    ReportHeader_Print();
+    ReportHeader_Print(CurrentSale().State().gDateText);
     EXPECT_FALSE(gReportHeader.gHeaderUseReportDate);
-    ReportHeader_Print();
+    ReportHeader_Print(CurrentSale().State().gDateText);
     EXPECT_EQ(cap.bytes,
               Heading("30/November/2026") + L("Cashier:  Ann") + Rule(40) + kHeading + L("Cashier:  Ann") + Rule(40));
 }
@@ -128,7 +128,7 @@ TEST_F(CountTicketTest, ReportDateIsPrintedForOneHeadingOnly) {
 
 TEST_F(CountTicketTest, CountStartSlipStaysOpenUntilTheFirstTicket) {
     PrinterCapture cap;
-    PhysicalStart_Print();
+    PhysicalStart_Print(CurrentSale().State().gDateText);
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     const std::string slip = kInit + kHeading + L("Manager:  Max") + L("Cashier:  Ann") + Rule(40) +
                              L("Physical Inventory Count Started") + Rule(40) + L("");
@@ -200,7 +200,7 @@ TEST_F(CountTicketTest, PrinterOffPrintsNothingAndSetsStatusZero) {
     gSettings.gPrinterType = PrinterType::Off;
     gPrint.gPrintStatus = PrintStatus::NotClosed;
     PrinterCapture cap;
-    PhysicalStart_Print();
+    PhysicalStart_Print(CurrentSale().State().gDateText);
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     gPrint.gPrintStatus = PrintStatus::NotClosed;
     Counted("APPLE", "Apple", 1, "5", "5");
@@ -251,7 +251,7 @@ using CountTicketSpoolerTest = CupsSpoolerTest<CountTicketTest>;
 TEST_F(CountTicketSpoolerTest, SlipAndEachTicketArriveAsJobsOfTheirOwn) {
     gSettings.gPrinterType = PrinterType::Spooler;
     gReg.gManagerIndex = 0;
-    PhysicalStart_Print();
+    PhysicalStart_Print(CurrentSale().State().gDateText);
     ASSERT_EQ(gPrint.gPrintStatus, PrintStatus::Printed) << Log();
     Counted("APPLE", "Apple", 1, "5", "5");
     Item_PrintLine(TestSale().gLines[1]);

@@ -144,7 +144,7 @@ protected:
     std::string Print(const std::string& entry = "") {
         screen.SetText(kEntryBox, entry);
         PrinterCapture capture;
-        Label_Print();
+        Label_Print(CurrentSale());
         return capture.bytes;
     }
     void Map(const std::string& entries) { dir.Write(kDeviceMapFile, entries); }
@@ -433,7 +433,7 @@ TEST_F(LabelTest, PurchaseLoadNeverWeighsAndNeverMovesAQuantityToAnotherLine) {
         PurchaseLine("0000002", "002", "C300", "2.5"),
     });
     screen.SetText(kEntryBox, "02");
-    Label_Print();
+    Label_Print(CurrentSale());
     EXPECT_EQ(labelServices.scaleRequests, 0);
     EXPECT_EQ(TestSale().gScaleRequestCount, -1);
     EXPECT_EQ(TestSale().gScaleProductRecNo, 0);
@@ -449,7 +449,7 @@ TEST_F(LabelTest, PurchaseLineTheSaleRefusesGetsNoQuantity) {
     PurchaseLines({PurchaseLine("0000002", "001", "A100", "3")});
     for (int i = 1; i <= kMaxSaleLines; ++i) SaleLine("A100", "Hammer", "1", 7);
     screen.SetText(kEntryBox, "02");
-    Label_Print();
+    Label_Print(CurrentSale());
     EXPECT_EQ(TestSale().gItemCount, kMaxSaleLines);
     EXPECT_EQ(TestSale().gLines[kMaxSaleLines].quantity, 7);
     EXPECT_EQ(TestSale().gQuantity, 1);
@@ -478,7 +478,7 @@ TEST_F(LabelTest, SerialLabelPrinterReceivesTheLabels) {
         Map(std::string(c.port) + "=" + pty.A() + "\n");
         gSettings.gPrinterType = c.type;
         screen.SetText(kEntryBox, "");
-        Label_Print();
+        Label_Print(CurrentSale());
         EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed) << static_cast<int>(c.type);
         EXPECT_EQ(pty.ReadB(kSmallLabels.size()), kSmallLabels) << static_cast<int>(c.type);
     }
@@ -492,7 +492,7 @@ TEST_F(LabelTest, ParallelLabelPrinterWritesItsDeviceFile) {
     Map("LPT2=" + file + "\n");
     gSettings.gPrinterType = PrinterType::Lpt2;
     screen.SetText(kEntryBox, "");
-    Label_Print();
+    Label_Print(CurrentSale());
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_EQ(dir.Read("lp2.out"), kSmallLabels);
 }
@@ -504,14 +504,14 @@ TEST_F(LabelTest, LabelOutputThatCannotOpenIsNeverSuccess) {
     Map("LPT1=" + (dir / "missing/lp0") + "\n");
     gSettings.gPrinterType = PrinterType::Lpt1;
     screen.SetText(kEntryBox, "");
-    Label_Print();
+    Label_Print(CurrentSale());
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::NotOpened);
     EXPECT_TRUE(Logged(kOpenFailed));
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 
     // Printing switched off: nothing is opened.
     gSettings.gPrinterType = PrinterType::Off;
-    Label_Print();
+    Label_Print(CurrentSale());
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Off);
 }
 
@@ -530,7 +530,7 @@ TEST_F(LabelTest, LabelOutputThatFailsWhileWritingStopsThere) {
     ASSERT_GT(all.size(), room);
     {
         FileSizeLimit limit(room);
-        Label_Print();
+        Label_Print(CurrentSale());
     }
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::NotOpened);
     EXPECT_TRUE(Logged(kOpenFailed));
@@ -549,7 +549,7 @@ TEST_F(LabelSpoolerTest, SpoolerLabelsGoAsOneRawJobAndTheFileIsDeleted) {
     SaleLine("A100", "Hammer", "1", 2);
     gSettings.gPrinterType = PrinterType::Spooler;
     screen.SetText(kEntryBox, "");
-    Label_Print();
+    Label_Print(CurrentSale());
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed) << Log();
     EXPECT_EQ(ReceiveJob(), "\x1b@\r\nN:A100\r\nQ:0002\r\n~\r\nN:A100\r\nQ:0002\r\n~\r\n\x0c\r\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "printer.txt"));
@@ -562,7 +562,7 @@ TEST_F(LabelSpoolerTest, SpoolerThatRefusesTheLabelsIsNeverSuccess) {
     Map("SPOOLER=REJQ\n");
     gSettings.gPrinterType = PrinterType::Spooler;
     screen.SetText(kEntryBox, "");
-    Label_Print();
+    Label_Print(CurrentSale());
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::NotClosed);
     EXPECT_TRUE(Logged("Label output: the print spooler did not take the labels"));
     EXPECT_FALSE(std::filesystem::exists(dir / "printer.txt"));

@@ -195,7 +195,7 @@ protected:
     std::string Print(std::int32_t rec) {
         gSaleSave.gPrintRecordNo = rec;
         PrinterCapture cap;
-        Order_Print();
+        Order_Print(CurrentSale());
         return cap.bytes;
     }
     std::string Log() const { return dir.Read("Files/" + std::string(kTerminal) + ".LOG"); }
@@ -606,7 +606,7 @@ TEST_F(OrderDocumentTest, FailuresAreNeverReportedAsSuccess) {
         dir.Write(kDeviceMapFile, "COM1=" + (dir / "no-such-tty") + "\n");
         gSaleSave.gPrintRecordNo = rec;
         gSaleSave.gReceiptDuplicate = true;
-        Order_Print();
+        Order_Print(CurrentSale());
         EXPECT_NE(gPrint.gPrintStatus, PrintStatus::Printed);
         EXPECT_TRUE(gSaleSave.gReceiptDuplicate);
         EXPECT_FALSE(gData.orders.IsOpen());
@@ -636,7 +636,7 @@ TEST_F(OrderDocumentTest, FailuresAreNeverReportedAsSuccess) {
         gSaleSave.gPrintRecordNo = rec;
         {
             FileSizeLimit limit(700);
-            Order_Print();
+            Order_Print(CurrentSale());
         }
         EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::FailedMidway);
         EXPECT_FALSE(gData.orders.IsOpen());

@@ -16,6 +16,7 @@
 #include "file_size_limit.h"
 #include "print/devices.h"
 #include "print/pole_display.h"
+#include "print/print_services.h"
 #include "pty_pair.h"
 #include "register/register_fixture.h"
 #include "sale/sales_page.h"
@@ -47,8 +48,8 @@ class DisplayServices : public RegisterServices {
 public:
     void Customer_Greeting() override { tarvo::Customer_Greeting(); }
     std::int16_t DisplayError() const override { return gDisplay.gDisplayError; }
-    void Customer_Total() override { tarvo::Customer_Total(); }
-    void Customer_PriceChecker() override { tarvo::Customer_PriceChecker(); }
+    void Customer_Total() override { CustomerDevices().Customer_Total(); }
+    void Customer_PriceChecker() override { CustomerDevices().Customer_PriceChecker(); }
 };
 
 void AddLine(const std::string& description, double quantity, const char* extension) {
@@ -59,6 +60,12 @@ void AddLine(const std::string& description, double quantity, const char* extens
 }
 
 // The sale's newest line on the display, as the sale's totals report it.
+// The pole display's total, price check and thank-you for the register's
+// sale, as the program shows them.
+void ShowTotal() { CustomerDevices().Customer_Total(); }
+void ShowPriceCheck() { CustomerDevices().Customer_PriceChecker(); }
+void ShowThankyou() { Customer_Thankyou(CurrentSale().LineCount()); }
+
 void ShowProduct() {
     SaleTotals totals;
     totals.lineCount = TestSale().gItemCount;
@@ -92,7 +99,7 @@ std::vector<ScreenCase> ScreenCases() {
          {"Welcome" + B(13), "Open 7 days a week,"}},
         {"thank-you",
          [] { AddLine("Coffee mug", 1, "5"); },
-         Customer_Thankyou,
+         ShowThankyou,
          {kLine1Set0 + "Transaction Complete", kLine2Set0 + "     Thank You" + B(6)},
          {kLine1Set1 + "Transaction Complete", kLine2Set1 + "     Thank You" + B(6)},
          {"Transaction Complete", "     Thank You" + B(5)}},
@@ -101,7 +108,7 @@ std::vector<ScreenCase> ScreenCases() {
              TestSale().gPriceCheckText = "GARDEN HOSE 25 FT GREEN       ";
              TestSale().gPriceCheckPrice = "$12.50";
          },
-         Customer_PriceChecker,
+         ShowPriceCheck,
          {kLine1Set0 + hose, kLine2Set0 + B(14) + "$12.50"},
          {kLine1Set1 + hose, kLine2Set1 + B(14) + "$12.50"},
          {hose, B(13) + "$12.50"}},
@@ -144,7 +151,7 @@ std::vector<ScreenCase> ScreenCases() {
              TestSale().gBalanceDue = M("0");
              TestSale().gChange = M("1.5");
          },
-         Customer_Total,
+         ShowTotal,
          {kLine1Set0 + "Total: " + B(8) + "$0.00", kLine2Set0 + "Change:" + B(8) + "$1.50"},
          {kLine1Set1 + "Total: " + B(8) + "$0.00", kLine2Set1 + "Change:" + B(8) + "$1.50"},
          {"Total: " + B(8) + "$0.00", "Change:" + B(7) + "$1.50"}},
@@ -153,7 +160,7 @@ std::vector<ScreenCase> ScreenCases() {
              AddLine("Coffee mug", 1, "5");
              TestSale().gBalanceDue = M("1234.5");
          },
-         Customer_Total,
+         ShowTotal,
          {kLine1Set0 + "Total: " + B(4) + "$1,234.50"},
          {kLine1Set1 + "Total: " + B(4) + "$1,234.50"},
          {"Total: " + B(4) + "$1,234.50"}},
@@ -303,7 +310,7 @@ TEST_F(PoleDisplayTest, TextsLongerThanTheirRoomAreCutAndAmountsKeepTheirEnd) {
              TestSale().gPriceCheckText = "Tractor";
              TestSale().gPriceCheckPrice = "$123456789012345678.00";
          },
-         Customer_PriceChecker,
+         ShowPriceCheck,
          {kLine1Set0 + "Tractor" + B(13), kLine2Set0 + "23456789012345678.00"}},
         {"due and change wider than 13 cells",
          1,
@@ -312,7 +319,7 @@ TEST_F(PoleDisplayTest, TextsLongerThanTheirRoomAreCutAndAmountsKeepTheirEnd) {
              TestSale().gBalanceDue = M("123456789.5");
              TestSale().gChange = M("-1234567890");
          },
-         Customer_Total,
+         ShowTotal,
          {kLine1Set0 + "Total: " + "23,456,789.50", kLine2Set0 + "Change:" + "34,567,890.00"}},
         {"French change label",
          2,
@@ -320,12 +327,12 @@ TEST_F(PoleDisplayTest, TextsLongerThanTheirRoomAreCutAndAmountsKeepTheirEnd) {
              AddLine("Tasse", 1, "5");
              TestSale().gChange = M("1.5");
          },
-         Customer_Total,
+         ShowTotal,
          {kLine1Set0 + "Total: " + B(8) + "$0.00", kLine2Set0 + "Monnaie:" + B(7) + "$1.50"}},
         {"French thank-you cut",
          2,
          [] { AddLine("Tasse", 1, "5"); },
-         Customer_Thankyou,
+         ShowThankyou,
          {kLine1Set0 + "Transaction Compl\xe9t\xe9", kLine2Set0 + "       Merci" + B(8)}},
     };
     for (const Case& c : cases) {
@@ -362,7 +369,7 @@ TEST_F(PoleDisplayTest, SerialSetOneNeverWritesTheLastCell) {
              AddLine("Tasse", 1, "5");
              TestSale().gChange = M("1.5");
          },
-         Customer_Total, "Total: " + B(8) + "$0.00" + "Monnaie:" + B(6) + "$1.50"},
+         ShowTotal, "Total: " + B(8) + "$0.00" + "Monnaie:" + B(6) + "$1.50"},
     };
     for (const Case& c : cases) {
         TestSale() = SaleState{};
@@ -392,12 +399,12 @@ TEST_F(PoleDisplayTest, NoDisplayOrNoSaleLineWritesNothing) {
         {"no display: open", 0, 1, Customer_Open},
         {"no display: greeting", 0, 1, Customer_Greeting},
         {"no display: product", 0, 1, ShowProduct},
-        {"no display: price check", 0, 1, Customer_PriceChecker},
+        {"no display: price check", 0, 1, ShowPriceCheck},
         {"port above 7: greeting", 8, 1, Customer_Greeting},
-        {"negative port: total", -1, 1, Customer_Total},
+        {"negative port: total", -1, 1, ShowTotal},
         {"no line: product", 7, 0, ShowProduct},
-        {"no line: total", 7, 0, Customer_Total},
-        {"no line: thank-you", 1, 0, Customer_Thankyou},
+        {"no line: total", 7, 0, ShowTotal},
+        {"no line: thank-you", 1, 0, ShowThankyou},
     };
     for (const Case& c : cases) {
         TestSale() = SaleState{};
@@ -415,7 +422,7 @@ TEST_F(PoleDisplayTest, NoDisplayOrNoSaleLineWritesNothing) {
     gSettings.gDisplayPort = 7;
     TestSale().gPriceCheckText = "Mug";
     TestSale().gPriceCheckPrice = "$5.00";
-    Customer_PriceChecker();
+    ShowPriceCheck();
     EXPECT_EQ(dir.Read("lpt1.out"), AsLines({kLine1Set0 + "Mug" + B(17), kLine2Set0 + B(15) + "$5.00"}));
 }
 
@@ -433,7 +440,7 @@ TEST_F(PoleDisplayTest, PortThatCannotBeOpenedSetsTheErrorOnceLoggedPerOperation
 
     AddLine("Coffee mug", 1, "5");
     TestSale().gPriceCheckText = "Mug";
-    for (void (*show)() : {Customer_Greeting, ShowProduct, Customer_Total, Customer_Thankyou, Customer_PriceChecker}) {
+    for (void (*show)() : {Customer_Greeting, ShowProduct, ShowTotal, ShowThankyou, ShowPriceCheck}) {
         gDisplay.gDisplayError = 0;
         show();
         EXPECT_EQ(gDisplay.gDisplayError, 1);
@@ -559,7 +566,7 @@ TEST_F(PoleDisplayTest, PriceCheckReturnsToTheGreetingAfterTwelveSeconds) {
     TestSale().gPriceCheckText = "Mug";
     TestSale().gPriceCheckPrice = "$5.00";
     timers.Start(TimerId::Customer, 500);  // a price check already under way starts over
-    Customer_PriceChecker();
+    ShowPriceCheck();
     EXPECT_TRUE(timers.Running(TimerId::Customer));
     EXPECT_EQ(timers.Interval(TimerId::Customer), 12000);
     const std::string price = kInit0 + kLine1Set0 + "Mug" + B(17) + kLine2Set0 + B(15) + "$5.00";

@@ -379,14 +379,14 @@ protected:
             gSaleSave.gReceiptCopy = variants.gReceiptCopy;
             TestSale().gMode = mode;
             PrinterCapture cap;
-            Receipt_Print();
+            Receipt_Print(CurrentSale());
             return cap.bytes;
         }
         if (kind == "order" || kind == "purchase" || kind == "adjustment") {
             save(kind == "order" ? Order_Save() : kind == "purchase" ? Purchase_Save() : Adjustment_Save());
             PrinterCapture cap;
             if (kind == "order")
-                Order_Print();
+                Order_Print(CurrentSale());
             else if (kind == "purchase")
                 Purchase_Print();
             else
@@ -422,12 +422,12 @@ protected:
             Label_Read_Setup();
             screen.SetText(kEntryBox, "");
             PrinterCapture cap;
-            Label_Print();
+            Label_Print(CurrentSale());
             return cap.bytes;
         }
         if (kind == "count") {
             PrinterCapture cap;
-            PhysicalStart_Print();
+            PhysicalStart_Print(CurrentSale().State().gDateText);
             for (const Input& c : counted) {
                 SaleLine& l = TestSale().gLines[1];
                 l.key = c.Word(0);

@@ -132,7 +132,7 @@ protected:
     std::string SaveAndPrint() {
         EXPECT_TRUE(Sale_Save());
         PrinterCapture cap;
-        Receipt_Print();
+        Receipt_Print(CurrentSale());
         EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
         return cap.bytes;
     }

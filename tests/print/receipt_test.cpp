@@ -172,7 +172,7 @@ TEST_F(ReceiptTest, DuplicatePrintsItsTitleAtTheTopAndAboveTheItems) {
     ASSERT_TRUE(Sale_Save());
     gSaleSave.gReceiptDuplicate = true;
     PrinterCapture cap;
-    Receipt_Print();
+    Receipt_Print(CurrentSale());
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     const std::string expected =
         kOpen + T(" ***DUPLICATE***") + Heading(false, false) + Rule(40) + T(" ***DUPLICATE***") +
@@ -235,7 +235,7 @@ TEST_F(ReceiptTest, ARecordOutsideTheInvoiceFilePrintsNothing) {
         gSaleSave.gGiftReceipt = true;
         gPrint.gPrintStatus = PrintStatus::Printed;
         PrinterCapture cap;
-        Receipt_Print();
+        Receipt_Print(CurrentSale());
         EXPECT_EQ(cap.bytes, "");
         EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::FailedMidway);  // nothing printed is not reported as printed
         EXPECT_FALSE(gSaleSave.gGiftReceipt);
@@ -256,7 +256,7 @@ TEST_F(ReceiptTest, FailuresAreNeverReportedAsSuccess) {
         gSettings.gPrinterType = PrinterType::Lpt1;
         {
             FileSizeLimit limit(400);
-            Receipt_Print();
+            Receipt_Print(CurrentSale());
         }
         EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::FailedMidway);
         EXPECT_FALSE(gData.invoices.IsOpen());
@@ -274,7 +274,7 @@ TEST_F(ReceiptTest, FailuresAreNeverReportedAsSuccess) {
         ASSERT_TRUE(Sale_Save());
         dir.Write(kDeviceMapFile, "COM1=" + (dir / "no-such-tty") + "\n");
         gSaleSave.gGiftReceipt = true;
-        Receipt_Print();
+        Receipt_Print(CurrentSale());
         EXPECT_NE(gPrint.gPrintStatus, PrintStatus::Printed);
         EXPECT_FALSE(gSaleSave.gGiftReceipt);
         EXPECT_FALSE(gData.invoices.IsOpen());
@@ -288,7 +288,7 @@ TEST_F(ReceiptTest, FailuresAreNeverReportedAsSuccess) {
         std::filesystem::remove(gConstants.paths.gDataPath + ".DTL");
         std::filesystem::create_directory(gConstants.paths.gDataPath + ".DTL");
         PrinterCapture cap;
-        Receipt_Print();
+        Receipt_Print(CurrentSale());
         EXPECT_EQ(cap.bytes, "");
         EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::FailedMidway);
         EXPECT_FALSE(gData.invoices.IsOpen());
@@ -311,7 +311,7 @@ TEST_F(ReceiptTest, FailuresAreNeverReportedAsSuccess) {
         }
         gSaleSave.gPrintRecordNo = 3;
         PrinterCapture cap;
-        Receipt_Print();
+        Receipt_Print(CurrentSale());
         EXPECT_EQ(cap.bytes, "");
         EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::FailedMidway);
         EXPECT_NE(Log().find("Print_Recipt: invoice record 3 is not in the invoice file, nothing printed"),
@@ -631,7 +631,7 @@ TEST_F(ReceiptTest, ReprintOfAnEarlierInvoiceIsItsDuplicate) {
     gSaleSave.gPrintRecordNo = 2;
     gSaleSave.gReceiptDuplicate = true;
     PrinterCapture cap;
-    Receipt_Print();
+    Receipt_Print(CurrentSale());
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_EQ(cap.bytes, kOpen + T(" ***DUPLICATE***") + Heading(false, false) + Rule(40) + T(" ***DUPLICATE***") +
                              L("Apple" + B(20) + " " + B(5)) +
@@ -645,7 +645,7 @@ TEST_F(ReceiptTest, ReprintOfAnEarlierInvoiceIsItsDuplicate) {
     // The later invoice is untouched by the reprint.
     cap.bytes.clear();
     gSaleSave.gPrintRecordNo = 3;
-    Receipt_Print();
+    Receipt_Print(CurrentSale());
     EXPECT_EQ(cap.bytes, kOpen + kStoreHeader + InvoiceTop(false, false, "0000003") + L("Cashier:  Ann") + Rule(40) +
                              kBookItem + Rule(40) + BookTotals() + kClose);
 }
@@ -679,7 +679,7 @@ TEST_F(ReceiptTest, ReprintInTheMiddleOfASaleLeavesTheSalesClientAlone) {
     gData.gNewClientRecNo = 2;
     gData.gClientRec = "the sale's client";
     PrinterCapture cap;
-    Receipt_Print();
+    Receipt_Print(CurrentSale());
     EXPECT_NE(cap.bytes.find("Cafe du Port"), std::string::npos);
     EXPECT_NE(cap.bytes.find("Sous Total:"), std::string::npos);
     EXPECT_EQ(gData.gClientRecNo, 0);

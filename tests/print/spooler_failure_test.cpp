@@ -91,7 +91,7 @@ TEST_F(SpoolerFailureTest, SilentPrintServerFailsTheReceiptWithinSecondsAndEvery
     ASSERT_TRUE(Sale_Save());
 
     const auto start = Clock::now();
-    Receipt_Print();
+    Receipt_Print(CurrentSale());
     const double took = SecondsSince(start);
     EXPECT_LT(took, 10.0);
     EXPECT_LT(took, (kSpoolerConnectMs + kSpoolerAnswerMs) / 1000.0 + 1.0);
@@ -104,7 +104,7 @@ TEST_F(SpoolerFailureTest, SilentPrintServerFailsTheReceiptWithinSecondsAndEvery
     // The next receipt of the run prints nothing, at once, and says so.
     gPrint.gPrintStatus = PrintStatus::Printed;
     const auto next = Clock::now();
-    Receipt_Print();
+    Receipt_Print(CurrentSale());
     EXPECT_LT(SecondsSince(next), 1.0);
     EXPECT_NE(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_NE(Log().find("Print_Recipt: printing is off since the spooler printer could not be opened"),
@@ -134,13 +134,14 @@ TEST_F(SpoolerFailureTest, PrintoutsWhilePrintingIsOffReportAnErrorOnlyWhenThePr
         PrintStatus offBySetting, lost;
     };
     const Case cases[] = {
-        {"Print_Recipt", [] { Receipt_Print(); }, PrintStatus::Printed, PrintStatus::NotOpened},
-        {"Order_Print", [] { Order_Print(); }, PrintStatus::Printed, PrintStatus::NotOpened},
+        {"Print_Recipt", [] { Receipt_Print(CurrentSale()); }, PrintStatus::Printed, PrintStatus::NotOpened},
+        {"Order_Print", [] { Order_Print(CurrentSale()); }, PrintStatus::Printed, PrintStatus::NotOpened},
         {"Purchase_Print", [] { Purchase_Print(); }, PrintStatus::Printed, PrintStatus::NotOpened},
         {"Adjustment_Print", [] { Adjustment_Print(); }, PrintStatus::Printed, PrintStatus::NotOpened},
         {"Print_NewClient", [] { Print_NewClient(1, 2); }, PrintStatus::Printed, PrintStatus::NotOpened},
         {"Print_NewProduct", [] { Print_NewProduct(0, 2); }, PrintStatus::Printed, PrintStatus::NotOpened},
-        {"PhysicalStart_Print", [] { PhysicalStart_Print(); }, PrintStatus::Printed, PrintStatus::NotOpened},
+        {"PhysicalStart_Print", [] { PhysicalStart_Print(CurrentSale().State().gDateText); }, PrintStatus::Printed,
+         PrintStatus::NotOpened},
         {"Item_PrintLine", [] { Item_PrintLine(TestSale().gLines[1]); }, PrintStatus::Printed, PrintStatus::NotOpened},
         {"Drawer_Open", [] { Drawer_Open(); }, PrintStatus::Printed, PrintStatus::NotOpened},
         {"Printer_Open",
@@ -150,7 +151,7 @@ TEST_F(SpoolerFailureTest, PrintoutsWhilePrintingIsOffReportAnErrorOnlyWhenThePr
              Printer_Close(true);
          },
          PrintStatus::Printed, PrintStatus::Off},
-        {"Label output", [] { Label_Print(); }, PrintStatus::Off, PrintStatus::NotOpened},
+        {"Label output", [] { Label_Print(CurrentSale()); }, PrintStatus::Off, PrintStatus::NotOpened},
     };
     gSettings.gPrinterType = PrinterType::Off;
     gSettings.gDrawerPort = 0;
@@ -174,11 +175,11 @@ TEST_F(ReceiptSpoolerTest, ReceiptGoesToThePrivatePrintServerWhole) {
     gSettings.gPrinterType = PrinterType::Spooler;
     CashSale();
     ASSERT_TRUE(Sale_Save());
-    Receipt_Print();
+    Receipt_Print(CurrentSale());
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed) << Log();
     const std::string received = ReceiveJob();
     PrinterCapture expected;
-    Receipt_Print();
+    Receipt_Print(CurrentSale());
     EXPECT_NE(expected.bytes.find("Total:"), std::string::npos);
     EXPECT_EQ(received, expected.bytes);
 }

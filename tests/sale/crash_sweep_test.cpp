@@ -311,7 +311,7 @@ protected:
         std::string printed;
         {
             PrinterCapture cap;
-            Receipt_Print();
+            Receipt_Print(CurrentSale());
             printed = cap.bytes;
         }
         EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
