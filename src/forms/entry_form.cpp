@@ -171,23 +171,19 @@ void EntryForm::Order_Setup() {
 }
 
 void EntryForm::Purchase_Setup() {
-    SaleState& s = sale_->MutableState();
-    s.gDocPriority = "2";
-    s.gDocType = "1";
-    s.gDocCancelBackOrders = "1";
-    s.gDocDeliveryDate.clear();
-    s.gDocCancelDate.clear();
-    s.gDocVendorOrderNo.clear();
-    s.gDocSupplyMethod.clear();
-    s.gDocDeliveryMethod.clear();
-    s.gDocComment.clear();
+    // A purchase starts from its own defaults, whatever the sale held.
+    Sale::DocumentHeader h;
+    h.priority = "2";
+    h.type = "1";
+    h.cancelBackOrders = "1";
+    sale_->TakeHeader(h);
     Rows_Setup(6, 9, {20, 40, 40}, 13);
-    Row_Set(1, s.gDocSupplyMethod);
-    Row_Set(2, s.gDocVendorOrderNo);
-    Row_Set(5, s.gDocCancelBackOrders);
-    Row_Set(7, s.gDocPriority);
-    Row_Set(8, s.gDocType);
-    Row_Set(9, s.gDocComment);
+    Row_Set(1, h.supplyMethod);
+    Row_Set(2, h.vendorOrderNo);
+    Row_Set(5, h.cancelBackOrders);
+    Row_Set(7, h.priority);
+    Row_Set(8, h.type);
+    Row_Set(9, h.comment);
 }
 
 void EntryForm::Row_Set(int row, const std::string& text) {
@@ -517,17 +513,17 @@ bool EntryForm::Order_Branch() {
     ok = OneOf(6, '1', '2') && ok;
     if (!ok) return false;
     // Order_Save
-    SaleState& s = sale_->MutableState();
-    s.gDocType = RowText(1);
-    s.gDocPriority = RowText(2);
-    s.gDocDeliveryDate = RowText(3);
-    s.gDocCancelBackOrders = RowText(4);
-    s.gDocSupplyMethod = RowText(5);
-    s.gDocDeliveryMethod = RowText(6);
-    s.gDocComment = RowText(7);
+    Sale::DocumentHeader h = sale_->Header();  // the purchase's two fields stay
+    h.type = RowText(1);
+    h.priority = RowText(2);
+    h.deliveryDate = RowText(3);
+    h.cancelBackOrders = RowText(4);
+    h.supplyMethod = RowText(5);
+    h.deliveryMethod = RowText(6);
+    h.comment = RowText(7);
+    sale_->TakeOrderHeader(h);
     Unload();
     Order_PageClosed(true);
-    s.gMode = RegisterMode::OrderEntry;
     Mode_Display();
     return true;
 }
@@ -540,16 +536,17 @@ bool EntryForm::Purchase_Branch() {
     ok = OneOf(8, '1', '5') && ok;
     if (!ok) return false;
     // Purchase_Save
-    SaleState& s = sale_->MutableState();
-    s.gDocSupplyMethod = RowText(1);
-    s.gDocVendorOrderNo = RowText(2);
-    s.gDocDeliveryDate = RowText(3);
-    s.gDocCancelDate = RowText(4);
-    s.gDocCancelBackOrders = RowText(5);
-    s.gDocDeliveryMethod = RowText(6);
-    s.gDocPriority = RowText(7);
-    s.gDocType = RowText(8);
-    s.gDocComment = RowText(9);
+    Sale::DocumentHeader h;
+    h.supplyMethod = RowText(1);
+    h.vendorOrderNo = RowText(2);
+    h.deliveryDate = RowText(3);
+    h.cancelDate = RowText(4);
+    h.cancelBackOrders = RowText(5);
+    h.deliveryMethod = RowText(6);
+    h.priority = RowText(7);
+    h.type = RowText(8);
+    h.comment = RowText(9);
+    sale_->TakeHeader(h);
     Unload();
     Mode_Display();
     Inventory().Vendor_ShowInformation();
@@ -562,7 +559,7 @@ void EntryForm::Unload() {
     loaded_ = false;
     // The form is no longer open: the register may start a scheduled
     // session again.
-    sale_->MutableState().gSearchKind = EntryPage::None;
+    sale_->CloseEntryPage();
     view_.Entry_Hide();
     // The register back, ready for the cashier's next key.
     Screen().SetVisible(kRegisterForm, true);

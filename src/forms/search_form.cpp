@@ -333,13 +333,13 @@ void SearchForm::Button8_click() {
     if (!loaded_) return;
     const SearchListState& st = gSearchList;
     DataState& d = gData;
-    SaleState& s = CurrentSale().MutableState();
+    Sale& sale = CurrentSale();
     const int selected = st.gListSelected;
     const std::int32_t r =
         selected >= 1 && selected <= kSearchMaxRows ? st.gListRowRecord[static_cast<std::size_t>(selected)] : 0;
     const SearchMode mode = st.gSearchMode;
     if (ProductMode(mode)) {
-        s.gLineKind = "P";
+        sale.TakeLineKind(LineKind::Product);
     } else if (mode == SearchMode::Clients) {
         d.gClientRecNo = r;
     } else if (mode == SearchMode::Vendors) {
@@ -353,7 +353,7 @@ void SearchForm::Button8_click() {
         product.recNo = r;
         if (r >= 1 && r <= d.products.RecordCount()) product.record = d.products.View(r);
         // The sale engine expands a line added as a kit.
-        SaleEngine().Add(product, Line_PendingRequest(s, d, LineKind::Product));
+        SaleEngine().Add(product, Line_PendingRequest(sale.State(), d, LineKind::Product));
     } else if (mode == SearchMode::Clients) {
         if (r != 0) Client_Process();
     } else if (mode == SearchMode::Vendors) {

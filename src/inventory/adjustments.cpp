@@ -51,8 +51,9 @@ void Adjustment_Prepare() {
     Screen().SetText(kEntryBox, "");
 }
 
-void Adjustment_Start(SaleState& sale) {
-    sale.gMode = RegisterMode::Adjustment;
+namespace {
+
+void AdjustmentStarted(const SaleState& sale) {
     Mode_Display();
     Screen().SetText(kMessageLine, "");
     Greeting_Hide();
@@ -60,8 +61,7 @@ void Adjustment_Start(SaleState& sale) {
     DEA_Reset();
 }
 
-void Adjustment_Cancel(SaleState& sale) {
-    sale.gMode = gSettings.gHomeMode;
+void AdjustmentCancelled(const SaleState& sale) {
     Physical_Hide();
     Greeting_Hide();
     Receipt_Show(sale);
@@ -69,6 +69,28 @@ void Adjustment_Cancel(SaleState& sale) {
     CIATime(Msg(Message::StockAdjustmentTerminated), 5);
     gReg.gTimedMessage = Msg(Message::OperationCanceledTitle);
     MessageWithTimerToEnd_Show();
+}
+
+}  // namespace
+
+void Adjustment_Start(Sale& sale) {
+    sale.StartAdjustment();
+    AdjustmentStarted(sale.State());
+}
+
+void Adjustment_Start(SaleState& sale) {
+    sale.gMode = RegisterMode::Adjustment;
+    AdjustmentStarted(sale);
+}
+
+void Adjustment_Cancel(Sale& sale) {
+    sale.CancelDocument();
+    AdjustmentCancelled(sale.State());
+}
+
+void Adjustment_Cancel(SaleState& sale) {
+    sale.gMode = gSettings.gHomeMode;
+    AdjustmentCancelled(sale);
 }
 
 std::optional<AdjustmentRecords> AdjustmentRecords_Build(const SaleState& s, std::int64_t number,
@@ -112,7 +134,7 @@ bool Adjustment_Save() {
 
 bool Adjustment_Save(Sale& sale) {
     DataState& d = gData;
-    SaleState& s = sale.MutableState();
+    const SaleState& s = sale.State();
     if (!DocumentLines_Fit(s.gItemCount, "Adjustment_Save", "Adjustment")) return false;
     Open_Fileadjustment();
     if (!d.adjustments.IsOpen() || !d.adjustmentLines.IsOpen()) {
@@ -140,9 +162,7 @@ bool Adjustment_Save(Sale& sale) {
         DocumentNotSaved("Adjustment_Save", "Adjustment", "Error Writing the Adjustment Files");
         return false;
     }
-    // The amount keeps its sign from here on, as stored.
-    if (s.gAdjustmentDirection < 0) s.gSubtotal = -s.gSubtotal;
-    s.gAdjustmentReason = PadRight(Trim(s.gAdjustmentReason).substr(0, 2), 2);
+    sale.AdjustmentSaved();
     gSaleSave.gPrintRecordNo = static_cast<std::int32_t>(number);
     CloseAdjustmentFiles();
     return true;

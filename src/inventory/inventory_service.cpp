@@ -24,7 +24,7 @@ void InventoryDocuments::Purchase_CollectInformation() { tarvo::Purchase_Collect
 void InventoryDocuments::Purchase_Cancel() { tarvo::Purchase_Cancel(); }
 void InventoryDocuments::Vendor_ShowInformation() { tarvo::Vendor_ShowInformation(); }
 void InventoryDocuments::Adjustment_Prepare() { tarvo::Adjustment_Prepare(); }
-void InventoryDocuments::Adjustment_Cancel() { tarvo::Adjustment_Cancel(CurrentSale().MutableState()); }
+void InventoryDocuments::Adjustment_Cancel() { tarvo::Adjustment_Cancel(CurrentSale()); }
 void InventoryDocuments::CommandFile_Create() { tarvo::CommandFile_Create(1); }
 
 }  // namespace tarvo

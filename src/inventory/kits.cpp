@@ -114,14 +114,12 @@ void SayNotWhole(const std::string& code) {
 
 // The kit's own line, the last of the sale, taken out again with what it
 // added to the totals and the receipt.
-void TakeBackKitLine(SaleState& s, int kitLine) {
-    s.gLines[static_cast<std::size_t>(kitLine)] = SaleLine{};
-    s.gItemCount = kitLine - 1;
-    if (s.gTopLine > std::max(1, s.gItemCount - 6))
-        s.gTopLine = static_cast<std::int16_t>(std::max(1, s.gItemCount - 6));
-    if (s.gItemCount == 0) Screen().SetEnabled(kPaymentKey, false);
+// The kit line, the sale's last, taken back with what shows it.
+void TakeBackKitLine(Sale& sale) {
+    if (!sale.TakeBackLastLine()) return;
+    if (sale.LineCount() == 0) Screen().SetEnabled(kPaymentKey, false);
     Totals_Update();
-    Receipt_Display(s);
+    Receipt_Display(sale.MutableState());
 }
 
 }  // namespace
@@ -200,7 +198,7 @@ void KitComponents_Add(Sale& sale, const std::string& code, const std::vector<Ki
 }  // namespace
 
 void Kit_Processing(Sale& sale, int kitLine) {
-    SaleState& s = sale.MutableState();
+    const SaleState& s = sale.State();
     gKits.gKitRecNo = 0;
     // Only the line just added is expanded.
     if (kitLine < 1 || kitLine > kMaxSaleLines || kitLine != sale.LineCount()) return;
@@ -227,7 +225,7 @@ void Kit_Processing(Sale& sale, int kitLine) {
         Log("kit " + code + ": its " + std::to_string(components.size()) + " components need " +
             std::to_string(components.size()) + " lines, the sale has " + std::to_string(kMaxSaleLines - s.gItemCount) +
             " left; the kit is not added");
-        TakeBackKitLine(s, kitLine);
+        TakeBackKitLine(sale);
         SayNotWhole(code);
         return;
     }

@@ -75,9 +75,9 @@ bool Order_Save() {
 }
 
 bool Order_Save(Sale& sale) {
-    SaleState& s = sale.MutableState();
+    sale.SettleOrder();
+    const SaleState& s = sale.State();
     DataState& d = gData;
-    Invoice_Status(s);
     if (!DocumentLines_Fit(s.gItemCount, "Order_Save", "Order")) return false;
     Open_FileOrder();
     if (!d.orders.IsOpen() || !d.orderLines.IsOpen() || !d.orderPayments.IsOpen()) {
@@ -85,8 +85,6 @@ bool Order_Save(Sale& sale) {
         DocumentNotSaved("Order_Save", "Order", "Order Files Cannot Be Opened");
         return false;
     }
-    // (assign, not "= \"1\"": GCC 12 warns falsely of an overlapping copy there)
-    if (s.gOrderKind != "1" && s.gOrderKind != "2") s.gOrderKind.assign(1, '1');
     BusinessDate_Normalise();
 
     const std::int64_t orderNo = Transaction_NextRecord(d.orders);
@@ -115,11 +113,7 @@ bool Order_Save(Sale& sale) {
         return false;
     }
     gSaleSave.gPrintRecordNo = static_cast<std::int32_t>(orderNo);
-    // The last deposit is kept net of the change, as stored.
-    if (s.gPaymentCount > 0 && !s.gChange.IsZero()) {
-        Money& last = s.gPayments[static_cast<std::size_t>(s.gPaymentCount)].amount;
-        last = CentRound(last - s.gChange);
-    }
+    sale.OrderSaved();
     CloseOrderFiles();
     return true;
 }

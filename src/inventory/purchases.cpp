@@ -85,7 +85,7 @@ void Purchase_Start() {
 }
 
 void Vendor_DisplayList(Sale& sale) {
-    sale.MutableState().gPurchaseVendor.clear();
+    sale.StartPurchase();
     Forms().SearchForm_Show(SearchFormSetup{SearchMode::Vendors, 22, {32, 13, 15, 5, 35, 2, 0, 0}, 10});
 }
 
@@ -96,7 +96,7 @@ void Purchase_CollectInformation() {
 
 void Purchase_CollectInformation(Sale& sale) {
     DEA_Reset();
-    sale.MutableState().gSearchKind = EntryPage::Purchase;
+    sale.OpenEntryPage(EntryPage::Purchase);
     Forms().EntryForm_Show();
 }
 
@@ -106,7 +106,6 @@ void Vendor_ShowInformation() {
 }
 
 void Vendor_ShowInformation(Sale& sale) {
-    SaleState& s = sale.MutableState();
     DataState& d = gData;
     Department_SetDefaultKey();
     if (d.gVendorRecNo < 1 || d.gVendorRecNo > d.gVendorCount || !d.vendors.IsOpen()) {
@@ -117,12 +116,11 @@ void Vendor_ShowInformation(Sale& sale) {
     }
     const std::string vendor = d.vendors.Read(d.gVendorRecNo);
     Screen().SetText(kMessageBox, VendorText(vendor));
-    s.gPurchaseVendor = Col(vendor, 1, 8);
+    sale.TakeVendor(Col(vendor, 1, 8), gSettings.gVendorTaxExempt);
     Mode_Display();
     All_Hide();
     MessageWithNoEnd_Show();
     CIATime(Msg(Message::EntryInitiatedSuccessfully), 5);
-    if (gSettings.gVendorTaxExempt) s.gTaxExempt[1] = s.gTaxExempt[2] = s.gTaxExempt[3] = true;
     DEA_Reset();
 }
 
@@ -151,7 +149,7 @@ void Purchase_Cancel() {
 }
 
 void Purchase_Cancel(Sale& sale) {
-    sale.MutableState().gMode = gSettings.gHomeMode;
+    sale.CancelDocument();
     Physical_Hide();
     MessageWithNoEnd_Hide();
     Receipt_Show(sale.State());

@@ -174,7 +174,7 @@ void Done(const SendPtr& x) {
     x->chain->End();
     const std::string number = x->sale.State().gServerDocNumber;
     ProgramLog().Write(1, std::string("Online: the ") + x->plan.what + " is on the server as " + number);
-    if (x->mode == RegisterMode::NewPurchaseOrder) PurchaseOrderFile_Sent(number);
+    if (x->mode == RegisterMode::NewPurchaseOrder) PurchaseOrderFile_Sent(x->sale, number);
     CIATime(Msg(Message::DocumentNumber) + " " + number, 30);
     if (x->then) x->then(true);
 }
@@ -183,7 +183,7 @@ void Close(const SendPtr& x) {
     if (x->sale.State().gServerDocClosed) return Done(x);
     CIATime(Msg(Message::RequestInProgress), 0);
     Ask(x, x->plan.closeTask, ClosePayload(x->sale.State(), x->mode), [x](const std::string&) {
-        x->sale.MutableState().gServerDocClosed = true;
+        x->sale.AcceptClose();
         Done(x);
     });
 }
@@ -197,10 +197,9 @@ void SendPrice(const SendPtr& x, int i) {
     const SaleLine& l = x->sale.Line(i);
     Ask(x, TaskCode::ProductPrice, Tag("product id", l.product) + Tag("price", l.listPrice.Text()),
         [x, i](const std::string& reply) {
-            SaleLine& line = x->sale.MutableState().gLines[static_cast<std::size_t>(i)];
             if (Trim(Extract(reply, "product id")).empty())
-                ProgramLog().Write(1, "Online: the price of product " + line.product + " was not confirmed");
-            line.priceSent = true;
+                ProgramLog().Write(1, "Online: the price of product " + x->sale.Line(i).product + " was not confirmed");
+            x->sale.AcceptPrice(i);
             Next(x, i + 1);
         });
 }
@@ -217,9 +216,8 @@ void SendLine(const SendPtr& x, int i) {
         if (number.empty())
             return Fail(x, Message::ErrorServerUnableToSaveTransaction,
                         "line " + std::to_string(LineNumber(x->sale.State(), x->mode, i)) + " refused by the server");
-        SaleLine& line = x->sale.MutableState().gLines[static_cast<std::size_t>(i)];
-        line.serverLine = number;
-        line.serverQuantity = line.quantity;
+        x->sale.AcceptLine(i, number);
+        const SaleLine& line = x->sale.Line(i);
         if (x->plan.prices && !line.listPrice.IsZero() && !line.priceSent) return SendPrice(x, i);
         Next(x, i + 1);
     });
@@ -276,7 +274,7 @@ void Document_Send(OnlineChains& chains, Sale& sale, RegisterMode mode, std::fun
         const std::string number = Trim(Extract(reply, x->plan.headerReply));
         if (number.empty())
             return Fail(x, Message::ErrorServerUnableToSaveTransaction, "the server gave no document number");
-        x->sale.MutableState().gServerDocNumber = number;
+        x->sale.AcceptDocumentNumber(number);
         Next(x, 1);
     });
 }

@@ -108,10 +108,10 @@ void Refuse(const std::string& message, const std::string& why) {
 
 void OnLine_Search_PO_File() {
     Sale& sale = CurrentSale();
-    OnLine_Search_PO_File(sale.MutableState());
+    OnLine_Search_PO_File(sale);
 }
 
-void OnLine_Search_PO_File(SaleState& s) {
+void OnLine_Search_PO_File(Sale& sale) {
     CIATime(Msg(Message::RequestInProgressPleaseWait), 0);
     const fs::path path = FilePath();
     std::string bytes;
@@ -165,17 +165,8 @@ void OnLine_Search_PO_File(SaleState& s) {
         lines.push_back(line);
     }
 
-    s.gItemCount = 0;
-    for (const SaleLine& line : lines) s.gLines[static_cast<std::size_t>(++s.gItemCount)] = line;
-    s.gPurchaseVendor.clear();
-    s.gServerDocNumber.clear();
-    s.gServerDocClosed = false;
-    s.gImportedFile = path.string();
-    s.gImportedDigest = Digest(bytes);
-    for (int k = 1; k <= 3; ++k) s.gTaxExempt[static_cast<std::size_t>(k)] = true;
-    s.gMode = RegisterMode::NewPurchaseOrder;
-    s.gPurchaseIsOrder = true;
-    Receipt_Display(s);
+    sale.TakePurchaseOrderFile(lines, {path.string(), Digest(bytes)});
+    Receipt_Display(sale.MutableState());
     Totals_Update();
     Change_Display();
     Total_Activate();
@@ -184,17 +175,12 @@ void OnLine_Search_PO_File(SaleState& s) {
     Inventory().Purchase_Start();
 }
 
-void PurchaseOrderFile_Sent(const std::string& number) {
-    Sale& sale = CurrentSale();
-    PurchaseOrderFile_Sent(sale.MutableState(), number);
-}
-
-void PurchaseOrderFile_Sent(SaleState& s, const std::string& number) {
-    if (s.gImportedFile.empty()) return;
-    const fs::path path = s.gImportedFile;
-    s.gImportedFile.clear();
+void PurchaseOrderFile_Sent(Sale& sale, const std::string& number) {
+    const std::optional<Sale::ImportedFile> file = sale.ReleaseImportedFile();
+    if (!file) return;
+    const fs::path path = file->path;
     std::string bytes;
-    if (!ReadWhole(path, bytes) || Digest(bytes) != s.gImportedDigest) {
+    if (!ReadWhole(path, bytes) || Digest(bytes) != file->digest) {
         ProgramLog().Write(1, "PO.txt changed or went since purchase order " + number + " was read; left as it is");
         return;
     }
@@ -219,14 +205,13 @@ void Delete_This() {
 }
 
 void Delete_This(Sale& sale) {
-    SaleState& s = sale.MutableState();
     struct Kept {
         std::string key;
         double quantity;
     };
     std::vector<Kept> kept;
-    for (int i = 1; i <= s.gItemCount && i <= kMaxSaleLines; ++i) {
-        const SaleLine& line = s.gLines[static_cast<std::size_t>(i)];
+    for (int i = 1; i <= sale.LineCount() && i <= kMaxSaleLines; ++i) {
+        const SaleLine& line = sale.Line(i);
         if (line.quantity > 0) kept.push_back({line.key, line.quantity});
     }
     Sale_Start();
@@ -236,14 +221,10 @@ void Delete_This(Sale& sale) {
             ProgramLog().Write(1, "Delete_This: product " + k.key + " is not in the product file, not kept");
             continue;
         }
-        LineRequest request = Line_PendingRequest(s, gData, LineKind::Product);
-        request.quantity = k.quantity;  // the line is made with the quantity received
-        if (!sale.Add(*found, request).Added()) {
-            s.gQuantity = 1;
+        if (!sale.AddReceived(*found, k.quantity).Added())
             ProgramLog().Write(1, "Delete_This: product " + k.key + " could not be added");
-        }
     }
-    Receipt_Display(s);
+    Receipt_Display(sale.MutableState());
 }
 
 }  // namespace tarvo

@@ -17,14 +17,13 @@ namespace tarvo {
 // stays as it is: it is renamed as a backup only once the back office has
 // confirmed the purchase order (PurchaseOrderFile_Sent).
 void OnLine_Search_PO_File();
-void OnLine_Search_PO_File(SaleState& sale);
+void OnLine_Search_PO_File(Sale& sale);
 
 // The purchase order read from the file is on the server as `number`: the
 // file becomes "PO.<number>.bak" (or "PO.bak" for a number that is not all
 // digits), unless it changed since it was read or the backup's name is
 // taken; the log says which.
-void PurchaseOrderFile_Sent(const std::string& number);
-void PurchaseOrderFile_Sent(SaleState& sale, const std::string& number);
+void PurchaseOrderFile_Sent(Sale& sale, const std::string& number);
 
 // After a received purchase order (Receive PO): a new sale holding again the
 // lines received (quantity above 0), each with its quantity.

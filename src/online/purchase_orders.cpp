@@ -135,28 +135,20 @@ void AskLine(const FetchPtr& f);
 // Every line in: the sale holds the document and the register counts into it.
 void Finish(const FetchPtr& f) {
     f->chain->End();
-    SaleState& s = f->sale.MutableState();
-    s.gItemCount = 0;
-    for (const SaleLine& line : f->lines) s.gLines[static_cast<std::size_t>(++s.gItemCount)] = line;
-    if (f->Packing())
-        s.gClientCode = f->party;
-    else
-        s.gPurchaseVendor = f->party;
-    s.gFetchedDocNumber = f->number;
-    s.gServerDocNumber.clear();
-    s.gServerDocClosed = false;
+    const std::size_t lineCount = f->lines.size();
+    f->sale.TakeFetchedDocument({std::move(f->lines), f->party, f->number, f->Packing()});
     Buttons_Unlock();
-    Receipt_Display(s);
+    Receipt_Display(f->sale.MutableState());
     Totals_Update();
     Change_Display(f->sale);
-    s.gMode = f->Packing() ? RegisterMode::PackOrder : RegisterMode::ReceivePO;
+    f->sale.StartFetchedCount(f->Packing());
     Total_Activate(f->sale);
     Mode_Display();
     All_Hide();
     Screen().SetText(ControlId{Control::Txt_All, 0}, f->details);
     MessageWithNoEnd_Show();
     DEA_Reset();
-    ProgramLog().Write(1, f->What() + f->number + " fetched, " + std::to_string(f->lines.size()) + " lines");
+    ProgramLog().Write(1, f->What() + f->number + " fetched, " + std::to_string(lineCount) + " lines");
 }
 
 void OnLine(const FetchPtr& f, const BackOfficeResult& r) {

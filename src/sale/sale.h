@@ -148,6 +148,84 @@ public:
     void Recall(SaleState recalled);
 
     // ---- documents: header, server numbers, purchases (sale/sale_documents.cpp) ----
+    // The header of an order or a purchase, as the entry form's pages fill it.
+    struct DocumentHeader {
+        std::string type, priority, deliveryDate, cancelBackOrders, supplyMethod, deliveryMethod, comment;
+        std::string vendorOrderNo, cancelDate;  // purchases only
+    };
+    DocumentHeader Header() const;
+    // `header` becomes the sale's document header.
+    void TakeHeader(const DocumentHeader& header);
+    // The same for an order: the sale becomes that order (order entry mode).
+    void TakeOrderHeader(const DocumentHeader& header);
+    // The entry form opened on `page`, and closed: while a page is open no
+    // scheduled session starts.
+    void OpenEntryPage(EntryPage page);
+    void CloseEntryPage();
+    // The next line the cashier asks for is of `kind` (a product chosen from
+    // a list, for one).
+    void TakeLineKind(LineKind kind);
+
+    // A purchase begun: no vendor chosen yet.
+    void StartPurchase();
+    // `vendor` (the vendor record's columns 1-8) is the purchase's; with
+    // `taxExempt` the three taxes are exempted for it.
+    void TakeVendor(const std::string& vendor, bool taxExempt);
+    // A stock adjustment begun, its reason given (adjustment mode).
+    void StartAdjustment();
+    // A purchase or an adjustment given up: the sale goes back to the
+    // register's home mode; the sale start clears the rest.
+    void CancelDocument();
+    // Before an order's records are built: its status from what was paid and
+    // its kind a client order unless it is a store order.
+    void SettleOrder();
+    // The order stored: its last deposit is kept net of the change, as the
+    // deposit records hold it.
+    void OrderSaved();
+    // The adjustment stored: the amount keeps the direction's sign and the
+    // reason its two columns, as the records hold them.
+    void AdjustmentSaved();
+
+    // A document fetched from the back office, taken whole: its lines
+    // replace the sale's, `party` is the client (packing) or the vendor, the
+    // document is the server's `number` and none is sent yet. The mode
+    // stays until the register counts into it (StartFetchedCount).
+    struct FetchedDocument {
+        std::vector<SaleLine> lines;  // at most kMaxSaleLines
+        std::string party, number;
+        bool packing = false;  // an order to pack, else a purchase order received
+    };
+    void TakeFetchedDocument(const FetchedDocument& document);
+    // The register counts into the fetched document: the packing or the
+    // receiving mode.
+    void StartFetchedCount(bool packing);
+
+    // The purchase-order file a document was read from, by its bytes' digest.
+    struct ImportedFile {
+        std::string path;
+        std::uint64_t digest = 0;
+    };
+    // `lines` (at most kMaxSaleLines), read from `file`, become a new
+    // purchase order free of taxes, to a vendor not chosen yet.
+    void TakePurchaseOrderFile(const std::vector<SaleLine>& lines, const ImportedFile& file);
+    // The file the sale's document was read from, given up by the sale once
+    // the document is on the server; none when it was not read from one.
+    std::optional<ImportedFile> ReleaseImportedFile();
+    // `product` added again, at `quantity`, to the sale after a receipt; a
+    // refused line leaves the pending quantity at 1.
+    LineOutcome AddReceived(const ProductMatch& product, double quantity);
+    // The last line taken back, as if never added (a kit that does not fit
+    // whole); false when the sale has none.
+    bool TakeBackLastLine();
+
+    // What the server accepted of the document being sent, kept with the
+    // sale so that a retry sends only the rest: its number for the
+    // document, line n under its number `serverLine` with the quantity it
+    // has now, line n's price, the document's closing.
+    void AcceptDocumentNumber(const std::string& number);
+    void AcceptLine(int n, const std::string& serverLine);
+    void AcceptPrice(int n);
+    void AcceptClose();
 
     // ---- the office: date, schedule, time clock, devices (sale/sale_office.cpp) ----
     // A scheduled send fell due while the register was busy (a sale under

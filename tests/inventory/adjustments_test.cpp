@@ -286,7 +286,7 @@ TEST_F(AdjustmentTest, PrepareAsksTheReasonUnderTheReasonList) {
 TEST_F(AdjustmentTest, StartEntersTheAdjustmentMode) {
     TestSale().gMode = RegisterMode::Sales;
     screen.SetText(kMessageLine, "Select Reason for Stock Adjustment");
-    Adjustment_Start(TestSale());
+    Adjustment_Start(CurrentSale());
     EXPECT_EQ(TestSale().gMode, RegisterMode::Adjustment);
     EXPECT_TRUE(svc.calls.empty());
     EXPECT_EQ(screen.Text(ControlId{Control::Txt_Mode, 0}), "Mode: Adjustment");
@@ -298,7 +298,7 @@ TEST_F(AdjustmentTest, CancelGoesHomeWithBothNotices) {
     gSettings.gHomeMode = RegisterMode::Sales;
     TestSale().gMode = RegisterMode::Adjustment;
     AddLine("1001", "012345", 3, "0", "0");
-    Adjustment_Cancel(TestSale());
+    Adjustment_Cancel(CurrentSale());
     EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
     // A new, empty sale in the home mode.
     EXPECT_EQ(TestSale().gItemCount, 0);

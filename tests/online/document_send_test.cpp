@@ -20,6 +20,7 @@
 #include "data/lookups.h"
 #include "inventory/inventory_service.h"
 #include "online/online_services.h"
+#include "online/purchase_order_file.h"
 #include "platform/background_runner.h"
 #include "print/labels.h"
 #include "print/printer_output.h"
@@ -155,6 +156,19 @@ protected:
         return s.str();
     }
 
+    // The store's default client, whom every new sale starts with.
+    void DefaultClient() {
+        std::string client(212, ' ');
+        client.replace(0, 2, "C1");
+        client.replace(19, 9, "Walk In");
+        ASSERT_TRUE(gData.clients.Open(gConstants.paths.gDataPath + ".CLI", 300, true));
+        ASSERT_TRUE(gData.clients.Write(1, client));
+        gData.gClientCount = 1;
+        gData.clientIdFirst.Add("C1", 1);
+        gData.clientIdFirst.Finish();
+        gSettings.gDefaultClient = "C1";
+    }
+
     // A purchase order of three lines, fetched and counted: Tea twice, Coffee
     // once, Decaf not at all. Scanning moved Tea (line 3 on the server) to
     // the top and Coffee (line 1) under it.
@@ -274,17 +288,7 @@ TEST_F(DocumentSendTest, TheDocumentSentIsTheSaleTheRegisterHolds) {
 }
 
 TEST_F(DocumentSendTest, AfterTheReceiptTheNextSaleHoldsAgainTheLinesReceived) {
-    // The store's default client, whom every new sale starts with.
-    std::string client(212, ' ');
-    client.replace(0, 2, "C1");
-    client.replace(19, 9, "Walk In");
-    ASSERT_TRUE(gData.clients.Open(gConstants.paths.gDataPath + ".CLI", 300, true));
-    ASSERT_TRUE(gData.clients.Write(1, client));
-    gData.gClientCount = 1;
-    gData.clientIdFirst.Add("C1", 1);
-    gData.clientIdFirst.Finish();
-    gSettings.gDefaultClient = "C1";
-
+    DefaultClient();
     ReceivedOrder();
     ReceiptAnswers();
     TestSale().gLines[3].quantity = -1;  // Decaf counted back below 0: not kept
@@ -298,6 +302,34 @@ TEST_F(DocumentSendTest, AfterTheReceiptTheNextSaleHoldsAgainTheLinesReceived) {
     EXPECT_EQ(TestSale().gLines[2].quantity, 1);
     EXPECT_EQ(TestSale().gFetchedDocNumber, "");
     EXPECT_EQ(TestSale().gServerDocNumber, "");
+    gData.clients.Close();
+}
+
+TEST_F(DocumentSendTest, AReceivedLineThatCannotComeBackIsLoggedAndTheOthersAreRefilled) {
+    // Cheese is sold by weight: the refill cannot add it without the scale.
+    std::string cheese(273, ' ');
+    cheese.replace(0, 3, "500");
+    cheese.replace(8, 1, "S");
+    cheese.replace(11, 4, "1005");
+    cheese.replace(59, 6, "Cheese");
+    cheese.replace(93, 4, "GROC");
+    cheese.replace(174, 1, "0");
+    ASSERT_TRUE(gData.products.Write(5, cheese));
+    gData.gProductCount = 5;
+    gSettings.gScalePort = 1;
+    DefaultClient();
+
+    TestSale() = SaleState{};
+    TestSale().gMode = RegisterMode::ReceivePO;
+    TestSale().gLines[1].key = "1003";
+    TestSale().gLines[1].quantity = 3;
+    TestSale().gLines[2].key = "1005";
+    TestSale().gLines[2].quantity = 2;
+    TestSale().gItemCount = 2;
+    Delete_This(CurrentSale());
+    EXPECT_EQ(LineKeys(), (std::vector<std::string>{"1003"}));
+    EXPECT_EQ(TestSale().gLines[1].quantity, 3);
+    EXPECT_NE(Log().find("Delete_This: product 1005 could not be added"), std::string::npos);
     gData.clients.Close();
 }
 
