@@ -38,6 +38,26 @@ LineOutcome Line_Add(Sale& sale, const ProductMatch& product, const LineRequest&
 
 bool Line_Weighed(double weight) { return Followed(CurrentSale().AddWeighed(weight)).Added(); }
 
+void Product_EnterCode(Sale& sale, const std::string& code) {
+    // A bar code may carry its price.
+    const ProductCode scanned = Product_SplitPriceCode(sale.UseCaseLetter(code));
+    const std::optional<ProductMatch> found = Product_Find(scanned.key);
+    if (scanned.price) {
+        gData.gManualPrice = found.has_value();
+        gData.gManualPriceValue = found ? *scanned.price : Money();
+    }
+    if (found) {
+        // Through the sale engine, as the search form adds its product.
+        SaleEngine().Add(*found, Line_PendingRequest(sale.State(), gData, LineKind::Product));
+        return;
+    }
+    Say(Message::NotFound);
+    sale.LookupFailed();
+    gReg.gTimedMessage = Msg(Message::NotFound);
+    MessageWithTimerToEnd_Show();
+    Program().PlaySoundFile(1);
+}
+
 void Department_Process(int index) {
     Sale& sale = CurrentSale();
     Department_Process(sale, index);
@@ -45,15 +65,10 @@ void Department_Process(int index) {
 
 void Department_Process(Sale& sale, int index) {
     if (index < 0 || index > 400) return;
-    SaleState& s = sale.MutableState();
     const DepartmentKey& key = gSettings.Departments[static_cast<std::size_t>(index)];
-    s.gLineKind = key.KeyKind;
+    sale.DepartmentKeyPressed(key.KeyKind);
 
-    auto find = [&] {
-        const std::string code = s.gCaseLetter + key.Target;
-        s.gCaseLetter.clear();
-        return Product_Find(code);
-    };
+    auto find = [&] { return Product_Find(sale.UseCaseLetter(key.Target)); };
 
     if (key.KeyKind == "P") {
         const std::optional<ProductMatch> found = find();
@@ -63,7 +78,7 @@ void Department_Process(Sale& sale, int index) {
             MessageWithTimerToEnd_Show();
             return;
         }
-        Line_Add(sale, *found, Line_PendingRequest(s, gData, LineKind::Product));
+        Line_Add(sale, *found, Line_PendingRequest(sale.State(), gData, LineKind::Product));
     } else if (key.KeyKind == "D") {
         const std::string entry = Screen().Text(kEntryBox);
         if (entry.empty()) {
@@ -73,15 +88,14 @@ void Department_Process(Sale& sale, int index) {
         const std::optional<ProductMatch> found = find();
         if (!found) {
             Say(Message::NotFound);
-            s.gPriceSearch = false;
-            s.gStockSearch = false;
+            sale.LookupFailed();
             gReg.gTimedMessage = Msg(Message::NotFound);
             MessageWithTimerToEnd_Show();
-            Mode_Display(s);
+            Mode_Display(sale.MutableState());
             return;
         }
-        s.gDepartmentPrice = entry;
-        Line_Add(sale, *found, Line_PendingRequest(s, gData, LineKind::Department));
+        sale.TakeDepartmentPrice(entry);
+        Line_Add(sale, *found, Line_PendingRequest(sale.State(), gData, LineKind::Department));
     }
 }
 

@@ -4,6 +4,8 @@
 // search form reach it through SaleService::Add, the department keys, the
 // void-last key and the scale's weight here.
 #pragma once
+#include <string>
+
 #include "data/lookups.h"
 #include "kernel/line_request.h"
 #include "sale/sale.h"
@@ -20,6 +22,13 @@ LineOutcome Line_Add(Sale& sale, const ProductMatch& product, const LineRequest&
 // The scale's weight: the line waiting for it added (Sale::AddWeighed) and
 // expanded as a kit. False when no line came of it.
 bool Line_Weighed(double weight);
+
+// The entry box's text taken as a product code (with the sale's case letter
+// in front): the product is added through the sale engine (SaleEngine().Add,
+// the register's sale), or "Not Found" is reported on the message line, in
+// the timed panel and with the alert sound; the case letter and the searches
+// a failed look-up ends are those of `sale`.
+void Product_EnterCode(Sale& sale, const std::string& code);
 
 // Department key `index` (0-400, key + 24 x (page - 1)): kind "P" sells its
 // target product, kind "D" sells it at the price typed in the entry box.

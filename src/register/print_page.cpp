@@ -299,11 +299,8 @@ void Product_Sheet() {
 }
 
 void Subtotal_Note(Sale& sale) {
-    SaleState& s = sale.MutableState();
-    SaleLine& line = s.gLines[static_cast<std::size_t>(s.gItemCount)];
-    line.note = Msg(Message::SubTotal) + s.gTotal.Format("$####,##0.00");
-    line.hasNote = true;
-    Receipt_Display(s);
+    sale.SetLineNote(sale.LineCount(), Msg(Message::SubTotal) + sale.State().gTotal.Format("$####,##0.00"));
+    sale.ShowLines();
     Totals_Update();
     Show(Msg(Message::PrintingCompleted));
 }

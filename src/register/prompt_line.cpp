@@ -74,13 +74,6 @@ bool ValidExpiry(const std::string& text) {
     return month >= "01" && month <= "12";
 }
 
-// The line the purchase questions fill: the one just added.
-SaleLine* NewestLine(SaleState& s) {
-    const int n = s.gItemCount;
-    if (n < 1 || n > kMaxSaleLines) return nullptr;
-    return &s.gLines[static_cast<std::size_t>(n)];
-}
-
 // The amount question, the balance due of `s` in the entry box to confirm or
 // cancel, not to edit.
 void AmountQuestion_Show(const SaleState& s) {
@@ -191,9 +184,9 @@ void CardZip(const SaleState& sale, const std::string& entry);
 void ClientNumber(Sale& sale, const std::string& entry);
 bool PaymentReference(Sale& sale, const std::string& entry);
 void AdjustmentReason(SaleState& sale, const std::string& entry);
-void PurchaseCost(SaleState& sale, const std::string& entry);
-void PurchasePrice(SaleState& sale, const std::string& entry);
-void PurchaseComment(SaleState& sale, const std::string& entry);
+void PurchaseCost(Sale& sale, const std::string& entry);
+void PurchasePrice(Sale& sale, const std::string& entry);
+void PurchaseComment(Sale& sale, const std::string& entry);
 void FirstOrderNumber(const std::string& entry);
 void LastOrderNumber(const std::string& entry);
 void NewSellingPrice(const SaleState& sale, const std::string& entry);
@@ -203,7 +196,7 @@ void NewSellingPrice(const SaleState& sale, const std::string& entry);
 void PromptInCIA_Enter() {
     // The answers work on the register's sale.
     Sale& sale = CurrentSale();
-    SaleState& s = sale.MutableState();
+    const SaleState& s = sale.State();
     PromptInCIA_Hide();
     const std::string entry = Trim(Screen().Text(kEntryBox));
     bool goesOn = true;
@@ -222,10 +215,10 @@ void PromptInCIA_Enter() {
         break;
     case 7: ClientNumber(sale, entry); break;
     case 8: goesOn = PaymentReference(sale, entry); break;
-    case 9: AdjustmentReason(s, entry); break;
-    case 10: PurchaseCost(s, entry); break;
-    case 11: PurchasePrice(s, entry); break;
-    case 12: PurchaseComment(s, entry); break;
+    case 9: AdjustmentReason(sale.MutableState(), entry); break;
+    case 10: PurchaseCost(sale, entry); break;
+    case 11: PurchasePrice(sale, entry); break;
+    case 12: PurchaseComment(sale, entry); break;
     case 13: FirstOrderNumber(entry); break;
     case 14: LastOrderNumber(entry); break;
     case 15: NewSellingPrice(s, entry); break;
@@ -389,15 +382,12 @@ void AdjustmentReason(SaleState& sale, const std::string& entry) {
     }
 }
 
-void PurchaseCost(SaleState& sale, const std::string& entry) {
+void PurchaseCost(Sale& sale, const std::string& entry) {
     ClearMessageLine();
     if (entry.empty()) {
         // No cost: the new line is dropped.
-        if (SaleLine* line = NewestLine(sale)) {
-            *line = SaleLine{};
-            --sale.gItemCount;
-        }
-        if (sale.gItemCount > 0)
+        sale.DropNewestLine();
+        if (sale.LineCount() > 0)
             Purchase_AddProduct();
         else
             Purchase_CancelProduct();
@@ -409,21 +399,20 @@ void PurchaseCost(SaleState& sale, const std::string& entry) {
         AskAgain();
         return;
     }
-    SaleLine* line = NewestLine(sale);
-    if (line) line->unitPrice = *cost;
+    sale.PriceNewestLine(*cost, std::nullopt);
     ClearEntry();
     if (gSettings.gAskPurchasePrice) {
         Purchase_PromptPrice();
         return;
     }
-    if (line) line->listPrice = Money();
+    sale.PriceNewestLine(std::nullopt, Money());
     if (gSettings.gAskPurchaseComment)
         Purchase_PromptComment();
     else
         Purchase_AddProduct();
 }
 
-void PurchasePrice(SaleState& sale, const std::string& entry) {
+void PurchasePrice(Sale& sale, const std::string& entry) {
     ClearMessageLine();
     Money price;
     if (!entry.empty()) {
@@ -436,7 +425,10 @@ void PurchasePrice(SaleState& sale, const std::string& entry) {
         price = *typed;
     }
     // After a cost the price is the list price, else the unit price.
-    if (SaleLine* line = NewestLine(sale)) (gSettings.gAskPurchaseCost ? line->listPrice : line->unitPrice) = price;
+    if (gSettings.gAskPurchaseCost)
+        sale.PriceNewestLine(std::nullopt, price);
+    else
+        sale.PriceNewestLine(price, std::nullopt);
     ClearEntry();
     if (gSettings.gAskPurchaseComment)
         Purchase_PromptComment();
@@ -444,17 +436,12 @@ void PurchasePrice(SaleState& sale, const std::string& entry) {
         Purchase_AddProduct();
 }
 
-void PurchaseComment(SaleState& sale, const std::string& entry) {
+void PurchaseComment(Sale& sale, const std::string& entry) {
     ClearMessageLine();
-    if (SaleLine* line = NewestLine(sale)) {
-        if (entry.empty()) {
-            line->hasNote = false;
-            line->note.clear();
-        } else {
-            line->hasNote = true;
-            line->note = CleanedText().substr(0, kNoteLength);
-        }
-    }
+    if (entry.empty())
+        sale.SetLineNote(sale.LineCount(), std::nullopt);
+    else if (sale.LineCount() > 0)
+        sale.SetLineNote(sale.LineCount(), CleanedText().substr(0, kNoteLength));
     ClearEntry();
     Purchase_AddProduct();
 }

@@ -34,7 +34,7 @@ bool Form_Load(const std::function<bool(std::string&)>& loadDataAndSettings, std
     Screen().SetTitle(Register_Title(gTerminalNumber, now.year, now.month, now.day));
     gReg.gLoggedOut = true;
     gReg.gClearOnKeyUp = false;
-    sale.MutableState().gQuantity = 1.0;
+    sale.TakeQuantity(1.0);
     DEA_Initialize();
     ScaleTimer_Connect();
 

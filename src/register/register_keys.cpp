@@ -70,23 +70,13 @@ int DepartmentKeyFontSize(std::size_t longest) {
 
 // After the last line was dropped or a line deleted: the newest lines stay
 // in view, an empty sale starts over, the grid and the totals follow.
-void AfterLineRemoved(SaleState& s) {
-    if (s.gTopLine > s.gItemCount) s.gTopLine = static_cast<std::int16_t>(std::max(1, s.gItemCount - 6));
-    if (s.gItemCount == 0) {
+void AfterLineRemoved(Sale& sale) {
+    if (sale.LineCount() == 0) {
         Screen().SetEnabled(kPaymentKey, false);
         Variable_StartSale();
     }
-    Receipt_Display(s);
+    sale.ShowLines();
     Totals_Update();
-}
-
-// Line `to` takes every field of line `from` except the position in a
-// fetched order, which stays with its slot.
-void MoveLine(SaleState& s, int to, int from) {
-    SaleLine& line = s.gLines[static_cast<std::size_t>(to)];
-    const std::int16_t slot = line.sourceIndex;
-    line = s.gLines[static_cast<std::size_t>(from)];
-    line.sourceIndex = slot;
 }
 
 // An approved card tender must never be taken out of the sale by removing
@@ -98,45 +88,43 @@ bool RefusedForCard(const SaleState& s) {
 }
 
 void VoidLast(Sale& sale) {
-    SaleState& s = sale.MutableState();
+    const SaleState& s = sale.State();
     if (s.gItemCount == 0 || IsFetchedOrderMode(s.gMode)) {
         Say(Message::InvalidEntry);
         return;
     }
     if (IsPurchaseMode(s.gMode) || gSettings.gVoidLastReenters != 1) {
-        --s.gItemCount;
-        AfterLineRemoved(s);
+        sale.RemoveLine(sale.LineCount());
+        AfterLineRemoved(sale);
     } else {
         // The last line is entered again as a void line at its own price.
-        const int n = s.gItemCount;
-        if (s.gLines[n].quantity <= 0) {  // already a void or return line
+        const SaleLine last = sale.Line(sale.LineCount());
+        if (last.quantity <= 0) {  // already a void or return line
             Say(Message::InvalidEntry);
             return;
         }
-        const std::string key = s.gCaseLetter + s.gLines[n].key;
-        s.gCaseLetter.clear();
-        const std::optional<ProductMatch> found = Product_Find(key);
+        const std::optional<ProductMatch> found = Product_Find(sale.UseCaseLetter(last.key));
         if (!found) {
             Say(Message::NotFound);
             return;
         }
-        s.gQuantity = s.gLines[n].quantity;
-        s.gVoidMode = true;
+        sale.VoidNext(last.quantity);
         gData.gManualPrice = true;
-        gData.gManualPriceValue = s.gLines[n].unitPrice;
-        Screen().SetText(kEntryBox, s.gLines[n].unitPrice.TextDisplay());
+        gData.gManualPriceValue = last.unitPrice;
+        Screen().SetText(kEntryBox, last.unitPrice.TextDisplay());
         // A void line added voids its kit's components too.
         Line_Add(sale, *found,
                  Line_PendingRequest(s, gData, s.gLineKind == "P" ? LineKind::Product : LineKind::Department));
         gData.gManualPrice = false;
-        Mode_Display(s);
+        Mode_Display(sale.MutableState());
     }
-    s.gPaymentCount = 0;
+    sale.ForgetTenders();
     Change_Display();
     Total_Activate();
 }
 
-void Void(SaleState& s) {
+void Void(Sale& sale) {
+    const SaleState& s = sale.State();
     if (IsFetchedOrderMode(s.gMode)) return;
     if (!s.gServerDocNumber.empty()) {
         // Part of the document is on the back office already, its lines
@@ -147,16 +135,12 @@ void Void(SaleState& s) {
     }
     if (!IsPurchaseMode(s.gMode) && gSettings.gVoidLastReenters == 1) {
         // Void mode: the next product entered becomes a void line.
-        if (s.gVoidMode) {
-            s.gVoidMode = false;
-            Say(Message::VoidModeCancelled);
-        } else if (s.gItemCount > 0) {
-            s.gVoidMode = true;
-            Say(Message::VoidMode);
-        } else {
-            Say(Message::InvalidEntry);
+        switch (sale.ToggleVoidMode()) {
+        case Sale::VoidModeChange::Cancelled: Say(Message::VoidModeCancelled); break;
+        case Sale::VoidModeChange::Started: Say(Message::VoidMode); break;
+        case Sale::VoidModeChange::Refused: Say(Message::InvalidEntry); break;
         }
-        Mode_Display(s);
+        Mode_Display(sale.MutableState());
         return;
     }
     const std::string entry = Entry();
@@ -173,9 +157,8 @@ void Void(SaleState& s) {
         Say(Message::InvalidEntry);
         return;
     }
-    for (int i = static_cast<int>(number); i < s.gItemCount; ++i) MoveLine(s, i, i + 1);
-    --s.gItemCount;
-    AfterLineRemoved(s);
+    sale.RemoveLine(static_cast<int>(number));
+    AfterLineRemoved(sale);
 }
 
 // The Clock key's own refusals (the message table has no text for them).
@@ -220,7 +203,7 @@ void ClockInOut(Sale& sale) {
             5);
 }
 
-void Salesperson(SaleState& s) {
+void Salesperson(Sale& sale) {
     const std::string entry = Entry();
     if (entry.empty()) {
         Say(Message::InvalidEntry);
@@ -231,7 +214,7 @@ void Salesperson(SaleState& s) {
         Say(Message::NotFound);
         return;
     }
-    s.gSalesmanIndex = *found;
+    sale.TakeSalesperson(*found);
     CIATime(Msg(Message::Salesman) + " " + gData.SalesmanTable[static_cast<std::size_t>(*found)].SalesmanName, 5);
 }
 
@@ -260,7 +243,8 @@ void Block() {
     EntryFocus();
 }
 
-void Quantity(SaleState& s) {
+void Quantity(Sale& sale) {
+    const SaleState& s = sale.State();
     if (gReg.gPromptLineActive) {
         PromptInCIA_Cancel();
         return;
@@ -280,14 +264,11 @@ void Quantity(SaleState& s) {
             Say(Message::InvalidEntry);
         } else if (line >= 1 && line <= s.gItemCount) {
             // In the fetched-order modes the quantity counts what was scanned so far.
-            if (IsFetchedOrderMode(s.gMode))
-                s.gLines[line].quantity += q;
-            else
-                s.gLines[line].quantity = q;
+            sale.SetLineQuantity(line, IsFetchedOrderMode(s.gMode) ? sale.Line(line).quantity + q : q);
             Totals_Update();
-            Receipt_Display(s);
+            sale.ShowLines();
         } else {
-            s.gQuantity = q;
+            sale.TakeQuantity(q);
             CIATime(Msg(Message::Quantity) + " " + entry, 5);
         }
     }
@@ -560,9 +541,9 @@ bool PaymentPage_Open() {
 }
 
 bool PaymentPage_Open(Sale& current) {
-    SaleState& sale = current.MutableState();
+    const SaleState& sale = current.State();
     if (sale.gStockCount) return false;
-    sale.gSelectedLine = 0;
+    current.Unselect();
     MessageLine_Clear();
     Totals_Update();
     if (sale.gTotal < Money() && !sale.gReturnMode && !sale.gExchangeStarted) {
@@ -573,7 +554,7 @@ bool PaymentPage_Open(Sale& current) {
     gReg.gKeyPage = KeyPage::Payment;
     Summary_Show(sale);
     PaymentButtons_Show();
-    sale.gBalanceDue = sale.gTotal;
+    // The tender rows show the balance due worked out from the total.
     Payment_Display();
     Change_Display();
     ScreenModel& s = Screen();
@@ -626,7 +607,7 @@ void BOp_Click(int index) {
 }
 
 void BOp_Click(Sale& sale, int index) {
-    SaleState& s = sale.MutableState();
+    const SaleState& s = sale.State();
     if (s.gStockCount) return;
     if ((index == 1 || index == 2) && RefusedForCard(s)) {
         DEA_Reset();
@@ -635,9 +616,9 @@ void BOp_Click(Sale& sale, int index) {
     if ((index == 1 || index == 2 || index == 8) && gReg.gKeyPage == KeyPage::Payment) Department_SetDefaultKey();
     switch (index) {
     case 1: VoidLast(sale); break;
-    case 2: Void(s); break;
+    case 2: Void(sale); break;
     case 3: ClockInOut(sale); break;
-    case 4: Salesperson(s); break;
+    case 4: Salesperson(sale); break;
     case 5: Aux_Client(); return;
     case 6: Client(sale); break;
     case 7: Aux_Product(); return;
@@ -645,7 +626,7 @@ void BOp_Click(Sale& sale, int index) {
         if (Entry().empty())
             Say(Message::InvalidEntry);
         else
-            Product_EnterCode(sale.MutableState(), Entry());
+            Product_EnterCode(sale, Entry());
         break;
     default: return;
     }
@@ -674,8 +655,8 @@ void Button_Click(const ControlId& id) {
     case Control::BOp: BOp_Click(sale, i); break;
     case Control::BReg: BReg_Click(sale, i); break;
     case Control::mTotalRegister: mTotalRegister_Click(); break;
-    case Control::RT_Down: RT_Down_Click(sale.MutableState()); break;
-    case Control::Rt_Up: Rt_Up_Click(sale.MutableState()); break;
+    case Control::RT_Down: sale.ScrollLines(1); break;
+    case Control::Rt_Up: sale.ScrollLines(-1); break;
     case Control::mNumeric: mNumeric_Click(i); break;
     default: break;
     }
@@ -690,7 +671,7 @@ void BReg_Click(Sale& sale, int index) {
     switch (index) {
     case 1: Block(); break;
     case 2: DEA_Reset(); break;
-    case 3: Quantity(sale.MutableState()); break;
+    case 3: Quantity(sale); break;
     case 4: Enter(sale); break;
     default: break;
     }
@@ -710,7 +691,7 @@ void BarCode_Change(Sale& sale) {
     }
     std::string text = Screen().Text(kEntryBox);
     if (!text.empty() && text[0] != '%') {
-        Product_EnterCode(sale.MutableState(), text);
+        Product_EnterCode(sale, text);
     } else if (!text.empty() && gSettings.gCardEnabled && sale.LineCount() > 0 && !sale.State().gTotal.IsZero()) {
         // A card swipe. The track data never stays on the screen.
         Screen().SetText(kEntryBox, "");

@@ -13,7 +13,7 @@ namespace tarvo {
 void RegisterSaleObserver::Sale_LineAdded(const SaleLine& line) {
     if (!gSettings.gOnlineStockCheck) return;
     // The price change of the prompt line works on the product checked last.
-    CurrentSale().MutableState().gOnlineProduct = line.product;
+    CurrentSale().TakeOnlineProduct(line.product);
     Online().Online_Product_CheckStock(line.product);
 }
 

@@ -95,8 +95,7 @@ void File_Read(Sale& sale) {
         if (!found || found->recNo <= 0) continue;
         const LineOutcome added = sale.Add(*found, Line_PendingRequest(sale.State(), gData, LineKind::Product));
         // Only a line that was really added takes the file's quantity.
-        if (added.Added())
-            sale.MutableState().gLines[static_cast<std::size_t>(added.line)].quantity = static_cast<double>(*q);
+        if (added.Added()) sale.SetLineQuantity(added.line, static_cast<double>(*q));
     }
     readable = readable && file.Error() == 0;
     file.Close();
@@ -106,7 +105,7 @@ void File_Read(Sale& sale) {
     }
     // Lines added before a read error stay in the sale and count.
     Totals_Update();
-    Receipt_Display(sale.MutableState());
+    sale.ShowLines();
     if (readable)
         Screen().SetText(kMessageLine, "");
     else

@@ -177,19 +177,9 @@ void CancelSale(const Sale& sale) {
 // Key 15: exchange mode on or off, also mid sale.
 void ExchangeMode(Sale& sale) {
     if (ManagerAllows(gSettings.gSystemOption510, 3)) {
-        SaleState& s = sale.MutableState();
-        s.gReturnMode = false;
-        Message message = Message::None;
-        if (s.gExchangeMode) {
-            s.gExchangeMode = false;
-            message = Message::ExchangeModeDisabled;
-        } else {
-            s.gExchangeMode = true;
-            s.gExchangeStarted = true;
-            message = Message::ExchangeMode;
-        }
+        const bool on = sale.ToggleExchangeMode();
         Department_SetDefaultKey();
-        Say(message);
+        Say(on ? Message::ExchangeMode : Message::ExchangeModeDisabled);
     }
     Mode_Display();
 }
@@ -198,11 +188,9 @@ void ExchangeMode(Sale& sale) {
 void ReturnMode(Sale& sale) {
     if (RefusedMidSale(sale)) return;
     if (ManagerAllows(gSettings.gSystemOption510, 3)) {
-        SaleState& s = sale.MutableState();
-        s.gExchangeMode = false;
-        const bool wasReturn = s.gReturnMode;
+        const bool wasReturn = sale.State().gReturnMode;
         Sale_Start();
-        s.gReturnMode = !wasReturn;
+        sale.SetReturnMode(!wasReturn);
         Department_SetDefaultKey();
         Say(wasReturn ? Message::ReturnModeDisabled : Message::ReturnMode);
     }

@@ -114,8 +114,8 @@ PrintStatus Total_Print(RegisterMode mode, std::int32_t recNo, const SaleSaveRes
     return status;
 }
 
-// The sale or document `s` of `mode` is saved: what its result asks for.
-void Total_Finish(SaleState& s, RegisterMode mode, const SaleSaveResult& r) {
+// The sale or document of `mode` is saved: what its result asks for.
+void Total_Finish(Sale& sale, RegisterMode mode, const SaleSaveResult& r) {
     gSaleSave.gSaleFinished = true;
     // The receipt prints the invoice just saved; a document left its record.
     if (r.recordNo != 0) gSaleSave.gPrintRecordNo = r.recordNo;
@@ -129,17 +129,18 @@ void Total_Finish(SaleState& s, RegisterMode mode, const SaleSaveResult& r) {
     Reg().timers->Start(TimerId::EndSale, delay);
 
     if (gSettings.gSendAfterSale) {
-        s.gSendPending = false;
+        sale.SendStarted();
         // New masters restart the program once this sale's pause is over.
-        Communicate({CommMode::Full, true}, [&s](const CommOutcome& done) {
-            if (done.mastersChanged) Restart_WhenNoSale(s);
+        Communicate({CommMode::Full, true}, [&sale](const CommOutcome& done) {
+            if (done.mastersChanged) Restart_WhenNoSale(sale.State());
         });
     }
 }
 
 // The sale itself (not a document): the balance paid when the store asks
 // for it, the records written, a training sale's counts put back.
-void Total_SaveSale(SaleState& s, RegisterMode mode, const std::string& messageBefore) {
+void Total_SaveSale(Sale& sale, RegisterMode mode, const std::string& messageBefore) {
+    const SaleState& s = sale.State();
     Invoice_Status();
     if (s.gInvoiceStatus != "4" && gSettings.gPayBalanceOnTotal) {
         BPayment_Click();
@@ -155,13 +156,13 @@ void Total_SaveSale(SaleState& s, RegisterMode mode, const std::string& messageB
     }
     // The counts go back before anything can hold the register up.
     if (training && !Headers_Restore()) r.message = kTrainingRestoreFailed;
-    Total_Finish(s, mode, r);
+    Total_Finish(sale, mode, r);
 }
 
 }  // namespace
 
 void mTotalRegister_Click(Sale& sale) {
-    SaleState& s = sale.MutableState();
+    const SaleState& s = sale.State();
     if (s.gStockCount) return;
     if (gSaleSave.gSaleFinished) return;  // saved already; the next sale has not started
     if (gSaleSave.gTotalWaiting) return;  // the document is on its way
@@ -195,13 +196,13 @@ void mTotalRegister_Click(Sale& sale) {
     if (SentDocument(mode)) {
         // The keys stay locked until the back office has answered.
         gSaleSave.gTotalWaiting = true;
-        Online().Document_Send(mode, [&s, mode, messageBefore](bool sent) {
+        Online().Document_Send(mode, [&sale, mode, messageBefore](bool sent) {
             gSaleSave.gTotalWaiting = false;
             if (!sent) {
                 Total_Refused(messageBefore);
                 return;
             }
-            Total_Finish(s, mode, Sale_Outcome(true));
+            Total_Finish(sale, mode, Sale_Outcome(true));
         });
         return;
     }
@@ -210,10 +211,10 @@ void mTotalRegister_Click(Sale& sale) {
             Total_Refused(messageBefore);
             return;
         }
-        Total_Finish(s, mode, Sale_Outcome(true));
+        Total_Finish(sale, mode, Sale_Outcome(true));
         return;
     }
-    Total_SaveSale(s, mode, messageBefore);
+    Total_SaveSale(sale, mode, messageBefore);
 }
 
 void mTotalRegister_Click() {

@@ -74,6 +74,62 @@ public:
     LineOutcome AddWeighed(double weight);
 
     // ---- lines changed after they were added (sale/sale_lines.cpp) ----
+    // Line n (1..LineCount()) taken out: the lines after it move up one, each
+    // keeping the place in a fetched order its slot had, and the newest lines
+    // stay in view. False, nothing changed, outside 1..LineCount().
+    bool RemoveLine(int n);
+    // The line just added taken back and its slot emptied (a purchase line
+    // whose cost was not given). False when the sale has no line.
+    bool DropNewestLine();
+    // Line n's quantity becomes `quantity`. False outside 1..LineCount().
+    bool SetLineQuantity(int n, double quantity);
+    // Line n's note, shown and printed under it; none takes the note away.
+    // False outside 1..LineCount().
+    bool SetLineNote(int n, std::optional<std::string> note);
+    // The newest line's unit price (a purchase's cost) and list price (its
+    // selling price), each when given. False when the sale has no line.
+    bool PriceNewestLine(std::optional<Money> unitPrice, std::optional<Money> listPrice);
+
+    // The receipt grid shows the lines from the top line on; no line stays
+    // selected.
+    void ShowLines();
+    // The grid one line further down (step > 0) or up (step < 0) when there
+    // is one; the selection goes either way.
+    void ScrollLines(int step);
+    // No line selected.
+    void Unselect();
+
+    // The cashier's entry for the next line: the quantity it takes.
+    void TakeQuantity(double quantity);
+    // `code` with the pending case letter in front; the letter is used up.
+    std::string UseCaseLetter(const std::string& code);
+    // A department key pressed: the kind of the line it adds ("P" a product,
+    // "D" the department at a typed price), which Void Last enters again.
+    void DepartmentKeyPressed(const std::string& kind);
+    // The price typed before a department key, for the line it adds.
+    void TakeDepartmentPrice(std::string price);
+    // A look-up found nothing: the price or stock check it was for ends.
+    void LookupFailed();
+    // The next line entered voids `quantity` of a product at its own price.
+    void VoidNext(double quantity);
+    // The Void key in void mode: the mode off when on, else on when the sale
+    // has lines; Refused leaves it off.
+    enum class VoidModeChange { Cancelled, Started, Refused };
+    VoidModeChange ToggleVoidMode();
+    // Exchange mode on or off (return mode off either way); true when on.
+    // Turned on, the sale counts as an exchange until it ends.
+    bool ToggleExchangeMode();
+    // Return mode on or off; exchange mode is off either way.
+    void SetReturnMode(bool on);
+    // The salesperson (row of the salesperson table) the sale is credited to.
+    void TakeSalesperson(std::int32_t index);
+    // The product the online stock check looked at last: the prompt line's
+    // price change works on it.
+    void TakeOnlineProduct(std::string product);
+    // The tenders entered so far count no more: the lines under them changed.
+    void ForgetTenders();
+    // The scheduled send that fell due during the sale is under way.
+    void SendStarted();
 
     // ---- the Sales page, the modes and the start (sale/sale_page.cpp) ----
 

@@ -3,14 +3,8 @@
 
 #include <array>
 
-#include "config/settings.h"
-#include "data/data_state.h"
-#include "data/lookups.h"
-#include "data/sale_state.h"
-#include "kernel/line_request.h"
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
-#include "screen/messages.h"
 
 namespace tarvo {
 
@@ -45,27 +39,6 @@ const std::string& KeypadText(int n) {
 void mNumeric_Click(int n) {
     if (n < 1 || n > 12) return;
     DEA_AddNumber(KeypadText(n));
-}
-
-void Product_EnterCode(SaleState& sale, const std::string& code) {
-    // A bar code may carry its price.
-    const ProductCode scanned = Product_SplitPriceCode(sale.gCaseLetter + code);
-    sale.gCaseLetter.clear();
-    const std::optional<ProductMatch> found = Product_Find(scanned.key);
-    if (scanned.price) {
-        gData.gManualPrice = found.has_value();
-        gData.gManualPriceValue = found ? *scanned.price : Money();
-    }
-    if (found) {
-        SaleEngine().Add(*found, Line_PendingRequest(sale, gData, LineKind::Product));
-        return;
-    }
-    CIATime(Msg(Message::NotFound), 5);
-    sale.gPriceSearch = false;
-    sale.gStockSearch = false;
-    gReg.gTimedMessage = Msg(Message::NotFound);
-    MessageWithTimerToEnd_Show();
-    Program().PlaySoundFile(1);
 }
 
 }  // namespace tarvo

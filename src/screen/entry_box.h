@@ -23,9 +23,4 @@ void DEA_AddNumber(const std::string& text);
 const std::string& KeypadText(int n);
 void mNumeric_Click(int n);
 
-// The entry box's text taken as a product code (with the case letter of
-// `sale` in front): the product is added to `sale`, or "Not Found" is reported on the message
-// line, in the timed panel and with the alert sound.
-void Product_EnterCode(SaleState& sale, const std::string& code);
-
 }  // namespace tarvo

@@ -112,7 +112,7 @@ protected:
 
     void Scan(const std::string& code, double quantity = 1) {
         TestSale().gQuantity = quantity;
-        Product_EnterCode(TestSale(), code);
+        Product_EnterCode(CurrentSale(), code);
     }
 
     std::vector<Line> Lines() const {

@@ -1,0 +1,133 @@
+// The sale's lines changed after they were added, and the cashier's pending
+// entry for the next line (quantity, case letter, department key, the void,
+// return and exchange modes).
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+#include "sale/sale.h"
+#include "screen/receipt_grid.h"
+
+namespace tarvo {
+
+namespace {
+
+// Line n of `s` when it is in use, else none.
+SaleLine* LineInUse(SaleState& s, int n) {
+    if (n < 1 || n > s.gItemCount || n > kMaxSaleLines) return nullptr;
+    return &s.gLines[static_cast<std::size_t>(n)];
+}
+
+}  // namespace
+
+bool Sale::RemoveLine(int n) {
+    SaleState& s = state_;
+    if (!LineInUse(s, n)) return false;
+    for (int i = n; i < s.gItemCount; ++i) {
+        // Every field moves up but the position in a fetched order, which
+        // stays with its slot.
+        SaleLine& line = s.gLines[static_cast<std::size_t>(i)];
+        const std::int16_t slot = line.sourceIndex;
+        line = s.gLines[static_cast<std::size_t>(i + 1)];
+        line.sourceIndex = slot;
+    }
+    --s.gItemCount;
+    if (s.gTopLine > s.gItemCount) s.gTopLine = static_cast<std::int16_t>(std::max(1, s.gItemCount - 6));
+    return true;
+}
+
+bool Sale::DropNewestLine() {
+    SaleLine* line = LineInUse(state_, state_.gItemCount);
+    if (!line) return false;
+    *line = SaleLine{};
+    --state_.gItemCount;
+    return true;
+}
+
+bool Sale::SetLineQuantity(int n, double quantity) {
+    SaleLine* line = LineInUse(state_, n);
+    if (!line) return false;
+    line->quantity = quantity;
+    return true;
+}
+
+bool Sale::SetLineNote(int n, std::optional<std::string> note) {
+    SaleLine* line = LineInUse(state_, n);
+    if (!line) return false;
+    line->hasNote = note.has_value();
+    line->note = note ? std::move(*note) : std::string();
+    return true;
+}
+
+bool Sale::PriceNewestLine(std::optional<Money> unitPrice, std::optional<Money> listPrice) {
+    SaleLine* line = LineInUse(state_, state_.gItemCount);
+    if (!line) return false;
+    if (unitPrice) line->unitPrice = *unitPrice;
+    if (listPrice) line->listPrice = *listPrice;
+    return true;
+}
+
+void Sale::ShowLines() { Receipt_Display(state_); }
+
+void Sale::ScrollLines(int step) {
+    if (step > 0)
+        RT_Down_Click(state_);
+    else if (step < 0)
+        Rt_Up_Click(state_);
+}
+
+void Sale::Unselect() { state_.gSelectedLine = 0; }
+
+void Sale::TakeQuantity(double quantity) { state_.gQuantity = quantity; }
+
+std::string Sale::UseCaseLetter(const std::string& code) {
+    std::string keyed = state_.gCaseLetter + code;
+    state_.gCaseLetter.clear();
+    return keyed;
+}
+
+void Sale::DepartmentKeyPressed(const std::string& kind) { state_.gLineKind = kind; }
+
+void Sale::TakeDepartmentPrice(std::string price) { state_.gDepartmentPrice = std::move(price); }
+
+void Sale::LookupFailed() {
+    state_.gPriceSearch = false;
+    state_.gStockSearch = false;
+}
+
+void Sale::VoidNext(double quantity) {
+    state_.gQuantity = quantity;
+    state_.gVoidMode = true;
+}
+
+Sale::VoidModeChange Sale::ToggleVoidMode() {
+    if (state_.gVoidMode) {
+        state_.gVoidMode = false;
+        return VoidModeChange::Cancelled;
+    }
+    if (state_.gItemCount < 1) return VoidModeChange::Refused;
+    state_.gVoidMode = true;
+    return VoidModeChange::Started;
+}
+
+bool Sale::ToggleExchangeMode() {
+    state_.gReturnMode = false;
+    state_.gExchangeMode = !state_.gExchangeMode;
+    if (state_.gExchangeMode) state_.gExchangeStarted = true;
+    return state_.gExchangeMode;
+}
+
+void Sale::SetReturnMode(bool on) {
+    state_.gExchangeMode = false;
+    state_.gReturnMode = on;
+}
+
+void Sale::TakeSalesperson(std::int32_t index) { state_.gSalesmanIndex = index; }
+
+void Sale::TakeOnlineProduct(std::string product) { state_.gOnlineProduct = std::move(product); }
+
+void Sale::ForgetTenders() { state_.gPaymentCount = 0; }
+
+void Sale::SendStarted() { state_.gSendPending = false; }
+
+}  // namespace tarvo
