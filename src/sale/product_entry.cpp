@@ -584,19 +584,17 @@ void Department_ClearButtons() {
 
 void Scale_Timer_Timer() {
     Reg().timers->Stop(TimerId::Scale);
-    SaleState& s = CurrentSale().MutableState();
-    if (s.gScaleProductRecNo == 0) return;
-    if (s.gScaleRequestCount < s.gItemCount) {
+    switch (CurrentSale().EndScaleWait()) {
+    case Sale::ScaleWait::NonePending: return;
+    case Sale::ScaleWait::LineAdded:
         // A line was added while waiting: stop listening to the scale.
         Devices().Scale_Close();
         return;
+    case Sale::ScaleWait::TimedOut:
+        Devices().Scale_Close();
+        SayWithPanel(Message::ErrorNoResponseFromScale);
+        return;
     }
-    s.gScaleProductRecNo = 0;
-    s.gScaleRequestCount = -1;
-    s.gScaleLineKind.clear();
-    if (s.gQuantity == 0) s.gQuantity = 1;  // the request had set it aside for the weight
-    Devices().Scale_Close();
-    SayWithPanel(Message::ErrorNoResponseFromScale);
 }
 
 void ScaleTimer_Connect() { Reg().timers->SetHandler(TimerId::Scale, Scale_Timer_Timer); }
