@@ -140,8 +140,7 @@ void Sale_Start(Sale& sale) {
     gReg.gPromptLineActive = false;
     Variable_StartSale(sale);
 
-    // The case letter, the document, the modifiers: nothing of the sale
-    // before is left (none of it is read until the default client below).
+    // Nothing of the sale before carries into this one.
     sale.StartAfresh(gReg.gBusinessDate);
     gReg.gLoggedOut = false;
     s.SetVisible(Id(Control::Rt_Total), true);
@@ -169,8 +168,6 @@ void Sale_Start(Sale& sale) {
     s.SetFocus(kEntryBox);
     Total_Activate();
 
-    // The entry form's page and the salesperson go with the lines (nothing
-    // since the mode box has read them).
     sale.ClearLinesAndTenders();
     TenderRows_Clear();
     Totals_Update();
