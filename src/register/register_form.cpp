@@ -51,7 +51,7 @@ bool Form_Load(const std::function<bool(std::string&)>& loadDataAndSettings, std
     Variables_Set();
     Receipt_Show(sale.State());
     Communication_Configure();
-    Register_Reset(sale.MutableState());
+    Register_Reset(sale);
     DEA_Reset();
     return true;
 }

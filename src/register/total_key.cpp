@@ -289,7 +289,7 @@ void SaleEnd_Continue(Sale& sale) {
     } else if (gSettings.gLogoutAfterSale) {
         Logout();
     } else {
-        Sale_Start(sale.MutableState());
+        Sale_Start(sale);
     }
 }
 

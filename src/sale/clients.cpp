@@ -32,77 +32,56 @@ namespace {
 
 std::string RTrim(std::string_view s) { return std::string(TrimRightView(s)); }
 
-// The discount on every line already in the sale; false (lines unchanged)
-// when an amount leaves the currency range.
-bool LineDiscount_Apply(SaleState& s, double discount) {
-    const int count = s.gItemCount;
-    // What the lines were, to take the change back when it does not fit.
-    const auto first = s.gLines.begin() + 1;
-    const std::vector<SaleLine> before(first, first + std::clamp(count, 0, kMaxSaleLines));
-    auto restore = [&] {
-        CIATime(Msg(Message::InvalidEntry), 5);
-        std::copy(before.begin(), before.end(), first);
-    };
-    for (int k = 1; k <= count; ++k) {
-        SaleLine& line = s.gLines[static_cast<std::size_t>(k)];
-        const std::string oldPrice = "$" + line.unitPrice.TextDisplay();
-        const std::optional<Money> price = Money::FromDouble(line.unitPrice.ToDouble() * (100 - discount) / 100);
-        if (!price) {
-            restore();
-            return false;
-        }
-        line.unitPrice = CentRound(*price);
-        const double units = line.priceUnits == 0 ? 1 : line.priceUnits;
-        const std::optional<Money> extension = Money::FromDouble(line.unitPrice.ToDouble() * line.quantity / units);
-        if (!extension) {
-            restore();
-            return false;
-        }
-        line.extension = CentRound(*extension);
-        line.note = Msg(Message::DsctPercent) + " " + Num_Text(discount) + " (" + oldPrice + ")";
-        line.hasNote = true;
-    }
-    Receipt_Display(s);
-    if (!Totals_Update()) {
-        // The totals are left as they were; the lines go back too.
-        restore();
-        Receipt_Display(s);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
-void Client_GetInformation() { Client_GetInformation(CurrentSale().MutableState()); }
-
-void Client_GetInformation(SaleState& s) {
+Sale::Client Client_Read() {
     gData.gClientRec = gData.gClientRecNo > 0 ? gData.clients.Read(gData.gClientRecNo) : std::string();
     const std::string_view r = gData.gClientRec;
-    s.gClientCode = Trim(Mid(r, 1, 8));
-    s.gClientNumber = Trim(Mid(r, 12, 8));
-    s.gClientName = RTrim(Mid(r, 20, 30));
-    s.gClientAddress = RTrim(Mid(r, 50, 30)) + " " + RTrim(Mid(r, 80, 30)) + " " + RTrim(Mid(r, 110, 30));
-    s.gClientPhone = RTrim(Mid(r, 140, 20));
-    s.gClientExtra = Trim(Mid(r, 190, 15));
-    s.gClientDiscount = Num_Val(Mid(r, 205, 5));
+    Sale::Client c;
+    c.code = Trim(Mid(r, 1, 8));
+    c.number = Trim(Mid(r, 12, 8));
+    c.name = RTrim(Mid(r, 20, 30));
+    c.address = RTrim(Mid(r, 50, 30)) + " " + RTrim(Mid(r, 80, 30)) + " " + RTrim(Mid(r, 110, 30));
+    c.phone = RTrim(Mid(r, 140, 20));
+    c.extra = Trim(Mid(r, 190, 15));
+    c.discount = Num_Val(Mid(r, 205, 5));
     const std::string_view level = Mid(r, 210, 1);
-    s.gClientPriceLevel = (level.size() == 1 && level[0] >= '1' && level[0] <= '5')
-                              ? static_cast<std::int16_t>(level[0] - '0')
-                              : std::int16_t{1};
-    s.gClientAccountType = Trim(Mid(r, 11, 1));
+    c.priceLevel = (level.size() == 1 && level[0] >= '1' && level[0] <= '5') ? static_cast<std::int16_t>(level[0] - '0')
+                                                                             : std::int16_t{1};
+    c.accountType = Trim(Mid(r, 11, 1));
+    return c;
 }
 
-void Client_GetInformationNew(SaleState& s) {
+void Client_GetInformation() { Client_GetInformation(CurrentSale()); }
+
+void Client_GetInformation(Sale& sale) { sale.TakeClient(Client_Read()); }
+
+void Client_GetInformation(SaleState& s) {
+    const Sale::Client c = Client_Read();
+    s.gClientCode = c.code;
+    s.gClientNumber = c.number;
+    s.gClientName = c.name;
+    s.gClientAddress = c.address;
+    s.gClientPhone = c.phone;
+    s.gClientExtra = c.extra;
+    s.gClientDiscount = c.discount;
+    s.gClientPriceLevel = c.priceLevel;
+    s.gClientAccountType = c.accountType;
+}
+
+void Client_GetInformationNew(Sale& sale) {
     const std::string r = gData.gNewClientRecNo > 0 ? gData.newFile.Read(gData.gNewClientRecNo) : std::string();
-    s.gClientCode = Trim(s.gSaleClientId);
-    s.gClientNumber = Trim(Mid(r, 3, 8));
-    s.gClientName = Trim(Mid(r, 11, 45));
-    s.gClientAddress = Trim(Mid(r, 56, 90));
-    s.gClientPhone = RTrim(Mid(r, 188, 30));
-    s.gClientExtra.clear();
-    s.gClientDiscount = 0;
-    s.gClientPriceLevel = 1;
+    Sale::Client c;
+    c.code = Trim(sale.State().gSaleClientId);
+    c.number = Trim(Mid(r, 3, 8));
+    c.name = Trim(Mid(r, 11, 45));
+    c.address = Trim(Mid(r, 56, 90));
+    c.phone = RTrim(Mid(r, 188, 30));
+    c.discount = 0;
+    c.priceLevel = 1;
+    // A client entered here has no account type: the sale keeps its own.
+    c.accountType = sale.State().gClientAccountType;
+    sale.TakeClient(c);
 }
 
 void Client_Process() {
@@ -111,19 +90,19 @@ void Client_Process() {
 }
 
 void Client_Process(Sale& sale) {
-    SaleState& s = sale.MutableState();
     if (gData.gClientRecNo != 0) {
-        Client_GetInformation(s);
+        Client_GetInformation(sale);
     } else {
         Open_FileNewClient();
-        Client_GetInformationNew(s);
+        Client_GetInformationNew(sale);
     }
+    const SaleState& s = sale.State();
     Client_ShowInformation(s);
     CIATime(Msg(Message::Client) + " " + s.gClientName, 5);
     const double discount = s.gClientDiscount;
     if (discount > 0 && discount <= 100) {
         if (gSettings.gClientDiscountAllLines) {
-            if (LineDiscount_Apply(s, discount)) CIATime(Msg(Message::DiscountPercent) + Num_TextDisplay(discount), 5);
+            if (sale.DiscountEveryLine(discount)) CIATime(Msg(Message::DiscountPercent) + Num_TextDisplay(discount), 5);
         } else {
             Screen().SetText(kEntryBox, Num_TextDisplay(discount));
             Sales_Process(16);

@@ -7,14 +7,18 @@
 
 namespace tarvo {
 
-// Record gData.gClientRecNo of the client file into gData.gClientRec and the
-// client fields of `sale`. Price level 1 unless column 210 holds 1 to 5.
-void Client_GetInformation(SaleState& sale);
-void Client_GetInformation();  // the register's sale (CurrentSale())
+// Record gData.gClientRecNo of the client file read into gData.gClientRec,
+// and the client it describes. Price level 1 unless column 210 holds 1 to 5.
+Sale::Client Client_Read();
+
+// Client_Read() into the client fields of `sale`.
+void Client_GetInformation(Sale& sale);
+void Client_GetInformation(SaleState& sale);  // for code that holds the fields
+void Client_GetInformation();                 // the register's sale (CurrentSale())
 
 // Record gData.gNewClientRecNo of the new-client file (opened by the caller)
 // into the client fields of `sale`: price level 1, no discount.
-void Client_GetInformationNew(SaleState& sale);
+void Client_GetInformationNew(Sale& sale);
 
 // Attaches the client found (gData.gClientRecNo, else gNewClientRecNo) to
 // `sale`: the client panel, "Client <name>" on the message line, then a

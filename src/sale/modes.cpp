@@ -81,102 +81,138 @@ void SizeModeBox(std::size_t length) {
         Screen().SetFontSize(kModeBox, 10);
 }
 
-void PurchaseEntry(SaleState& s, bool purchaseOrder) {
+void PurchaseEntry(Sale& sale, bool purchaseOrder) {
     DEA_Reset();
-    if (MidSale(s)) return;
+    if (MidSale(sale.State())) return;
     if (gData.gVendorCount == 0) {
         Say(Message::NoVendorInformationAvailable);
     } else {
-        s.gPurchaseIsOrder = purchaseOrder;
-        s.gMode = RegisterMode::Purchase;
+        sale.EnterPurchase(purchaseOrder);
         Inventory().Purchase_Start();
     }
-    Mode_Display(s);
+    Mode_Display(sale);
 }
 
-void StockAdjustment(SaleState& s, std::int16_t direction) {
+void StockAdjustment(Sale& sale, std::int16_t direction) {
     DEA_Reset();
-    if (MidSale(s)) return;
-    if (s.gMode == RegisterMode::Adjustment) {
+    if (MidSale(sale.State())) return;
+    if (sale.State().gMode == RegisterMode::Adjustment) {
         Inventory().Adjustment_Cancel();
     } else {
-        s.gAdjustmentDirection = direction;
+        sale.ChooseAdjustment(direction);
         Inventory().Adjustment_Prepare();
     }
-    Mode_Display(s);
+    Mode_Display(sale);
 }
 
-void Order(SaleState& s, const char* kind) {
+void Order(Sale& sale, const char* kind) {
     DEA_Reset();
     if (gData.gClientRecNo == 0 && gData.gNewClientRecNo == 0) {
         Say(Message::MustBeginByIndicatingAClientFirst);
         return;
     }
-    if (MidSale(s)) return;
-    s.gOrderKeyBefore = SaleState::OrderKeyBefore{true, s.gTaxExempt, s.gOrderKind};
-    s.gSearchKind = EntryPage::Order;
-    Mode_Display(s);
-    s.gOrderKind = kind;
-    if (s.gOrderKind == "2") s.gTaxExempt[1] = s.gTaxExempt[2] = s.gTaxExempt[3] = true;
+    if (MidSale(sale.State())) return;
+    // The mode box reads neither the order kind nor the exemptions.
+    sale.OpenOrderPage(kind);
+    Mode_Display(sale);
     Forms().EntryForm_Show();
 }
 
-void CountStock(SaleState& s) {
-    if (MidSale(s)) return;
+void CountStock(Sale& sale) {
+    if (MidSale(sale.State())) return;
     if (!ManagerWithModeRight()) return;
-    if (s.gMode == RegisterMode::StockCount) {
-        s.gStockCount = false;
-        s.gMode = gSettings.gHomeMode;
+    if (sale.State().gMode == RegisterMode::StockCount) {
+        sale.EndStockCount(gSettings.gHomeMode);
         Physical_Hide();
         SayUntilReplaced(Message::InventoryCountDisabled);
-        Receipt_Show(s);
+        Receipt_Show(sale.State());
         Printing().Printer_Close(true);
     } else {
-        s.gMode = RegisterMode::StockCount;
-        s.gStockCount = true;
-        Physical_Activate(s);
+        sale.EnterMode(RegisterMode::StockCount);
+        sale.ShowCountPanel();
         SayUntilReplaced(Message::InventoryCountEnabled);
         Receipt_Hide();
     }
-    Mode_Display(s);
+    Mode_Display(sale);
 }
 
-void ChangePrice(SaleState& s) {
-    if (MidSale(s)) return;
+void ChangePrice(Sale& sale) {
+    if (MidSale(sale.State())) return;
     Authorization_Verify();
     if (gReg.gAuthorized) {
         if (!ManagerHasRight(kModeRight)) {
             Say(Message::ManagerNotAllowedAccess);
         } else {
-            s.gOnlineProduct.clear();
-            if (s.gMode == RegisterMode::ChangePrice) {
-                s.gMode = gSettings.gHomeMode;
+            sale.ClearOnlineProduct();
+            if (sale.State().gMode == RegisterMode::ChangePrice) {
+                sale.EndStockCount(gSettings.gHomeMode);
                 SayUntilReplaced(Message::PriceChangeDeactivated);
-                s.gStockCount = false;
                 Physical_Hide();
-                Receipt_Show(s);
+                Receipt_Show(sale.State());
             } else {
-                s.gMode = RegisterMode::ChangePrice;
+                sale.EnterMode(RegisterMode::ChangePrice);
                 SayUntilReplaced(Message::BeginByScanningInputtingProduct);
-                Mode_PriceChange_Activate(s);
+                sale.ShowPriceChangePanel();
             }
-            Mode_Display(s);
+            Mode_Display(sale);
         }
     }
     DEA_Reset();
 }
 
-void Training(SaleState& s) {
-    if (s.gMode == RegisterMode::Training) {
-        s.gMode = gSettings.gHomeMode;
-        Sale_Start(s);
+void Training(Sale& sale) {
+    if (sale.State().gMode == RegisterMode::Training) {
+        sale.EnterMode(gSettings.gHomeMode);
+        Sale_Start(sale);
         return;
     }
-    if (MidSale(s)) return;
+    if (MidSale(sale.State())) return;
     if (!ManagerWithModeRight()) return;
-    s.gMode = RegisterMode::Training;
-    Sale_Start(s);
+    sale.EnterMode(RegisterMode::Training);
+    Sale_Start(sale);
     Screen().SetText(kMessageLine, "");
+}
+
+// The row of the mode-name table the mode box shows for `s`; `named` false
+// when the mode is none of the named ones (the register mode then becomes
+// Sales).
+int ModeNameRow(const SaleState& s, bool& named) {
+    named = true;
+    switch (s.gMode) {
+    case RegisterMode::OrderEntry:
+    case RegisterMode::Purchase:
+    case RegisterMode::Adjustment:
+    case RegisterMode::StockCount:
+    case RegisterMode::Receiving:
+    case RegisterMode::Training:
+    case RegisterMode::PriceChecker:
+    case RegisterMode::ReceivePO:
+    case RegisterMode::PackOrder:
+    case RegisterMode::ChangePrice: return NameRow(s.gMode);
+    // Both purchase-order modes show one name.
+    case RegisterMode::PurchaseOrder:
+    case RegisterMode::NewPurchaseOrder: return NameRow(RegisterMode::PurchaseOrder);
+    default: break;
+    }
+    named = false;
+    if (gReg.gPromptState >= PromptState::PaidOut && gReg.gPromptState <= PromptState::ClientNumber)
+        return static_cast<int>(gReg.gPromptState);
+    // The last pending modifier wins.
+    int name = NameRow(RegisterMode::Sales);
+    if (s.gVoidMode) name = kVoidModeRow;
+    if (s.gReturnMode) name = kReturnRow;
+    if (s.gExchangeMode) name = kExchangeRow;
+    if (s.gPriceSearch) name = kPriceSearchRow;
+    if (s.gStockSearch) name = kStockSearchRow;
+    if (gData.gManualPrice) name = kManualPriceRow;
+    return name;
+}
+
+void ShowModeName(int name) {
+    const std::string text = "Mode: " + ModeName(gConstants.tables, name, TextLanguage(gSettings));
+    Screen().SetText(kModeBox, text);
+    Screen().SetVisible(kModeBox, true);
+    SizeModeBox(text.size());
 }
 
 }  // namespace
@@ -206,72 +242,41 @@ void Manager_Required() {
     if (!gReg.gAuthorized) Say(Message::ManagerAuthorizationRequired, 2);
 }
 
-void Order_PageClosed(SaleState& s, bool saved) {
-    if (s.gOrderKeyBefore.pending && !saved) {
-        s.gTaxExempt = s.gOrderKeyBefore.taxExempt;
-        s.gOrderKind = s.gOrderKeyBefore.orderKind;
-    }
-    s.gOrderKeyBefore = SaleState::OrderKeyBefore{};
-    s.gSearchKind = EntryPage::None;
-}
+void Order_PageClosed(Sale& sale, bool saved) { sale.CloseOrderPage(saved); }
 
-void Order_PageClosed(bool saved) { Order_PageClosed(CurrentSale().MutableState(), saved); }
+void Order_PageClosed(bool saved) { Order_PageClosed(CurrentSale(), saved); }
 
 void Mode_Display(SaleState& s) {
-    int name = NameRow(RegisterMode::Sales);
-    switch (s.gMode) {
-    case RegisterMode::OrderEntry:
-    case RegisterMode::Purchase:
-    case RegisterMode::Adjustment:
-    case RegisterMode::StockCount:
-    case RegisterMode::Receiving:
-    case RegisterMode::Training:
-    case RegisterMode::PriceChecker:
-    case RegisterMode::ReceivePO:
-    case RegisterMode::PackOrder:
-    case RegisterMode::ChangePrice: name = NameRow(s.gMode); break;
-    // Both purchase-order modes show one name.
-    case RegisterMode::PurchaseOrder:
-    case RegisterMode::NewPurchaseOrder: name = NameRow(RegisterMode::PurchaseOrder); break;
-    default:
-        if (gReg.gPromptState >= PromptState::PaidOut && gReg.gPromptState <= PromptState::ClientNumber) {
-            name = static_cast<int>(gReg.gPromptState);
-        } else {
-            // The last pending modifier wins.
-            if (s.gVoidMode) name = kVoidModeRow;
-            if (s.gReturnMode) name = kReturnRow;
-            if (s.gExchangeMode) name = kExchangeRow;
-            if (s.gPriceSearch) name = kPriceSearchRow;
-            if (s.gStockSearch) name = kStockSearchRow;
-            if (gData.gManualPrice) name = kManualPriceRow;
-        }
-        s.gMode = RegisterMode::Sales;
-        break;
-    }
-    const std::string text = "Mode: " + ModeName(gConstants.tables, name, TextLanguage(gSettings));
-    Screen().SetText(kModeBox, text);
-    Screen().SetVisible(kModeBox, true);
-    SizeModeBox(text.size());
+    bool named = false;
+    const int name = ModeNameRow(s, named);
+    if (!named) s.gMode = RegisterMode::Sales;
+    ShowModeName(name);
 }
 
-void Mode_Display() { Mode_Display(CurrentSale().MutableState()); }
+void Mode_Display(Sale& sale) {
+    bool named = false;
+    const int name = ModeNameRow(sale.State(), named);
+    if (!named) sale.EnterMode(RegisterMode::Sales);
+    ShowModeName(name);
+}
 
-void Mode_Process(SaleState& s, int key) {
+void Mode_Display() { Mode_Display(CurrentSale()); }
+
+void Mode_Process(Sale& sale, int key) {
     switch (key) {
     case 1:  // Sales Entry
-        if (s.gItemCount > 0 && s.gMode != RegisterMode::Training) return;
-        s.gMode = RegisterMode::Sales;
-        s.gStockCount = false;
+        if (sale.State().gItemCount > 0 && sale.State().gMode != RegisterMode::Training) return;
+        sale.EndStockCount(RegisterMode::Sales);
         Physical_Hide();
-        Receipt_Show(s);
-        Sale_Start(s);
+        Receipt_Show(sale.State());
+        Sale_Start(sale);
         Screen().SetText(kMessageLine, "");
         return;
     case 3:  // Purchase order entry
-        PurchaseEntry(s, true);
+        PurchaseEntry(sale, true);
         return;
     case 4:  // Purchase entry
-        PurchaseEntry(s, false);
+        PurchaseEntry(sale, false);
         return;
     case 5:  // New client
         DEA_Reset();
@@ -279,47 +284,47 @@ void Mode_Process(SaleState& s, int key) {
             Say(Message::BeginBySelectingAClientToDuplicate);
             return;
         }
-        if (MidSale(s)) return;
-        s.gSearchKind = EntryPage::NewClient;
-        Mode_Display(s);
+        if (MidSale(sale.State())) return;
+        sale.OpenEntryPage(EntryPage::NewClient);
+        Mode_Display(sale);
         Forms().EntryForm_Show();
         return;
     case 12:  // Set stock to zero
-        if (MidSale(s)) return;
+        if (MidSale(sale.State())) return;
         if (!ManagerWithModeRight()) return;
         Inventory().CommandFile_Create();
         return;
     case 13:  // New product
         DEA_Reset();
-        if (MidSale(s)) return;
-        s.gSearchKind = EntryPage::NewProduct;
-        Mode_Display(s);
+        if (MidSale(sale.State())) return;
+        sale.OpenEntryPage(EntryPage::NewProduct);
+        Mode_Display(sale);
         Forms().EntryForm_Show();
         return;
     case 14:  // Stock shortage
-        StockAdjustment(s, -1);
+        StockAdjustment(sale, -1);
         return;
     case 15:  // Stock overage
-        StockAdjustment(s, 1);
+        StockAdjustment(sale, 1);
         return;
-    case 16: CountStock(s); return;
-    case 17: ChangePrice(s); return;
+    case 16: CountStock(sale); return;
+    case 17: ChangePrice(sale); return;
     case 20:  // Price checker
-        if (MidSale(s)) return;
-        s.gMode = RegisterMode::PriceChecker;
-        Sale_Start(s);
+        if (MidSale(sale.State())) return;
+        sale.EnterMode(RegisterMode::PriceChecker);
+        Sale_Start(sale);
         return;
     case 21:  // Client order
-        Order(s, "1");
+        Order(sale, "1");
         return;
     case 22:  // Store order
-        Order(s, "2");
+        Order(sale, "2");
         return;
-    case 24: Training(s); return;
+    case 24: Training(sale); return;
     default: return;
     }
 }
 
-void Mode_Process(int key) { Mode_Process(CurrentSale().MutableState(), key); }
+void Mode_Process(int key) { Mode_Process(CurrentSale(), key); }
 
 }  // namespace tarvo

@@ -11,6 +11,8 @@
 
 namespace tarvo {
 
+class Sale;
+
 // The manager code in the entry box: the first manager (table order) whose
 // code equals the entry exactly gives gReg.gManagerIndex and gReg.gAuthorized.
 // An empty entry shows "Manager Authorization Required", an unknown code
@@ -26,6 +28,7 @@ void Manager_Required();
 // or one-shot modifier, and the register mode becomes Sales. The mode and
 // the modifiers are those of `sale`.
 void Mode_Display(SaleState& sale);
+void Mode_Display(Sale& sale);
 void Mode_Display();  // the register's sale (CurrentSale())
 
 // The order page of the entry form closed. Saved, the order goes on with
@@ -33,13 +36,13 @@ void Mode_Display();  // the register's sale (CurrentSale())
 // order kind go back to what they were before the key (a store order's
 // exemptions must not carry over to the next sale). Either way the entry
 // form's page is forgotten.
-void Order_PageClosed(SaleState& sale, bool saved);
+void Order_PageClosed(Sale& sale, bool saved);
 void Order_PageClosed(bool saved);  // the register's sale
 
 // Key 1-24 of the Mode page. With lines on the receipt the mode keys answer
 // "Operation Not Allowed in Mid Sale" and change nothing. The keys work on
 // `sale`, the one a key that starts a new sale starts afresh.
-void Mode_Process(SaleState& sale, int key);
+void Mode_Process(Sale& sale, int key);
 void Mode_Process(int key);  // the register's sale
 
 }  // namespace tarvo

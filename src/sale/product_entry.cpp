@@ -584,17 +584,17 @@ void Department_ClearButtons() {
 
 void Scale_Timer_Timer() {
     Reg().timers->Stop(TimerId::Scale);
-    Sale& sale = CurrentSale();
-    const SaleState& s = sale.State();
-    if (s.gScaleProductRecNo == 0) return;
-    if (s.gScaleRequestCount < s.gItemCount) {
+    switch (CurrentSale().EndScaleWait()) {
+    case Sale::ScaleWait::NonePending: return;
+    case Sale::ScaleWait::LineAdded:
         // A line was added while waiting: stop listening to the scale.
         Devices().Scale_Close();
         return;
+    case Sale::ScaleWait::TimedOut:
+        Devices().Scale_Close();
+        SayWithPanel(Message::ErrorNoResponseFromScale);
+        return;
     }
-    sale.EndScaleRequest();
-    Devices().Scale_Close();
-    SayWithPanel(Message::ErrorNoResponseFromScale);
 }
 
 void ScaleTimer_Connect() { Reg().timers->SetHandler(TimerId::Scale, Scale_Timer_Timer); }

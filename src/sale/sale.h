@@ -132,6 +132,95 @@ public:
     void SendStarted();
 
     // ---- the Sales page, the modes and the start (sale/sale_page.cpp) ----
+    // The client of the sale as the client panel shows it and the prices
+    // take it: its code, number, name, address, phone, standing, discount,
+    // price level 1-5 and account type.
+    struct Client {
+        std::string code, number, name, address, phone, extra, accountType;
+        double discount = 0;
+        std::int16_t priceLevel = 1;
+    };
+    // `client` becomes the sale's client.
+    void TakeClient(const Client& client);
+    // `client` becomes the sale's client and the one the sale is recorded for.
+    void AttachClient(const Client& client);
+    // No client: every client field back to none, price level 1.
+    void ClearClient();
+
+    // A new sale's per-sale counters: nothing paid, no tender, no change, no
+    // sale discount, no lines, the receipt from line 1, the default taxes.
+    void ResetCounters();
+    // What the sale before left behind goes for a new one: the case letter,
+    // a pending weight request, the card, the reference, the back office's
+    // and the imported document, the selection, the client's price level and
+    // the return and exchange modifiers. The order document starts from the
+    // store's defaults, delivered on `businessDate`.
+    void StartAfresh(const std::string& businessDate);
+    // Every line and tender slot emptied, the entry form's page and the
+    // salesperson forgotten.
+    void ClearLinesAndTenders();
+    // The sale holds no lines (their slots keep what they held until the
+    // next start).
+    void DropLines();
+    // The register mode becomes `mode`; the one-shot modifiers stay.
+    void EnterMode(RegisterMode mode);
+    // The stock count ends and the register mode becomes `mode`.
+    void EndStockCount(RegisterMode mode);
+    // A purchase (a purchase order when `purchaseOrder`) begins.
+    void EnterPurchase(bool purchaseOrder);
+    // The direction of the stock adjustment about to be prepared: -1
+    // shortage, +1 overage.
+    void ChooseAdjustment(std::int16_t direction);
+    // The entry form opens on the order page for an order of `kind` ("1"
+    // client, "2" store: every tax exempt). What the order kind and the
+    // exemptions were is kept for the page's close.
+    void OpenOrderPage(const std::string& kind);
+    // The order page closed: saved, the order goes on as the key set it;
+    // left without saving, the exemptions and the order kind go back to what
+    // they were before the key. The entry form's page is forgotten.
+    void CloseOrderPage(bool saved);
+    // The price search toggled (a stock search ends with it); whether it is on.
+    bool TogglePriceSearch();
+    // The stock search toggled (a price search ends with it); whether it is on.
+    bool ToggleStockSearch();
+    // The product of the online stock check and the price change forgotten.
+    void ClearOnlineProduct();
+
+    // The next case letter "a".."d" whose label (of `labels`) is set, after
+    // the current one: its index 0-3; none when the letters run out or the
+    // next label is empty, and the case letter is cleared.
+    std::optional<std::size_t> NextCaseLetter(const std::array<std::string, 4>& labels);
+    // `reference` becomes the sale's reference.
+    void TakeReference(const std::string& reference);
+    // `note` on the last line; false when the sale has no line to carry it.
+    bool NoteOnLastLine(const std::string& note);
+    // Totals `r` become the sale's: the lines' extensions, the subtotal,
+    // taxes and total, nothing due yet.
+    void TakeTotals(const SaleTotalsResult& r);
+    // Every line discounted by `discount` percent, its old price in its note;
+    // false, with "Invalid Entry", when an amount leaves the currency range
+    // or the totals refuse the change: the lines are as they were.
+    bool DiscountEveryLine(double discount);
+
+    // How a wait for the scale's weight ended when the scale did not answer.
+    enum class ScaleWait { NonePending, LineAdded, TimedOut };
+    // The scale did not answer: no request pending, a line added since the
+    // request (the request stays), or the request ended and the quantity
+    // set aside for the weight back to 1.
+    ScaleWait EndScaleWait();
+
+    // The view of the sale. These draw the receipt grid and the count
+    // panels, which keep their scroll position, selection and stock-count
+    // flag in the sale's fields.
+    // Row `row` (1..7) of the receipt grid touched: its line selected.
+    void SelectRow(int row);
+    // The count panel shown; the sale counts stock.
+    void ShowCountPanel();
+    // The price-change panel shown in the grid's place.
+    void ShowPriceChangePanel();
+    // A receipt that shows the last of several new lines: when line
+    // LineCount() is out of sight below, it becomes the top line.
+    void FollowLastLine();
 
     // ---- tenders, the save and suspend (sale/sale_tenders.cpp) ----
     // A tender as a payment key takes it: its type, its payment kind's name

@@ -32,7 +32,6 @@ namespace tarvo {
 namespace {
 
 constexpr int kMessageLineMs = 15000;
-constexpr int kTenderSlots = 10;
 
 constexpr ControlId Id(Control name, int index = 0) { return ControlId{name, index}; }
 
@@ -49,25 +48,11 @@ void SetGroupEnabled(Control group, int count, bool on) {
     for (int i = 1; i <= count; ++i) Screen().SetEnabled(Id(group, i), on);
 }
 
-// Every client field of the sale back to "no client".
-void Client_Clear(SaleState& s) {
+// The store's default client (setting 255) attached to the new sale.
+void DefaultClient_Attach(Sale& sale) {
     gData.gClientRecNo = 0;
     gData.gNewClientRecNo = 0;
-    s.gClientCode.clear();
-    s.gSaleClientId.clear();
-    s.gClientName.clear();
-    s.gClientAddress.clear();
-    s.gClientPhone.clear();
-    s.gClientExtra.clear();
-    s.gClientNumber.clear();
-    s.gClientAccountType.clear();
-    s.gClientDiscount = 0;
-    s.gClientPriceLevel = 1;
-}
-
-// The store's default client (setting 255) attached to the new sale.
-void DefaultClient_Attach(SaleState& s) {
-    Client_Clear(s);
+    sale.ClearClient();
     const std::optional<RecordMatch> found = Client_FindLinear(gSettings.gDefaultClient);
     if (!found) {
         CIATime(Msg(Message::NotFound), 5);
@@ -75,30 +60,15 @@ void DefaultClient_Attach(SaleState& s) {
     }
     gData.gClientRecNo = found->recNo;
     gData.gClientRec = found->record;
-    Client_GetInformation();
-    s.gSaleClientId = Trim(Mid(gData.gClientRec, 1, 8));
+    sale.AttachClient(Client_Read());
 }
 
-void Lines_Clear(SaleState& s) { std::fill(s.gLines.begin() + 1, s.gLines.end(), SaleLine{}); }
-
-void Tenders_Clear(SaleState& s) {
-    for (int i = 1; i <= kTenderSlots; ++i) s.gPayments[static_cast<std::size_t>(i)] = SalePayment{};
-    // The three tender rows of the totals panel.
+// The three tender rows of the totals panel.
+void TenderRows_Clear() {
     for (int row = 7; row <= 9; ++row) {
         Screen().SetText(Id(Control::Tr_Title, row), "");
         Screen().SetText(Id(Control::Tr_Amount, row), "");
     }
-}
-
-// The order documents of the sale start from the store's defaults.
-void DocumentDefaults_Set(SaleState& s) {
-    s.gDocDeliveryDate = gReg.gBusinessDate;
-    s.gDocPriority = "1";
-    s.gDocType = gSettings.gOrderTypeDefault;
-    s.gDocComment.clear();
-    s.gDocCancelBackOrders = "1";
-    s.gDocSupplyMethod = gSettings.gOrderFieldDefaultB;    // setting 156
-    s.gDocDeliveryMethod = gSettings.gOrderFieldDefaultA;  // setting 155
 }
 
 }  // namespace
@@ -110,10 +80,10 @@ void DEA_Initialize() {
     s.SetMaxLength(kEntryBox, 300);
 }
 
-void Register_Reset(SaleState& sale) {
+void Register_Reset(Sale& sale) {
     ScreenModel& s = Screen();
     gReg.gEnteredAmount = Money();
-    sale.gItemCount = 0;
+    sale.DropLines();
     Buttons_Lock();
     s.SetPasswordChar(kEntryBox, '*');
 
@@ -134,9 +104,9 @@ void Register_Reset(SaleState& sale) {
     if (gSettings.gHomeMode == RegisterMode::PriceChecker) Login_Automatic(sale);
 }
 
-void Register_Reset() { Register_Reset(CurrentSale().MutableState()); }
+void Register_Reset() { Register_Reset(CurrentSale()); }
 
-void Login_Automatic(SaleState& sale) {
+void Login_Automatic(Sale& sale) {
     if (gData.gCashierCount < 1 || gData.CashierTable.size() < 2) {
         // Nobody to log in: the register waits at the login prompt.
         Screen().SetText(kMessageLine, Msg(Message::NoCashierInformationAvailableForThisTerminal));
@@ -146,14 +116,14 @@ void Login_Automatic(SaleState& sale) {
     gReg.gBusinessDate = DateText(Reg().clock->Now());
     Office().Date_Set();
     CIATime(Msg(Message::CashierLoginSuccessful), 5);
-    sale.gMode = gSettings.gHomeMode;
+    sale.EnterMode(gSettings.gHomeMode);
     Screen().SetVisible(kRegisterForm, true);
     Sale_Start(sale);
 }
 
-void Login_Automatic() { Login_Automatic(CurrentSale().MutableState()); }
+void Login_Automatic() { Login_Automatic(CurrentSale()); }
 
-void Sale_Start(SaleState& sale) {
+void Sale_Start(Sale& sale) {
     // The sale that was open has ended: a restart that waited for it comes now.
     if (gComm.gRestartPending && !gComm.gSessionRunning) {
         Program().RestartProgram();
@@ -164,32 +134,19 @@ void Sale_Start(SaleState& sale) {
     s.SetText(kEntryBox, "");
     s.SetPasswordChar(kEntryBox, 0);
     gReg.gEntryMasked = false;
-    sale.gCaseLetter.clear();
     Reg().timers->Start(TimerId::CIA, kMessageLineMs);
     gReg.gCardBusy = false;
     Printing().PrintToScreen_End();
     gReg.gPromptLineActive = false;
     Variable_StartSale(sale);
 
-    sale.gScaleRequestCount = -1;
+    // Nothing of the sale before carries into this one.
+    sale.StartAfresh(gReg.gBusinessDate);
     gReg.gLoggedOut = false;
-    sale.gCardInSale = false;
-    sale.gSaleReference.clear();
-    // Nothing of a back-office document carries into the next sale.
-    sale.gFetchedDocNumber.clear();
-    sale.gServerDocNumber.clear();
-    sale.gServerDocClosed = false;
-    sale.gImportedFile.clear();
     s.SetVisible(Id(Control::Rt_Total), true);
     s.SetVisible(Id(Control::Title_Total), true);
-    DocumentDefaults_Set(sale);
-    sale.gSelectedLine = 0;
-    sale.gClientPriceLevel = 1;
-    sale.gReturnMode = false;
-    sale.gExchangeMode = false;
-    sale.gExchangeStarted = false;
 
-    Caption_Show(sale.gDateText);
+    Caption_Show(sale.State().gDateText);
     Buttons_Unlock();
     Greeting_Hide();
     Department_SetDefaultKey();
@@ -198,13 +155,11 @@ void Sale_Start(SaleState& sale) {
 
     DefaultClient_Attach(sale);
 
-    if (sale.gMode != RegisterMode::Training && sale.gMode != RegisterMode::PriceChecker &&
-        sale.gMode != RegisterMode::StockCount)
-        sale.gMode = gSettings.gHomeMode;
+    if (const RegisterMode mode = sale.State().gMode;
+        mode != RegisterMode::Training && mode != RegisterMode::PriceChecker && mode != RegisterMode::StockCount)
+        sale.EnterMode(gSettings.gHomeMode);
     gReg.gPromptState = PromptState::None;
     Mode_Display(sale);
-    sale.gSearchKind = EntryPage::None;
-    sale.gSalesmanIndex = 0;
     gReg.gManagerIndex = 0;
     // Started straight from the login prompt, the default page's click
     // masked the entry box again; nothing typed in a sale is masked.
@@ -213,18 +168,17 @@ void Sale_Start(SaleState& sale) {
     s.SetFocus(kEntryBox);
     Total_Activate();
 
-    Lines_Clear(sale);
-    Tenders_Clear(sale);
+    sale.ClearLinesAndTenders();
+    TenderRows_Clear();
     Totals_Update();
-    Receipt_Show(sale);
-    Receipt_Display(sale);
+    Receipt_Show(sale.State());
+    sale.ShowLines();
     Receipt_ClearColumns();
 
-    if (sale.gSendPending) {
-        sale.gSendPending = false;
+    if (sale.TakeSendPending()) {
         // The session's window stays as it was.
         Office().Communicate({CommMode::Full, gComm.gCommHidden}, [&sale](const CommOutcome& done) {
-            if (done.mastersChanged) Restart_WhenNoSale(sale);
+            if (done.mastersChanged) Restart_WhenNoSale(sale.State());
         });
     }
 
@@ -232,23 +186,16 @@ void Sale_Start(SaleState& sale) {
     if (Devices().DisplayError() != 0) CIATime(Msg(Message::ErrorCustomerDisplayIsDisconnected), 5);
 }
 
-void Sale_Start() { Sale_Start(CurrentSale().MutableState()); }
+void Sale_Start() { Sale_Start(CurrentSale()); }
 
-void Variable_StartSale(SaleState& s) {
-    s.gPaid = Money();
-    s.gPaymentCount = 0;
-    s.gTenderLinesAdded = false;
-    s.gChange = Money();
-    s.gSaleDiscount = Money();
-    s.gItemCount = 0;
-    s.gTopLine = 1;
+void Variable_StartSale(Sale& sale) {
+    sale.ResetCounters();
     gData.gManualPrice = false;
-    Tax_SetDefaults(s);
     gReg.gCardRequest.gCardAddress.clear();
     gReg.gCardRequest.gCardZip.clear();
 }
 
-void Variable_StartSale() { Variable_StartSale(CurrentSale().MutableState()); }
+void Variable_StartSale() { Variable_StartSale(CurrentSale()); }
 
 void Tax_SetDefaults(SaleState& s) {
     s.gTaxStatus = 0;

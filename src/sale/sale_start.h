@@ -10,25 +10,27 @@
 
 namespace tarvo {
 
+class Sale;
+
 // The entry box at the window's load: empty, typed as "*", 300 characters at most.
 void DEA_Initialize();
 
 // Nobody logged in: keys locked at level 0, the greeting shown, the login
 // code asked (gPromptState 2); the price-checker home mode (27) logs itself in.
 // `sale` is left without lines.
-void Register_Reset(SaleState& sale);
+void Register_Reset(Sale& sale);
 void Register_Reset();  // the register's sale (CurrentSale())
 
 // A new, empty sale: every line and tender slot cleared, the default client
 // attached, the keys unlocked, the register back in its home mode (unless
 // in Training, Price Checker or Stock Count), a pending scheduled send run.
 // `sale` is the one started afresh.
-void Sale_Start(SaleState& sale);
+void Sale_Start(Sale& sale);
 void Sale_Start();  // the register's sale
 
 // The per-sale counters: nothing paid, no lines, no sale discount, no manual
 // price, the default taxes, the card address and zip emptied.
-void Variable_StartSale(SaleState& sale);
+void Variable_StartSale(Sale& sale);
 void Variable_StartSale();  // the register's sale
 
 // Tax status 0, no exemption, the configured default rates (settings 305,
@@ -38,7 +40,7 @@ void Tax_SetDefaults(SaleState& sale);
 // Cashier 1 logged in without a code, today's business date, and a sale
 // started in the home mode. With an empty cashier table the register stays
 // at the login prompt with "No Cashier Information Available for This Terminal".
-void Login_Automatic(SaleState& sale);
+void Login_Automatic(Sale& sale);
 void Login_Automatic();  // the register's sale
 
 // Disables the keys. The level is gReg.gEnteredAmount: exactly 1 also locks

@@ -115,10 +115,6 @@ std::string LettersOf(const std::array<bool, 4>& taxExempt) {
     return letters;
 }
 
-void TopLineRule(SaleState& s) {
-    if (s.gTopLine + 5 <= s.gItemCount) s.gTopLine = static_cast<std::int16_t>(s.gItemCount);
-}
-
 // Makes `change` when the totals of the changed sale fit and gives those
 // totals for the caller to take; otherwise "Invalid Entry", the receipt
 // redrawn, nothing changed and none.
@@ -144,24 +140,11 @@ void ShowTaxStatus(const std::array<bool, 4>& taxExempt) { SayWith(Message::TaxS
 // ---- the keys -----------------------------------------------------------------------
 
 void CaseLetter(Sale& sale) {
-    SaleState& s = sale.MutableState();
     const auto& labels = gSettings.gCaseLabel;
-    const std::string& current = s.gCaseLetter;
-    int next = -1;  // 0..3 for "a".."d"
-    if (current == "a")
-        next = 1;
-    else if (current == "b")
-        next = 2;
-    else if (current == "c")
-        next = 3;
-    else if (current != "d")
-        next = 0;
-    if (next >= 0 && !labels[static_cast<std::size_t>(next)].empty()) {
-        s.gCaseLetter = std::string(1, static_cast<char>('a' + next));
-        SayWith(Message::CaseSelection, " " + labels[static_cast<std::size_t>(next)]);
+    if (const std::optional<std::size_t> next = sale.NextCaseLetter(labels)) {
+        SayWith(Message::CaseSelection, " " + labels[*next]);
         return;
     }
-    s.gCaseLetter.clear();
     Say(Message::CaseSelectionCancelled);
 }
 
@@ -243,7 +226,7 @@ void ItemNote(Sale& sale) {
     line.hasNote = true;
     const std::optional<SaleTotalsResult> totals = Make(sale, std::move(change));
     if (!totals) return;
-    Receipt_Display(sale.MutableState());
+    sale.ShowLines();
     Totals_Take(*totals);
 }
 
@@ -253,7 +236,7 @@ void SaleReference(Sale& sale) {
         return;
     }
     Strip_Text();
-    sale.MutableState().gSaleReference = Entry();
+    sale.TakeReference(Entry());
     SayWith(Message::ReferenceLabel, sale.State().gSaleReference);
 }
 
@@ -284,8 +267,8 @@ void MerchandiseDiscount(Sale& sale) {
     }
     const std::optional<SaleTotalsResult> totals = Make(sale, std::move(change));
     if (!totals) return;
-    TopLineRule(sale.MutableState());
-    Receipt_Display(sale.MutableState());
+    sale.FollowLastLine();
+    sale.ShowLines();
     Totals_Take(*totals);
     SayWith(Message::DiscountPercent, "20", 0);
 }
@@ -341,8 +324,8 @@ void LineDiscount(Sale& sale, bool percent) {
         return;
     }
     sale.Apply(std::move(change));
-    TopLineRule(sale.MutableState());
-    Receipt_Display(sale.MutableState());
+    sale.FollowLastLine();
+    sale.ShowLines();
     Totals_Take(*totals);
 }
 
@@ -353,7 +336,7 @@ void SaleDiscount(Sale& sale, Money discount) {
     const std::optional<SaleTotalsResult> totals = Make(sale, std::move(change));
     if (!totals) return;
     Totals_Take(*totals);
-    Discount_Display(sale.MutableState());
+    Discount_Display(sale);
 }
 
 void SaleDiscountAmount(Sale& sale) {
@@ -407,7 +390,7 @@ void ManualPrice(Sale& sale) {
         const std::optional<SaleTotalsResult> totals = Make(sale, std::move(change));
         if (!totals) return;
         Totals_Take(*totals);
-        Receipt_Display(sale.MutableState());
+        sale.ShowLines();
         return;
     }
     if (Entry().empty()) {
@@ -427,33 +410,17 @@ void ManualPrice(Sale& sale) {
             Say(Message::InvalidEntry);
         }
     }
-    Mode_Display(sale.MutableState());
+    Mode_Display(sale);
 }
 
 void PriceSearch(Sale& sale) {
-    SaleState& s = sale.MutableState();
-    if (!s.gPriceSearch) {
-        s.gPriceSearch = true;
-        s.gStockSearch = false;
-        Say(Message::PriceSearchModeEnabled);
-    } else {
-        s.gPriceSearch = false;
-        Say(Message::PriceSearchModeDisabled);
-    }
-    Mode_Display(s);
+    Say(sale.TogglePriceSearch() ? Message::PriceSearchModeEnabled : Message::PriceSearchModeDisabled);
+    Mode_Display(sale);
 }
 
 void StockSearch(Sale& sale) {
-    SaleState& s = sale.MutableState();
-    if (!s.gStockSearch) {
-        s.gStockSearch = true;
-        s.gPriceSearch = false;
-        Say(Message::StockSearchModeEnabled);
-    } else {
-        s.gStockSearch = false;
-        Say(Message::StockSearchModeDisabled);
-    }
-    Mode_Display(s);
+    Say(sale.ToggleStockSearch() ? Message::StockSearchModeEnabled : Message::StockSearchModeDisabled);
+    Mode_Display(sale);
 }
 
 }  // namespace

@@ -216,19 +216,9 @@ bool Totals_Update() {
 }
 
 void Totals_Take(const SaleTotalsResult& r) {
-    SaleState& s = CurrentSale().MutableState();
-    const int n = std::clamp<int>(s.gItemCount, 0, kMaxSaleLines);
-    for (int i = 1; i <= n; ++i) {
-        SaleLine& line = s.gLines[static_cast<std::size_t>(i)];
-        if (line.priceUnits == 0) line.priceUnits = 1;
-        line.extension = r.extension[i];
-    }
-    s.gBalanceDue = Money();
-    s.gSubtotal = r.subtotal;
-    s.gTax1 = r.tax1;
-    s.gTax2 = r.tax2;
-    s.gTax3 = r.tax3;
-    s.gTotal = r.total;
+    Sale& sale = CurrentSale();
+    sale.TakeTotals(r);
+    const SaleState& s = sale.State();
 
     SaleTotals totals;
     totals.subtotal = s.gSubtotal;
@@ -255,19 +245,16 @@ void Total_Display(Money total) {
     Screen().SetText(kTotalCell, total.Format(kAmountPattern));
 }
 
-void Discount_Display() { Discount_Display(CurrentSale().MutableState()); }
+void Discount_Display() { Discount_Display(CurrentSale()); }
 
-void Discount_Display(SaleState& s) {
+void Discount_Display(Sale& sale) {
+    const SaleState& s = sale.State();
     if (s.gSaleDiscount.IsZero()) {
         Total_Display(s.gTotal);
         return;
     }
     const std::string text = (-s.gSaleDiscount).Format(kAmountPattern);
-    if (s.gItemCount >= 1 && s.gItemCount <= kMaxSaleLines) {
-        s.gLines[s.gItemCount].note = Msg(Message::TotalDiscount) + " " + text;
-        s.gLines[s.gItemCount].hasNote = true;
-        Receipt_Display(s);
-    }
+    if (sale.NoteOnLastLine(Msg(Message::TotalDiscount) + " " + text)) sale.ShowLines();
     CIATime(Msg(Message::DiscountApplied) + " " + text, 5);
 }
 

@@ -26,6 +26,8 @@
 
 namespace tarvo {
 
+class Sale;
+
 // Everything Totals_Update derives from the lines.
 struct SaleTotalsResult {
     std::array<Money, kMaxSaleLines + 1> extension{};  // 1..item count
@@ -88,6 +90,6 @@ void Total_Display(Money total);
 // when there is no discount. The discount of `sale`; without it, of the
 // register's sale.
 void Discount_Display();
-void Discount_Display(SaleState& sale);
+void Discount_Display(Sale& sale);
 
 }  // namespace tarvo

@@ -2,6 +2,7 @@
 // box, the mode box, and every key of the Mode page with its refusals.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -504,21 +505,22 @@ TEST_F(ModesTest, ChangePriceTwiceEntersAndLeavesPriceChange) {
 // the mid-sale refusal and its mode names the mode box; the program's sale
 // is left as it is.
 TEST_F(ModesTest, TheHandedSaleDecidesTheRefusalAndTheModeBox) {
-    SaleState held;
-    held.gItemCount = 1;  // the handed sale is mid sale, the program's is empty
+    SaleState fields;
+    fields.gItemCount = 1;  // the handed sale is mid sale, the program's is empty
+    const std::shared_ptr<Sale> held = SaleWith(fields);
     gData.gVendorCount = 3;
     for (int key : {4, 20}) {
         SCOPED_TRACE(key);
         screen.SetText(kModeBox, "before");
-        Mode_Process(held, key);
+        Mode_Process(*held, key);
         EXPECT_EQ(MessageLine(), "Operation Not Allowed in Mid Sale");
         EXPECT_EQ(ModeBox(), "before");
-        EXPECT_EQ(held.gMode, RegisterMode::Sales);
+        EXPECT_EQ(held->State().gMode, RegisterMode::Sales);
         EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
     }
 
-    held.gMode = RegisterMode::Training;
-    Mode_Display(held);
+    held->MutableState().gMode = RegisterMode::Training;
+    Mode_Display(*held);
     EXPECT_EQ(ModeBox(), "Mode: Training");
     EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
 }
