@@ -78,19 +78,9 @@ void Adjustment_Start(Sale& sale) {
     AdjustmentStarted(sale.State());
 }
 
-void Adjustment_Start(SaleState& sale) {
-    sale.gMode = RegisterMode::Adjustment;
-    AdjustmentStarted(sale);
-}
-
 void Adjustment_Cancel(Sale& sale) {
     sale.CancelDocument();
     AdjustmentCancelled(sale.State());
-}
-
-void Adjustment_Cancel(SaleState& sale) {
-    sale.gMode = gSettings.gHomeMode;
-    AdjustmentCancelled(sale);
 }
 
 std::optional<AdjustmentRecords> AdjustmentRecords_Build(const SaleState& s, std::int64_t number,

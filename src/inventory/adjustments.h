@@ -27,9 +27,6 @@ void Adjustment_Prepare();
 void Adjustment_Start(Sale& sale);
 // No reason: `sale` back to the home mode and started afresh.
 void Adjustment_Cancel(Sale& sale);
-// The same for the prompt line, which holds the sale's fields only.
-void Adjustment_Start(SaleState& sale);
-void Adjustment_Cancel(SaleState& sale);
 // `sale` saved as an adjustment; false when nothing was saved (the message
 // line says why).
 bool Adjustment_Save(Sale& sale);

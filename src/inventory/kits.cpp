@@ -119,7 +119,7 @@ void TakeBackKitLine(Sale& sale) {
     if (!sale.TakeBackLastLine()) return;
     if (sale.LineCount() == 0) Screen().SetEnabled(kPaymentKey, false);
     Totals_Update();
-    Receipt_Display(sale.MutableState());
+    sale.ShowLines();
 }
 
 }  // namespace

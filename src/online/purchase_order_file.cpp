@@ -166,7 +166,7 @@ void OnLine_Search_PO_File(Sale& sale) {
     }
 
     sale.TakePurchaseOrderFile(lines, {path.string(), Digest(bytes)});
-    Receipt_Display(sale.MutableState());
+    sale.ShowLines();
     Totals_Update();
     Change_Display();
     Total_Activate();
@@ -224,7 +224,7 @@ void Delete_This(Sale& sale) {
         if (!sale.AddReceived(*found, k.quantity).Added())
             ProgramLog().Write(1, "Delete_This: product " + k.key + " could not be added");
     }
-    Receipt_Display(sale.MutableState());
+    sale.ShowLines();
 }
 
 }  // namespace tarvo

@@ -138,7 +138,7 @@ void Finish(const FetchPtr& f) {
     const std::size_t lineCount = f->lines.size();
     f->sale.TakeFetchedDocument({std::move(f->lines), f->party, f->number, f->Packing()});
     Buttons_Unlock();
-    Receipt_Display(f->sale.MutableState());
+    f->sale.ShowLines();
     Totals_Update();
     Change_Display(f->sale);
     f->sale.StartFetchedCount(f->Packing());

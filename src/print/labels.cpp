@@ -447,7 +447,7 @@ PurchaseLoad Purchase_LoadForLabels(Sale& sale, const std::string& number) {
             LogLine(where + ", the quantity " + Num_TextDisplay(quantity) + " is not a sale quantity, " +
                     Num_TextDisplay(made) + " taken");
     }
-    Receipt_Display(sale.MutableState());
+    sale.ShowLines();
     ClosePurchaseFiles();
     return PurchaseLoad::Loaded;
 }

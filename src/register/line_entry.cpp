@@ -91,7 +91,7 @@ void Department_Process(Sale& sale, int index) {
             sale.LookupFailed();
             gReg.gTimedMessage = Msg(Message::NotFound);
             MessageWithTimerToEnd_Show();
-            Mode_Display(sale.MutableState());
+            Mode_Display(sale);
             return;
         }
         sale.TakeDepartmentPrice(entry);

@@ -183,7 +183,7 @@ void CardAddress(const std::string& entry);
 void CardZip(const SaleState& sale, const std::string& entry);
 void ClientNumber(Sale& sale, const std::string& entry);
 bool PaymentReference(Sale& sale, const std::string& entry);
-void AdjustmentReason(SaleState& sale, const std::string& entry);
+void AdjustmentReason(Sale& sale, const std::string& entry);
 void PurchaseCost(Sale& sale, const std::string& entry);
 void PurchasePrice(Sale& sale, const std::string& entry);
 void PurchaseComment(Sale& sale, const std::string& entry);
@@ -215,7 +215,7 @@ void PromptInCIA_Enter() {
         break;
     case 7: ClientNumber(sale, entry); break;
     case 8: goesOn = PaymentReference(sale, entry); break;
-    case 9: AdjustmentReason(sale.MutableState(), entry); break;
+    case 9: AdjustmentReason(sale, entry); break;
     case 10: PurchaseCost(sale, entry); break;
     case 11: PurchasePrice(sale, entry); break;
     case 12: PurchaseComment(sale, entry); break;
@@ -365,21 +365,18 @@ bool PaymentReference(Sale& sale, const std::string& entry) {
         ClearEntry();
         return false;
     }
-    Payment_SetReference(sale.MutableState(), CleanedText().substr(0, kReferenceLength));
+    sale.SetTenderReference(CleanedText().substr(0, kReferenceLength));
     ClearMessageLine();
     Total_Activate(sale);
     DEA_Reset();
     return true;
 }
 
-void AdjustmentReason(SaleState& sale, const std::string& entry) {
-    sale.gAdjustmentReason = entry;
-    if (entry.size() == 1 && entry[0] >= '1' && entry[0] <= '9') {
+void AdjustmentReason(Sale& sale, const std::string& entry) {
+    if (sale.TakeAdjustmentReason(entry))
         Adjustment_Start(sale);
-    } else {
-        sale.gAdjustmentReason.clear();
+    else
         Adjustment_Cancel(sale);
-    }
 }
 
 void PurchaseCost(Sale& sale, const std::string& entry) {

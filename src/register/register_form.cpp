@@ -16,6 +16,7 @@
 #include "sale/sale.h"
 #include "sale/sale_save.h"
 #include "sale/sale_start.h"
+#include "sale/sale_view.h"
 #include "sale/suspend.h"
 #include "sale/tenders.h"
 #include "screen/entry_box.h"
@@ -28,7 +29,7 @@ namespace tarvo {
 bool Form_Load(const std::function<bool(std::string&)>& loadDataAndSettings, std::string& message) {
     RegisterContext& r = Reg();
     Sale& sale = CurrentSale();
-    MessageTimers_Connect([]() -> SaleState& { return CurrentSale().MutableState(); });
+    MessageTimers_Connect(TimedMessage_Closed);
     Skin_Apply();
     LocalTime now = r.clock ? r.clock->Now() : SystemClock().Now();
     Screen().SetTitle(Register_Title(gTerminalNumber, now.year, now.month, now.day));

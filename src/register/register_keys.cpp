@@ -116,7 +116,7 @@ void VoidLast(Sale& sale) {
         Line_Add(sale, *found,
                  Line_PendingRequest(s, gData, s.gLineKind == "P" ? LineKind::Product : LineKind::Department));
         gData.gManualPrice = false;
-        Mode_Display(sale.MutableState());
+        Mode_Display(sale);
     }
     sale.ForgetTenders();
     Change_Display();
@@ -140,7 +140,7 @@ void Void(Sale& sale) {
         case Sale::VoidModeChange::Started: Say(Message::VoidMode); break;
         case Sale::VoidModeChange::Refused: Say(Message::InvalidEntry); break;
         }
-        Mode_Display(sale.MutableState());
+        Mode_Display(sale);
         return;
     }
     const std::string entry = Entry();
@@ -725,7 +725,7 @@ void BarCode_Change(Sale& sale) {
             }
         }
     }
-    Mode_Display(sale.MutableState());
+    Mode_Display(sale);
     DEA_Reset();
 }
 

@@ -27,8 +27,9 @@ void Manager_Required();
 // length). Outside the named modes the box names the pending prompt state
 // or one-shot modifier, and the register mode becomes Sales. The mode and
 // the modifiers are those of `sale`.
-void Mode_Display(SaleState& sale);
 void Mode_Display(Sale& sale);
+// The same on the fields, for the sale's own methods (adding a line).
+void Mode_Display(SaleState& sale);
 void Mode_Display();  // the register's sale (CurrentSale())
 
 // The order page of the entry form closed. Saved, the order goes on with

@@ -3,10 +3,12 @@
 // back their outcome. The register holds the one sale in its context
 // (RegisterContext::sale) and hands it to what works on it.
 //
-// The sale owns its fields, a SaleState (data/sale_state.h); the layers
-// below the sale are handed that state, and code that reads it goes through
-// Sale::State(). A Sale is not copied: it is handed by reference, and what
-// waits on a server keeps the reference of the sale it works on.
+// The sale owns its fields, a SaleState (data/sale_state.h): code reads them
+// through Sale::State() and changes them through the methods below. The
+// view's routines below the sale, which keep the grid's scroll and selection
+// in those fields, are handed them by the sale's view methods. A Sale is not
+// copied: it is handed by reference, and what waits on a server keeps the
+// reference of the sale it works on.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -29,9 +31,9 @@ public:
 
     // The sale's fields, to read.
     const SaleState& State() const { return state_; }
-    // The fields to change around the sale's methods. What still does so is
-    // counted (tools/check_sale_refs.py) and the count only falls: give the
-    // sale a method instead.
+    // The fields to change around the sale's methods, for a test that sets a
+    // sale up. The program changes the sale only through its methods:
+    // tools/check_sale_refs.py counts the calls in src/, and they stay 0.
     SaleState& MutableState() { return state_; }
 
     // The number of lines (1..LineCount() are in use).
@@ -316,6 +318,9 @@ public:
     // `vendor` (the vendor record's columns 1-8) is the purchase's; with
     // `taxExempt` the three taxes are exempted for it.
     void TakeVendor(const std::string& vendor, bool taxExempt);
+    // The reason typed for the stock adjustment about to begin: a digit 1-9
+    // is kept, true; anything else leaves none, false.
+    bool TakeAdjustmentReason(const std::string& reason);
     // A stock adjustment begun, its reason given (adjustment mode).
     void StartAdjustment();
     // A purchase or an adjustment given up: the sale goes back to the

@@ -80,6 +80,12 @@ void Sale::TakeVendor(const std::string& vendor, bool taxExempt) {
     if (taxExempt) state_.gTaxExempt[1] = state_.gTaxExempt[2] = state_.gTaxExempt[3] = true;
 }
 
+bool Sale::TakeAdjustmentReason(const std::string& reason) {
+    const bool digit = reason.size() == 1 && reason[0] >= '1' && reason[0] <= '9';
+    state_.gAdjustmentReason = digit ? reason : std::string();
+    return digit;
+}
+
 void Sale::StartAdjustment() { state_.gMode = RegisterMode::Adjustment; }
 
 void Sale::CancelDocument() { state_.gMode = gSettings.gHomeMode; }

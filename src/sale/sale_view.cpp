@@ -11,5 +11,12 @@ void Rt_Up_Click() { CurrentSale().ScrollLines(-1); }
 void Receipt_GetFocus(int index) { CurrentSale().SelectRow(index); }
 void Receipt_Show() { Receipt_Show(CurrentSale().State()); }
 void Mode_PriceChange_Activate() { CurrentSale().ShowPriceChangePanel(); }
+void TimedMessage_Closed() {
+    Sale& sale = CurrentSale();
+    if (sale.State().gMode == RegisterMode::ChangePrice)
+        sale.ShowPriceChangePanel();
+    else
+        Receipt_Show(sale.State());
+}
 
 }  // namespace tarvo

@@ -11,5 +11,8 @@ void Rt_Up_Click();
 void Receipt_GetFocus(int index);
 void Receipt_Show();
 void Mode_PriceChange_Activate();
+// The timed message closed: the price-change panel again in that mode,
+// else the receipt.
+void TimedMessage_Closed();
 
 }  // namespace tarvo

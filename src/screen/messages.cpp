@@ -28,10 +28,14 @@ bool IsErrorText(const std::string& text) {
 
 }  // namespace
 
-void MessageTimers_Connect(std::function<SaleState&()> sale) {
+void MessageTimers_Connect(std::function<void()> closed) {
     Timers& t = *Reg().timers;
     t.SetHandler(TimerId::CIA, CIA_Timer_Timer);
-    t.SetHandler(TimerId::Message, [sale = std::move(sale)] { Message_Timer_Timer(sale()); });
+    t.SetHandler(TimerId::Message, [closed = std::move(closed)] {
+        Reg().timers->Stop(TimerId::Message);
+        MessageWithTimerToEnd_Hide();
+        if (closed) closed();
+    });
     t.SetHandler(TimerId::DEA, Tim_DEA_Timer);
     t.SetHandler(TimerId::Customer, Customer_Timer_Timer);
 }
@@ -92,15 +96,6 @@ void MessageWithTimerToEnd_Show() {
 }
 
 void MessageWithTimerToEnd_Hide() { Screen().Show(kTimedBox, false); }
-
-void Message_Timer_Timer(SaleState& sale) {
-    Reg().timers->Stop(TimerId::Message);
-    MessageWithTimerToEnd_Hide();
-    if (sale.gMode == RegisterMode::ChangePrice)
-        Mode_PriceChange_Activate(sale);
-    else
-        Receipt_Show(sale);
-}
 
 void MessageAll_Hide() {
     Screen().Show(kTimedBox, false);

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "data/sale_state.h"
 #include "screen/screen_model.h"
 
 namespace tarvo {
 
 // The window's timer handlers for CIA, Message, DEA and Customer; the window
-// connects them once when it loads. A timer has no caller to hand it the
-// sale: `sale` gives the Message timer the register's.
-void MessageTimers_Connect(std::function<SaleState&()> sale);
+// connects them once when it loads. When the Message timer has closed the
+// timed box, `closed` shows what the box covered (the sale's view, which
+// the register has and a timer cannot be handed).
+void MessageTimers_Connect(std::function<void()> closed);
 
 // Shows `text` on the message line for `seconds` seconds; 0 keeps it until
 // something replaces or clears it (a negative time counts as 0). A text that
@@ -37,7 +37,6 @@ void MessageWithNoEnd_Hide();
 // gReg.gTimedMessage in the timed box Txt_Message, closed by Message_Timer.
 void MessageWithTimerToEnd_Show();
 void MessageWithTimerToEnd_Hide();
-void Message_Timer_Timer(SaleState& sale);
 // Hides Txt_Message, Txt_All and the greeting.
 void MessageAll_Hide();
 

@@ -19,6 +19,7 @@
 #include "print/print_services.h"
 #include "pty_pair.h"
 #include "register/register_fixture.h"
+#include "sale/sale_view.h"
 #include "sale/sales_page.h"
 #include "sale/totals.h"
 #include "screen/controls.h"
@@ -184,7 +185,7 @@ protected:
         RegisterTest::SetUp();
         UseTerminalFolder(dir.Path());
         Reg().services = &display;
-        MessageTimers_Connect(TestSale);
+        MessageTimers_Connect(TimedMessage_Closed);
         gDisplay = DisplayState{};
     }
     void TearDown() override {

@@ -20,6 +20,7 @@
 #include "print/devices.h"
 #include "print/printer_output.h"
 #include "register_fixture.h"
+#include "sale/sale_view.h"
 #include "screen/messages.h"
 #include "screen/panels.h"
 #include "screen/receipt_area.h"
@@ -70,7 +71,7 @@ protected:
         Data_Reset(gData);
         Reg().services = &fake;
         Reg().programFolder = dir.Path();
-        MessageTimers_Connect(TestSale);
+        MessageTimers_Connect(TimedMessage_Closed);
         SetTerminalPaths(gConstants.paths, dir.Path(), "1234567");
         std::filesystem::create_directories(dir / "Data");
         std::filesystem::create_directories(dir / "Files");

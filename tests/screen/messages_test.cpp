@@ -9,6 +9,7 @@
 #include "data/log.h"
 #include "register/register_fixture.h"
 #include "register_mode_print.h"
+#include "sale/sale_view.h"
 #include "screen/panels.h"
 #include "screen/receipt_area.h"
 #include "test_dir.h"
@@ -32,7 +33,7 @@ protected:
     void SetUp() override {
         RegisterTest::SetUp();
         Reg().services = &recording;
-        MessageTimers_Connect(TestSale);
+        MessageTimers_Connect(TimedMessage_Closed);
         ProgramLog().Open(dir / "1234567.LOG");
     }
     void TearDown() override {

@@ -8,6 +8,7 @@
 
 #include "register/register_fixture.h"
 #include "register/screen_actions.h"
+#include "sale/sale_view.h"
 #include "screen/messages.h"
 #include "screen/receipt_area.h"
 #include "test_sale.h"
@@ -61,7 +62,7 @@ protected:
         gSettings.gColour450 = std::to_string(kGridBack);
         gSettings.gSelectedRowColour = std::to_string(kAlert);
         gSettings.gGreetingForeColour = static_cast<std::int32_t>(kLineText);
-        MessageTimers_Connect(TestSale);
+        MessageTimers_Connect(TimedMessage_Closed);
     }
 
     void ShowEveryPanel() {
