@@ -113,7 +113,7 @@ bool Order_Save(Sale& sale) {
         return false;
     }
     gSaleSave.gPrintRecordNo = static_cast<std::int32_t>(orderNo);
-    sale.OrderSaved();
+    sale.KeepTendersAsSaved();
     CloseOrderFiles();
     return true;
 }

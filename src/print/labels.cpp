@@ -581,7 +581,7 @@ void Label_By_Order() {
         LogLine("Label_By_Order: product " + code + " is not in the product file, no label");
         return;
     }
-    CurrentSale().NoteProductEntry();
+    CurrentSale().TakeLineKind(LineKind::Product);
     const std::string record(product->record);
     const std::string key(TrimRightView(Mid(record, byBarcode ? 40 : 12, 20)));
     const std::string description(TrimRightView(Mid(record, 60, 30)));

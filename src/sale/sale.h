@@ -194,8 +194,6 @@ public:
     std::optional<std::size_t> NextCaseLetter(const std::array<std::string, 4>& labels);
     // `reference` becomes the sale's reference.
     void TakeReference(const std::string& reference);
-    // `note` on the last line; false when the sale has no line to carry it.
-    bool NoteOnLastLine(const std::string& note);
     // Totals `r` become the sale's: the lines' extensions, the subtotal,
     // taxes and total, nothing due yet.
     void TakeTotals(const SaleTotalsResult& r);
@@ -329,9 +327,6 @@ public:
     // Before an order's records are built: its status from what was paid and
     // its kind a client order unless it is a store order.
     void SettleOrder();
-    // The order stored: its last deposit is kept net of the change, as the
-    // deposit records hold it.
-    void OrderSaved();
     // The adjustment stored: the amount keeps the direction's sign and the
     // reason its two columns, as the records hold them.
     void AdjustmentSaved();
@@ -401,9 +396,6 @@ public:
     // cashier's pending entry as a product line. Refused, the cashier's
     // pending quantity is kept for the next entry.
     LineOutcome AddPurchased(const ProductMatch& product, double quantity);
-    // The entry last made named a product: the last line voided by entering
-    // it again is entered as a product line.
-    void NoteProductEntry();
     // The sale's salesperson after a new salesperson file was loaded: at
     // `index` of the new table, 0 when no longer on file (logged out).
     void SalespersonReloaded(std::int32_t index);

@@ -97,14 +97,6 @@ void Sale::SettleOrder() {
     if (s.gOrderKind != "1" && s.gOrderKind != "2") s.gOrderKind.assign(1, '1');
 }
 
-void Sale::OrderSaved() {
-    SaleState& s = state_;
-    if (s.gPaymentCount > 0 && !s.gChange.IsZero()) {
-        Money& last = s.gPayments[static_cast<std::size_t>(s.gPaymentCount)].amount;
-        last = CentRound(last - s.gChange);
-    }
-}
-
 void Sale::AdjustmentSaved() {
     SaleState& s = state_;
     if (s.gAdjustmentDirection < 0) s.gSubtotal = -s.gSubtotal;

@@ -52,8 +52,6 @@ LineOutcome Sale::AddPurchased(const ProductMatch& product, double quantity) {
     return added;
 }
 
-void Sale::NoteProductEntry() { state_.gLineKind = "P"; }
-
 void Sale::SalespersonReloaded(std::int32_t index) { state_.gSalesmanIndex = index; }
 
 }  // namespace tarvo

@@ -184,15 +184,6 @@ std::optional<std::size_t> Sale::NextCaseLetter(const std::array<std::string, 4>
 
 void Sale::TakeReference(const std::string& reference) { state_.gSaleReference = reference; }
 
-bool Sale::NoteOnLastLine(const std::string& note) {
-    SaleState& s = state_;
-    if (s.gItemCount < 1 || s.gItemCount > kMaxSaleLines) return false;
-    SaleLine& line = s.gLines[static_cast<std::size_t>(s.gItemCount)];
-    line.note = note;
-    line.hasNote = true;
-    return true;
-}
-
 void Sale::TakeTotals(const SaleTotalsResult& r) {
     SaleState& s = state_;
     const int n = std::clamp<int>(s.gItemCount, 0, kMaxSaleLines);

@@ -254,7 +254,7 @@ void Discount_Display(Sale& sale) {
         return;
     }
     const std::string text = (-s.gSaleDiscount).Format(kAmountPattern);
-    if (sale.NoteOnLastLine(Msg(Message::TotalDiscount) + " " + text)) sale.ShowLines();
+    if (sale.SetLineNote(sale.LineCount(), Msg(Message::TotalDiscount) + " " + text)) sale.ShowLines();
     CIATime(Msg(Message::DiscountApplied) + " " + text, 5);
 }
 
