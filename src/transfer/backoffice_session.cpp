@@ -248,7 +248,7 @@ int Session_RemoveLeftovers() {
     const int removed = (Sales_RemoveUnsent() ? 1 : 0) + Snapshots_RemoveLeftovers();
     if (removed > 0)
         LogText(" Communication: " + std::to_string(removed) +
-                " upload file(s) a stopped session left removed; the next session sends them again");
+                " upload file(s) a stopped session left removed (they may hold card numbers)");
     return removed;
 }
 

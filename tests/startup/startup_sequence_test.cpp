@@ -236,7 +236,7 @@ TEST_F(StartupTest, UploadsWithCardNumbersAStoppedSessionLeftAreRemovedAndTheirE
         for (const std::string& f : c.files) EXPECT_FALSE(fs::exists(dir / f)) << f;
         EXPECT_EQ(dir.Read("Files/1234567.OUT"), entries);
         EXPECT_NE(Log().find(" Communication: " + std::to_string(c.files.size()) +
-                             " upload file(s) a stopped session left removed; the next session sends them again"),
+                             " upload file(s) a stopped session left removed (they may hold card numbers)"),
                   std::string::npos)
             << Log();
         for (const auto& f : fs::recursive_directory_iterator(dir.Path()))
