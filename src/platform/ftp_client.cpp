@@ -118,6 +118,27 @@ size_t WriteToFd(char* data, size_t size, size_t n, void* fdp) {
     return total;
 }
 
+// A fetch into a file that stops once more than `left` bytes have come
+// (`left` < 0: no limit).
+struct FetchSink {
+    int fd = -1;
+    std::int64_t left = -1;
+    bool over = false;
+};
+
+size_t WriteToSink(char* data, size_t size, size_t n, void* out) {
+    auto* sink = static_cast<FetchSink*>(out);
+    const size_t total = size * n;
+    if (sink->left >= 0) {
+        if (static_cast<std::uint64_t>(total) > static_cast<std::uint64_t>(sink->left)) {
+            sink->over = true;
+            return 0;  // libcurl stops with a write error
+        }
+        sink->left -= static_cast<std::int64_t>(total);
+    }
+    return WriteToFd(data, size, n, &sink->fd);
+}
+
 size_t ReadFromFd(char* data, size_t size, size_t n, void* fdp) {
     int fd = *static_cast<int*>(fdp);
     ssize_t r;
@@ -148,6 +169,7 @@ const char* FtpStatusName(FtpStatus status) {
     case FtpStatus::BadName: return "bad name";
     case FtpStatus::LocalFile: return "local file error";
     case FtpStatus::Cancelled: return "cancelled";
+    case FtpStatus::TooLarge: return "too large";
     case FtpStatus::Failed: return "failed";
     }
     return "failed";
@@ -458,7 +480,7 @@ FtpResult FtpClient::ListFiles(const std::string& folder, colItem& items) {
 }
 
 FtpResult FtpClient::GetToTemporary(const std::string& remotePath, const std::string& localFolder,
-                                    std::string& tempPath) {
+                                    std::string& tempPath, std::int64_t maxBytes) {
     tempPath.clear();
     std::string url;
     FtpResult r = Prepare(remotePath, false, url);
@@ -467,9 +489,13 @@ FtpResult FtpClient::GetToTemporary(const std::string& remotePath, const std::st
     int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);  // created 0600
     if (fd < 0) return {FtpStatus::LocalFile, "get \"" + remotePath + "\": " + std::strerror(errno)};
     CURL* c = Handle(curl_);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteToFd);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &fd);
+    FetchSink sink{fd, maxBytes, false};
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteToSink);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     r = Perform("get", remotePath);
+    if (sink.over)
+        r = {FtpStatus::TooLarge,
+             "get \"" + remotePath + "\": more than the " + std::to_string(maxBytes) + " bytes it may take came"};
     if (r.ok() && ::fsync(fd) != 0) r = {FtpStatus::LocalFile, "get \"" + remotePath + "\": " + std::strerror(errno)};
     if (::close(fd) != 0 && r.ok()) r = {FtpStatus::LocalFile, "get \"" + remotePath + "\": " + std::strerror(errno)};
     if (!r.ok()) {

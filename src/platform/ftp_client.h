@@ -61,6 +61,7 @@ enum class FtpStatus {
     BadName,       // a path part that cannot be sent (see above)
     LocalFile,     // the local file could not be read or written
     Cancelled,     // the cancel flag was raised
+    TooLarge,      // a fetch passed the most bytes its caller allows
     Failed,        // anything else: the connection dropped, a bad reply ...
 };
 
@@ -111,8 +112,11 @@ public:
     std::size_t ListingLeft() const { return listingLeft_; }
     // Fetches a remote file into a new file of `localFolder` (0600, flushed
     // to disk) whose path comes back in `tempPath`; the caller checks it and
-    // gives it its final name. Nothing is left behind on failure.
-    FtpResult GetToTemporary(const std::string& remotePath, const std::string& localFolder, std::string& tempPath);
+    // gives it its final name. Nothing is left behind on failure. With
+    // `maxBytes` >= 0 the fetch stops (TooLarge) once more than that many
+    // bytes have come.
+    FtpResult GetToTemporary(const std::string& remotePath, const std::string& localFolder, std::string& tempPath,
+                             std::int64_t maxBytes = -1);
     // Uploads a local file under `remotePath`, replacing a file of that name:
     // put under a name no one else reads, then Rename.
     FtpResult Put(const std::string& localPath, const std::string& remotePath);

@@ -6,6 +6,7 @@
 #include "common/money.h"
 #include "config/constants.h"
 #include "config/settings.h"
+#include "data/comm_result.h"
 #include "data/comm_state.h"
 #include "data/data_state.h"
 #include "data/log.h"
@@ -148,19 +149,28 @@ void Connection_Test() {
     });
 }
 
+namespace {
+
+// A send that failed says so on the message line, as a session the cashier
+// starts does; its reasons are in the log.
+void Send_Told(const CommOutcome& done) {
+    if (done.result != CommResult::Done) Show(CommResult_Message(done.result));
+}
+
+}  // namespace
+
+// Keys 9 and 11 keep the log open: the session sends a copy of it, and the
+// lines saying why a send failed go into it meanwhile.
 void Log_Send() {
-    ProgramLog().Close();
     // The session's window stays as it was.
-    Communicate({CommMode::Log, gComm.gCommHidden},
-                [](const CommOutcome&) { Log_Open(gConstants.paths.gFilesPath + ".LOG"); });
+    Communicate({CommMode::Log, gComm.gCommHidden}, Send_Told);
 }
 
 void AllFiles_Send() {
     Data_CloseAll(gData);
-    ProgramLog().Close();
-    Communicate({CommMode::AllData, false}, [](const CommOutcome&) {
-        Log_Open(gConstants.paths.gFilesPath + ".LOG");
+    Communicate({CommMode::AllData, false}, [](const CommOutcome& done) {
         OpenTables();
+        Send_Told(done);
     });
 }
 

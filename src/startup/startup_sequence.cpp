@@ -11,6 +11,7 @@
 #include "platform/program_lock.h"
 #include "print/printer_output.h"
 #include "register/special_page.h"
+#include "transfer/backoffice_session.h"
 
 namespace tarvo {
 
@@ -173,6 +174,9 @@ StartupOutcome StartupSequence(StartupContext& ctx) {
     if (!folderProblems.empty()) Log(folderProblems);
     WebPageKeys_Caption(gConstants.tables);
     LogIdentityNotice(ctx);
+    // A register stopped mid-session may have left an upload with card
+    // numbers in Files/; it goes before anything else runs.
+    Session_RemoveLeftovers();
     // A link where a working file belongs is never written through (every
     // opener refuses it); the operator is told which, once, at start.
     if (const auto links = Folders_LinkedFiles(gConstants.paths.gDataPath, gConstants.paths.gFilesPath);

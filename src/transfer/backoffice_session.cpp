@@ -227,9 +227,11 @@ namespace {
 // A session that failed leaves no sales upload on the register (it holds
 // card numbers): the next session builds it again, after its login. Its
 // outbox entry, if any, stays: a file already put goes on from there.
-void Sales_RemoveUnsent() {
+bool Sales_RemoveUnsent() {
     const std::string local = gConstants.paths.gFilesPath + ".TRA";
-    if (::unlink(local.c_str()) == 0) SyncFolderOf(local);
+    if (::unlink(local.c_str()) != 0) return false;
+    SyncFolderOf(local);
+    return true;
 }
 
 void End(SessionWindow* window, std::function<void(CommResult)>& done, CommResult result) {
@@ -241,6 +243,14 @@ void End(SessionWindow* window, std::function<void(CommResult)>& done, CommResul
 }
 
 }  // namespace
+
+int Session_RemoveLeftovers() {
+    const int removed = (Sales_RemoveUnsent() ? 1 : 0) + Snapshots_RemoveLeftovers();
+    if (removed > 0)
+        LogText(" Communication: " + std::to_string(removed) +
+                " upload file(s) a stopped session left removed (they may hold card numbers)");
+    return removed;
+}
 
 // The user-interface thread's part before the network: the upload files
 // built and their entries stored as Built, then the network steps posted.

@@ -57,6 +57,12 @@ struct SessionSetup {
     DownloadLimits downloadLimits;
 };
 
+// At start: the upload files a register stopped mid-session left, which may
+// hold card numbers (the sales upload, the resend and all-files copies),
+// removed as a failed session removes them. Their outbox entries stay, so the
+// next session goes on from the step they record. The number removed.
+int Session_RemoveLeftovers();
+
 class BackOfficeSession : public CommunicationSession {
 public:
     explicit BackOfficeSession(SessionSetup setup) : setup_(std::move(setup)) {}

@@ -196,6 +196,14 @@ std::string LeftOnServer(const std::vector<std::string>& names) {
     return line;
 }
 
+// Is the kind a master a package also brings (.PRD, .CLI)? Sent plain, it
+// is held to the limits of the package.
+bool PlainMaster(const DownloadKind& kind) {
+    for (const DownloadKind& k : kKinds)
+        if (k.unpackTo && std::strcmp(k.unpackTo, kind.extension) == 0) return true;
+    return false;
+}
+
 // The size of a file, -1 when there is none.
 std::int64_t FileSize(const std::string& path) {
     struct stat st {};
@@ -206,9 +214,10 @@ std::int64_t FileSize(const std::string& path) {
 }  // namespace
 
 std::int64_t Download_PackageLimit(const DownloadLimits& limits, std::int64_t oldSize, std::int64_t freeBytes,
-                                   std::string& why) {
+                                   std::string& why, bool package) {
     std::int64_t limit = limits.ceiling;
-    why = "the most a package may unpack to";
+    const std::string most = package ? "the most a package may unpack to" : "the most a master may hold";
+    why = most;
     if (oldSize >= 0) {
         const std::int64_t relative = oldSize > (limits.ceiling / std::max<std::int64_t>(limits.factor, 1))
                                           ? limits.ceiling
@@ -216,10 +225,9 @@ std::int64_t Download_PackageLimit(const DownloadLimits& limits, std::int64_t ol
         const std::int64_t allowed = std::max(relative, limits.floor);
         if (allowed < limit) {
             limit = allowed;
-            why = allowed == limits.floor
-                      ? "the most a package may unpack to over a master of " + std::to_string(oldSize) + " bytes"
-                      : std::to_string(limits.factor) + " times the " + std::to_string(oldSize) +
-                            "-byte master it replaces";
+            why = allowed == limits.floor ? most + " over a master of " + std::to_string(oldSize) + " bytes"
+                                          : std::to_string(limits.factor) + " times the " + std::to_string(oldSize) +
+                                                "-byte master it replaces";
         }
     }
     if (freeBytes >= 0) {
@@ -303,12 +311,8 @@ bool DownloadStep::InstallPackage(DownloadedFile& f, const std::string& fetched)
     if (!Zip_UnpackOne(fetched, folder_, limit, unpacked, &why)) {
         ::unlink(fetched.c_str());
         f.why = f.name + ": " + why;
-        if (why.rfind("the package unpacks to ", 0) == 0 || why.rfind("the package's file is larger", 0) == 0) {
-            // Log lines are cut at 120 characters: the details go first.
-            notes_.push_back("GetUpdates: " + f.why);
-            notes_.push_back("GetUpdates: " + f.name + ": the limit is " + bound);
-            f.why = f.name + ": the package is refused whole";
-        }
+        if (why.rfind("the package unpacks to ", 0) == 0 || why.rfind("the package's file is larger", 0) == 0)
+            RefuseWhole(f, why, bound);
         return false;
     }
     if (SameBytes(fetched, f.path) && SameBytes(unpacked, target)) {
@@ -328,6 +332,14 @@ bool DownloadStep::InstallPackage(DownloadedFile& f, const std::string& fetched)
     SyncFolderOf(f.path);
     f.outcome = DownloadOutcome::Installed;
     return true;
+}
+
+// A file past its limits: the details in the log (its lines are cut at 120
+// characters, so they go on lines of their own), the failure's reason short.
+void DownloadStep::RefuseWhole(DownloadedFile& f, const std::string& detail, const std::string& bound) {
+    notes_.push_back("GetUpdates: " + f.name + ": " + detail);
+    notes_.push_back("GetUpdates: " + f.name + ": the limit is " + bound);
+    f.why = f.name + (f.kind->unpackTo ? ": the package is refused whole" : ": the file is refused whole");
 }
 
 void DownloadStep::Fetch(FtpClient& ftp, const RowNews& show) {
@@ -381,8 +393,31 @@ void DownloadStep::Fetch(FtpClient& ftp, const RowNews& show) {
         const std::string remote = remote_.empty() ? name : remote_ + "/" + name;
 
         tell(*kind, StepReport::Started);
+        // A plain master is held to what its package may unpack to: by the
+        // size the server gives before the fetch, and by the bytes as they
+        // come (a server that gives no size, or a wrong one).
+        std::int64_t limit = -1;
+        std::string bound;
+        if (PlainMaster(*kind)) {
+            limit = Download_PackageLimit(limits_, FileSize(f.path), FreeDiskBytes(folder_), bound, false);
+            std::int64_t given = -1;
+            if (ftp.Size(remote, given).ok() && given > limit) {
+                RefuseWhole(f,
+                            "the server gives " + std::to_string(given) + " bytes, more than the " +
+                                std::to_string(limit) + " it may hold",
+                            bound);
+                done(f);
+                continue;
+            }
+        }
         std::string fetched;
-        const FtpResult got = ftp.GetToTemporary(remote, folder_, fetched);
+        const FtpResult got = ftp.GetToTemporary(remote, folder_, fetched, limit);
+        if (got.status == FtpStatus::TooLarge) {
+            RefuseWhole(f, "more than the " + std::to_string(limit) + " bytes it may hold came; the fetch was stopped",
+                        bound);
+            done(f);
+            continue;
+        }
         if (!got.ok()) {
             f.why = got.text;
             done(f);

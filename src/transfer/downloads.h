@@ -62,8 +62,8 @@ bool Download_ForTerminal(const std::string& name, const std::string& terminal);
 // or one that would be a hidden file.
 std::string Download_NameProblem(const std::string& name);
 
-// What a package (.PRC, .CLC) may unpack to, and the free disk a download
-// leaves for the register's own files.
+// What a package (.PRC, .CLC) may unpack to and a plain master (.PRD, .CLI)
+// may hold, and the free disk a download leaves for the register's own files.
 struct DownloadLimits {
     // Never more than this, well above the 550 MB master of a store with two
     // million products.
@@ -75,11 +75,12 @@ struct DownloadLimits {
     std::int64_t reserve = std::int64_t{64} << 20;
 };
 
-// The most a package may unpack to when it replaces a master of `oldSize`
-// bytes (-1: there is none) on a disk with `freeBytes` free (-1: unknown),
-// and in `why` which of the limits that is.
+// The most a package may unpack to (`package`), or a plain master may hold,
+// when it replaces a master of `oldSize` bytes (-1: there is none) on a disk
+// with `freeBytes` free (-1: unknown), and in `why` which of the limits that
+// is.
 std::int64_t Download_PackageLimit(const DownloadLimits& limits, std::int64_t oldSize, std::int64_t freeBytes,
-                                   std::string& why);
+                                   std::string& why, bool package = true);
 
 enum class DownloadOutcome { Installed, Unchanged, Failed };
 
@@ -100,8 +101,10 @@ public:
     // server folder `remoteFolder` ("Files/"), the files of the terminal
     // whose files path is `filesPath` (the local Files folder and the
     // terminal number: ".../Files/1234567") into that folder.
-    // A package that would unpack to more than `limits` allow is refused
-    // whole: the old master stays, the row shows the cross, the log says why.
+    // A package that would unpack to more than `limits` allow, or a plain
+    // master larger than they allow (as the server gives its size before the
+    // fetch, or as its bytes come), is refused whole: the old master stays,
+    // the file stays on the server, the row shows the cross, the log says why.
     void Prepare(CommMode mode, const std::string& filesPath, const std::string& remoteFolder = "Files/",
                  const DownloadLimits& limits = {});
     bool Wanted() const { return wanted_ && !fetched_; }
@@ -119,6 +122,7 @@ public:
 
 private:
     bool InstallPackage(DownloadedFile& f, const std::string& fetched);
+    void RefuseWhole(DownloadedFile& f, const std::string& detail, const std::string& bound);
 
     bool wanted_ = false, fetched_ = false, installed_ = false;
     CommMode mode_ = CommMode::Full;

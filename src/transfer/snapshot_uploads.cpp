@@ -116,9 +116,13 @@ bool Status_Prepare(const LocalTime& now, std::vector<SnapshotUpload>& out) {
     return true;
 }
 
-void Snapshots_RemoveLeftovers() {
-    for (const char* ext : kResendKinds) ::unlink(ResendPath(ext).c_str());
-    ::unlink((gConstants.paths.gFilesPath + "-all.LOG").c_str());
+int Snapshots_RemoveLeftovers() {
+    int removed = 0;
+    for (const char* ext : kResendKinds)
+        if (::unlink(ResendPath(ext).c_str()) == 0) ++removed;
+    if (::unlink((gConstants.paths.gFilesPath + "-all.LOG").c_str()) == 0) ++removed;
+    if (removed > 0) SyncFolderOf(gConstants.paths.gFilesPath);
+    return removed;
 }
 
 void Snapshot_Deliver(FtpClient& ftp, FinalNames& names, const LocalTime& now, SnapshotUpload& s) {

@@ -48,8 +48,9 @@ std::vector<SnapshotUpload> Resend_Prepare(const LocalTime& now, bool& failed);
 // The status file of a full session; false when it cannot be written.
 bool Status_Prepare(const LocalTime& now, std::vector<SnapshotUpload>& out);
 
-// Removes the resend files a crash left (they hold card numbers).
-void Snapshots_RemoveLeftovers();
+// Removes the resend files a crash left (they hold card numbers); the number
+// removed.
+int Snapshots_RemoveLeftovers();
 
 // On the worker: the temporary name a crash may have left replaced, the file
 // put, its size on the server checked, then renamed through `names` onto the

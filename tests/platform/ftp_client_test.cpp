@@ -202,6 +202,25 @@ TEST(FtpClient, AFetchThatFailsLeavesNoLocalFile) {
     EXPECT_EQ(ftp.GetToTemporary("Files/there.PRC", s.local / "no such folder", temp).status, FtpStatus::LocalFile);
 }
 
+// A fetch given a most number of bytes stops once more have come, leaves
+// nothing behind, and the client goes on; one within it arrives whole.
+TEST(FtpClient, AFetchPastItsMostBytesStopsAndLeavesNoLocalFile) {
+    Server s;
+    ASSERT_TRUE(s.ftp.Running());
+    const std::string bytes = BinaryBytes(200000);
+    s.root.Write("Files/big.PRD", bytes);
+    FtpClient ftp(Account({s.ftp.Host()}));
+    ASSERT_TRUE(ftp.Connect().ok());
+    std::string temp = "unchanged";
+    const FtpResult over = ftp.GetToTemporary("Files/big.PRD", s.local.Path(), temp, 199999);
+    EXPECT_EQ(over.status, FtpStatus::TooLarge);
+    EXPECT_EQ(over.text, "get \"Files/big.PRD\": more than the 199999 bytes it may take came");
+    EXPECT_EQ(temp, "");
+    EXPECT_TRUE(fs::is_empty(s.local.Path()));
+    ASSERT_TRUE(ftp.GetToTemporary("Files/big.PRD", s.local.Path(), temp, 200000).ok());
+    EXPECT_EQ(s.local.Read(fs::path(temp).filename().string()), bytes);
+}
+
 // What the server does wrong, and what the client reports.
 TEST(FtpClient, UploadFaultsAreReportedNeverTakenForSuccess) {
     struct Case {

@@ -13,8 +13,10 @@
 #include "page_fixture.h"
 #include "platform/background_runner.h"
 #include "test_dir.h"
+#include "test_ftp.h"
 #include "test_net.h"
 #include "test_sale.h"
+#include "transfer/backoffice_session.h"
 #include "transfer/outbox.h"
 #include "transfer/sales_upload.h"
 #include "transfer/transfer_service.h"
@@ -362,14 +364,51 @@ TEST_F(SystemPageTest, SendsRunTheirSessionAndGiveTheLogBack) {
         Press(kSystem, c.key, "abc");
         EXPECT_EQ(svc.calls, Calls{c.session});
         EXPECT_TRUE(ProgramLog().IsOpen());
-        if (c.key != 10) {
-            EXPECT_FALSE(svc.logOpenInSession) << "the log is sent closed";
-        }
+        EXPECT_TRUE(svc.logOpenInSession) << "the session's lines reach the log";
         if (c.key != 9) {
             EXPECT_FALSE(gComm.gCommHidden);
         }
         EXPECT_EQ(Entry(), "abc");  // the session's window may need it
     }
+}
+
+// Keys 9 and 11 against a back office that refuses every upload: the log
+// says what the server answered, and the message line that the send failed,
+// as for a session of Special key 1.
+TEST_F(SystemPageTest, ASendTheServerRefusesIsLoggedWithItsReasonAndShown) {
+    TestDir root;
+    LocalFtpServer ftp(root.Path(), "store12", "secret", "stor-refused");
+    LocalHttpServer internet(200);
+    ASSERT_TRUE(ftp.Running() && internet.Bound());
+    SessionSetup setup;
+    setup.account.hosts = {ftp.Host()};
+    setup.account.user = "store12";
+    setup.account.password = "secret";
+    setup.account.connectTimeoutMs = 2000;
+    setup.account.responseTimeoutS = 3;
+    setup.internet.url = internet.Url();
+    setup.internet.connectTimeoutMs = 1000;
+    BackOfficeSession session(setup);
+    SessionTransfer transfer;
+    transfer.session = &session;
+    Reg().services.transfer = &transfer;
+    gSettings.gConnectionMode = ConnectionMode::Interval;
+    ProgramLog().Write(1, "a line of the day");
+    struct Case {
+        int key;
+        const char* logged;  // the start of the session's line for the file refused
+    } cases[] = {{9, " Send_LOG: put \"Data/"}, {11, " Send Data/"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        Press(kSystem, c.key);
+        EXPECT_EQ(MessageLine(), "Sending to the Server Failed - See Log");
+        const std::string log = dir.Read("Files/1234567.LOG");
+        const std::size_t line = log.find(c.logged);
+        ASSERT_NE(line, std::string::npos) << log;
+        EXPECT_NE(log.substr(line, log.find("\r\n", line) - line).find("(server reply 550)"), std::string::npos) << log;
+        EXPECT_TRUE(ProgramLog().IsOpen());
+    }
+    Reg().services.transfer = nullptr;
 }
 
 TEST_F(SystemPageTest, RestartAndCloseEndTheProgram) {

@@ -42,12 +42,14 @@
 #include "office/opening.h"
 #include "online/price_change.h"
 #include "online/web_orders.h"
+#include "platform/program_lock.h"
 #include "print/print_golden.h"
 #include "print/printer_output.h"
 #include "print/receipt.h"
 #include "register/register_fixture.h"
 #include "sale/sale_builder.h"
 #include "sale/sale_save.h"
+#include "startup/startup_sequence.h"
 #include "test_dir.h"
 #include "test_ftp.h"
 #include "test_net.h"
@@ -286,6 +288,29 @@ protected:
         }
         Data_CloseAll(gData);
         return out;
+    }
+
+    // The program's start on `folder`, up to its window (the identity and
+    // settings files it needs written first).
+    static void StartOn(const std::string& folder) {
+        class QuietView : public StartupView {
+        public:
+            void ProgressLine(int, const std::string&) override {}
+            void ShowForm() override {}
+            void MessageBox(const std::string& text) override { ADD_FAILURE() << text; }
+        } view;
+        std::ofstream(folder + "/Tarvo.ini") << "[Tarvo]\nTerminalNumber=1234567\n";
+        if (!fs::exists(folder + "/Files/1234567.SET"))
+            std::ofstream(folder + "/Files/1234567.SET", std::ios::binary) << "100 REG01\r\n";
+        IdentityStore identity{folder};
+        Decoder decoder;
+        StartupContext ctx;
+        ctx.programFolder = folder;
+        ctx.identity = &identity;
+        ctx.view = &view;
+        ctx.decoder = &decoder;
+        EXPECT_EQ(StartupSequence(ctx), StartupOutcome::OpenRegister);
+        ProgramFolder_Unlock();
     }
 
     static std::string Copy(const TestDir& from, const TestDir& to) {
@@ -684,10 +709,11 @@ TEST_F(CrashSweepTest, ANewDialUpEntryKilledAtAnyWriteLeavesTheOldEntryOrTheNew)
     std::cout << "[ crash sweep ] dialset: " << calls << " crash points\n";
 }
 
-// A mode-0 session killed against a live server, then one clean session:
-// every invoice, journal record and new entry on the server once, under a
-// final name, every one flagged, no temporary name left; the card terminal's
-// log on the server once, in one file, and gone here.
+// A mode-0 session killed against a live server, then the next start, which
+// leaves no sales upload (it holds card numbers) and the outbox as it was,
+// then one clean session: every invoice, journal record and new entry on the
+// server once, under a final name, every one flagged, no temporary name left;
+// the card terminal's log on the server once, in one file, and gone here.
 // The session is killed at every call of each writer's first commit, right
 // after every rename, removal or record written, and right after every FTP
 // command (SessionCrashPoints): every distinct writer, every step of every
@@ -773,6 +799,12 @@ TEST_F(CrashSweepTest, ASessionKilledAtAnyWriteStillSendsEveryInvoiceOnce) {
         TestDir w;
         const ChildResult r = RunChild("session", Copy(base, w), k);
         EXPECT_EQ(r.exitCode, 77) << r.out;
+        // The next start removes the sales upload the stopped session left
+        // (it holds card numbers); the outbox stays as the crash left it.
+        const std::string entries = w.Read("Files/1234567.OUT");
+        StartOn(w.Path());
+        EXPECT_FALSE(fs::exists(w / "Files/1234567.TRA")) << "the sales upload outlived the crash";
+        EXPECT_EQ(w.Read("Files/1234567.OUT"), entries);
 
         OpenRegisterOn(w.Path());
         SessionSetup setup;

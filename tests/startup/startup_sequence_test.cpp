@@ -19,6 +19,7 @@
 #include "platform/program_lock.h"
 #include "test_dir.h"
 #include "test_net.h"
+#include "transfer/outbox.h"
 
 namespace tarvo {
 namespace {
@@ -194,6 +195,56 @@ TEST_F(StartupTest, AnIdentityFileOthersCanReadIsMadePrivateAndLogged) {
                          "(mode 0644); it is now 0600."),
               std::string::npos)
         << Log();
+}
+
+// A register stopped right after its session put the sales upload (or a
+// resend) on the server keeps the file with the card numbers in Files/: the
+// next start removes it, as a failed session does, and leaves its outbox
+// entry pending, so the next session goes on from the step it records.
+TEST_F(StartupTest, UploadsWithCardNumbersAStoppedSessionLeftAreRemovedAndTheirEntryStays) {
+    const std::string card = "4111111111111111";
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"the sales upload", {"Files/1234567.TRA"}},
+        {"the resend of mode 3", {"Files/1234567-resend.TRA", "Files/1234567-resend.ACC"}},
+    };
+    WriteIdentity("1234567", offline.Url());
+    WriteSettingsFile();
+    Outbox outbox(Outbox_Path(dir / "Files/1234567"));
+    OutboxEntry e;
+    e.kind = "TRA";
+    e.first = 2;
+    e.last = 3;
+    e.state = OutboxState::Put;
+    e.size = 40;
+    e.tempName = "1234567-12091030.TRA.part";
+    e.finalName = "12091030.TRA";
+    e.stamp = "0011223344";
+    ASSERT_TRUE(outbox.Load(nullptr));
+    ASSERT_TRUE(outbox.Store(e, nullptr));
+    const std::string entries = dir.Read("Files/1234567.OUT");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& f : c.files) dir.Write(f, "0000002 " + card + " 12/29 ANN SMITH\r\n");
+
+        EXPECT_EQ(StartupSequence(ctx), StartupOutcome::OpenRegister);
+        ProgramLog().Close();
+        ProgramFolder_Unlock();
+
+        for (const std::string& f : c.files) EXPECT_FALSE(fs::exists(dir / f)) << f;
+        EXPECT_EQ(dir.Read("Files/1234567.OUT"), entries);
+        EXPECT_NE(Log().find(" Communication: " + std::to_string(c.files.size()) +
+                             " upload file(s) a stopped session left removed (they may hold card numbers)"),
+                  std::string::npos)
+            << Log();
+        for (const auto& f : fs::recursive_directory_iterator(dir.Path()))
+            if (f.is_regular_file()) {
+                EXPECT_EQ(dir.Read(f.path().lexically_relative(dir.Path()).string()).find(card), std::string::npos)
+                    << f.path();
+            }
+    }
 }
 
 // Every entry under `folder`: its name, kind, size, mode and change times.

@@ -438,6 +438,92 @@ TEST_F(DownloadTest, APackagePastItsLimitsIsRefusedWholeAndTheOldMasterStays) {
     EXPECT_TRUE(gComm.gProductsUpdated);
 }
 
+// A plain master past what its package may unpack to (over the master it
+// replaces, past the ceiling, or into the free disk kept for the day's sales)
+// is refused whole: by the size the server gives before a byte is fetched,
+// or, from a server that gives no size, as its bytes come. The old master
+// stays, the file waits on the server, the row shows the cross, the log says
+// why, and the files after it still arrive.
+TEST_F(DownloadTest, APlainMasterPastItsLimitsIsRefusedWholeAndTheOldMasterStays) {
+    LocalFtpServer sound(server.Path(), kUser, kPassword), sizeless(server.Path(), kUser, kPassword, "no-size");
+    ASSERT_TRUE(sound.Running() && sizeless.Running());
+    const std::string oldClients = CrLf({Fixed(210, {{12, "OLD"}})});  // 212 bytes
+    std::string clients;                                               // 5,300 bytes
+    for (int i = 0; i < 25; ++i) clients += Fixed(210, {{12, "C" + std::to_string(i)}}) + "\r\n";
+    const std::string cashiers = CrLf({Cashier("00000007", "Ann")});
+    const std::int64_t free = FreeDiskBytes(dir / "Files");
+    ASSERT_GT(free, 0);
+    DownloadLimits relative;
+    relative.floor = 1000;
+    DownloadLimits ceiling;
+    ceiling.ceiling = 4096;
+    DownloadLimits reserve;
+    reserve.floor = reserve.ceiling;
+    reserve.reserve = free + (std::int64_t{1} << 30);
+    struct Case {
+        const char* name;
+        const LocalFtpServer& ftp;
+        CommMode mode;  // a server without SIZE cannot check an upload either
+        std::string file;
+        DownloadLimits limits;
+        std::string why, limit;  // the log's lines
+    } cases[] = {
+        {"past 20 times the master it replaces", sound, CommMode::Full, "1234567.CLI", relative,
+         "GetUpdates: 1234567.CLI: the server gives 5300 bytes, more than the 4240 it may hold",
+         "GetUpdates: 1234567.CLI: the limit is 20 times the 212-byte master it replaces"},
+        {"past the ceiling", sound, CommMode::Full, "1234567.PRD", ceiling,
+         "GetUpdates: 1234567.PRD: the server gives 5300 bytes, more than the 4096 it may hold",
+         "GetUpdates: 1234567.PRD: the limit is the most a master may hold  "},
+        {"into the reserve", sound, CommMode::Full, "1234567.CLI", reserve,
+         "GetUpdates: 1234567.CLI: the server gives 5300 bytes, more than the 0 it may hold",
+         "GetUpdates: 1234567.CLI: the limit is the free disk less the " + std::to_string(reserve.reserve) +
+             " bytes kept for the day's sales"},
+        {"no size given, stopped as it came", sizeless, CommMode::DownloadOnly, "1234567.CLI", relative,
+         "GetUpdates: 1234567.CLI: more than the 4240 bytes it may hold came; the fetch was stopped",
+         "GetUpdates: 1234567.CLI: the limit is 20 times the 212-byte master it replaces"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.Write("Files/1234567.CLI", oldClients);
+        dir.Write("Files/1234567.PRD", oldProducts);
+        fs::remove(dir / "Files/1234567.CSH");
+        for (const auto& [name, bytes] : ServerFiles()) fs::remove(server / ("Files/" + name));
+        OnServer(c.file, clients);
+        OnServer("1234567.CSH", cashiers);
+        SessionWindow window;
+        const bool products = c.file == "1234567.PRD";
+
+        EXPECT_EQ(RunOn(c.ftp.Host(), c.mode, c.limits, &window), CommResult::Done);
+
+        EXPECT_EQ(Local("1234567.CLI"), oldClients);
+        EXPECT_EQ(Local("1234567.PRD"), oldProducts);
+        EXPECT_FALSE(TemporaryIn(dir / "Files"));
+        EXPECT_EQ(ServerFiles(), (Files{{c.file, clients}}));
+        EXPECT_EQ(Local("1234567.CSH"), cashiers);
+        EXPECT_FALSE(gComm.gProductsUpdated);
+        EXPECT_EQ(window.Pictures(products ? SessionRow::ProductComplete : SessionRow::ClientComplete),
+                  (RowPictures{false, false, true, false}));
+        EXPECT_TRUE(Logged(products
+                               ? "GetUpdates: Failed in download of product: 1234567.PRD: the file is refused whole"
+                               : "GetUpdates: Failed in download of client : 1234567.CLI: the file is refused whole"))
+            << Log();
+        EXPECT_TRUE(Logged(c.why)) << Log();
+        EXPECT_TRUE(Logged(c.limit)) << Log();
+        if (c.mode == CommMode::Full) {
+            EXPECT_EQ(screen.Text(kMessageLine), "Download of " + c.file + " failed; the old file is kept");
+        }
+    }
+    // Within its limits a plain master arrives, whether the server gives its
+    // size or not.
+    for (const LocalFtpServer* ftp : {&sound, &sizeless}) {
+        dir.Write("Files/1234567.CLI", oldClients);
+        OnServer("1234567.CLI", clients);
+        EXPECT_EQ(RunOn(ftp->Host(), CommMode::DownloadOnly), CommResult::Done);
+        EXPECT_EQ(Local("1234567.CLI"), clients);
+        EXPECT_TRUE(ServerFiles().empty());
+    }
+}
+
 TEST(DownloadLimitsTest, TheTightestLimitBindsAndSaysWhich) {
     DownloadLimits l;  // 2 GiB ceiling, 20 times, 32 MiB floor, 64 MiB reserve
     const std::int64_t MiB = 1 << 20, GiB = std::int64_t{1} << 30;
