@@ -30,34 +30,55 @@ constexpr int kPollCapMs = 5;
 // A listing line is cut here: no file name comes near it.
 constexpr std::size_t kLongestListingLine = 4096;
 
-// A listing as it arrives: the first `cap` lines kept, the rest counted.
-struct ListingSink {
+}  // namespace
+
+// A listing as it arrives: the first `cap` lines kept, the rest counted; and
+// when a name is `wanted`, whether a line names it (however many came).
+struct FtpListingSink {
     std::string body;
     std::size_t cap = 0;
     std::size_t kept = 0;
     std::size_t left = 0;
-    std::size_t lineLength = 0;  // of the line under way
+    std::string line;  // the line under way, cut at kLongestListingLine
+    std::string wanted;
+    bool machine = false;  // MLSD lines: facts, a blank, the name
+    bool found = false;
 };
 
+namespace {
+
+// The name a listing line gives: after the facts of a machine line, or
+// the plain line without the folder some servers put before it.
+std::string ListedName(const std::string& line, bool machine) {
+    std::string name;
+    std::uint32_t attributes = 0;
+    if (machine) return Ftp_ParseMachineLine(line, name, attributes) ? name : std::string();
+    const std::string::size_type slash = line.rfind('/');
+    return slash == std::string::npos ? line : line.substr(slash + 1);
+}
+
+void EndListingLine(FtpListingSink& sink) {
+    if (sink.line.empty()) return;
+    if (sink.kept < sink.cap) {
+        sink.body += sink.line;
+        sink.body += '\n';
+        ++sink.kept;
+    } else {
+        ++sink.left;
+    }
+    if (!sink.wanted.empty() && !sink.found) sink.found = ListedName(sink.line, sink.machine) == sink.wanted;
+    sink.line.clear();
+}
+
 size_t AppendListing(char* data, size_t size, size_t n, void* out) {
-    auto* sink = static_cast<ListingSink*>(out);
+    auto& sink = *static_cast<FtpListingSink*>(out);
     const size_t total = size * n;
     for (size_t i = 0; i < total; ++i) {
         const char c = data[i];
-        if (c == '\r' || c == '\n') {
-            if (sink->lineLength > 0) {
-                if (sink->kept < sink->cap) {
-                    sink->body += '\n';
-                    ++sink->kept;
-                } else {
-                    ++sink->left;
-                }
-            }
-            sink->lineLength = 0;
-            continue;
-        }
-        ++sink->lineLength;
-        if (sink->kept < sink->cap && sink->lineLength <= kLongestListingLine) sink->body += c;
+        if (c == '\r' || c == '\n')
+            EndListingLine(sink);
+        else if (sink.line.size() < kLongestListingLine)
+            sink.line += c;
     }
     return total;
 }
@@ -407,10 +428,8 @@ static std::vector<std::string> ListingLines(const std::string& body) {
 }
 
 // A folder's listing as the server sends it: the plain names (NLST), or the
-// machine listing (MLSD).
-FtpResult FtpClient::ListText(const std::string& folder, bool machine, std::string& body) {
-    body.clear();
-    listingLeft_ = 0;
+// machine listing (MLSD), into `sink`.
+FtpResult FtpClient::ListText(const std::string& folder, bool machine, FtpListingSink& sink) {
     std::string url;
     FtpResult r = Prepare(folder, true, url);
     if (!r.ok()) return r;
@@ -419,28 +438,32 @@ FtpResult FtpClient::ListText(const std::string& folder, bool machine, std::stri
         curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "MLSD");
     else
         curl_easy_setopt(c, CURLOPT_DIRLISTONLY, 1L);
-    ListingSink sink;
-    sink.cap = account_.listingCap;
+    sink.machine = machine;
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, AppendListing);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     r = Perform("list", folder);
-    // A last line without its line end.
-    char end = '\n';
-    if (sink.lineLength > 0) AppendListing(&end, 1, 1, &sink);
-    body = std::move(sink.body);
-    listingLeft_ = sink.left;
+    EndListingLine(sink);  // a last line without its line end
     return r;
+}
+
+// Whether the reply to a listing says the server does not know the command.
+bool FtpClient::ListingNotUnderstood(const FtpResult& r) const {
+    long reply = 0;
+    curl_easy_getinfo(Handle(curl_), CURLINFO_RESPONSE_CODE, &reply);
+    return !r.ok() && r.status != FtpStatus::NotConnected && r.status != FtpStatus::BadName && reply >= 500 &&
+           reply <= 502;
 }
 
 FtpResult FtpClient::ListNames(const std::string& folder, std::vector<std::string>& names) {
     names.clear();
-    std::string body;
-    const FtpResult r = ListText(folder, false, body);
+    FtpListingSink sink;
+    sink.cap = account_.listingCap;
+    const FtpResult r = ListText(folder, false, sink);
+    listingLeft_ = sink.left;
     if (!r.ok()) return r;
-    for (std::string name : ListingLines(body)) {
+    for (const std::string& line : ListingLines(sink.body)) {
         // Some servers list "folder/name".
-        std::string::size_type slash = name.rfind('/');
-        if (slash != std::string::npos) name.erase(0, slash + 1);
+        const std::string name = ListedName(line, false);
         if (!name.empty() && name != "." && name != "..") names.push_back(name);
     }
     return {};
@@ -489,12 +512,11 @@ bool Ftp_ParseMachineLine(const std::string& line, std::string& name, std::uint3
 
 FtpResult FtpClient::ListFiles(const std::string& folder, colItem& items) {
     items.Clear();
-    std::string body;
-    FtpResult r = ListText(folder, true, body);
-    long reply = 0;
-    curl_easy_getinfo(Handle(curl_), CURLINFO_RESPONSE_CODE, &reply);
-    if (!r.ok() && r.status != FtpStatus::NotConnected && r.status != FtpStatus::BadName && reply >= 500 &&
-        reply <= 502) {
+    FtpListingSink sink;
+    sink.cap = account_.listingCap;
+    FtpResult r = ListText(folder, true, sink);
+    listingLeft_ = sink.left;
+    if (ListingNotUnderstood(r)) {
         // Not understood: the plain names, each an ordinary file.
         std::vector<std::string> names;
         r = ListNames(folder, names);
@@ -503,7 +525,7 @@ FtpResult FtpClient::ListFiles(const std::string& folder, colItem& items) {
         return {};
     }
     if (!r.ok()) return r;
-    for (const std::string& line : ListingLines(body)) {
+    for (const std::string& line : ListingLines(sink.body)) {
         std::string name;
         std::uint32_t attributes = 0;
         if (Ftp_ParseMachineLine(line, name, attributes)) items.Add(name, attributes);
@@ -573,18 +595,17 @@ FtpResult FtpClient::Listed(const std::string& remotePath, bool& listed) {
     listed = false;
     const std::string::size_type slash = remotePath.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : remotePath.substr(0, slash);
-    const std::string name = remotePath.substr(slash == std::string::npos ? 0 : slash + 1);
-    colItem items;
-    FtpResult r = ListFiles(folder, items);
+    // Every line looked at, none kept: however long the folder, it says.
+    FtpListingSink sink;
+    sink.wanted = remotePath.substr(slash == std::string::npos ? 0 : slash + 1);
+    FtpResult r = ListText(folder, true, sink);
+    if (ListingNotUnderstood(r)) r = ListText(folder, false, sink);
     if (!r.ok()) {
         // A folder the server would not list says nothing of the name.
         if (r.status == FtpStatus::NotFound) r.status = FtpStatus::Refused;
         return r;
     }
-    for (std::size_t i = 1; i <= items.Count() && !listed; ++i) listed = items.Item(i)->Name() == name;
-    if (!listed && ListingLeft() > 0)
-        return {FtpStatus::Failed, "list \"" + folder + "\": cut at " + std::to_string(items.Count()) + " names, \"" +
-                                       name + "\" not among them"};
+    listed = sink.found;
     return {};
 }
 

@@ -85,6 +85,8 @@ struct FtpExchange {
     std::string command, reply;
 };
 
+struct FtpListingSink;
+
 // One line of a machine listing ("type=file;size=12;perm=r; NAME"): its
 // name and attribute word; false for the folder itself, its parent and a
 // line that is not one.
@@ -163,12 +165,14 @@ public:
     // Removes an empty remote folder.
     FtpResult RemoveFolder(const std::string& remotePath);
     // Whether the listing of the folder of `remotePath` names it (a file or
-    // a folder); a failure when the listing failed or was cut before it.
+    // a folder), every line looked at whatever `listingCap`; a failure when
+    // the listing failed.
     FtpResult Listed(const std::string& remotePath, bool& listed);
 
 private:
     FtpResult Perform(const std::string& what, const std::string& path);
-    FtpResult ListText(const std::string& folder, bool machine, std::string& body);
+    FtpResult ListText(const std::string& folder, bool machine, FtpListingSink& sink);
+    bool ListingNotUnderstood(const FtpResult& r) const;
     FtpResult Prepare(const std::string& path, bool folder, std::string& url);
     void SetCommonOptions(const std::string& url);
     std::string CommandPath(const std::string& path) const;

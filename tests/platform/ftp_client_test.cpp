@@ -358,6 +358,32 @@ TEST(FtpClient, ASizeRefusedForAFileThatIsThereIsNotTakenForAMissingFile) {
     }
 }
 
+// Whether a name is there is read from the whole listing, however far past
+// the listing cap it comes, for a file and a folder alike.
+TEST(FtpClient, ANameIsLookedForInTheWholeListingPastTheCap) {
+    Server s("no-mlsd");
+    Server machine;
+    for (Server* server : {&s, &machine}) {
+        SCOPED_TRACE(server == &s ? "plain names" : "machine listing");
+        ASSERT_TRUE(server->ftp.Running());
+        for (int i = 0; i < 40; ++i) server->root.Write("Data/" + std::to_string(1000 + i) + ".TRA", "x");
+        fs::create_directories(server->root / "Data/upload-lock-12091030");
+        FtpAccount account = Account({server->ftp.Host()});
+        account.listingCap = 3;
+        FtpClient ftp(account);
+        ASSERT_TRUE(ftp.Connect().ok());
+        for (const char* name : {"Data/1000.TRA", "Data/1039.TRA", "Data/upload-lock-12091030"}) {
+            bool listed = false;
+            ASSERT_TRUE(ftp.Listed(name, listed).ok()) << name;
+            EXPECT_TRUE(listed) << name;
+        }
+        bool listed = true;
+        ASSERT_TRUE(ftp.Listed("Data/1040.TRA", listed).ok());
+        EXPECT_FALSE(listed);
+        EXPECT_EQ(ftp.Listed("None/1000.TRA", listed).status, FtpStatus::Refused);
+    }
+}
+
 // The session's deadline counts from the client's start, whatever logins
 // come between.
 TEST(FtpClient, TheSessionDeadlineIsNotRenewedByALoginAgain) {
