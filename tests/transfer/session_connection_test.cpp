@@ -366,13 +366,7 @@ TEST_F(SessionConnectionTest, ASizeRefusedForAFileThatIsThereNeitherFlagsNorRepl
         WriteFile(".DTL", 90,
                   {Line("0000002", 1, "1003", "PLAIN", "1", "1", ""),
                    Line("0000003", 1, "1003", "PLAIN", "2", "3", "")});
-        // A crash after the put: the upload whole under its temporary name.
-        UploadBuild b = Sales_CreateFile(dir / "Files/1234567.TRA", false);
-        ASSERT_TRUE(b.ok);
-        OutboxEntry e{"TRA", b.range.first, b.range.last, OutboxState::Put, b.size, "", "12091030.TRA", b.stamp};
-        e.tempName = Outbox_TemporaryName(gConstants.paths.gFilesPath, e.finalName);
-        ASSERT_TRUE(Outbox(dir / "Files/1234567.OUT").Store(e, nullptr));
-        server.Write(e.tempName, dir.Read("Files/1234567.TRA"));
+        LeaveSalesUploadPut(dir, server, "12091030.TRA");
 
         auto ftp = StartServer("size-550:" + std::to_string(n));
         ASSERT_TRUE(ftp->Running());
