@@ -334,9 +334,9 @@ TEST_F(SessionConnectionTest, AServerSilentAfterTheLoginEndsTheSessionsFtpWorkAt
     ASSERT_TRUE(ftp->Running());
     gConstants.servers.gFtpHost = ftp->Host();
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Run(CommMode::Full, 2), CommResult::SendFailed);
-    // One wait of 2 s; each step waited as long (and logged in again) before.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3800));
+    EXPECT_EQ(Run(CommMode::Full, 3), CommResult::SendFailed);
+    // One wait of 3 s; each step waited as long (and logged in again) before.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5500));
     EXPECT_EQ(CountLines(ServerLog(), "logged in."), 1) << ServerLog();
     const std::string log = ProgramLogText();
     EXPECT_EQ(CountLines(log, "Communication: the server stopped answering; the steps after were not begun"), 1) << log;
