@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -29,34 +30,55 @@ constexpr int kPollCapMs = 5;
 // A listing line is cut here: no file name comes near it.
 constexpr std::size_t kLongestListingLine = 4096;
 
-// A listing as it arrives: the first `cap` lines kept, the rest counted.
-struct ListingSink {
+}  // namespace
+
+// A listing as it arrives: the first `cap` lines kept, the rest counted; and
+// when a name is `wanted`, whether a line names it (however many came).
+struct FtpListingSink {
     std::string body;
     std::size_t cap = 0;
     std::size_t kept = 0;
     std::size_t left = 0;
-    std::size_t lineLength = 0;  // of the line under way
+    std::string line;  // the line under way, cut at kLongestListingLine
+    std::string wanted;
+    bool machine = false;  // MLSD lines: facts, a blank, the name
+    bool found = false;
 };
 
+namespace {
+
+// The name a listing line gives: after the facts of a machine line, or
+// the plain line without the folder some servers put before it.
+std::string ListedName(const std::string& line, bool machine) {
+    std::string name;
+    std::uint32_t attributes = 0;
+    if (machine) return Ftp_ParseMachineLine(line, name, attributes) ? name : std::string();
+    const std::string::size_type slash = line.rfind('/');
+    return slash == std::string::npos ? line : line.substr(slash + 1);
+}
+
+void EndListingLine(FtpListingSink& sink) {
+    if (sink.line.empty()) return;
+    if (sink.kept < sink.cap) {
+        sink.body += sink.line;
+        sink.body += '\n';
+        ++sink.kept;
+    } else {
+        ++sink.left;
+    }
+    if (!sink.wanted.empty() && !sink.found) sink.found = ListedName(sink.line, sink.machine) == sink.wanted;
+    sink.line.clear();
+}
+
 size_t AppendListing(char* data, size_t size, size_t n, void* out) {
-    auto* sink = static_cast<ListingSink*>(out);
+    auto& sink = *static_cast<FtpListingSink*>(out);
     const size_t total = size * n;
     for (size_t i = 0; i < total; ++i) {
         const char c = data[i];
-        if (c == '\r' || c == '\n') {
-            if (sink->lineLength > 0) {
-                if (sink->kept < sink->cap) {
-                    sink->body += '\n';
-                    ++sink->kept;
-                } else {
-                    ++sink->left;
-                }
-            }
-            sink->lineLength = 0;
-            continue;
-        }
-        ++sink->lineLength;
-        if (sink->kept < sink->cap && sink->lineLength <= kLongestListingLine) sink->body += c;
+        if (c == '\r' || c == '\n')
+            EndListingLine(sink);
+        else if (sink.line.size() < kLongestListingLine)
+            sink.line += c;
     }
     return total;
 }
@@ -154,6 +176,37 @@ int CheckCancel(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 void FreeList(curl_slist* l) { curl_slist_free_all(l); }
 
+// The commands sent and the server's replies, as libcurl traces them: each
+// command with the last line of its reply ("550 Permission denied."), the
+// newest few. A password is never kept.
+int KeepExchange(CURL*, curl_infotype type, char* data, size_t size, void* out) {
+    if (type != CURLINFO_HEADER_OUT && type != CURLINFO_HEADER_IN) return 0;
+    auto* exchanges = static_cast<std::vector<FtpExchange>*>(out);
+    const std::string text(data, size);
+    std::string::size_type start = 0;
+    while (start < text.size()) {
+        std::string::size_type end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, std::min<std::size_t>(end - start, 200));
+        start = end + 1;
+        if (line.empty()) continue;
+        if (type == CURLINFO_HEADER_OUT) {
+            if (line.rfind("PASS", 0) == 0) line = "PASS";
+            if (exchanges->size() >= 32) exchanges->erase(exchanges->begin());
+            exchanges->push_back({line, ""});
+            continue;
+        }
+        const auto digit = [&line](std::size_t i) { return std::isdigit(static_cast<unsigned char>(line[i])) != 0; };
+        // A reply's last line; the lines before ("550-...") are left.
+        if (line.size() < 4 || !digit(0) || !digit(1) || !digit(2) || line[3] != ' ') continue;
+        if (exchanges->empty() || !exchanges->back().reply.empty()) exchanges->push_back({"", ""});
+        exchanges->back().reply = line;
+    }
+    return 0;
+}
+
+int ReplyCode(const std::string& reply) { return std::atoi(reply.substr(0, 3).c_str()); }
+
 }  // namespace
 
 const char* FtpStatusName(FtpStatus status) {
@@ -175,7 +228,8 @@ const char* FtpStatusName(FtpStatus status) {
     return "failed";
 }
 
-FtpClient::FtpClient(FtpAccount account) : account_(std::move(account)) {
+FtpClient::FtpClient(FtpAccount account)
+    : account_(std::move(account)), sessionStart_(std::chrono::steady_clock::now()) {
     Curl_GlobalInit();
     curl_ = curl_easy_init();
     multi_ = curl_multi_init();
@@ -210,6 +264,9 @@ void FtpClient::SetCommonOptions(const std::string& url) {
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, account_.lowSpeedBytesPerSecond);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, account_.lowSpeedTimeS);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Discard);
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, KeepExchange);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &exchanges_);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, CheckCancel);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel_));
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
@@ -284,53 +341,69 @@ FtpResult FtpClient::Perform(const std::string& what, const std::string& path) {
         deadline = {sessionEnd, "the longest a session may take, " + std::to_string(account_.sessionDeadlineS) + " s"};
     std::string text = what;
     if (!path.empty()) text += " \"" + path + "\"";
-    if (deadline.at <= now) return {FtpStatus::TimedOut, text + ": not begun, past " + deadline.which};
+    if (!stopped_.empty()) return {FtpStatus::TimedOut, text + ": not begun: " + stopped_};
+    exchanges_.clear();
+    bool atDeadline = false;
+    const FtpResult r = [&]() -> FtpResult {
+        atDeadline = true;
+        if (deadline.at <= now) return {FtpStatus::TimedOut, text + ": not begun, past " + deadline.which};
 
-    CURL* c = Handle(curl_);
-    // libcurl waits for some replies inside a turn (the one after an
-    // upload's last byte): its own total limit ends those waits in time.
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline.at - now).count();
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
-    char error[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
-    CURLcode rc = CURLE_OK;
-    const bool inTime = multi_ && RunTransfer(Multi(multi_), c, deadline, rc);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
-    if (!multi_) return {FtpStatus::Failed, text + ": the transfer library could not start"};
-    const bool late = rc == CURLE_OPERATION_TIMEDOUT &&
-                      std::chrono::steady_clock::now() >= deadline.at - std::chrono::milliseconds(50);
-    if (!inTime || late) return {FtpStatus::TimedOut, text + ": given up at " + deadline.which};
-    if (rc == CURLE_OK) return {};
-    FtpStatus status = FtpStatus::Failed;
-    switch (rc) {
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_CONNECT: status = FtpStatus::Unreachable; break;
-    case CURLE_LOGIN_DENIED: status = FtpStatus::LoginRefused; break;
-    case CURLE_REMOTE_FILE_NOT_FOUND:
-    case CURLE_REMOTE_ACCESS_DENIED: status = FtpStatus::NotFound; break;
-    case CURLE_UPLOAD_FAILED:
-    case CURLE_QUOTE_ERROR: status = FtpStatus::Refused; break;
-    case CURLE_OPERATION_TIMEDOUT:
-    case CURLE_FTP_ACCEPT_TIMEOUT: status = FtpStatus::TimedOut; break;
-    case CURLE_ABORTED_BY_CALLBACK: status = FtpStatus::Cancelled; break;
-    case CURLE_READ_ERROR:
-    case CURLE_WRITE_ERROR: status = FtpStatus::LocalFile; break;
-    default: break;
-    }
-    long reply = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply);
-    text += ": ";
-    text += error[0] ? error : curl_easy_strerror(rc);
-    if (reply > 0) text += " (server reply " + std::to_string(reply) + ")";
-    return {status, text};
+        CURL* c = Handle(curl_);
+        // libcurl waits for some replies inside a turn (the one after an
+        // upload's last byte): its own total limit ends those waits in time.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline.at - now).count();
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
+        char error[CURL_ERROR_SIZE] = {0};
+        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+        CURLcode rc = CURLE_OK;
+        const bool inTime = multi_ && RunTransfer(Multi(multi_), c, deadline, rc);
+        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+        if (!multi_) return {FtpStatus::Failed, text + ": the transfer library could not start"};
+        const bool late = rc == CURLE_OPERATION_TIMEDOUT &&
+                          std::chrono::steady_clock::now() >= deadline.at - std::chrono::milliseconds(50);
+        if (!inTime || late) return {FtpStatus::TimedOut, text + ": given up at " + deadline.which};
+        atDeadline = false;
+        if (rc == CURLE_OK) return {};
+        FtpStatus status = FtpStatus::Failed;
+        switch (rc) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT: status = FtpStatus::Unreachable; break;
+        case CURLE_LOGIN_DENIED: status = FtpStatus::LoginRefused; break;
+        case CURLE_REMOTE_FILE_NOT_FOUND:
+        case CURLE_REMOTE_ACCESS_DENIED: status = FtpStatus::NotFound; break;
+        case CURLE_UPLOAD_FAILED:
+        case CURLE_QUOTE_ERROR: status = FtpStatus::Refused; break;
+        case CURLE_OPERATION_TIMEDOUT:
+        case CURLE_FTP_ACCEPT_TIMEOUT: status = FtpStatus::TimedOut; break;
+        case CURLE_ABORTED_BY_CALLBACK: status = FtpStatus::Cancelled; break;
+        case CURLE_READ_ERROR:
+        case CURLE_WRITE_ERROR: status = FtpStatus::LocalFile; break;
+        default: break;
+        }
+        // The server's own words when it refused; libcurl's otherwise.
+        if (!exchanges_.empty() && ReplyCode(exchanges_.back().reply) >= 400)
+            return {status, text + ": the server answered \"" + exchanges_.back().reply + "\"",
+                    exchanges_.back().reply};
+        long reply = 0;
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply);
+        text += ": ";
+        text += error[0] ? error : curl_easy_strerror(rc);
+        if (reply > 0) text += " (server reply " + std::to_string(reply) + ")";
+        return {status, text};
+    }();
+    // A server silent past its time (or slow past a deadline) is not asked
+    // again in this session: the next operation would wait as long.
+    if (r.status == FtpStatus::TimedOut && !connecting_)
+        stopped_ = atDeadline ? "an operation was given up at " + deadline.which : "the server stopped answering";
+    return r;
 }
 
 FtpResult FtpClient::Connect() {
     if (!curl_ || !multi_) return {FtpStatus::Failed, "connect: the transfer library could not start"};
     host_.clear();
     entryPath_.clear();
-    sessionStart_ = std::chrono::steady_clock::now();
     FtpResult last{FtpStatus::NotConnected, "connect: no server host configured"};
+    connecting_ = true;
     for (const std::string& host : account_.hosts) {
         if (host.empty()) continue;
         if (!ValidHost(host)) {
@@ -345,11 +418,13 @@ FtpResult FtpClient::Connect() {
             char* entry = nullptr;
             curl_easy_getinfo(Handle(curl_), CURLINFO_FTP_ENTRY_PATH, &entry);
             entryPath_ = entry ? entry : "";
+            connecting_ = false;
             return r;
         }
         host_.clear();
         last = r;
     }
+    connecting_ = false;
     return last;
 }
 
@@ -375,10 +450,8 @@ static std::vector<std::string> ListingLines(const std::string& body) {
 }
 
 // A folder's listing as the server sends it: the plain names (NLST), or the
-// machine listing (MLSD).
-FtpResult FtpClient::ListText(const std::string& folder, bool machine, std::string& body) {
-    body.clear();
-    listingLeft_ = 0;
+// machine listing (MLSD), into `sink`.
+FtpResult FtpClient::ListText(const std::string& folder, bool machine, FtpListingSink& sink) {
     std::string url;
     FtpResult r = Prepare(folder, true, url);
     if (!r.ok()) return r;
@@ -387,28 +460,32 @@ FtpResult FtpClient::ListText(const std::string& folder, bool machine, std::stri
         curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "MLSD");
     else
         curl_easy_setopt(c, CURLOPT_DIRLISTONLY, 1L);
-    ListingSink sink;
-    sink.cap = account_.listingCap;
+    sink.machine = machine;
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, AppendListing);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     r = Perform("list", folder);
-    // A last line without its line end.
-    char end = '\n';
-    if (sink.lineLength > 0) AppendListing(&end, 1, 1, &sink);
-    body = std::move(sink.body);
-    listingLeft_ = sink.left;
+    EndListingLine(sink);  // a last line without its line end
     return r;
+}
+
+// Whether the reply to a listing says the server does not know the command.
+bool FtpClient::ListingNotUnderstood(const FtpResult& r) const {
+    long reply = 0;
+    curl_easy_getinfo(Handle(curl_), CURLINFO_RESPONSE_CODE, &reply);
+    return !r.ok() && r.status != FtpStatus::NotConnected && r.status != FtpStatus::BadName && reply >= 500 &&
+           reply <= 502;
 }
 
 FtpResult FtpClient::ListNames(const std::string& folder, std::vector<std::string>& names) {
     names.clear();
-    std::string body;
-    const FtpResult r = ListText(folder, false, body);
+    FtpListingSink sink;
+    sink.cap = account_.listingCap;
+    const FtpResult r = ListText(folder, false, sink);
+    listingLeft_ = sink.left;
     if (!r.ok()) return r;
-    for (std::string name : ListingLines(body)) {
+    for (const std::string& line : ListingLines(sink.body)) {
         // Some servers list "folder/name".
-        std::string::size_type slash = name.rfind('/');
-        if (slash != std::string::npos) name.erase(0, slash + 1);
+        const std::string name = ListedName(line, false);
         if (!name.empty() && name != "." && name != "..") names.push_back(name);
     }
     return {};
@@ -457,12 +534,11 @@ bool Ftp_ParseMachineLine(const std::string& line, std::string& name, std::uint3
 
 FtpResult FtpClient::ListFiles(const std::string& folder, colItem& items) {
     items.Clear();
-    std::string body;
-    FtpResult r = ListText(folder, true, body);
-    long reply = 0;
-    curl_easy_getinfo(Handle(curl_), CURLINFO_RESPONSE_CODE, &reply);
-    if (!r.ok() && r.status != FtpStatus::NotConnected && r.status != FtpStatus::BadName && reply >= 500 &&
-        reply <= 502) {
+    FtpListingSink sink;
+    sink.cap = account_.listingCap;
+    FtpResult r = ListText(folder, true, sink);
+    listingLeft_ = sink.left;
+    if (ListingNotUnderstood(r)) {
         // Not understood: the plain names, each an ordinary file.
         std::vector<std::string> names;
         r = ListNames(folder, names);
@@ -471,7 +547,7 @@ FtpResult FtpClient::ListFiles(const std::string& folder, colItem& items) {
         return {};
     }
     if (!r.ok()) return r;
-    for (const std::string& line : ListingLines(body)) {
+    for (const std::string& line : ListingLines(sink.body)) {
         std::string name;
         std::uint32_t attributes = 0;
         if (Ftp_ParseMachineLine(line, name, attributes)) items.Add(name, attributes);
@@ -525,7 +601,7 @@ FtpResult FtpClient::Put(const std::string& localPath, const std::string& remote
     return r;
 }
 
-FtpResult FtpClient::Size(const std::string& remotePath, std::int64_t& size) {
+FtpResult FtpClient::SizeAnswer(const std::string& remotePath, std::int64_t& size) {
     size = -1;
     std::string url;
     FtpResult r = Prepare(remotePath, false, url);
@@ -541,26 +617,72 @@ FtpResult FtpClient::Size(const std::string& remotePath, std::int64_t& size) {
     return r;
 }
 
+FtpResult FtpClient::Listed(const std::string& remotePath, bool& listed) {
+    listed = false;
+    const std::string::size_type slash = remotePath.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : remotePath.substr(0, slash);
+    // Every line looked at, none kept: however long the folder, it says.
+    FtpListingSink sink;
+    sink.wanted = remotePath.substr(slash == std::string::npos ? 0 : slash + 1);
+    FtpResult r = ListText(folder, true, sink);
+    if (ListingNotUnderstood(r)) r = ListText(folder, false, sink);
+    if (!r.ok()) {
+        // A folder the server would not list says nothing of the name.
+        if (r.status == FtpStatus::NotFound) r.status = FtpStatus::Refused;
+        return r;
+    }
+    listed = sink.found;
+    return {};
+}
+
+FtpResult FtpClient::Size(const std::string& remotePath, std::int64_t& size) {
+    FtpResult r = SizeAnswer(remotePath, size);
+    if (r.status != FtpStatus::NotFound) return r;
+    bool listed = false;
+    const FtpResult looked = Listed(remotePath, listed);
+    if (!looked.ok()) return {looked.status, r.text + "; " + looked.text, r.reply};
+    if (listed) return {FtpStatus::Refused, r.text + ", yet listed", r.reply};
+    return r;
+}
+
 FtpResult FtpClient::Exists(const std::string& remotePath, bool& exists) {
     exists = false;
     std::int64_t size = 0;
-    FtpResult r = Size(remotePath, size);
-    if (r.status == FtpStatus::NotFound) return {};
-    exists = r.ok();
-    return r;
+    FtpResult r = SizeAnswer(remotePath, size);
+    if (r.ok()) {
+        exists = true;
+        return r;
+    }
+    if (r.status != FtpStatus::NotFound) return r;
+    const FtpResult looked = Listed(remotePath, exists);
+    if (!looked.ok()) return {looked.status, r.text + "; " + looked.text, r.reply};
+    return looked;
 }
 
 FtpResult FtpClient::Quote(const std::string& what, const std::string& path, const std::vector<std::string>& commands) {
     std::string url;
     FtpResult r = Prepare("", true, url);
     if (!r.ok()) return r;
+    // "*": libcurl goes on past a refused command instead of dropping the
+    // control connection (which costs a new login); the replies tell.
     std::unique_ptr<curl_slist, void (*)(curl_slist*)> list(nullptr, FreeList);
-    for (const std::string& command : commands) list.reset(curl_slist_append(list.release(), command.c_str()));
+    for (const std::string& command : commands) list.reset(curl_slist_append(list.release(), ("*" + command).c_str()));
     CURL* c = Handle(curl_);
     curl_easy_setopt(c, CURLOPT_QUOTE, list.get());
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     r = Perform(what, path);
     curl_easy_setopt(c, CURLOPT_QUOTE, nullptr);
+    if (!r.ok()) return r;
+    // Each command's reply; a refused RNFR makes the RNTO after it refused
+    // as well, and the first refusal is the one told.
+    for (const std::string& command : commands) {
+        auto e = std::find_if(exchanges_.rbegin(), exchanges_.rend(),
+                              [&command](const FtpExchange& x) { return x.command == command; });
+        if (e == exchanges_.rend() || e->reply.empty())
+            return {FtpStatus::Failed, what + " \"" + path + "\": no reply to " + command.substr(0, 4)};
+        if (ReplyCode(e->reply) >= 400)
+            return {FtpStatus::Refused, what + " \"" + path + "\": the server answered \"" + e->reply + "\"", e->reply};
+    }
     return r;
 }
 
@@ -581,9 +703,10 @@ FtpResult FtpClient::Rename(const std::string& from, const std::string& to) {
 }
 
 FtpResult FtpClient::RemoveIfThere(const std::string& remotePath) {
-    bool there = false;
-    FtpResult r = Exists(remotePath, there);
-    if (!r.ok() || !there) return r;
+    std::int64_t size = 0;
+    const FtpResult r = SizeAnswer(remotePath, size);
+    if (r.status == FtpStatus::NotFound) return {};
+    if (!r.ok()) return r;
     return Delete(remotePath);
 }
 

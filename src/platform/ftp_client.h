@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/item_collection.h"
@@ -40,7 +41,8 @@ struct FtpAccount {
     long lowSpeedBytesPerSecond = 64;
     long lowSpeedTimeS = 30;
     // The longest any one operation may take, however the server trickles
-    // its bytes, and the longest the whole session may take from Connect:
+    // its bytes, and the longest the whole session may take from its start
+    // (the client's making, or StartSession), however often it logs in:
     // past either the operation is given up (TimedOut, the log says which).
     long transferDeadlineS = 300;
     long sessionDeadlineS = 900;
@@ -66,12 +68,25 @@ enum class FtpStatus {
 };
 
 struct FtpResult {
+    FtpResult() = default;
+    FtpResult(FtpStatus s, std::string t, std::string r = {}) : status(s), text(std::move(t)), reply(std::move(r)) {}
+
     FtpStatus status = FtpStatus::Ok;
     // What went wrong, for the log: the operation, the path and the server's
     // or the library's words. Empty on success.
     std::string text;
+    // The server's reply when it refused ("550 Permission denied."), else "".
+    std::string reply;
     bool ok() const { return status == FtpStatus::Ok; }
 };
+
+// A command sent to the server ("MKD /upload-lock-12091030") and the last
+// line of its reply.
+struct FtpExchange {
+    std::string command, reply;
+};
+
+struct FtpListingSink;
 
 // One line of a machine listing ("type=file;size=12;perm=r; NAME"): its
 // name and attribute word; false for the folder itself, its parent and a
@@ -95,6 +110,14 @@ public:
     // The host that accepted the login ("" before).
     const std::string& Host() const { return host_; }
     void Disconnect();
+    // The session began at `start` (before the client was made): its
+    // deadline counts from there.
+    void StartSession(std::chrono::steady_clock::time_point start) { sessionStart_ = start; }
+    // Why the client begins no more operations ("" while it does): once an
+    // operation after the login has timed out, the server is taken to have
+    // stopped answering, and every later one (a new login included) fails
+    // at once (TimedOut, "not begun") instead of waiting out its own time.
+    const std::string& Stopped() const { return stopped_; }
 
     // A transfer in progress gives up (Cancelled) soon after `*flag` becomes
     // true. The flag must outlive the client's operations.
@@ -120,31 +143,45 @@ public:
     // Uploads a local file under `remotePath`, replacing a file of that name:
     // put under a name no one else reads, then Rename.
     FtpResult Put(const std::string& localPath, const std::string& remotePath);
-    // The size of a remote file; NotFound when it is not there.
+    // The size of a remote file; NotFound when it is not there. A 550 to
+    // SIZE does not say so (servers answer it on a permission or disk error,
+    // or in ASCII mode): only a listing of the folder that succeeded and
+    // lacks the name does. A file listed whose size the server would not
+    // tell is Refused, with the server's reply; a listing that failed leaves
+    // it unknown (its failure).
     FtpResult Size(const std::string& remotePath, std::int64_t& size);
+    // Whether a remote file or folder is there, decided as Size decides;
+    // a failure when neither the size nor the listing says.
     FtpResult Exists(const std::string& remotePath, bool& exists);
     // Renames a remote file, never over another one: Taken when `to` exists
     // already (a server's rename would silently replace it).
     FtpResult Rename(const std::string& from, const std::string& to);
     FtpResult Delete(const std::string& remotePath);
-    // Deletes a remote file only when it is there (asked with SIZE first):
-    // a refused delete costs the control connection with libcurl, a missing
-    // file does not. Ok when it was not there.
+    // Deletes a remote file the server gives a size for; Ok when it gave
+    // none (a 550 taken as not there: only for a name about to be put, whose
+    // upload replaces a file the answer hid).
     FtpResult RemoveIfThere(const std::string& remotePath);
     // Makes a remote folder; Refused when the server will not (a folder of
-    // that name is there already, most often). No other client can make the
-    // same folder at the same time: the one test-and-set FTP offers.
+    // that name is there already, or the account may not make folders: the
+    // text holds the server's reply). No other client can make the same
+    // folder at the same time: the one test-and-set FTP offers.
     FtpResult MakeFolder(const std::string& remotePath);
     // Removes an empty remote folder.
     FtpResult RemoveFolder(const std::string& remotePath);
+    // Whether the listing of the folder of `remotePath` names it (a file or
+    // a folder), every line looked at whatever `listingCap`; a failure when
+    // the listing failed.
+    FtpResult Listed(const std::string& remotePath, bool& listed);
 
 private:
     FtpResult Perform(const std::string& what, const std::string& path);
-    FtpResult ListText(const std::string& folder, bool machine, std::string& body);
+    FtpResult ListText(const std::string& folder, bool machine, FtpListingSink& sink);
+    bool ListingNotUnderstood(const FtpResult& r) const;
     FtpResult Prepare(const std::string& path, bool folder, std::string& url);
     void SetCommonOptions(const std::string& url);
     std::string CommandPath(const std::string& path) const;
     FtpResult Quote(const std::string& what, const std::string& path, const std::vector<std::string>& commands);
+    FtpResult SizeAnswer(const std::string& remotePath, std::int64_t& size);
 
     FtpAccount account_;
     std::string host_;
@@ -156,6 +193,11 @@ private:
     std::chrono::steady_clock::time_point sessionStart_{};
     std::size_t listingLeft_ = 0;
     const std::atomic<bool>* cancel_ = nullptr;
+    // The commands of the operation under way and the server's replies,
+    // for its result's text.
+    std::vector<FtpExchange> exchanges_;
+    std::string stopped_;
+    bool connecting_ = false;  // in Connect: a host that times out gives way to the next
 };
 
 }  // namespace tarvo

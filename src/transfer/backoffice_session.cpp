@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <optional>
 
@@ -152,6 +153,7 @@ struct BackOfficeSession::Job {
     std::unique_ptr<FtpClient> client;
     // What the worker is given.
     FtpAccount account;
+    std::chrono::steady_clock::time_point started;  // the session's deadline counts from here
     InternetCheckConfig internet;
     LocalTime now;  // the round's time, which names its files
     std::string outboxPath;
@@ -161,6 +163,9 @@ struct BackOfficeSession::Job {
     FtpResult login;
     std::string unreleased;               // a lock that could not be removed, for the log
     std::vector<std::string> passedOver;  // locks of others whose minutes were passed over
+    std::string withoutLocks;             // the server's refusal to make a lock, when sent without
+    bool withoutLocksLogged = false;
+    std::string stopped;  // why the FTP work ended early (the server went silent)
 
     // The steps of a round before the network, on the user-interface thread
     // (see Round).
@@ -206,6 +211,7 @@ void BackOfficeSession::Begin(CommMode mode, bool hidden, BackgroundRunner& runn
     job->commLog = gComm.gCommLog;
     if (job->window) job->window->Open(hidden);
     job->account = Account();
+    job->started = std::chrono::steady_clock::now();
     job->internet = setup_.internetFrom ? *setup_.internetFrom : setup_.internet;
     job->online = false;
     job->internetNote.clear();
@@ -397,6 +403,7 @@ void BackOfficeSession::Job::PrepareWholeFile(Outbox& outbox) {
 void BackOfficeSession::Job::Connect() {
     if (!ReachInternet()) return;
     client = std::make_unique<FtpClient>(account);
+    client->StartSession(started);
     if (!LogIn(*client)) client.reset();
 }
 
@@ -424,7 +431,9 @@ void BackOfficeSession::Job::RunNetwork() {
     const FtpResult released = names.Release();
     if (!released.ok()) unreleased = released.text;
     passedOver = names.PassedOver();
+    withoutLocks = names.WithoutLocks();
     downloads.Fetch(*client, [this](SessionRow row, StepReport what) { Show(row, what); });
+    stopped = client->Stopped();
     client->Disconnect();
 }
 
@@ -494,6 +503,13 @@ void BackOfficeSession::Job::LogLocks() {
         LogText(" Communication: " + lock + " is held by another session (or was left by a stop); its minute " +
                 "was passed over");
     passedOver.clear();
+    // Once a session: the second round's names go without the lock as well.
+    if (!withoutLocks.empty() && !withoutLocksLogged) {
+        LogText(" Communication: the server will not make " + withoutLocks);
+        LogText(" Communication: sent without the upload lock; registers sharing this account need the right to "
+                "make folders");
+        withoutLocksLogged = true;
+    }
 }
 
 // Back on the user-interface thread: the records of what reached the server
@@ -582,9 +598,11 @@ void BackOfficeSession::Finish(std::shared_ptr<Job> job, BackgroundRunner& runne
         }
         ::unlink(it.local.c_str());
     }
+    // The steps after a time-out were not begun (each says so above).
+    if (!job->stopped.empty()) LogText(" Communication: " + job->stopped + "; the steps after were not begun");
     // A leftover that could not be marked: the records on file now go up
     // in a file of their own, once.
-    if (again && !job->secondRound) {
+    if (again && !job->secondRound && job->stopped.empty()) {
         job->secondRound = true;
         Round(job, runner);
         return;

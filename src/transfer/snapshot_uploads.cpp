@@ -133,7 +133,7 @@ void Snapshot_Deliver(FtpClient& ftp, FinalNames& names, const LocalTime& now, S
         return;
     }
     const std::string temp = InFolder(s.folder, s.tempName);
-    FtpResult gone = ftp.RemoveIfThere(temp);  // a refused delete costs the connection
+    FtpResult gone = ftp.RemoveIfThere(temp);  // one a session cut short left
     if (!gone.ok() && gone.status != FtpStatus::NotFound) {
         s.delivery = {DeliveryOutcome::Failed, gone.text};
         return;

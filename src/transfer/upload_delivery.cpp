@@ -83,21 +83,38 @@ std::string UploadLockName(const LocalTime& t) {
 }
 
 bool FinalNames::Hold(const LocalTime& minute, FtpResult& failure) {
+    if (!withoutLocks_.empty()) return true;
     const std::string lock = UploadLockName(minute);
     if (std::find(held_.begin(), held_.end(), lock) != held_.end()) return true;
     if (std::find(passed_.begin(), passed_.end(), lock) != passed_.end()) return false;
-    FtpResult r = ftp_.MakeFolder(lock);
-    if (r.ok()) {
-        held_.push_back(lock);
-        return true;
+    FtpResult refused;
+    // Twice: a lock gone between the refused MKD and the listing was
+    // another session's, released meanwhile.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        refused = ftp_.MakeFolder(lock);
+        if (refused.ok()) {
+            held_.push_back(lock);
+            return true;
+        }
+        if (refused.status != FtpStatus::Refused) {
+            failure = refused;
+            return false;
+        }
+        // The folder is there (another session's, or one a stop left), or
+        // the server will not make it: the listing tells.
+        bool there = false;
+        const FtpResult looked = ftp_.Listed(lock, there);
+        if (!looked.ok()) {
+            failure = {looked.status, refused.text + "; " + looked.text};
+            return false;
+        }
+        if (there) {
+            passed_.push_back(lock);
+            return false;
+        }
     }
-    // Another session's (or one a crash left): its minute is passed over.
-    if (r.status == FtpStatus::Refused) {
-        passed_.push_back(lock);
-        return false;
-    }
-    failure = r;
-    return false;
+    withoutLocks_ = lock + ": \"" + (refused.reply.empty() ? refused.text : refused.reply) + "\"";
+    return true;
 }
 
 FtpResult FinalNames::Rename(const std::string& folder, const std::string& from, const std::string& prefix,
@@ -143,11 +160,14 @@ Delivery Upload_Deliver(FtpClient& ftp, FinalNames& names, Outbox& outbox, const
         FtpResult r = ftp.Size(InFolder(folder, e.tempName), size);
         if (r.ok() && size == e.size) return RenameIntoPlace(names, outbox, e, folder, now);
         if (r.status != FtpStatus::NotFound) {
+            // Nothing sure (a size refused, a listing failed): the entry
+            // stays Put for the next session, the server's words logged.
             if (!r.ok()) return Fail(r);
             // There but not whole: put again from the start.
             e.state = OutboxState::Built;
         } else {
-            // The rename was done; the crash came before Sent was recorded.
+            // The folder's listing lacks the temporary name: the rename was
+            // done; the crash came before Sent was recorded.
             e.state = OutboxState::Sent;
             if (!outbox.Store(e, &error)) return {DeliveryOutcome::Failed, error};
             return {DeliveryOutcome::Sent, ""};
@@ -161,8 +181,7 @@ Delivery Upload_Deliver(FtpClient& ftp, FinalNames& names, Outbox& outbox, const
         if (!outbox.Remove(kind, &error)) return {DeliveryOutcome::Failed, error};
         return {DeliveryOutcome::Dropped, "the upload file " + localPath + " is not the one built; built again"};
     }
-    // A stale temporary file is looked for first: a refused delete would
-    // cost the control connection.
+    // A stale temporary file (a put cut short) goes first.
     FtpResult gone = ftp.RemoveIfThere(InFolder(folder, e.tempName));
     if (!gone.ok() && gone.status != FtpStatus::NotFound) return Fail(gone);
     FtpResult put = ftp.Put(localPath, InFolder(folder, e.tempName));

@@ -11,7 +11,10 @@
 // "upload-lock-MMDDHHmm" in the login folder, made with MKD (which fails
 // when the folder is there: the one test-and-set FTP has) and removed when
 // the session's renames are over. A minute whose lock another session holds,
-// or whose name is taken, is passed over for the next one.
+// or whose name is taken, is passed over for the next one. A refused MKD is
+// told apart by the listing: the folder there is another session's lock;
+// not there, the account may not make folders, and the session goes on
+// without locks (safe for one register on the account; the log says so).
 //
 // These calls wait for the server: they run on the worker thread, with the
 // session's own FTP client and outbox and nothing of the program's state.
@@ -65,6 +68,10 @@ public:
     // The locks found held by another session (or left by a register that
     // stopped mid-session), whose minutes were passed over; for the log.
     const std::vector<std::string>& PassedOver() const { return passed_; }
+    // The lock the server would not make and its reply
+    // ("upload-lock-12091030: "550 Permission denied.""), when the session
+    // went on without locks; "" when it did not. For the log.
+    const std::string& WithoutLocks() const { return withoutLocks_; }
 
 private:
     // Whether the session holds the lock of `minute` now; false (with the
@@ -73,6 +80,7 @@ private:
 
     FtpClient& ftp_;
     std::vector<std::string> held_, passed_;
+    std::string withoutLocks_;
 };
 
 enum class DeliveryOutcome {
@@ -89,8 +97,10 @@ struct Delivery {
 
 // Carries the outbox entry of `kind` from the state it is in to Sent:
 //   Built  the temporary file (if any) deleted, the local file put again
-//   Put    renamed when the temporary file is there; otherwise the rename
-//          was done before a crash and the entry is taken as Sent
+//   Put    renamed when the temporary file is there; when a listing of the
+//          folder lacks it, the rename was done before a crash and the
+//          entry is taken as Sent; when the server says nothing sure (a 550
+//          to SIZE, a failed listing) the entry stays as it is: Failed
 //   Sent   nothing to do
 // `localPath` is the file the entry was built into, `folder` the server
 // folder ("" for the login folder). A final name is chosen from `now` each

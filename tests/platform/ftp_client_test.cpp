@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <thread>
 
 #include "test_dir.h"
@@ -292,6 +294,151 @@ TEST(FtpClient, ARaisedCancelFlagStopsATransfer) {
     raiser.join();
     EXPECT_EQ(r.status, FtpStatus::Cancelled) << r.text;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// A server whose log (logins and what it reports) is kept, with the number
+// of logins it saw.
+struct LoggedServer {
+    TestDir root, local;
+    std::string logPath = root.Path() + "-server.log";
+    std::unique_ptr<LocalFtpServer> ftp;
+    explicit LoggedServer(const std::string& fault = "none") {
+        ::setenv("FTP_LOG", logPath.c_str(), 1);
+        ftp = std::make_unique<LocalFtpServer>(root.Path(), kUser, kPassword, fault);
+        ::unsetenv("FTP_LOG");
+    }
+    std::string Log() const {
+        std::ifstream in(logPath);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    int Logins() const {
+        const std::string log = Log();
+        int n = 0;
+        for (auto p = log.find("logged in."); p != std::string::npos; p = log.find("logged in.", p + 1)) ++n;
+        return n;
+    }
+};
+
+// A refused MKD, RMD, DELE or RNFR is an answer, not a broken line: the
+// control connection stays (one login), and the result carries the
+// server's own words.
+TEST(FtpClient, ARefusedCommandKeepsTheConnectionAndGivesTheServersWords) {
+    LoggedServer s;
+    ASSERT_TRUE(s.ftp->Running());
+    fs::create_directories(s.root / "upload-lock-12091030");
+    FtpClient ftp(Account({s.ftp->Host()}));
+    ASSERT_TRUE(ftp.Connect().ok());
+    const FtpResult made = ftp.MakeFolder("upload-lock-12091030");
+    EXPECT_EQ(made.status, FtpStatus::Refused);
+    EXPECT_NE(made.text.find("\"550 File exists.\""), std::string::npos) << made.text;
+    const FtpResult removed = ftp.RemoveFolder("upload-lock-12091031");
+    EXPECT_EQ(removed.status, FtpStatus::Refused);
+    EXPECT_NE(removed.text.find("550 No such file or directory."), std::string::npos) << removed.text;
+    EXPECT_EQ(ftp.Delete("none.TRA").status, FtpStatus::NotFound);
+    EXPECT_EQ(ftp.Rename("none.part", "none.TRA").status, FtpStatus::NotFound);
+    EXPECT_TRUE(ftp.MakeFolder("upload-lock-12091031").ok());
+    EXPECT_TRUE(fs::is_directory(s.root / "upload-lock-12091031"));
+    EXPECT_TRUE(ftp.RemoveFolder("upload-lock-12091031").ok());
+    EXPECT_FALSE(fs::exists(s.root / "upload-lock-12091031"));
+    EXPECT_EQ(s.Logins(), 1) << s.Log();
+}
+
+// A 550 to SIZE of a file that is there (a permission or disk error) is
+// never taken for "not there": the folder's listing decides.
+TEST(FtpClient, ASizeRefusedForAFileThatIsThereIsNotTakenForAMissingFile) {
+    for (const char* path : {"12091030.TRA", "Data/12091030.TRA"}) {
+        SCOPED_TRACE(path);
+        LoggedServer sizeServer("size-550:1"), existsServer("size-550:1");
+        for (LoggedServer* s : {&sizeServer, &existsServer}) {
+            ASSERT_TRUE(s->ftp->Running());
+            s->root.Write(path, "sent\r\n");
+        }
+        FtpClient sized(Account({sizeServer.ftp->Host()}));
+        ASSERT_TRUE(sized.Connect().ok());
+        std::int64_t size = 0;
+        const FtpResult r = sized.Size(path, size);
+        EXPECT_EQ(r.status, FtpStatus::Refused) << r.text;
+        EXPECT_NE(r.text.find("\"550 Could not get file size.\""), std::string::npos) << r.text;
+        EXPECT_NE(sizeServer.Log().find("SIZE refused"), std::string::npos);
+        ASSERT_TRUE(sized.Size(path, size).ok());  // answered this time
+        EXPECT_EQ(size, 6);
+
+        FtpClient asked(Account({existsServer.ftp->Host()}));
+        ASSERT_TRUE(asked.Connect().ok());
+        bool there = false;
+        ASSERT_TRUE(asked.Exists(path, there).ok());
+        EXPECT_TRUE(there);
+        EXPECT_NE(existsServer.Log().find("SIZE refused"), std::string::npos);
+        // A file that is not there is still told as such.
+        const std::string missing = std::string(path) + ".part";
+        ASSERT_TRUE(asked.Exists(missing, there).ok());
+        EXPECT_FALSE(there);
+        EXPECT_EQ(asked.Size(missing, size).status, FtpStatus::NotFound);
+    }
+}
+
+// Whether a name is there is read from the whole listing, however far past
+// the listing cap it comes, for a file and a folder alike.
+TEST(FtpClient, ANameIsLookedForInTheWholeListingPastTheCap) {
+    Server s("no-mlsd");
+    Server machine;
+    for (Server* server : {&s, &machine}) {
+        SCOPED_TRACE(server == &s ? "plain names" : "machine listing");
+        ASSERT_TRUE(server->ftp.Running());
+        for (int i = 0; i < 40; ++i) server->root.Write("Data/" + std::to_string(1000 + i) + ".TRA", "x");
+        fs::create_directories(server->root / "Data/upload-lock-12091030");
+        FtpAccount account = Account({server->ftp.Host()});
+        account.listingCap = 3;
+        FtpClient ftp(account);
+        ASSERT_TRUE(ftp.Connect().ok());
+        for (const char* name : {"Data/1000.TRA", "Data/1039.TRA", "Data/upload-lock-12091030"}) {
+            bool listed = false;
+            ASSERT_TRUE(ftp.Listed(name, listed).ok()) << name;
+            EXPECT_TRUE(listed) << name;
+        }
+        bool listed = true;
+        ASSERT_TRUE(ftp.Listed("Data/1040.TRA", listed).ok());
+        EXPECT_FALSE(listed);
+        EXPECT_EQ(ftp.Listed("None/1000.TRA", listed).status, FtpStatus::Refused);
+    }
+}
+
+// The session's deadline counts from the client's start, whatever logins
+// come between.
+TEST(FtpClient, TheSessionDeadlineIsNotRenewedByALoginAgain) {
+    Server s;
+    ASSERT_TRUE(s.ftp.Running());
+    FtpAccount account = Account({s.ftp.Host()});
+    account.sessionDeadlineS = 1;
+    FtpClient ftp(account);
+    ASSERT_TRUE(ftp.Connect().ok());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    ftp.Disconnect();
+    const FtpResult again = ftp.Connect();
+    EXPECT_EQ(again.status, FtpStatus::TimedOut);
+    EXPECT_NE(again.text.find("the longest a session may take, 1 s"), std::string::npos) << again.text;
+}
+
+// A server silent after the login: the first operation waits its reply
+// time, every later one (a new login included) is not begun.
+TEST(FtpClient, AfterAServerWentSilentNoFurtherOperationIsBegun) {
+    LoggedServer s("silent-after-login");
+    ASSERT_TRUE(s.ftp->Running());
+    FtpAccount account = Account({s.ftp->Host()});
+    account.responseTimeoutS = 1;
+    FtpClient ftp(account);
+    ASSERT_TRUE(ftp.Connect().ok());
+    std::int64_t size = 0;
+    EXPECT_EQ(ftp.Size("12091030.TRA", size).status, FtpStatus::TimedOut);
+    EXPECT_EQ(ftp.Stopped(), "the server stopped answering");
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::string> names;
+    const FtpResult listed = ftp.ListNames("Files", names);
+    EXPECT_EQ(listed.status, FtpStatus::TimedOut);
+    EXPECT_EQ(listed.text, "list \"Files\": not begun: the server stopped answering");
+    EXPECT_EQ(ftp.Connect().status, FtpStatus::TimedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_EQ(s.Logins(), 1) << s.Log();
 }
 
 }  // namespace

@@ -317,13 +317,8 @@ TEST_F(SessionTest, AnUploadACrashLeftHalfWayIsFinishedByTheNextSession) {
 TEST_F(SessionTest, TwoRegistersOnOneAccountInOneMinuteEachSendTheirOwnInvoices) {
     LocalFtpServer ftp(server.Path(), kUser, kPassword);
     ASSERT_TRUE(ftp.Running());
-    UploadBuild b = Sales_CreateFile(dir / "Files/1234567.TRA", false);
-    ASSERT_TRUE(b.ok);
+    LeaveSalesUploadPut(dir, server, "12091030.TRA");
     const std::string ours = dir.Read("Files/1234567.TRA");
-    OutboxEntry e{"TRA", b.range.first, b.range.last, OutboxState::Put, b.size, "", "12091030.TRA", b.stamp};
-    e.tempName = Outbox_TemporaryName(gConstants.paths.gFilesPath, e.finalName);
-    ASSERT_TRUE(Outbox(dir / "Files/1234567.OUT").Store(e, nullptr));
-    server.Write(e.tempName, ours);
 
     // The other register, at 10:30 too.
     Data_CloseAll(gData);
@@ -675,12 +670,7 @@ TEST_F(SessionTest, AfterAnOutageTheUploadIsBuiltAgainWithTheNewerInvoices) {
 // temporary name) goes first, as it is; the invoices saved since follow in
 // a file of their own with the session after, each invoice once.
 TEST_F(SessionTest, AnUploadPutBeforeAnOutageGoesFirstTheNewerInvoicesFollow) {
-    UploadBuild b = Sales_CreateFile(dir / "Files/1234567.TRA", false);
-    ASSERT_TRUE(b.ok);
-    OutboxEntry e{"TRA", b.range.first, b.range.last, OutboxState::Put, b.size, "", "12091029.TRA", b.stamp};
-    e.tempName = Outbox_TemporaryName(gConstants.paths.gFilesPath, e.finalName);
-    ASSERT_TRUE(Outbox(dir / "Files/1234567.OUT").Store(e, nullptr));
-    server.Write(e.tempName, dir.Read("Files/1234567.TRA"));
+    LeaveSalesUploadPut(dir, server, "12091029.TRA");
     fs::remove(dir / "Files/1234567.TRA");  // a failed session deletes it
     WriteFile(".INV", 150,
               {Header("0000002", '1', "C100"), Header("0000003", '0', "C100"), Header("0000004", '0', "C100"),

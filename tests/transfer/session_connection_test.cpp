@@ -1,6 +1,8 @@
 // The session's FTP connection as the server sees it: one login for all the
-// steps of a session, the account over TLS when Tarvo.ini asks for it, and
-// the deadlines that end a session whose server trickles.
+// steps of a session (a refused lock included), the account over TLS when
+// Tarvo.ini asks for it, the deadlines that end a session whose server
+// trickles or goes silent, and answers that say nothing sure (a 550 to SIZE,
+// an account that may not make folders) never read as what they are not.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -74,12 +76,12 @@ protected:
     std::string ProgramLogText() const { return dir.Read("Files/1234567.LOG"); }
 
     // The account comes from gConstants (Tarvo.ini), as in the program.
-    CommResult Run(CommMode mode = CommMode::Full) {
+    CommResult Run(CommMode mode = CommMode::Full, long responseTimeoutS = 5) {
         gConstants.servers.gFtpUser = kUser;
         gConstants.servers.gFtpPassword = kPassword;
         SessionSetup setup;
         setup.account.connectTimeoutMs = 2000;
-        setup.account.responseTimeoutS = 5;
+        setup.account.responseTimeoutS = responseTimeoutS;
         setup.clock = &clock;
         setup.internet.url = internet.Url();
         setup.internet.connectTimeoutMs = 1000;
@@ -97,6 +99,32 @@ protected:
         ctx.programFolder = dir.Path();
         ctx.identity = &identity;
         LoadMachineConfig(ctx);
+    }
+
+    // The server's final files (no temporary name, no folder): name -> bytes.
+    std::map<std::string, std::string> FinalFiles() const {
+        std::map<std::string, std::string> out;
+        for (const auto& e : fs::directory_iterator(server.Path())) {
+            const std::string name = e.path().filename().string();
+            if (e.is_regular_file() && !name.ends_with(".part")) out[name] = server.Read(name);
+        }
+        return out;
+    }
+    // How often each invoice number begins a line of the final sales files.
+    std::map<std::string, int> InvoicesOnServer() const {
+        std::map<std::string, int> n;
+        for (const auto& [name, bytes] : FinalFiles()) {
+            if (!name.ends_with(".TRA")) continue;
+            for (std::size_t p = 0, end; (end = bytes.find("\r\n", p)) != std::string::npos; p = end + 2)
+                n[bytes.substr(p, 7)]++;
+        }
+        return n;
+    }
+    bool TemporaryOrFolderLeft() const {
+        for (const auto& e : fs::directory_iterator(server.Path()))
+            if (e.path().filename().string().ends_with(".part") || (e.is_directory() && e.path().filename() != "Files"))
+                return true;
+        return false;
     }
 
     TestDir server;
@@ -249,6 +277,148 @@ TEST_F(SessionConnectionTest, AListingPastTheCapIsCutAndTheLogSaysHowManyWereLef
                   .find("GetUpdates: the listing of \"Files\" was cut at 100 names; 19900 more left on the server"),
               std::string::npos)
         << ProgramLogText();
+}
+
+// A lock folder a stopped register left (or another session holds): its
+// minute is passed over on the same control connection, so the session
+// logs in once.
+TEST_F(SessionConnectionTest, AStaleLockCostsNoSecondLogin) {
+    fs::create_directories(server / "upload-lock-12091030");
+    auto ftp = StartServer();
+    ASSERT_TRUE(ftp->Running());
+    gConstants.servers.gFtpHost = ftp->Host();
+    EXPECT_EQ(Run(), CommResult::Done) << ProgramLogText();
+    EXPECT_EQ(CountLines(ServerLog(), "logged in."), 1) << ServerLog();
+    EXPECT_EQ(server.Read("12091031.TRA").substr(0, 7), "0000003");
+    EXPECT_EQ(Flags(), "11");
+    EXPECT_NE(ProgramLogText().find("upload-lock-12091030 is held by another session"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(server / "upload-lock-12091030"));
+}
+
+// An account that may not make folders: the refused MKD is told from a
+// lock that is there by the listing, the files go up without the lock, and
+// the log gives the server's own reply and what a shared account needs,
+// once a session. A second session of the minute still replaces nothing.
+TEST_F(SessionConnectionTest, AnAccountThatMayNotMakeFoldersSendsWithoutTheLockAndSaysWhy) {
+    auto ftp = StartServer("mkd-refused");
+    ASSERT_TRUE(ftp->Running());
+    gConstants.servers.gFtpHost = ftp->Host();
+    EXPECT_EQ(Run(), CommResult::Done) << ProgramLogText();
+    EXPECT_EQ(server.Read("12091030.TRA").substr(0, 7), "0000003");
+    EXPECT_TRUE(fs::exists(server / "12091030.STT"));
+    EXPECT_EQ(Flags(), "11");
+    const std::string log = ProgramLogText();
+    EXPECT_EQ(CountLines(log, "the server will not make upload-lock-12091030: \"550 Permission denied.\""), 1) << log;
+    EXPECT_EQ(CountLines(log, "registers sharing this account need the right to make folders"), 1) << log;
+    EXPECT_EQ(log.find("is held by another session"), std::string::npos) << log;
+    EXPECT_EQ(CountLines(ServerLog(), "logged in."), 1) << ServerLog();
+    EXPECT_FALSE(TemporaryOrFolderLeft());
+
+    const std::string firstSales = server.Read("12091030.TRA");
+    WriteFile(".INV", 150,
+              {Header("0000002", '1', "C100"), Header("0000003", '1', "C100"), Header("0000004", '0', "C400")});
+    WriteFile(".DTL", 90,
+              {Line("0000002", 1, "1003", "PLAIN", "1", "1", ""), Line("0000003", 1, "1003", "PLAIN", "2", "3", ""),
+               Line("0000004", 1, "1003", "PLAIN", "1", "4", "")});
+    EXPECT_EQ(Run(), CommResult::Done) << ProgramLogText();
+    EXPECT_EQ(server.Read("12091030.TRA"), firstSales);
+    EXPECT_EQ(server.Read("12091031.TRA").substr(0, 7), "0000004");
+    EXPECT_EQ(Flags(), "111");
+}
+
+// A server that logs in and then answers nothing: the first step waits its
+// reply time, the steps left are not begun (no new login, no second wait),
+// and the log says why.
+TEST_F(SessionConnectionTest, AServerSilentAfterTheLoginEndsTheSessionsFtpWorkAtOnce) {
+    auto ftp = StartServer("silent-after-login");
+    ASSERT_TRUE(ftp->Running());
+    gConstants.servers.gFtpHost = ftp->Host();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Run(CommMode::Full, 3), CommResult::SendFailed);
+    // One wait of 3 s; each step waited as long (and logged in again) before.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5500));
+    EXPECT_EQ(CountLines(ServerLog(), "logged in."), 1) << ServerLog();
+    const std::string log = ProgramLogText();
+    EXPECT_EQ(CountLines(log, "Communication: the server stopped answering; the steps after were not begun"), 1) << log;
+    EXPECT_NE(log.find("GetUpdates: list \"Files\": not begun: the server stopped answering"), std::string::npos)
+        << log;
+    EXPECT_TRUE(window.Pictures(SessionRow::Sales).cross);
+    EXPECT_EQ(Flags(), "10");
+}
+
+// A 550 to SIZE of a file that is there, at each SIZE of a session that
+// finishes an upload a crash left put but not renamed and of a second
+// session in the same minute: no invoice is flagged sent that is not in a
+// final file, no final file is replaced, a session that could not tell
+// logs the server's words, and a later sound session sends every invoice
+// once.
+TEST_F(SessionConnectionTest, ASizeRefusedForAFileThatIsThereNeitherFlagsNorReplaces) {
+    int swept = 0;
+    for (int n = 1; n <= 40; ++n) {
+        SCOPED_TRACE("SIZE of a file there no. " + std::to_string(n) + " refused");
+        fs::remove_all(server.Path());
+        fs::create_directories(server.Path() + "/Files");
+        fs::remove(dir / "Files/1234567.OUT");
+        fs::remove(serverLog);
+        std::size_t logFrom = ProgramLogText().size();
+        clock.Set(LocalTime{2026, 12, 9, 10, 30, 0});
+        WriteFile(".INV", 150, {Header("0000002", '1', "C100"), Header("0000003", '0', "C100")});
+        WriteFile(".DTL", 90,
+                  {Line("0000002", 1, "1003", "PLAIN", "1", "1", ""),
+                   Line("0000003", 1, "1003", "PLAIN", "2", "3", "")});
+        LeaveSalesUploadPut(dir, server, "12091030.TRA");
+
+        auto ftp = StartServer("size-550:" + std::to_string(n));
+        ASSERT_TRUE(ftp->Running());
+        gConstants.servers.gFtpHost = ftp->Host();
+        std::map<std::string, std::string> seen;  // the final files so far
+        const char* numbers[] = {"0000002", "0000003", "0000004"};
+        auto check = [&](const char* session, CommResult result) {
+            SCOPED_TRACE(session);
+            const auto files = FinalFiles();
+            for (const auto& [name, bytes] : seen) {
+                auto now = files.find(name);
+                EXPECT_TRUE(now != files.end() && now->second == bytes) << name << " replaced or gone";
+            }
+            seen = files;
+            const std::string flags = Flags();
+            const auto invoices = InvoicesOnServer();
+            for (std::size_t i = 1; i < flags.size(); ++i) {
+                if (flags[i] == '1') {
+                    EXPECT_EQ(invoices.count(numbers[i]), 1u) << numbers[i] << " flagged, not sent";
+                }
+            }
+            const std::string log = ProgramLogText().substr(logFrom);
+            if (result != CommResult::Done) {
+                EXPECT_NE(log.find("\"550 Could not get file size.\""), std::string::npos) << log;
+            }
+            logFrom = ProgramLogText().size();
+        };
+        check("finishing the upload a crash left", Run());
+        // A sale made since, in the same minute.
+        const std::string flags = Flags();
+        WriteFile(".INV", 150,
+                  {Header("0000002", '1', "C100"), Header("0000003", flags[1], "C100"),
+                   Header("0000004", '0', "C400")});
+        WriteFile(".DTL", 90,
+                  {Line("0000002", 1, "1003", "PLAIN", "1", "1", ""), Line("0000003", 1, "1003", "PLAIN", "2", "3", ""),
+                   Line("0000004", 1, "1003", "PLAIN", "1", "4", "")});
+        check("a second session in the minute", Run());
+        // Past the last SIZE of the two sessions: every one was swept.
+        if (ServerLog().find("SIZE refused") == std::string::npos) break;
+        ++swept;
+        // A sound session later (the one refusal is spent).
+        clock.Set(LocalTime{2026, 12, 9, 10, 32, 0});
+        const CommResult later = Run();
+        EXPECT_EQ(later, CommResult::Done) << ProgramLogText().substr(logFrom);
+        check("a later session", later);
+        EXPECT_EQ(InvoicesOnServer(), (std::map<std::string, int>{{"0000003", 1}, {"0000004", 1}}));
+        EXPECT_EQ(Flags(), "111");
+        EXPECT_FALSE(TemporaryOrFolderLeft());
+    }
+    // The put checked, the rename's look at the final name, in both
+    // sessions, for the sales and the status file.
+    EXPECT_GE(swept, 6);
 }
 
 }  // namespace

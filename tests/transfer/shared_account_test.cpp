@@ -4,6 +4,7 @@
 // other register's file would lose records that register flags sent.
 #include <fcntl.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -122,7 +123,10 @@ TEST(SharedAccountTest, TwoRegistersInOneMinuteWithALateRenameEachHaveEveryRecor
             }
         }
         TestDir root;
+        const std::string serverLog = root.Path() + "-server.log";
+        ::setenv("FTP_LOG", serverLog.c_str(), 1);
         LocalFtpServer server(root.Path(), "store12", "secret", std::string("rnfr-delay:") + delay);
+        ::unsetenv("FTP_LOG");
         ASSERT_TRUE(server.Running());
         LocalHttpServer internet(200);
         const std::vector<std::string> env = {"TARVO_FTP_HOST=" + server.Host(),
@@ -157,6 +161,13 @@ TEST(SharedAccountTest, TwoRegistersInOneMinuteWithALateRenameEachHaveEveryRecor
             if (line.rfind("<terminal>", 0) == 0) status[line]++;
         EXPECT_EQ(status, (std::map<std::string, int>{{"<terminal>1234567</terminal>", 1},
                                                       {"<terminal>7654321</terminal>", 1}}));
+        // One login a register: a lock the other holds is passed over on the
+        // same connection.
+        std::ifstream in(serverLog);
+        const std::string log{std::istreambuf_iterator<char>(in), {}};
+        int logins = 0;
+        for (auto p = log.find("logged in."); p != std::string::npos; p = log.find("logged in.", p + 1)) ++logins;
+        EXPECT_EQ(logins, 2) << log;
         // No temporary name and no lock left behind.
         for (const auto& e : fs::directory_iterator(root.Path())) {
             const std::string name = e.path().filename().string();

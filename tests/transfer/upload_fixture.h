@@ -14,6 +14,8 @@
 #include "data/work_file.h"
 #include "register/register_fixture.h"
 #include "test_dir.h"
+#include "transfer/outbox.h"
+#include "transfer/sales_upload.h"
 
 namespace tarvo::upload_fixture {
 
@@ -74,6 +76,18 @@ inline void WriteFile(const char* ext, int length, const std::vector<std::string
     for (std::size_t i = 0; i < records.size(); ++i)
         ASSERT_TRUE(f.Write(static_cast<std::int64_t>(i) + 2, records[i]))
             << ext << " record " << i + 2 << ": " << records[i].size() << " characters";
+}
+
+// The sales upload as a crash right after its put leaves it: built into
+// Files/ of `dir`, its entry Put with `finalName`, the file whole on
+// `server` under its temporary name.
+inline void LeaveSalesUploadPut(const TestDir& dir, const TestDir& server, const std::string& finalName) {
+    UploadBuild b = Sales_CreateFile(dir / "Files/1234567.TRA", false);
+    ASSERT_TRUE(b.ok);
+    OutboxEntry e{"TRA", b.range.first, b.range.last, OutboxState::Put, b.size, "", finalName, b.stamp};
+    e.tempName = Outbox_TemporaryName(gConstants.paths.gFilesPath, e.finalName);
+    ASSERT_TRUE(Outbox(dir / "Files/1234567.OUT").Store(e, nullptr));
+    server.Write(e.tempName, dir.Read("Files/1234567.TRA"));
 }
 
 class UploadTest : public RegisterTest {
