@@ -405,7 +405,9 @@ TEST_F(SystemPageTest, ASendTheServerRefusesIsLoggedWithItsReasonAndShown) {
         const std::string log = dir.Read("Files/1234567.LOG");
         const std::size_t line = log.find(c.logged);
         ASSERT_NE(line, std::string::npos) << log;
-        EXPECT_NE(log.substr(line, log.find("\r\n", line) - line).find("(server reply 550)"), std::string::npos) << log;
+        EXPECT_NE(log.substr(line, log.find("\r\n", line) - line).find("\"550 Not enough storage.\""),
+                  std::string::npos)
+            << log;
         EXPECT_TRUE(ProgramLog().IsOpen());
     }
     Reg().services.transfer = nullptr;
