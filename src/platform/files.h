@@ -1,5 +1,5 @@
-// File-system helpers of the platform layer: atomic replacement and
-// case-insensitive look-up of received files.
+// File-system helpers of the platform layer: atomic replacement, appends
+// flushed piece by piece, and case-insensitive look-up of received files.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -50,7 +50,7 @@ public:
 
     // Opens `path` to append after its first `keep` bytes (what its reader
     // took as whole); whatever lies past them (a line cut short by a crash)
-    // is cut off first, so the next piece never runs on from it.
+    // is cut off before the first piece goes, so no piece runs on from it.
     bool Open(const std::string& path, std::int64_t keep);
     // Writes `bytes` at the end and flushes them. On failure the file is cut
     // back to where it ended (as far as the disk lets), `Error()` says why.
