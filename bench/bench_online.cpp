@@ -3,11 +3,17 @@
 // completions of the background runner, the lines found in a product file
 // and put in the sale. The price change of one product on the generated
 // 500,000-product store: the request, then the product master rewritten
-// and the working file's record changed. The web-shop import of 50 orders
-// (two lines each) from a shop's FTP server on loopback into the dispatcher,
-// each request journalled; the shipping export of 100 orders.
+// and the working file's record changed. The web-shop import of 50, 500 and
+// 2,000 orders (two lines each) from a shop's FTP server on loopback into the
+// dispatcher, each request journalled: its time and the bytes it writes to
+// the journal against the journal's final size; the shipping export of 100
+// orders.
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -35,6 +41,42 @@
 #include "screen/controls.h"
 #include "screen/screen_model.h"
 #include "test_ftp.h"
+
+namespace {
+
+// The bytes written to files whose name holds ".journal" while counting is on
+// (the web-shop import): the program's writes reach the interposed write and
+// pwrite below first.
+std::atomic<bool> countJournal{false};
+std::atomic<long long> journalBytes{0};
+
+void CountIfJournal(int fd, ssize_t n) {
+    if (n <= 0 || !countJournal.load(std::memory_order_relaxed)) return;
+    char link[40], target[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t len = ::readlink(link, target, sizeof target - 1);
+    if (len <= 0) return;
+    target[len] = '\0';
+    if (std::strstr(target, ".journal")) journalBytes += n;
+}
+
+}  // namespace
+
+extern "C" ssize_t write(int fd, const void* buf, size_t n) {
+    using Write = ssize_t (*)(int, const void*, size_t);
+    static const auto real = reinterpret_cast<Write>(::dlsym(RTLD_NEXT, "write"));
+    const ssize_t done = real(fd, buf, n);
+    CountIfJournal(fd, done);
+    return done;
+}
+
+extern "C" ssize_t pwrite(int fd, const void* buf, size_t n, off_t at) {
+    using PWrite = ssize_t (*)(int, const void*, size_t, off_t);
+    static const auto real = reinterpret_cast<PWrite>(::dlsym(RTLD_NEXT, "pwrite"));
+    const ssize_t done = real(fd, buf, n, at);
+    CountIfJournal(fd, done);
+    return done;
+}
 
 namespace {
 using namespace tarvo;
@@ -202,8 +244,12 @@ struct OnlineRegister {
     ManualRunner runner;
 };
 
-void BM_WebOrderImport_50(benchmark::State& state) {
-    constexpr int kOrders = 50;
+// The import of range(0) orders. Counters: journal_written, the bytes written
+// to the journal (its temporaries included) for one import; journal_size, its
+// final size; written_per_size, the two divided (1 when each byte is written
+// once).
+void BM_WebOrderImport(benchmark::State& state) {
+    const int orders = static_cast<int>(state.range(0));
     OnlineRegister reg("tarvo-bench-web-orders");
     const fs::path shopRoot = reg.folder / "shop";
     fs::create_directories(shopRoot);
@@ -227,20 +273,39 @@ void BM_WebOrderImport_50(benchmark::State& state) {
                                              : "order line";
         return DispatcherAnswer{200, Tag(tag, std::to_string(++n))};
     });
-    const std::string text = ShopExport(kOrders);
+    const std::string text = ShopExport(orders);
+    long long written = 0, size = 0;
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(reg.folder / "WebOrders");
         std::ofstream(remote, std::ios::binary) << text;
         const std::size_t before = server.Calls().size();
+        journalBytes = 0;
+        countJournal = true;
         state.ResumeTiming();
         WebOrderImport import;
         import.Start(reg.runner);
         reg.RunToEnd();
-        if (server.Calls().size() - before != kOrders * 5u) state.SkipWithError("not every order went once");
+        state.PauseTiming();
+        countJournal = false;
+        written += journalBytes;
+        for (const auto& e : fs::directory_iterator(reg.folder / "WebOrders"))
+            if (e.path().extension() == ".journal") size += static_cast<long long>(e.file_size());
+        if (server.Calls().size() - before != orders * 5u) state.SkipWithError("not every order went once");
+        state.ResumeTiming();
     }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["journal_written"] = static_cast<double>(written) / runs;
+    state.counters["journal_size"] = static_cast<double>(size) / runs;
+    state.counters["written_per_size"] = size > 0 ? static_cast<double>(written) / static_cast<double>(size) : 0;
 }
-BENCHMARK(BM_WebOrderImport_50)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
+BENCHMARK(BM_WebOrderImport)
+    ->Arg(50)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
 
 void BM_ShippingExport_100(benchmark::State& state) {
     OnlineRegister reg("tarvo-bench-shipping");

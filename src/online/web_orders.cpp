@@ -289,7 +289,7 @@ bool WebOrderReplay::Open(const std::string& path, std::vector<std::string>& log
         if (end == std::string::npos) break;
         const std::string line = kept.substr(p, end - p);
         p = end + 2;
-        committed_.push_back(line);
+        whole_ = static_cast<std::int64_t>(p);
         if (line == kEnd) {
             finished_ = true;
             continue;
@@ -310,18 +310,13 @@ bool WebOrderReplay::Open(const std::string& path, std::vector<std::string>& log
     return true;
 }
 
-bool WebOrderReplay::Commit(const std::vector<std::string>& extra, std::string& why) {
-    std::string bytes;
-    const std::vector<std::string>* parts[] = {&committed_, &pending_, &extra};
-    for (const std::vector<std::string>* part : parts)
-        for (const std::string& line : *part) bytes += line + "\r\n";
-    std::string error;
-    if (!WriteFileAtomic(journalPath_, bytes, 0600, &error)) {
-        why = "the journal " + journalPath_ + " cannot be written: " + error;
+bool WebOrderReplay::Write(const std::string& lines, std::string& why) {
+    // The first line written cuts off what a crash left of a line cut short.
+    if ((!journal_.IsOpen() && !journal_.Open(journalPath_, whole_)) || !journal_.Append(pending_ + lines)) {
+        why = "the journal " + std::filesystem::path(journalPath_).filename().string() +
+              " cannot be written: " + journal_.Error();
         return false;
     }
-    committed_.insert(committed_.end(), pending_.begin(), pending_.end());
-    committed_.insert(committed_.end(), extra.begin(), extra.end());
     pending_.clear();
     return true;
 }
@@ -337,26 +332,23 @@ WebOrderReplay::Outcome WebOrderReplay::Step(int order, const std::string& step,
     if (intents_.count(key)) return Outcome::Unknown;
     // The intent is on disk before anything goes: after a crash from here on
     // the request is taken as sent.
-    const std::string intent = key + ">\ttask " + std::to_string(TaskNumber(task));
-    if (!Commit({intent}, why)) return Outcome::Failed;
-    intents_[key] = "task " + std::to_string(TaskNumber(task));
+    const std::string what = "task " + std::to_string(TaskNumber(task));
+    const std::string intent = key + ">\t" + what + "\r\n";
+    if (!Write(intent, why)) return Outcome::Failed;
+    intents_[key] = what;
     const BackOfficeResult r = send(task, payload);
     if (!r) {
-        why =
-            "task " + std::to_string(TaskNumber(task)) + " of web order " + orders_[order - 1].number + ": " + r.error;
-        if (!r.requestSent) {
-            // Nothing reached the server: the intent goes, the next import asks.
-            committed_.erase(std::remove(committed_.begin(), committed_.end(), intent), committed_.end());
-            std::string ignored;
-            if (Commit({}, ignored)) intents_.erase(key);
-        }
+        why = what + " of web order " + orders_[order - 1].number + ": " + r.error;
+        if (r.requestSent) return Outcome::Unanswered;
+        // Nothing reached the server: the intent goes, the next import asks.
+        if (journal_.CutTo(journal_.Size() - static_cast<std::int64_t>(intent.size()))) intents_.erase(key);
         return Outcome::Failed;
     }
     value = Extract(r.reply, tag);
     if (!PlainValue(value)) value.clear();
-    // Written with the next intent (or the order's end), before anything more goes.
+    // Written with the next intent (or the file's end), before anything more goes.
     answers_[key] = value;
-    pending_.push_back(key + "\t" + value);
+    pending_ += key + "\t" + value + "\r\n";
     return Outcome::Answered;
 }
 
@@ -369,44 +361,52 @@ bool WebOrderReplay::ReplayNext(const WebOrderSender& send, const std::string& e
     auto show = [&](Message m) {
         if (progress) progress(m);
     };
-    std::string stopped;  // the step whose answer is unknown
+    std::string stopped;   // the step whose answer is unknown
+    bool aborted = false;  // the file stops here
     // One step: false when the order cannot go on (the file stops, or the
     // order is held for a person to check).
     auto step = [&](const std::string& name, TaskCode task, const std::string& payload, const char* tag,
                     std::string& value) {
-        switch (Step(k, name, task, payload, tag, send, value, why)) {
-        case Outcome::Answered: return true;
-        case Outcome::Unknown: stopped = name; return false;
-        case Outcome::Failed: break;
-        }
+        const Outcome outcome = Step(k, name, task, payload, tag, send, value, why);
+        if (outcome == Outcome::Answered) return true;
+        if (outcome != Outcome::Failed) stopped = name;
+        if (outcome == Outcome::Unknown) return false;
+        aborted = true;
         log.push_back(why.rfind("the journal ", 0) == 0 ? JournalFailure(journalPath_) : kSendError);
         return false;
     };
     auto end = [&](const std::string& value) {
         answers_[std::to_string(k) + "\tE"] = value;
-        pending_.push_back(std::to_string(k) + "\tE\t" + value);
+        pending_ += std::to_string(k) + "\tE\t" + value + "\r\n";
         ++next_;
         return true;
     };
+    // The order stops for a person to check, or (nothing of it sent without
+    // its answer) waits whole for the next import; false when the file stops.
     auto held = [&] {
+        if (stopped.empty()) return false;
         log.push_back("Error: Order " + o.number + " stopped: " + StepName(stopped) +
                       " was sent and no answer was kept - check the order at the back office");
         ProgramLog().Write(1, "Web order " + o.number + " in " + path_ + ": " + StepName(stopped) +
                                   " may have reached the back office; nothing more of it is sent");
-        ++held_;
-        return end("CHECK");
+        held_.push_back(o.number);
+        end("CHECK");
+        if (!aborted) return true;
+        // Named by this run: kept so, the next import neither sends nor names it again.
+        std::string unsaid;
+        Write("", unsaid);
+        return false;
     };
 
     std::string client, order, receipt;
     show(Message::AddingNewClient);
-    if (!step("C", TaskCode::NewClient, WebOrder_ClientPayload(first), "client number", client))
-        return stopped.empty() ? false : held();
+    if (!step("C", TaskCode::NewClient, WebOrder_ClientPayload(first), "client number", client)) return held();
     bool saved = !client.empty();
     if (!saved) log.push_back("Error: New client not saved for order " + o.number);
     if (saved) {
         show(Message::StoringNewOrder);
         if (!step("O", TaskCode::NewOrder, WebOrder_OrderPayload(first, client, employee), "order number", order))
-            return stopped.empty() ? false : held();
+            return held();
         saved = !order.empty();
         if (!saved) log.push_back("Error: New order Not Saved by Server " + o.number);
     }
@@ -419,14 +419,14 @@ bool WebOrderReplay::ReplayNext(const WebOrderSender& send, const std::string& e
     }
     show(Message::StoringPaymentInformation);
     if (!step("R", TaskCode::CashReceipt, WebOrder_PaymentPayload(first, order), "receipt number", receipt))
-        return stopped.empty() ? false : held();
+        return held();
     if (receipt.empty()) log.push_back("Error: Cash Receipt Not Saved By Server " + o.number);
     for (std::size_t j = 0; j < o.lines.size(); ++j) {
         std::string lineNumber;
         show(Message::StoringProductInformation);
         if (!step("L" + std::to_string(j + 1), TaskCode::OrderLine, WebOrder_LinePayload(o.lines[j], order),
                   "order line", lineNumber))
-            return stopped.empty() ? false : held();
+            return held();
         if (lineNumber.empty())
             log.push_back("Error: Product for New Order Not Saved " + o.number + " line " + std::to_string(j + 1));
     }
@@ -436,7 +436,7 @@ bool WebOrderReplay::ReplayNext(const WebOrderSender& send, const std::string& e
 
 bool WebOrderReplay::Finish(std::string& why) {
     if (finished_) return true;
-    if (!Commit({kEnd}, why)) return false;
+    if (!Write(std::string(kEnd) + "\r\n", why)) return false;
     finished_ = true;
     return true;
 }
@@ -453,7 +453,9 @@ struct WebOrderImport::Job {
     std::vector<std::string> files;  // to replay, in order
     std::size_t file = 0;
     std::unique_ptr<WebOrderReplay> replay;
-    int imported = 0, held = 0;
+    int imported = 0;
+    std::vector<std::string> held;  // orders to check at the back office
+    int left = 0;                   // orders of stopped files, for the next import
 };
 
 namespace {
@@ -472,6 +474,30 @@ std::vector<std::string> Unfinished(const std::string& folder) {
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// The message line after an import that left orders to check at the back
+// office or, stopped part-way, orders for the next import; "" when none.
+std::string StoppedMessage(const std::vector<std::string>& held, int left) {
+    if (held.empty() && left == 0) return "";
+    const bool french = gSettings.gLanguage == 2;
+    std::string text = french ? "Erreur: " : "Error: ";
+    if (left > 0) text += french ? "Import Arr\xEAt\xE9 - " : "Import Stopped - ";
+    if (!held.empty()) {
+        text += french ? "V\xE9rifier Commande" : "Check Order";
+        if (held.size() > 1) text += "s";
+        for (std::size_t i = 0; i < held.size() && i < 3; ++i) text += (i ? ", " : " ") + held[i];
+        if (held.size() > 3) text += ", ...";
+        if (left > 0) text += ", ";
+    }
+    if (left > 0) {
+        text += std::to_string(left);
+        if (french)
+            text += left > 1 ? " Commandes Restantes" : " Commande Restante";
+        else
+            text += left > 1 ? " Orders Left" : " Order Left";
+    }
+    return text;
 }
 
 void AllKeys_Lock() {
@@ -556,7 +582,13 @@ void WebOrderImport::ReplayNext() {
             BackgroundRunner* runner = job->runner;
             const auto shown = [runner](Message step) { runner->Notify([step] { CIATime(Msg(step), 0); }); };
             const bool ok = r.ReplayNext(job->send, job->employee, job->log, why, shown);
-            if (!ok) job->why.push_back(why + "; the rest of " + job->files[job->file] + " waits for the next import");
+            if (!ok) {
+                job->why.push_back(why + "; the rest of " + job->files[job->file] + " waits for the next import");
+                job->left += r.Left();
+                if (r.Left() > 0)
+                    job->log.push_back("Orders left: " + std::to_string(r.Left()) +
+                                       " - run the import again to send them");
+            }
             return ok;
         },
         [this, job](bool goOn) {
@@ -566,7 +598,8 @@ void WebOrderImport::ReplayNext() {
             if (!goOn) {
                 if (job->replay) {
                     job->imported += job->replay->Imported();
-                    job->held += job->replay->Held();
+                    const std::vector<std::string>& held = job->replay->Held();
+                    job->held.insert(job->held.end(), held.begin(), held.end());
                 }
                 job->replay.reset();
                 ++job->file;
@@ -578,7 +611,7 @@ void WebOrderImport::ReplayNext() {
 void WebOrderImport::End() {
     const std::shared_ptr<Job> job = std::move(job_);
     job_.reset();
-    if (job->held > 0) job->log.push_back("Orders to check: " + std::to_string(job->held));
+    if (!job->held.empty()) job->log.push_back("Orders to check: " + std::to_string(job->held.size()));
     job->log.push_back("Orders imported: " + std::to_string(job->imported));
     Printer_Open();
     if (gPrint.gPrintStatus == PrintStatus::Printed) {
@@ -589,7 +622,8 @@ void WebOrderImport::End() {
     Printer_Close(true);
     for (const std::string& line : job->log) ProgramLog().Write(1, "Web-shop import: " + line);
     Buttons_Unlock();
-    CIATime("", 0);
+    // Orders a person must check or send again stay named until the next message.
+    CIATime(StoppedMessage(job->held, job->left), 0);
     DEA_Reset();
 }
 

@@ -5,14 +5,15 @@
 // line, task 4), and a log of the run is printed.
 //
 // Exactly once: a journal beside each fetched file (its name and ".journal",
-// 0600, always replaced whole through the files' commit point) holds, for
-// each request, the intent to send it, written before it goes, and then its
-// answer. A replay that stopped part-way (a failed request, a crash, a full
-// disk) resumes at the next import with the server's numbers recorded. A
-// request whose intent is there without its answer may have reached the
-// back office: it is never sent again; its order stops there, named in the
-// log for a person to check at the back office. A file whose journal ends
-// with "END" is done.
+// 0600, written only at its end) holds, for each request, the intent to send
+// it, on disk before it goes, and then its answer (written with the next
+// intent: one append and one data flush a request, never a rewrite). A
+// replay that stopped part-way (a failed request, a crash, a full disk)
+// resumes at the next import with the server's numbers recorded; a line cut
+// short at the journal's end is not read and is cut off. A request whose
+// intent is there without its answer may have reached the back office: it
+// is never sent again; its order stops there, named in the log for a person
+// to check at the back office. A file whose journal ends with "END" is done.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,7 @@
 
 #include "backoffice/backoffice_request.h"
 #include "config/message_names.h"
+#include "platform/files.h"
 
 namespace tarvo {
 
@@ -75,13 +77,17 @@ public:
     // Orders dealt with (by this run or an earlier one): sent whole, left
     // without their client or order, or stopped for a person to check.
     int Next() const { return next_; }
-    // Orders this run completed with their client and order saved, and those
-    // it stopped for a person to check.
+    // Orders not dealt with yet: those the next import sends.
+    int Left() const { return Orders() - next_; }
+    // Orders this run completed with their client and order saved, and the
+    // numbers of those it stopped for a person to check.
     int Imported() const { return imported_; }
-    int Held() const { return held_; }
+    const std::vector<std::string>& Held() const { return held_; }
     // Replays the next order (the requests the journal has no answer for).
     // False when a request could not be sent or the journal not written:
     // the file stops there (log lines written) and resumes at the next import.
+    // A request that went and got no answer (an error page, a cut connection)
+    // stops its order for checking at once, and the file with it.
     bool ReplayNext(const WebOrderSender& send, const std::string& employee, std::vector<std::string>& log,
                     std::string& why, const Progress& progress = {});
     // Marks the file done ("END"); false when that cannot be recorded.
@@ -92,24 +98,29 @@ private:
         std::string number;
         std::vector<std::string> lines;  // each with a TAB appended
     };
-    enum class Outcome { Answered, Unknown, Failed };
-    // Writes the journal anew: what it held, the answers not written yet and
-    // `extra`; false (with `why`) when that cannot be done.
-    bool Commit(const std::vector<std::string>& extra, std::string& why);
+    // Unknown: asked by an earlier run, its answer never recorded.
+    // Unanswered: asked now, and it may have reached the back office.
+    // Failed: not asked (it surely never went, or the journal failed).
+    enum class Outcome { Answered, Unknown, Unanswered, Failed };
+    // Appends the answers not written yet and `lines` (each ending CR LF) to
+    // the journal, on disk when it returns; false (with `why`) when they
+    // cannot be.
+    bool Write(const std::string& lines, std::string& why);
     // The answer of `step` of `order`: recorded, or asked now (its intent
-    // committed first). Unknown: asked before and its answer never recorded.
+    // on disk first).
     Outcome Step(int order, const std::string& step, TaskCode task, const std::string& payload, const char* tag,
                  const WebOrderSender& send, std::string& value, std::string& why);
 
     std::string path_, journalPath_;
     std::vector<Order> orders_;
-    std::vector<std::string> committed_;          // the journal's lines as on disk
-    std::vector<std::string> pending_;            // answers to write with the next commit
+    AppendFile journal_;                          // opened at the first line written
+    std::int64_t whole_ = 0;                      // the journal's bytes read as whole lines
+    std::string pending_;                         // answers to write with the next line
     std::map<std::string, std::string> answers_;  // "<order>\t<step>" -> answer
     std::map<std::string, std::string> intents_;  // "<order>\t<step>" -> what was sent
     int next_ = 0;
     int imported_ = 0;
-    int held_ = 0;
+    std::vector<std::string> held_;
     bool finished_ = false;
 };
 

@@ -169,6 +169,83 @@ void FileCommit::Abort() {
     ::unlink(tmp_.c_str());
 }
 
+bool AppendFile::Open(const std::string& path, std::int64_t keep) {
+    Close();
+    fd_ = OpenOrCreatePrivate(path, O_WRONLY);
+    if (fd_ < 0) {
+        if (errno == ELOOP) {
+            error_ = "it is a symbolic link, never written through";
+            return false;
+        }
+        return Fail(&error_, "cannot open it");
+    }
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) {
+        Fail(&error_, "cannot read its size");
+        Close();
+        return false;
+    }
+    if (st.st_size < keep) {
+        error_ = "it is shorter than when it was read";
+        Close();
+        return false;
+    }
+    size_ = keep;
+    tail_ = st.st_size > keep;
+    return true;
+}
+
+bool AppendFile::Append(std::string_view bytes) {
+    if (fd_ < 0) return false;
+    if (tail_ && !CutTo(size_)) return false;
+    if (bytes.empty()) return true;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                             static_cast<off_t>(size_ + static_cast<std::int64_t>(done)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return TakeBack("cannot write");
+        done += static_cast<std::size_t>(n);
+    }
+    // A piece whose flush failed is taken back as well: its writer goes on as
+    // if it was never written, so no reader may find it.
+    if (::fdatasync(fd_) != 0) return TakeBack("cannot flush");
+    size_ += static_cast<std::int64_t>(bytes.size());
+    return true;
+}
+
+bool AppendFile::CutTo(std::int64_t size) {
+    if (fd_ < 0) return false;
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+        Fail(&error_, "cannot cut it back");
+        tail_ = true;
+        return false;
+    }
+    if (::fdatasync(fd_) != 0) {
+        Fail(&error_, "cannot flush");
+        tail_ = true;
+        return false;
+    }
+    size_ = size;
+    tail_ = false;
+    return true;
+}
+
+bool AppendFile::TakeBack(const std::string& what) {
+    Fail(&error_, what);
+    const std::string error = error_;
+    tail_ = true;
+    CutTo(size_);
+    error_ = error;
+    return false;
+}
+
+void AppendFile::Close() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& out) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;

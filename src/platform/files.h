@@ -1,5 +1,5 @@
-// File-system helpers of the platform layer: atomic replacement and
-// case-insensitive look-up of received files.
+// File-system helpers of the platform layer: atomic replacement, appends
+// flushed piece by piece, and case-insensitive look-up of received files.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -34,6 +34,44 @@ private:
     int fd_ = -1;
     std::string path_, tmp_, error_;
     std::int64_t end_ = 0;
+};
+
+// A file written only at its end, each piece on disk (fdatasync) before
+// Append returns: a journal whose lines may be acted on as soon as they are
+// written. Created readable by its owner only (0600); a symbolic link at its
+// name is refused. Each append is one write and one data flush, so a file of
+// n lines costs n small writes, never a rewrite of what is there.
+class AppendFile {
+public:
+    AppendFile() = default;
+    ~AppendFile() { Close(); }
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+
+    // Opens `path` to append after its first `keep` bytes (what its reader
+    // took as whole); whatever lies past them (a line cut short by a crash)
+    // is cut off before the first piece goes, so no piece runs on from it.
+    bool Open(const std::string& path, std::int64_t keep);
+    // Writes `bytes` at the end and flushes them. On failure the file is cut
+    // back to where it ended (as far as the disk lets), `Error()` says why.
+    bool Append(std::string_view bytes);
+    // Cuts the file back to its first `size` bytes (a piece appended last
+    // that turned out not to hold) and flushes.
+    bool CutTo(std::int64_t size);
+    std::int64_t Size() const { return size_; }
+    bool IsOpen() const { return fd_ >= 0; }
+    void Close();
+    // What failed last ("cannot flush: Input/output error"); the caller
+    // names the file.
+    const std::string& Error() const { return error_; }
+
+private:
+    bool TakeBack(const std::string& what);  // after a failed append: false
+
+    int fd_ = -1;
+    std::string error_;
+    std::int64_t size_ = 0;
+    bool tail_ = false;  // bytes of a failed append may lie past size_
 };
 
 // Flushes the folder entry of `path` (a file just created or renamed there)

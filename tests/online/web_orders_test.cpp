@@ -234,9 +234,10 @@ TEST_F(WebOrdersTest, EachOrderGoesToTheBackOfficeOnceInItsOrderAndTheLogIsPrint
 }
 
 // A request that reached the back office and got no answer back (here its
-// error page) may have been done there: the next import never sends it
-// again. Its order stops, named in the log for a person to check, and the
-// rest of the file goes on; nothing reaches the back office twice.
+// error page) may have been done there: it is never sent again. The file
+// stops there; its order is named at once, in the printed log and on the
+// message line, for a person to check, with the orders left for the next
+// import, which sends them; nothing reaches the back office twice.
 TEST_F(WebOrdersTest, ARequestWithoutItsAnswerIsNeverSentAgainItsOrderIsNamedForChecking) {
     std::string file = "header\r\n";
     for (int k = 1; k <= 4; ++k)
@@ -245,9 +246,18 @@ TEST_F(WebOrdersTest, ARequestWithoutItsAnswerIsNeverSentAgainItsOrderIsNamedFor
     WriteFile(RemotePath(root1.Path(), "garden.example"), file);
     failAt = 7;  // order 2's cash receipt
     std::string printed = Import();
-    EXPECT_NE(printed.find("Error: Unable to send message to server - Operation aborted"), std::string::npos);
+    EXPECT_NE(printed.find("Error: Unable to send message to server - Operation aborted\r\n"
+                           "Error: Order 502 stopped: its cash receipt was sent and no answer was kept - check the "
+                           "order at the back office\r\n"
+                           "Orders left: 2 - run the import again to send them\r\n"),
+              std::string::npos)
+        << printed;
     EXPECT_EQ(Answered().size(), 6u) << "order 1 whole, order 2's client and order";
-    EXPECT_NE(printed.find("Orders imported: 1\r\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Orders to check: 1\r\nOrders imported: 1\r\n"), std::string::npos) << printed;
+    EXPECT_EQ(MessageLine(), "Error: Import Stopped - Check Order 502, 2 Orders Left");
+    EXPECT_NE(ReadAll(gConstants.paths.gFilesPath + ".LOG")
+                  .find("Error: Import Stopped - Check Order 502, 2 Orders Left"),
+              std::string::npos);
 
     // The shop has nothing new; the file left part-way goes on after order 2.
     failAt = -1;
@@ -260,11 +270,10 @@ TEST_F(WebOrdersTest, ARequestWithoutItsAnswerIsNeverSentAgainItsOrderIsNamedFor
     for (const std::string& request : sent)
         EXPECT_EQ(request.find("<amount>10</amount><order number>O2</order number>"), std::string::npos)
             << "order 502's receipt is not sent again";
-    EXPECT_NE(printed.find("Error: Order 502 stopped: its cash receipt was sent and no answer was kept - check the "
-                           "order at the back office\r\n"),
-              std::string::npos)
-        << printed;
-    EXPECT_NE(printed.find("Orders to check: 1\r\nOrders imported: 2\r\n"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("Order 502"), std::string::npos) << "named once, by the run that stopped it\n" << printed;
+    EXPECT_NE(printed.find("Orders imported: 2\r\n"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("Orders left"), std::string::npos) << printed;
+    EXPECT_EQ(MessageLine(), "");
     EXPECT_EQ(Kept().size(), 1u);
 
     // A third import has nothing to do and names nothing again.
@@ -283,12 +292,45 @@ TEST_F(WebOrdersTest, ABackOfficeNotReachedSeesEveryOrderAtTheNextImport) {
     ClosedPort closed;
     gConstants.servers.gServerUrls[0] = DispatcherUrl("127.0.0.1:" + std::to_string(closed.Port()));
     std::string printed = Import();
-    EXPECT_NE(printed.find("Error: Unable to send message to server - Operation aborted"), std::string::npos);
+    EXPECT_NE(printed.find("Error: Unable to send message to server - Operation aborted\r\n"
+                           "Orders left: 2 - run the import again to send them\r\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_EQ(MessageLine(), "Error: Import Stopped - 2 Orders Left");
     gConstants.servers.gServerUrls[0] = url;
     printed = Import();
     EXPECT_EQ(Answered().size(), 8u);
     EXPECT_EQ(printed.find("stopped"), std::string::npos) << printed;
     EXPECT_NE(printed.find("Orders imported: 2\r\n"), std::string::npos) << printed;
+}
+
+// A journal as the import has always written it, its last line cut short by
+// a crash: the next import takes the answers it holds, cuts the piece off and
+// writes on at its end (the lines there are never written again).
+TEST_F(WebOrdersTest, AJournalLeftByAnEarlierImportIsResumedAndWrittenOnAtItsEnd) {
+    const std::string file =
+        "header\r\n" + ExportLine("801", "P1", "10") + "\r\n" + ExportLine("802", "P2", "20") + "\r\n";
+    const std::string kept = dir.Path() + "/WebOrders/120910291.txt";
+    WriteFile(kept, file);
+    const std::string earlier = "1\tC>\ttask 2\r\n1\tC\tC7\r\n1\tO>\ttask 3\r\n1\tO\tO7\r\n1\tR>\ttask 5\r\n"
+                                "1\tR\tR7\r\n1\tL1>\ttask 4\r\n1\tL1\t1\r\n1\tE\t\r\n";
+    WriteFile(kept + ".journal", earlier + "2\tC>\tta");
+    ::chmod((kept + ".journal").c_str(), 0644);
+    struct stat before;
+    ASSERT_EQ(::stat((kept + ".journal").c_str(), &before), 0);
+
+    const std::string printed = Import();
+    const auto sent = Answered();
+    ASSERT_EQ(sent.size(), 4u) << "order 801 was done";
+    EXPECT_EQ(sent[1].substr(0, 48), "3 <client>C1</client><clientpo>802</clientpo><to");
+    EXPECT_EQ(ReadAll(kept + ".journal"),
+              earlier + "2\tC>\ttask 2\r\n2\tC\tC1\r\n2\tO>\ttask 3\r\n2\tO\tO1\r\n2\tR>\ttask 5\r\n"
+                        "2\tR\tR1\r\n2\tL1>\ttask 4\r\n2\tL1\t1\r\n2\tE\t\r\nEND\r\n");
+    struct stat after;
+    ASSERT_EQ(::stat((kept + ".journal").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "written on in place, never replaced whole";
+    EXPECT_EQ(after.st_mode & 0777, 0600u);
+    EXPECT_NE(printed.find("Orders imported: 1\r\n"), std::string::npos) << printed;
 }
 
 // The message line shows each step of each order as it starts.

@@ -1011,7 +1011,8 @@ TEST_F(CrashSweepTest, ANewProductKilledAtAnyWriteIsWhollyThereOrNot) {
 // never holds one request twice. Every order is either sent whole, once, or
 // stopped for a person to check (its request in flight at the fault may have
 // reached the back office), and named so in the log; the order file stays as
-// fetched and a further replay sends nothing.
+// fetched and a further replay sends nothing. The same from a journal an
+// earlier replay left with its first order done and its last line cut short.
 TEST_F(CrashSweepTest, AWebOrderReplayCutAtAnyWriteNeverSendsARequestTwice) {
     auto column37 = [](const std::string& order, const std::string& name, const std::string& product,
                        const std::string& total) {
@@ -1030,9 +1031,17 @@ TEST_F(CrashSweepTest, AWebOrderReplayCutAtAnyWriteNeverSendsARequestTwice) {
     const std::map<std::string, std::string> expected = {{"2:Ann", "71"}, {"3:71", "71"}, {"5:10", "71"},
                                                          {"4:P1", "71"},  {"4:P2", "71"}, {"2:Bob", "72"},
                                                          {"3:72", "72"},  {"5:20", "72"}, {"4:P3", "72"}};
-    TestDir base;
-    fs::create_directories(base / "WebOrders");
-    std::ofstream(base.Path() + "/WebOrders/orders.txt", std::ios::binary) << file;
+    TestDir base, resumed;
+    for (const TestDir* d : {&base, &resumed}) {
+        fs::create_directories(*d / "WebOrders");
+        std::ofstream(d->Path() + "/WebOrders/orders.txt", std::ios::binary) << file;
+    }
+    std::ofstream(resumed.Path() + "/WebOrders/orders.txt.journal", std::ios::binary)
+        << "1\tC>\ttask 2\r\n1\tC\tN91\r\n1\tO>\ttask 3\r\n1\tO\tN92\r\n1\tR>\ttask 5\r\n1\tR\tN93\r\n"
+           "1\tL1>\ttask 4\r\n1\tL1\tN94\r\n1\tL2>\ttask 4\r\n1\tL2\tN95\r\n1\tE\t\r\n2\tC>\ttas";
+    std::map<std::string, std::string> rest;  // what the resumed replay still asks
+    for (const auto& [kind, order] : expected)
+        if (order == "72") rest[kind] = order;
 
     DispatcherStub office;
     ASSERT_TRUE(office.Bound());
@@ -1064,68 +1073,73 @@ TEST_F(CrashSweepTest, AWebOrderReplayCutAtAnyWriteNeverSendsARequestTwice) {
     };
 
     long points = 0;
-    for (const std::string mode : {"", "torn", "fail"}) {
-        TestDir whole;
-        const std::size_t first = office.Calls().size();
-        const ChildResult full = RunChild("webreplay", Copy(base, whole), 0, mode);
-        ASSERT_EQ(full.exitCode, 0) << full.out;
-        long calls = -1;
-        std::sscanf(full.out.c_str(), "CALLS %ld", &calls);
-        ASSERT_GT(calls, 0) << full.out;
-        std::map<std::string, int> once;
-        for (const auto& [kind, order] : expected) once[kind] = 1;
-        ASSERT_EQ(sentSince(first), once) << "a whole replay asks each request once";
+    for (const auto& [start, asked] : std::vector<std::pair<const TestDir*, std::map<std::string, std::string>>>{
+             {&base, expected}, {&resumed, rest}}) {
+        for (const std::string mode : {"", "torn", "fail"}) {
+            SCOPED_TRACE(start == &base ? "a fresh replay" : "a replay resumed from a journal cut short");
+            TestDir whole;
+            const std::size_t first = office.Calls().size();
+            const ChildResult full = RunChild("webreplay", Copy(*start, whole), 0, mode);
+            ASSERT_EQ(full.exitCode, 0) << full.out;
+            long calls = -1;
+            std::sscanf(full.out.c_str(), "CALLS %ld", &calls);
+            ASSERT_GT(calls, 0) << full.out;
+            std::map<std::string, int> once;
+            for (const auto& [kind, order] : asked) once[kind] = 1;
+            ASSERT_EQ(sentSince(first), once) << "a whole replay asks each request once";
 
-        for (long k = 1; k <= calls; ++k) {
-            SCOPED_TRACE((mode.empty() ? "killed before" : mode + " at") + " file-system call " + std::to_string(k));
-            ++points;
-            TestDir w;
-            const std::size_t before = office.Calls().size();
-            const ChildResult r = RunChild("webreplay", Copy(base, w), k, mode);
-            if (mode == "fail")
-                EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.exitCode << r.out;
-            else
-                EXPECT_EQ(r.exitCode, 77) << r.out;
+            for (long k = 1; k <= calls; ++k) {
+                SCOPED_TRACE((mode.empty() ? "killed before" : mode + " at") + " file-system call " +
+                             std::to_string(k));
+                ++points;
+                TestDir w;
+                const std::size_t before = office.Calls().size();
+                const ChildResult r = RunChild("webreplay", Copy(*start, w), k, mode);
+                if (mode == "fail")
+                    EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.exitCode << r.out;
+                else
+                    EXPECT_EQ(r.exitCode, 77) << r.out;
 
-            OpenRegisterOn(w.Path());
-            gConstants.servers.gServerSlot = 1;
-            gConstants.servers.gServerUrls[0] = DispatcherUrl(office.Host());
-            gTerminalNumber = "1234567";
-            std::vector<std::string> log;
-            std::string why;
-            {
-                WebOrderReplay resume;
-                ASSERT_TRUE(resume.Open(w.Path() + "/WebOrders/orders.txt", log));
-                while (resume.Next() < resume.Orders())
-                    ASSERT_TRUE(resume.ReplayNext(WebOrders_BackOfficeSender(), "7", log, why)) << why;
-                ASSERT_TRUE(resume.Finish(why)) << why;
-            }
-            std::set<std::string> held;
-            for (const std::string& line : log)
-                if (line.rfind("Error: Order ", 0) == 0 && line.find(" stopped: ") != std::string::npos &&
-                    line.find("check the order at the back office") != std::string::npos)
-                    held.insert(line.substr(13, line.find(' ', 13) - 13));
-            EXPECT_LE(held.size(), 1u) << "only the order in flight at the fault stops";
-            const std::map<std::string, int> sent = sentSince(before);
-            for (const auto& [kind, n] : sent) {
-                EXPECT_EQ(n, 1) << kind << " sent " << n << " times";
-                EXPECT_TRUE(expected.count(kind)) << kind;
-            }
-            for (const auto& [kind, order] : expected) {
-                if (!sent.count(kind)) {
-                    EXPECT_TRUE(held.count(order)) << kind << " never sent, yet order " << order << " not stopped";
+                OpenRegisterOn(w.Path());
+                gConstants.servers.gServerSlot = 1;
+                gConstants.servers.gServerUrls[0] = DispatcherUrl(office.Host());
+                gTerminalNumber = "1234567";
+                std::vector<std::string> log;
+                std::string why;
+                {
+                    WebOrderReplay resume;
+                    ASSERT_TRUE(resume.Open(w.Path() + "/WebOrders/orders.txt", log));
+                    while (resume.Next() < resume.Orders())
+                        ASSERT_TRUE(resume.ReplayNext(WebOrders_BackOfficeSender(), "7", log, why)) << why;
+                    ASSERT_TRUE(resume.Finish(why)) << why;
                 }
+                std::set<std::string> held;
+                for (const std::string& line : log)
+                    if (line.rfind("Error: Order ", 0) == 0 && line.find(" stopped: ") != std::string::npos &&
+                        line.find("check the order at the back office") != std::string::npos)
+                        held.insert(line.substr(13, line.find(' ', 13) - 13));
+                EXPECT_LE(held.size(), 1u) << "only the order in flight at the fault stops";
+                const std::map<std::string, int> sent = sentSince(before);
+                for (const auto& [kind, n] : sent) {
+                    EXPECT_EQ(n, 1) << kind << " sent " << n << " times";
+                    EXPECT_TRUE(asked.count(kind)) << kind;
+                }
+                for (const auto& [kind, order] : asked) {
+                    if (!sent.count(kind)) {
+                        EXPECT_TRUE(held.count(order)) << kind << " never sent, yet order " << order << " not stopped";
+                    }
+                }
+                std::ifstream in(w.Path() + "/WebOrders/orders.txt", std::ios::binary);
+                EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), file);
+                // Done: a further replay sends nothing and names nothing again.
+                const std::size_t after = office.Calls().size();
+                std::vector<std::string> again;
+                WebOrderReplay more;
+                ASSERT_TRUE(more.Open(w.Path() + "/WebOrders/orders.txt", again));
+                EXPECT_TRUE(more.Finished());
+                EXPECT_EQ(more.Next(), more.Orders());
+                EXPECT_EQ(office.Calls().size(), after);
             }
-            std::ifstream in(w.Path() + "/WebOrders/orders.txt", std::ios::binary);
-            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), file);
-            // Done: a further replay sends nothing and names nothing again.
-            const std::size_t after = office.Calls().size();
-            std::vector<std::string> again;
-            WebOrderReplay more;
-            ASSERT_TRUE(more.Open(w.Path() + "/WebOrders/orders.txt", again));
-            EXPECT_TRUE(more.Finished());
-            EXPECT_EQ(more.Next(), more.Orders());
-            EXPECT_EQ(office.Calls().size(), after);
         }
     }
     ::unsetenv("TARVO_DISPATCHER_HOST");
