@@ -108,22 +108,21 @@ public:
     void SetColours(const QColor& back, const QColor& text) {
         back_ = back;
         text_ = text;
-        update();
+        ApplyColours();
     }
     KeyColours Colours() const { return KeyColoursFor(back_, text_, isEnabled()); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        // The style caches its drawings by the palette's key: a palette
+        // changed here would be a new key, and a new cache entry, at every
+        // paint. The key's palette is set only when its colours change.
         QStylePainter p(this);
         QStyleOptionButton opt;
         initStyleOption(&opt);
         const QString caption = ShownCaption(opt.text);
         opt.text.clear();
-        const KeyColours colours = Colours();
-        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-            opt.palette.setColor(group, QPalette::Button, colours.back);
-            opt.palette.setColor(group, QPalette::ButtonText, colours.caption);
-        }
+        const QColor pen = palette().color(QPalette::ButtonText);
         p.drawControl(QStyle::CE_PushButton, opt);
         QRect r = KeyCaptionRect(this);
         if (isDown())
@@ -132,16 +131,28 @@ protected:
         int flags = Qt::AlignCenter | Qt::TextWordWrap;
         flags |= style()->styleHint(QStyle::SH_UnderlineShortcut, &opt, this) ? Qt::TextShowMnemonic
                                                                               : Qt::TextHideMnemonic;
-        p.setPen(colours.caption);
+        p.setPen(pen);
         p.setFont(font());
         p.drawText(r, flags, caption);
     }
     void changeEvent(QEvent* e) override {
-        if (e->type() == QEvent::EnabledChange) update();
+        if (e->type() == QEvent::EnabledChange) ApplyColours();
         QPushButton::changeEvent(e);
     }
 
 private:
+    // The colours of the key's state in every colour group, whichever the
+    // style draws with.
+    void ApplyColours() {
+        const KeyColours colours = Colours();
+        QPalette pal = palette();
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            pal.setColor(group, QPalette::Button, colours.back);
+            pal.setColor(group, QPalette::ButtonText, colours.caption);
+        }
+        if (pal != palette()) setPalette(pal);
+    }
+
     QColor back_ = QColor(240, 240, 240);
     QColor text_ = QColor(0, 0, 0);
 };
@@ -167,10 +178,13 @@ void SetColours(QWidget* w, ControlKind kind, const ControlState& s, bool showsO
     QPalette::ColorRole back = QPalette::Window, fore = QPalette::WindowText;
     switch (kind) {
     case ControlKind::Button:
+        // A key sets its own palette (its caption in a colour that reads).
+        if (auto* key = dynamic_cast<KeyButton*>(w)) {
+            key->SetColours(WindowsColour(s.backColour), WindowsColour(s.foreColour));
+            return;
+        }
         back = QPalette::Button;
         fore = QPalette::ButtonText;
-        if (auto* key = dynamic_cast<KeyButton*>(w))
-            key->SetColours(WindowsColour(s.backColour), WindowsColour(s.foreColour));
         break;
     case ControlKind::Edit:
     case ControlKind::MultiLineEdit:
@@ -192,20 +206,29 @@ void SetColours(QWidget* w, ControlKind kind, const ControlState& s, bool showsO
         w->setPalette(pal);
         return;
     }
-    // Other disabled controls keep the style's greyed text.
+    // Cells and labels only show (the totals, the amount a card wait is
+    // charging): disabled too they are drawn in their colour, made dark (or
+    // light) enough to read. Other disabled controls keep the style's greyed
+    // text.
+    if (kind == ControlKind::Cell || kind == ControlKind::Label) {
+        pal.setColor(fore, ReadableOn(WindowsColour(s.foreColour), WindowsColour(s.backColour)));
+        w->setPalette(pal);
+        return;
+    }
     pal.setColor(QPalette::Active, fore, WindowsColour(s.foreColour));
     pal.setColor(QPalette::Inactive, fore, WindowsColour(s.foreColour));
     w->setPalette(pal);
 }
 
 // Asks the cashier; with TARVO_NONINTERACTIVE set the answer is yes.
-bool Confirm(QWidget* parent, std::string_view text) {
+bool Confirm(QWidget* parent, std::string_view text, SafeAnswer safe = SafeAnswer::Yes) {
     if (qEnvironmentVariableIsSet("TARVO_NONINTERACTIVE")) {
         std::printf("QUESTION: %s -> yes\n", FromCore(text).toUtf8().constData());
         std::fflush(stdout);
         return true;
     }
     RegisterBox box(parent, "Tarvo", FromCore(text), RegisterBox::Kind::Question);
+    if (safe == SafeAnswer::No) box.MakeNoTheDefault();
     return box.Ask();
 }
 
@@ -517,7 +540,7 @@ void RegisterWindow::TitleChanged(const std::string& title) {
 }
 
 void RegisterWindow::MessageBox(const std::string& text) { ShowMessageBox(this, text); }
-bool RegisterWindow::Question(const std::string& text) { return Confirm(this, text); }
+bool RegisterWindow::Question(const std::string& text, SafeAnswer safe) { return Confirm(this, text, safe); }
 
 // With TARVO_NONINTERACTIVE set nothing is typed.
 std::string RegisterWindow::InputBox(const std::string& text) {
