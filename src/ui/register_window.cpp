@@ -103,26 +103,26 @@ bool DisplayOnly(const ControlDef& def) {
 // KeyColoursFor (readable on its face, a disabled key washed out).
 class KeyButton : public QPushButton {
 public:
-    using QPushButton::QPushButton;
+    KeyButton(KeyPalettes& palettes, QWidget* parent) : QPushButton(parent), palettes_(palettes) {}
 
     void SetColours(const QColor& back, const QColor& text) {
         back_ = back;
         text_ = text;
-        ApplyColours();
+        ShowColours();
     }
     KeyColours Colours() const { return KeyColoursFor(back_, text_, isEnabled()); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        // The style caches its drawings by the palette's key: a palette
-        // changed here would be a new key, and a new cache entry, at every
-        // paint. The key's palette is set only when its colours change.
         QStylePainter p(this);
         QStyleOptionButton opt;
         initStyleOption(&opt);
         const QString caption = ShownCaption(opt.text);
         opt.text.clear();
-        const QColor pen = palette().color(QPalette::ButtonText);
+        const KeyColours colours = Colours();
+        const QPalette::ColorGroup group = opt.palette.currentColorGroup();
+        opt.palette = DrawingPalette(colours);
+        opt.palette.setCurrentColorGroup(group);
         p.drawControl(QStyle::CE_PushButton, opt);
         QRect r = KeyCaptionRect(this);
         if (isDown())
@@ -131,28 +131,43 @@ protected:
         int flags = Qt::AlignCenter | Qt::TextWordWrap;
         flags |= style()->styleHint(QStyle::SH_UnderlineShortcut, &opt, this) ? Qt::TextShowMnemonic
                                                                               : Qt::TextHideMnemonic;
-        p.setPen(pen);
+        p.setPen(colours.caption);
         p.setFont(font());
         p.drawText(r, flags, caption);
     }
     void changeEvent(QEvent* e) override {
-        if (e->type() == QEvent::EnabledChange) ApplyColours();
+        if (e->type() == QEvent::EnabledChange) ShowColours();
         QPushButton::changeEvent(e);
     }
 
 private:
-    // The colours of the key's state in every colour group, whichever the
-    // style draws with.
-    void ApplyColours() {
+    // The style caches its drawings by the palette they are drawn with, and
+    // a palette made or changed anew is a new cache entry: keys draw with the
+    // window's one palette for their pair of colours, made once.
+    const QPalette& DrawingPalette(const KeyColours& colours) {
+        const auto pair = std::make_pair(colours.back.rgb(), colours.caption.rgb());
+        auto it = palettes_.find(pair);
+        if (it == palettes_.end()) {
+            QPalette pal = QApplication::palette();
+            for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+                pal.setColor(group, QPalette::Button, colours.back);
+                pal.setColor(group, QPalette::ButtonText, colours.caption);
+            }
+            it = palettes_.emplace(pair, pal).first;
+        }
+        return it->second;
+    }
+    // The key's own palette shows its colours too (what it is drawn in).
+    void ShowColours() {
         const KeyColours colours = Colours();
         QPalette pal = palette();
-        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-            pal.setColor(group, QPalette::Button, colours.back);
-            pal.setColor(group, QPalette::ButtonText, colours.caption);
-        }
+        pal.setColor(QPalette::Button, colours.back);
+        pal.setColor(QPalette::ButtonText, colours.caption);
         if (pal != palette()) setPalette(pal);
+        update();
     }
 
+    KeyPalettes& palettes_;
     QColor back_ = QColor(240, 240, 240);
     QColor text_ = QColor(0, 0, 0);
 };
@@ -297,7 +312,7 @@ QWidget* RegisterWindow::MakeWidget(const ControlDef& def, QWidget* parent) {
     const ControlId id = def.id;
     switch (def.kind) {
     case ControlKind::Button: {
-        auto* b = new KeyButton(parent);
+        auto* b = new KeyButton(keyPalettes_, parent);
         b->setFocusPolicy(Qt::NoFocus);  // the focus stays in the entry box
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, id] {

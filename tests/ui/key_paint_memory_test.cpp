@@ -31,10 +31,14 @@ protected:
             if (key->isVisible()) keys.push_back(key);
         return keys;
     }
-    // Every shown key painted `times` times.
+    // Every shown key painted `times` times, disabled and enabled in turn
+    // as the register's pages and waits switch them.
     void PaintKeys(const std::vector<QPushButton*>& keys, int times) {
         for (int i = 0; i < times; ++i) {
-            for (QPushButton* key : keys) key->repaint();
+            for (QPushButton* key : keys) {
+                key->setEnabled(!key->isEnabled());
+                key->repaint();
+            }
             QApplication::processEvents();
         }
     }
