@@ -106,12 +106,7 @@ RegisterBox::RegisterBox(QWidget* over, const QString& title, const QString& tex
     const QFont font = RegisterTextFont();
     setFont(font);
 
-    auto* frame = new QFrame(this);
-    frame->setFrameShape(QFrame::Box);
-    frame->setLineWidth(2);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(frame);
+    QFrame* frame = AddWindowFrame(this);
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 12);
 
@@ -192,6 +187,16 @@ void RegisterBox::MakeNoTheDefault() {
 bool RegisterBox::Ask() {
     Centre();
     return exec() == QDialog::Accepted;
+}
+
+QFrame* AddWindowFrame(QWidget* window) {
+    auto* frame = new QFrame(window);
+    frame->setFrameShape(QFrame::Box);
+    frame->setLineWidth(2);
+    auto* outer = new QVBoxLayout(window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
+    return frame;
 }
 
 QLabel* AddTitleStrip(const QString& title, QWidget* parent, QBoxLayout* layout) {

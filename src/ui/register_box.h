@@ -8,6 +8,7 @@
 #include <QBoxLayout>
 #include <QDialog>
 #include <QFont>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -72,7 +73,9 @@ QWidget* RegisterWindowShown();
 QFont RegisterTextFont();
 
 // The program's own windows (its boxes, the start-up and terminal-number
-// forms) draw their title themselves, in this strip at the top of `layout`.
+// forms) are framed by a box filling the window, which holds what they show;
+// they draw their title themselves, in this strip at the top of `layout`.
+QFrame* AddWindowFrame(QWidget* window);
 QLabel* AddTitleStrip(const QString& title, QWidget* parent, QBoxLayout* layout);
 // A key of those windows, big enough to touch at the register's text size.
 void SizeToTouch(QPushButton* button);

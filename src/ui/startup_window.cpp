@@ -19,11 +19,7 @@ StartupWindow::StartupWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
     setObjectName("frmStartup");
     setWindowTitle("Tarvo");
     setFont(RegisterTextFont());
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* frame = new QFrame(this);
-    frame->setFrameShape(QFrame::Box);
-    frame->setLineWidth(2);
+    QFrame* frame = AddWindowFrame(this);
     auto* box = new QVBoxLayout(frame);
     box->setContentsMargins(0, 0, 0, 16);
     QLabel* title = AddTitleStrip(windowTitle(), frame, box);
@@ -44,7 +40,6 @@ StartupWindow::StartupWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
         lines_[i]->setContentsMargins(16, 0, 16, 0);
         box->addWidget(lines_[i]);
     }
-    outer->addWidget(frame);
 }
 
 void StartupWindow::SetLine(int line, std::string_view text) {

@@ -17,12 +17,7 @@ TerminalForm::TerminalForm(std::function<void(const QString&)> onRegister, QWidg
     setObjectName("frmTerminal");
     setWindowTitle("Tarvo Terminal Registration 18.03.14");
     setFont(RegisterTextFont());
-    auto* frame = new QFrame(this);
-    frame->setFrameShape(QFrame::Box);
-    frame->setLineWidth(2);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(frame);
+    QFrame* frame = AddWindowFrame(this);
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 16);
     layout->setSpacing(10);
