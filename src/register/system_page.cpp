@@ -89,7 +89,8 @@ void TransactionFiles_Empty(const Sale& sale, bool all) {
     const int unsent = (all ? Files_UnsentAll() : Files_UnsentDaily()) + Outbox_UnsentDocuments(!all);
     std::string question = Msg(Message::EmptyTheTransactionFiles);
     if (unsent > 0) question = Msg(Message::TransactionsNotYetSent) + std::to_string(unsent) + "\r\n" + question;
-    if (!Screen().Question(question)) {
+    // Emptying loses the sales not sent: Enter keeps them.
+    if (!Screen().Question(question, SafeAnswer::No)) {
         Show("");
         return;
     }

@@ -96,9 +96,9 @@ void ScreenModel::MessageBox(const std::string& text) {
     if (listener_) listener_->MessageBox(text);
 }
 
-bool ScreenModel::Question(const std::string& text) {
+bool ScreenModel::Question(const std::string& text, SafeAnswer safe) {
     questions_.push_back(text);
-    return listener_ && listener_->Question(text);
+    return listener_ && listener_->Question(text, safe);
 }
 
 std::string ScreenModel::InputBox(const std::string& text) {

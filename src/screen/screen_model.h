@@ -44,6 +44,11 @@ struct ControlState {
     std::vector<TextSpan> wide;
 };
 
+// The answer a question gives when the operator just confirms it (Enter):
+// yes, or no where yes destroys what the store keeps (unsent sales) and must
+// take a deliberate touch or key.
+enum class SafeAnswer { Yes, No };
+
 class ScreenListener {
 public:
     virtual ~ScreenListener() = default;
@@ -54,7 +59,7 @@ public:
     virtual void MessageBox(const std::string& text) = 0;
     // A yes/no question the operator answers before the core goes on; true
     // for yes. Without a window to ask in, the answer is no.
-    virtual bool Question(const std::string& text) { return false; }
+    virtual bool Question(const std::string& text, SafeAnswer safe) { return false; }
     // A line the operator types in answer to `text` before the core goes on;
     // empty when nothing was typed or the box was closed.
     virtual std::string InputBox(const std::string& text) { return ""; }
@@ -103,7 +108,7 @@ public:
     // Every message box shown (tests read it).
     const std::vector<std::string>& MessageBoxes() const { return boxes_; }
     // Asks the listener; no (false) without one.
-    bool Question(const std::string& text);
+    bool Question(const std::string& text, SafeAnswer safe = SafeAnswer::Yes);
     // Every question asked (tests read it).
     const std::vector<std::string>& Questions() const { return questions_; }
     // Asks the listener for a line; empty without one.

@@ -44,4 +44,13 @@ KeyColours KeyColoursFor(const QColor& back, const QColor& text, bool enabled) {
     return {face, Mix(BestOfBlackAndWhite(face), face, kCaptionFade)};
 }
 
+QColor ReadableOn(const QColor& text, const QColor& back) {
+    const QColor best = BestOfBlackAndWhite(back);
+    for (int step = 0; step < 20; ++step) {
+        const QColor c = Mix(text, best, step / 20.0);
+        if (ContrastRatio(c, back) >= kReadableContrast) return c;
+    }
+    return best;
+}
+
 }  // namespace tarvo::ui

@@ -22,4 +22,9 @@ struct KeyColours {
 constexpr double kReadableContrast = 4.5;
 KeyColours KeyColoursFor(const QColor& back, const QColor& text, bool enabled);
 
+// `text` where it reads on `back`, else `text` taken towards black or white
+// (whichever reads better there) just far enough to read: an alert red
+// stays red, darker.
+QColor ReadableOn(const QColor& text, const QColor& back);
+
 }  // namespace tarvo::ui

@@ -1,6 +1,7 @@
 #include "ui/register_box.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -9,6 +10,7 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "screen/controls.h"
 #include "ui/fonts.h"
@@ -104,28 +106,12 @@ RegisterBox::RegisterBox(QWidget* over, const QString& title, const QString& tex
     const QFont font = RegisterTextFont();
     setFont(font);
 
-    auto* frame = new QFrame(this);
-    frame->setFrameShape(QFrame::Box);
-    frame->setLineWidth(2);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(frame);
+    QFrame* frame = AddWindowFrame(this);
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 12);
 
-    // The title strip, drawn by the box itself.
-    title_ = new QLabel(title, frame);
+    title_ = AddTitleStrip(title, frame, layout);
     title_->setObjectName("boxTitle");
-    QFont bold = font;
-    bold.setBold(true);
-    title_->setFont(bold);
-    title_->setAutoFillBackground(true);
-    QPalette strip = title_->palette();
-    strip.setColor(QPalette::Window, QColor(0, 51, 153));
-    strip.setColor(QPalette::WindowText, Qt::white);
-    title_->setPalette(strip);
-    title_->setContentsMargins(10, 6, 10, 6);
-    layout->addWidget(title_);
 
     text_ = new QLabel(text, frame);
     text_->setObjectName("boxText");
@@ -149,6 +135,7 @@ RegisterBox::RegisterBox(QWidget* over, const QString& title, const QString& tex
     ok_ = new QPushButton(kind == Kind::Question ? "Yes" : "OK", frame);
     ok_->setObjectName("boxOk");
     ok_->setDefault(true);
+    answer_ = ok_;
     buttons->addWidget(ok_);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     if (kind != Kind::Message) {
@@ -188,12 +175,55 @@ void RegisterBox::showEvent(QShowEvent* event) {
     if (input_)
         input_->setFocus(Qt::ActiveWindowFocusReason);
     else
-        ok_->setFocus(Qt::ActiveWindowFocusReason);
+        answer_->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void RegisterBox::MakeNoTheDefault() {
+    if (!no_) return;
+    no_->setDefault(true);
+    answer_ = no_;
 }
 
 bool RegisterBox::Ask() {
     Centre();
     return exec() == QDialog::Accepted;
+}
+
+QFrame* AddWindowFrame(QWidget* window) {
+    auto* frame = new QFrame(window);
+    frame->setFrameShape(QFrame::Box);
+    frame->setLineWidth(2);
+    auto* outer = new QVBoxLayout(window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
+    return frame;
+}
+
+QLabel* AddTitleStrip(const QString& title, QWidget* parent, QBoxLayout* layout) {
+    auto* strip = new QLabel(title, parent);
+    QFont bold = parent->font();
+    bold.setBold(true);
+    strip->setFont(bold);
+    strip->setAutoFillBackground(true);
+    QPalette colours = strip->palette();
+    colours.setColor(QPalette::Window, QColor(0, 51, 153));
+    colours.setColor(QPalette::WindowText, Qt::white);
+    strip->setPalette(colours);
+    strip->setContentsMargins(10, 6, 10, 6);
+    layout->addWidget(strip);
+    return strip;
+}
+
+void SizeToTouch(QPushButton* button) {
+    const QFontMetrics fm(button->font());
+    button->setMinimumSize(std::max(fm.horizontalAdvance(button->text()) + 2 * fm.height(), 6 * fm.height()),
+                           2 * fm.height());
+}
+
+void CentreOnScreen(QWidget* window) {
+    window->adjustSize();
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (screen) window->move(screen->geometry().center() - window->rect().center());
 }
 
 }  // namespace tarvo::ui

@@ -5,8 +5,10 @@
 // program, so it looks the same on a till's bare X session, where no window
 // manager gives a window a title bar or a place, as under a desktop.
 #pragma once
+#include <QBoxLayout>
 #include <QDialog>
 #include <QFont>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +28,10 @@ public:
     QPushButton* OkButton() const { return ok_; }    // "OK", or "Yes" for a question
     QPushButton* NoButton() const { return no_; }    // "No" or "Cancel"; null for a message
 
+    // A question whose Yes destroys something: No holds the focus and is
+    // what Enter answers; Yes takes a touch, or Tab then Enter.
+    void MakeNoTheDefault();
+
     // Shows the box modal, centred, with the keyboard focus, and waits: true
     // for OK or Yes.
     bool Ask();
@@ -42,6 +48,7 @@ private:
     QLineEdit* input_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* no_ = nullptr;
+    QPushButton* answer_ = nullptr;  // the button Enter presses
 };
 
 // Without a window manager (a till's bare X session) nothing gives a window
@@ -64,5 +71,15 @@ QWidget* RegisterWindowShown();
 // The register's text size: the font of its entry box when the register is
 // up, else the designed text font of its windows.
 QFont RegisterTextFont();
+
+// The program's own windows (its boxes, the start-up and terminal-number
+// forms) are framed by a box filling the window, which holds what they show;
+// they draw their title themselves, in this strip at the top of `layout`.
+QFrame* AddWindowFrame(QWidget* window);
+QLabel* AddTitleStrip(const QString& title, QWidget* parent, QBoxLayout* layout);
+// A key of those windows, big enough to touch at the register's text size.
+void SizeToTouch(QPushButton* button);
+// `window` sized to what it holds and placed in the middle of its screen.
+void CentreOnScreen(QWidget* window);
 
 }  // namespace tarvo::ui

@@ -103,12 +103,12 @@ bool DisplayOnly(const ControlDef& def) {
 // KeyColoursFor (readable on its face, a disabled key washed out).
 class KeyButton : public QPushButton {
 public:
-    using QPushButton::QPushButton;
+    KeyButton(KeyPalettes& palettes, QWidget* parent) : QPushButton(parent), palettes_(palettes) {}
 
     void SetColours(const QColor& back, const QColor& text) {
         back_ = back;
         text_ = text;
-        update();
+        ShowColours();
     }
     KeyColours Colours() const { return KeyColoursFor(back_, text_, isEnabled()); }
 
@@ -120,10 +120,9 @@ protected:
         const QString caption = ShownCaption(opt.text);
         opt.text.clear();
         const KeyColours colours = Colours();
-        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-            opt.palette.setColor(group, QPalette::Button, colours.back);
-            opt.palette.setColor(group, QPalette::ButtonText, colours.caption);
-        }
+        const QPalette::ColorGroup group = opt.palette.currentColorGroup();
+        opt.palette = DrawingPalette(colours);
+        opt.palette.setCurrentColorGroup(group);
         p.drawControl(QStyle::CE_PushButton, opt);
         QRect r = KeyCaptionRect(this);
         if (isDown())
@@ -137,11 +136,38 @@ protected:
         p.drawText(r, flags, caption);
     }
     void changeEvent(QEvent* e) override {
-        if (e->type() == QEvent::EnabledChange) update();
+        if (e->type() == QEvent::EnabledChange) ShowColours();
         QPushButton::changeEvent(e);
     }
 
 private:
+    // The style caches its drawings by the palette they are drawn with, and
+    // a palette made or changed anew is a new cache entry: keys draw with the
+    // window's one palette for their pair of colours, made once.
+    const QPalette& DrawingPalette(const KeyColours& colours) {
+        const auto pair = std::make_pair(colours.back.rgb(), colours.caption.rgb());
+        auto it = palettes_.find(pair);
+        if (it == palettes_.end()) {
+            QPalette pal = QApplication::palette();
+            for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+                pal.setColor(group, QPalette::Button, colours.back);
+                pal.setColor(group, QPalette::ButtonText, colours.caption);
+            }
+            it = palettes_.emplace(pair, pal).first;
+        }
+        return it->second;
+    }
+    // The key's own palette shows its colours too (what it is drawn in).
+    void ShowColours() {
+        const KeyColours colours = Colours();
+        QPalette pal = palette();
+        pal.setColor(QPalette::Button, colours.back);
+        pal.setColor(QPalette::ButtonText, colours.caption);
+        if (pal != palette()) setPalette(pal);
+        update();
+    }
+
+    KeyPalettes& palettes_;
     QColor back_ = QColor(240, 240, 240);
     QColor text_ = QColor(0, 0, 0);
 };
@@ -167,10 +193,13 @@ void SetColours(QWidget* w, ControlKind kind, const ControlState& s, bool showsO
     QPalette::ColorRole back = QPalette::Window, fore = QPalette::WindowText;
     switch (kind) {
     case ControlKind::Button:
+        // A key sets its own palette (its caption in a colour that reads).
+        if (auto* key = dynamic_cast<KeyButton*>(w)) {
+            key->SetColours(WindowsColour(s.backColour), WindowsColour(s.foreColour));
+            return;
+        }
         back = QPalette::Button;
         fore = QPalette::ButtonText;
-        if (auto* key = dynamic_cast<KeyButton*>(w))
-            key->SetColours(WindowsColour(s.backColour), WindowsColour(s.foreColour));
         break;
     case ControlKind::Edit:
     case ControlKind::MultiLineEdit:
@@ -192,20 +221,29 @@ void SetColours(QWidget* w, ControlKind kind, const ControlState& s, bool showsO
         w->setPalette(pal);
         return;
     }
-    // Other disabled controls keep the style's greyed text.
+    // Cells and labels only show (the totals, the amount a card wait is
+    // charging): disabled too they are drawn in their colour, made dark (or
+    // light) enough to read. Other disabled controls keep the style's greyed
+    // text.
+    if (kind == ControlKind::Cell || kind == ControlKind::Label) {
+        pal.setColor(fore, ReadableOn(WindowsColour(s.foreColour), WindowsColour(s.backColour)));
+        w->setPalette(pal);
+        return;
+    }
     pal.setColor(QPalette::Active, fore, WindowsColour(s.foreColour));
     pal.setColor(QPalette::Inactive, fore, WindowsColour(s.foreColour));
     w->setPalette(pal);
 }
 
 // Asks the cashier; with TARVO_NONINTERACTIVE set the answer is yes.
-bool Confirm(QWidget* parent, std::string_view text) {
+bool Confirm(QWidget* parent, std::string_view text, SafeAnswer safe = SafeAnswer::Yes) {
     if (qEnvironmentVariableIsSet("TARVO_NONINTERACTIVE")) {
         std::printf("QUESTION: %s -> yes\n", FromCore(text).toUtf8().constData());
         std::fflush(stdout);
         return true;
     }
     RegisterBox box(parent, "Tarvo", FromCore(text), RegisterBox::Kind::Question);
+    if (safe == SafeAnswer::No) box.MakeNoTheDefault();
     return box.Ask();
 }
 
@@ -274,7 +312,7 @@ QWidget* RegisterWindow::MakeWidget(const ControlDef& def, QWidget* parent) {
     const ControlId id = def.id;
     switch (def.kind) {
     case ControlKind::Button: {
-        auto* b = new KeyButton(parent);
+        auto* b = new KeyButton(keyPalettes_, parent);
         b->setFocusPolicy(Qt::NoFocus);  // the focus stays in the entry box
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, id] {
@@ -517,7 +555,7 @@ void RegisterWindow::TitleChanged(const std::string& title) {
 }
 
 void RegisterWindow::MessageBox(const std::string& text) { ShowMessageBox(this, text); }
-bool RegisterWindow::Question(const std::string& text) { return Confirm(this, text); }
+bool RegisterWindow::Question(const std::string& text, SafeAnswer safe) { return Confirm(this, text, safe); }
 
 // With TARVO_NONINTERACTIVE set nothing is typed.
 std::string RegisterWindow::InputBox(const std::string& text) {

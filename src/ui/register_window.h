@@ -4,10 +4,12 @@
 // cashier's clicks, keys, typing and touches to the register through
 // RegisterInput. It also backs the register's timers.
 #pragma once
+#include <QPalette>
 #include <QPointer>
 #include <QWidget>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "screen/screen_model.h"
 #include "ui/fonts.h"
@@ -19,6 +21,10 @@ class QKeyEvent;
 class QLabel;
 
 namespace tarvo::ui {
+
+// The palettes the register's keys are drawn with, by their back and caption
+// colours.
+using KeyPalettes = std::map<std::pair<QRgb, QRgb>, QPalette>;
 
 class RegisterWindow : public QWidget, public ScreenListener {
     Q_OBJECT
@@ -51,7 +57,7 @@ public:
     void FocusChanged(const ControlId& id) override;
     void TitleChanged(const std::string& title) override;
     void MessageBox(const std::string& text) override;
-    bool Question(const std::string& text) override;
+    bool Question(const std::string& text, SafeAnswer safe) override;
     std::string InputBox(const std::string& text) override;
 
 protected:
@@ -91,7 +97,8 @@ private:
     double scale_ = 1;  // of the layout and the fonts
     std::map<ControlId, Entry> entries_;
     std::map<const QObject*, ControlId> ids_;
-    bool applying_ = false;  // the window itself is changing a widget
+    KeyPalettes keyPalettes_;  // one a pair of key colours (back, caption)
+    bool applying_ = false;    // the window itself is changing a widget
     bool tabOrderDirty_ = false;
     int redelivering_ = 0;  // a key event is on its way to its widget
 };

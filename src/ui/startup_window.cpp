@@ -1,8 +1,10 @@
 #include "ui/startup_window.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QThread>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 
 #include "ui/qt_text.h"
@@ -10,33 +12,45 @@
 
 namespace tarvo::ui {
 
-StartupWindow::StartupWindow(QWidget* parent) : QWidget(parent) {
+// Drawn as the register's boxes are: its own title strip (a till's bare X
+// session has no window manager to draw one), the register's text size, and
+// the middle of the screen.
+StartupWindow::StartupWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
     setObjectName("frmStartup");
     setWindowTitle("Tarvo");
-    auto* outer = new QVBoxLayout(this);
-    auto* frame = new QFrame(this);
-    frame->setFrameShape(QFrame::StyledPanel);
+    setFont(RegisterTextFont());
+    QFrame* frame = AddWindowFrame(this);
     auto* box = new QVBoxLayout(frame);
+    box->setContentsMargins(0, 0, 0, 16);
+    QLabel* title = AddTitleStrip(windowTitle(), frame, box);
+    title->setObjectName("formTitle");
     auto* logo = new QLabel("Tarvo", frame);
     logo->setObjectName("imgLogo");
-    QFont f = logo->font();
-    f.setPointSize(f.pointSize() * 2);
+    QFont f = font();
+    f.setPointSizeF(f.pointSizeF() * 2);
     f.setBold(true);
     logo->setFont(f);
+    logo->setContentsMargins(16, 8, 16, 0);
     box->addWidget(logo);
+    const int lineWidth = std::max(360, QFontMetrics(font()).averageCharWidth() * 36);
     for (int i = 0; i < 4; ++i) {
         lines_[i] = new QLabel(frame);
         lines_[i]->setObjectName(QString("Lbl_Process_%1").arg(i));
-        lines_[i]->setMinimumWidth(360);
+        lines_[i]->setMinimumWidth(lineWidth);
+        lines_[i]->setContentsMargins(16, 0, 16, 0);
         box->addWidget(lines_[i]);
     }
-    outer->addWidget(frame);
 }
 
 void StartupWindow::SetLine(int line, std::string_view text) {
     if (line < 0 || line > 3) return;
     lines_[line]->setText(FromCore(text));
     lines_[line]->repaint();
+}
+
+void StartupWindow::showEvent(QShowEvent* event) {
+    CentreOnScreen(this);
+    QWidget::showEvent(event);
 }
 
 QString StartupWindow::Line(int line) const { return (line < 0 || line > 3) ? QString() : lines_[line]->text(); }

@@ -19,6 +19,9 @@ public:
     void SetLine(int line, std::string_view cp1252Text);
     QString Line(int line) const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     std::array<QLabel*, 4> lines_{};
 };

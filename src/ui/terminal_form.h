@@ -18,6 +18,9 @@ public:
     // Focus back in the box after a refused number.
     void Refocus();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QLineEdit* number_;
     QPushButton* register_;

@@ -77,7 +77,7 @@ public:
 class AnsweringWindow : public WindowControlsOnly {
 public:
     bool answer = false;
-    bool Question(const std::string&) override { return answer; }
+    bool Question(const std::string&, SafeAnswer) override { return answer; }
 };
 
 class PageTest : public KeyTest {

@@ -8,11 +8,14 @@
 #include <sys/file.h>
 #include <unistd.h>
 #include <QApplication>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -185,6 +188,41 @@ TEST_F(DemoCardTest, MessageLineIsReadableDuringTheCardWait) {
                                      << pal.color(group, QPalette::Base).name().toStdString();
         }
     }
+}
+
+// The amount being charged stays readable while the register disables the
+// totals for the card's wait: in the window's own pixels, each figure and
+// title of the totals drawn in a colour that reads on its background.
+TEST_F(DemoCardTest, TheTotalsAreReadableInTheWindowDuringTheCardWait) {
+    LogIn();
+    Type("1001");
+    Type("1002");
+    ReaderTypes(kSwipe);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(gReg.gCardBusy);
+    const QImage shot = window->grab().toImage();
+    int measured = 0;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        const QString name = w->property("controlName").toString();
+        if (name != "Tr_Amount" && name != "Tr_Title" && name != "Lbl_BalanceDue") continue;
+        if (!w->isVisibleTo(window) || w->property("text").toString().trimmed().isEmpty()) continue;
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+        // The background is the cell's commonest colour; its text, the
+        // colour furthest from it.
+        std::map<QRgb, int> counts;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) ++counts[shot.pixel(x, y)];
+        const QColor back(std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                              return a.second < b.second;
+                          })->first);
+        double best = 1;
+        for (const auto& [rgb, n] : counts) best = std::max(best, ContrastRatio(QColor(rgb), back));
+        EXPECT_GE(best, 4.5) << w->objectName().toStdString() << " \"" << w->property("text").toString().toStdString()
+                             << "\" on " << back.name().toStdString();
+        ++measured;
+    }
+    EXPECT_GE(measured, 3) << "the totals are not on the screen";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "data/transaction_files.h"
 #include "data/work_file.h"
 #include "demo_window.h"
+#include "platform/files.h"
 #include "test_sale.h"
 #include "ui/terminal_form.h"
 
@@ -53,6 +54,11 @@ protected:
     }
 
     std::string DataFile(const char* ext) const { return dir.Path() + "/Data/1234567" + ext; }
+    std::string DataBytes(const char* ext) const {
+        std::string bytes;
+        EXPECT_TRUE(ReadWholeFile(DataFile(ext), bytes)) << DataFile(ext);
+        return bytes;
+    }
 };
 
 TEST_F(DemoStoreE2ETest, SaleRefundAndSuspendedSaleThroughTheKeysLeaveTheirRecords) {
@@ -220,6 +226,62 @@ TEST_F(DemoStoreE2ETest, ChangeTerminalShowsTheTerminalFormAndExitReturnsToTheRe
     EXPECT_TRUE(window->RegisterTimers().Running(TimerId::Comm));
     EXPECT_EQ(window->RegisterTimers().Interval(TimerId::Comm), 60000);
     EXPECT_EQ(gTerminalNumber, "1234567");
+}
+
+// Delete Sales and Delete All ask before emptying unsent sales: the cashier's
+// usual Enter (or the keypad's) answers No and the files stay as they were;
+// only a deliberate touch of Yes empties them.
+TEST_F(DemoStoreE2ETest, EnterOnTheDeleteQuestionKeepsTheUnsentSales) {
+    LogIn();
+    Type("1001");
+    QTest::keyClick(entry, Qt::Key_F2);
+    Touch("mDept_1");  // the whole balance in cash
+    TotalAndCloseReceipt("the sale");
+    if (HasFatalFailure()) return;
+    const std::string invoices = DataBytes(".INV");
+    ASSERT_FALSE(invoices.empty());
+    const int unsent = Files_UnsentAll();
+    ASSERT_GE(unsent, 2);  // the opening amount and the sale
+
+    const InteractiveBoxes interactive;
+    struct Case {
+        const char* key;
+        Qt::Key enter;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {"mDept_23", Qt::Key_Return, Qt::NoModifier},
+        {"mDept_23", Qt::Key_Enter, Qt::KeypadModifier},
+        {"mDept_24", Qt::Key_Return, Qt::NoModifier},
+        {"mDept_24", Qt::Key_Enter, Qt::KeypadModifier},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + (c.enter == Qt::Key_Enter ? " keypad Enter" : " Enter"));
+        QString focused;
+        BoxCloser closer(
+            [&](RegisterBox* box) {
+                focused = box->focusWidget() ? box->focusWidget()->property("text").toString() : "";
+            },
+            [&](RegisterBox* box) {
+                QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, c.enter, c.modifiers);
+            });
+        Touch("BSys_1");
+        Touch(c.key);
+        ASSERT_EQ(closer.texts.size(), 1);
+        EXPECT_TRUE(closer.texts[0].startsWith("Transactions Not Yet Sent: ")) << closer.texts[0].toStdString();
+        EXPECT_TRUE(closer.modal);
+        EXPECT_EQ(focused.toStdString(), "No");
+        EXPECT_EQ(DataBytes(".INV"), invoices) << "the unsent sales were emptied";
+        EXPECT_EQ(Files_UnsentAll(), unsent);
+    }
+
+    // Yes touched on purpose empties the day's files.
+    BoxCloser yes(nullptr, [](RegisterBox* box) { QTest::mouseClick(box->OkButton(), Qt::LeftButton); });
+    Touch("BSys_1");
+    Touch("mDept_23");
+    ASSERT_EQ(yes.texts.size(), 1);
+    EXPECT_NE(DataBytes(".INV"), invoices);
+    EXPECT_EQ(Files_UnsentDaily(), 0);
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +27,7 @@
 #include "test_dir.h"
 #include "test_net.h"
 #include "ui/app_controller.h"
+#include "ui/register_box.h"
 #include "ui/register_layout.h"
 
 namespace tarvo::ui {
@@ -38,6 +42,50 @@ inline void FreshRegisterState() {
     gSaleSave = SaleSaveState{};
     MessageBoxesShown().clear();
 }
+
+// Message boxes really shown and waited on (the tests' main records them
+// instead) while it lives.
+class InteractiveBoxes {
+public:
+    InteractiveBoxes() : was_(qgetenv("TARVO_NONINTERACTIVE")) { qunsetenv("TARVO_NONINTERACTIVE"); }
+    ~InteractiveBoxes() { qputenv("TARVO_NONINTERACTIVE", was_); }
+
+private:
+    QByteArray was_;
+};
+
+// Watches for a message box or question and answers it as the cashier does:
+// by default Enter, typed into what holds the box's focus; after `seen` has
+// looked at the box and the screen behind it.
+class BoxCloser {
+public:
+    using Answer = std::function<void(RegisterBox*)>;
+    static void Enter(RegisterBox* box) {
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+    }
+    explicit BoxCloser(std::function<void(RegisterBox*)> seen, Answer answer = Enter)
+        : seen_(std::move(seen)), answer_(std::move(answer)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<RegisterBox*>(w);
+                if (!box || !box->isVisible()) continue;
+                texts.append(box->TextLabel()->text());
+                modal = QApplication::activeModalWidget() == box;
+                if (seen_) seen_(box);
+                answer_(box);
+                return;
+            }
+        });
+        timer_.start(50);
+    }
+    QStringList texts;
+    bool modal = false;
+
+private:
+    std::function<void(RegisterBox*)> seen_;
+    Answer answer_;
+    QTimer timer_;
+};
 
 class DemoWindowTest : public ::testing::Test {
 protected:

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "register/screen_actions.h"
+#include "ui/key_colours.h"
 #include "ui/key_translation.h"
 #include "ui/qt_text.h"
 #include "ui/qt_timers.h"
@@ -178,7 +179,9 @@ TEST_F(RegisterWindowTest, ModelChangesReachTheirWidgets) {
     screen.SetBackColour(key, 0x00FF8040);  // windows RGB: red 0x40, green 0x80, blue 0xFF
     screen.SetForeColour(key, 0x000000FF);
     EXPECT_EQ(button->palette().color(QPalette::Button), QColor(0x40, 0x80, 0xFF));
-    EXPECT_EQ(button->palette().color(QPalette::Active, QPalette::ButtonText), QColor(255, 0, 0));
+    // Red does not read on that blue: the caption is drawn in a colour that does.
+    EXPECT_GE(ContrastRatio(button->palette().color(QPalette::Active, QPalette::ButtonText), QColor(0x40, 0x80, 0xFF)),
+              kReadableContrast);
 
     screen.SetFont(key, Font{"Cambria", 14, true, true});
     EXPECT_EQ(button->font().pointSizeF(), 14.0);

@@ -27,43 +27,6 @@ std::string Pad(std::string s, std::size_t width) {
     return s;
 }
 
-// Message boxes really shown and waited on (the tests' main records them
-// instead) while it lives.
-class InteractiveBoxes {
-public:
-    InteractiveBoxes() : was_(qgetenv("TARVO_NONINTERACTIVE")) { qunsetenv("TARVO_NONINTERACTIVE"); }
-    ~InteractiveBoxes() { qputenv("TARVO_NONINTERACTIVE", was_); }
-
-private:
-    QByteArray was_;
-};
-
-// Watches for a message box and closes it with Enter, as the cashier does,
-// after `seen` has looked at the screen behind it.
-class BoxCloser {
-public:
-    explicit BoxCloser(std::function<void(RegisterBox*)> seen) : seen_(std::move(seen)) {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* box = qobject_cast<RegisterBox*>(w);
-                if (!box || !box->isVisible()) continue;
-                texts.append(box->TextLabel()->text());
-                modal = QApplication::activeModalWidget() == box;
-                if (seen_) seen_(box);
-                QTest::keyClick(box, Qt::Key_Return);
-                return;
-            }
-        });
-        timer_.start(50);
-    }
-    QStringList texts;
-    bool modal = false;
-
-private:
-    std::function<void(RegisterBox*)> seen_;
-    QTimer timer_;
-};
-
 class SaleEndWindowTest : public DemoWindowTest {
 protected:
     QString Shown(Control c, int i = 0) { return W(c, i)->property("text").toString(); }

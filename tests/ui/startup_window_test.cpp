@@ -2,7 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <memory>
+
+#include "demo_window.h"
 #include "ui/qt_text.h"
+#include "ui/register_box.h"
+#include "ui/terminal_form.h"
+#include "ui/text_fit.h"
 
 namespace tarvo::ui {
 
@@ -15,6 +28,65 @@ TEST(StartupWindow, ShowsProgressLinesInUnicode) {
     EXPECT_EQ(w.Line(1), QString("Retrieving Terminal Number"));
     EXPECT_EQ(w.Line(2), QString::fromUtf8("Entrée Invalide €"));
     EXPECT_EQ(w.objectName(), QString("frmStartup"));
+}
+
+// The first start's windows as the cashier sees them with no window manager:
+// in the middle of the screen, under a title strip they draw themselves, at
+// the register's text size, with keys big enough to touch, every text whole.
+void ExpectDrawnAsTheRegistersBoxes(QWidget* window, const QString& title) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QRect screen = window->screen()->geometry();
+    EXPECT_LE((window->geometry().center() - screen.center()).manhattanLength(), 2)
+        << "at " << window->x() << "," << window->y() << " size " << window->width() << "x" << window->height();
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint)) << "the title is the window's own";
+    auto* strip = window->findChild<QLabel*>("formTitle");
+    ASSERT_NE(strip, nullptr) << "no title strip";
+    EXPECT_EQ(strip->text(), title);
+    const QImage shot = window->grab().toImage();
+    const QPoint corner = strip->mapTo(window, QPoint(3, 3));
+    EXPECT_EQ(QColor(shot.pixel(corner)), QColor(0, 51, 153)) << "the strip is not drawn";
+    EXPECT_LT(strip->mapTo(window, QPoint(0, 0)).y(), 6) << "the strip is not at the top";
+
+    const int registerText = QFontInfo(RegisterTextFont()).pixelSize();
+    EXPECT_GE(registerText, 16);
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->objectName() == "imgLogo") continue;
+        const std::optional<TextRoom> room = TextRoomOf(w);
+        if (!room) continue;
+        const std::string name = w->objectName().toStdString() + " \"" + TextOf(w).toStdString() + "\"";
+        EXPECT_EQ(QFontInfo(w->font()).pixelSize(), registerText) << name;
+        EXPECT_TRUE(TextFits(w->font(), TextOf(w), *room)) << name << " is clipped";
+        if (auto* key = qobject_cast<QPushButton*>(w)) {
+            EXPECT_GE(key->height(), 2 * QFontMetrics(key->font()).height()) << name << " is too small to touch";
+        }
+    }
+}
+
+TEST(StartupWindow, IsTitledCentredAndAtTheRegistersTextSize) {
+    StartupWindow w;
+    // The lines of a start whose settings file is not there yet.
+    w.SetLine(1, "Terminal Number: 1234567");
+    w.show();
+    w.SetLine(2, "Setup File Not Available");
+    w.SetLine(3, "Initiating Communication");
+    ExpectDrawnAsTheRegistersBoxes(&w, "Tarvo");
+}
+
+// The first start of a register without a terminal number: the program's
+// own form, as the start brings it up.
+TEST(TerminalForm, IsTitledCentredAndAtTheRegistersTextSize) {
+    FreshRegisterState();
+    TestDir dir;
+    ClosedPort offline;
+    ASSERT_TRUE(offline.Bound());
+    auto app = std::make_unique<AppController>(dir.Path(), nullptr);
+    app->Context().internet.url = offline.Url();
+    app->Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->Terminal() && app->Terminal()->isVisible(); }, 20000));
+    ExpectDrawnAsTheRegistersBoxes(app->Terminal(), "Tarvo Terminal Registration 18.03.14");
+    EXPECT_EQ(app->Terminal()->focusWidget(), app->Terminal()->numTerminalNumber());
+    app.reset();
+    ProgramLog().Close();
 }
 
 TEST(QtText, RoundTripsEveryWindows1252Byte) {
