@@ -106,6 +106,17 @@ std::string Escape(CURL* c, const std::string& part) {
 
 size_t Discard(char*, size_t size, size_t n, void*) { return size * n; }
 
+// libcurl hands each reply line of the server to the header callback: the
+// last one is kept.
+size_t KeepReply(char* data, size_t size, size_t n, void* out) {
+    std::string line(data, size * n);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (line.size() >= 3 && std::isdigit(static_cast<unsigned char>(line[0])) &&
+        std::isdigit(static_cast<unsigned char>(line[1])) && std::isdigit(static_cast<unsigned char>(line[2])))
+        *static_cast<std::string*>(out) = std::move(line);
+    return size * n;
+}
+
 size_t WriteToFd(char* data, size_t size, size_t n, void* fdp) {
     int fd = *static_cast<int*>(fdp);
     size_t total = size * n, done = 0;
@@ -141,6 +152,8 @@ const char* FtpStatusName(FtpStatus status) {
     case FtpStatus::NotConnected: return "not connected";
     case FtpStatus::Unreachable: return "server not reached";
     case FtpStatus::LoginRefused: return "login refused";
+    case FtpStatus::NoTls: return "no TLS offered";
+    case FtpStatus::Untrusted: return "certificate not trusted";
     case FtpStatus::NotFound: return "not found";
     case FtpStatus::Refused: return "refused by the server";
     case FtpStatus::Taken: return "name already taken";
@@ -188,6 +201,9 @@ void FtpClient::SetCommonOptions(const std::string& url) {
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, account_.lowSpeedBytesPerSecond);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, account_.lowSpeedTimeS);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Discard);
+    lastReply_.clear();
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, KeepReply);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &lastReply_);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, CheckCancel);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel_));
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
@@ -284,6 +300,9 @@ FtpResult FtpClient::Perform(const std::string& what, const std::string& path) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT: status = FtpStatus::Unreachable; break;
     case CURLE_LOGIN_DENIED: status = FtpStatus::LoginRefused; break;
+    case CURLE_USE_SSL_FAILED: status = FtpStatus::NoTls; break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE: status = FtpStatus::Untrusted; break;
     case CURLE_REMOTE_FILE_NOT_FOUND:
     case CURLE_REMOTE_ACCESS_DENIED: status = FtpStatus::NotFound; break;
     case CURLE_UPLOAD_FAILED:
@@ -299,7 +318,10 @@ FtpResult FtpClient::Perform(const std::string& what, const std::string& path) {
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply);
     text += ": ";
     text += error[0] ? error : curl_easy_strerror(rc);
-    if (reply > 0) text += " (server reply " + std::to_string(reply) + ")";
+    // The server's own words say why (a login refused for want of TLS).
+    if (reply > 0)
+        text += " (server reply " +
+                (lastReply_.rfind(std::to_string(reply), 0) == 0 ? lastReply_ : std::to_string(reply)) + ")";
     return {status, text};
 }
 

@@ -54,6 +54,8 @@ enum class FtpStatus {
     NotConnected,  // no Connect yet, or every host failed
     Unreachable,   // no host could be reached
     LoginRefused,  // a host answered but refused the user and password
+    NoTls,         // TLS was asked for and the server offers none
+    Untrusted,     // the server's certificate could not be checked or is not trusted
     NotFound,      // the remote file or folder is not there
     Refused,       // the server refused the command (550 and the like)
     Taken,         // a rename's new name is already in use
@@ -152,6 +154,9 @@ private:
     std::chrono::steady_clock::time_point sessionStart_{};
     std::size_t listingLeft_ = 0;
     const std::atomic<bool>* cancel_ = nullptr;
+    // The server's last reply line ("530 Login incorrect."), for the text of
+    // a failure.
+    std::string lastReply_;
 };
 
 }  // namespace tarvo
