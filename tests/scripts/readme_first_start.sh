@@ -3,16 +3,17 @@
 # scripts/fake-backoffice: its commands are read from README.md itself, so
 # the recipe and this test cannot drift apart. The terminal-number form comes
 # up on a private X server, 1234567 and Enter (Register) are typed there as a
-# reader would, the demo store's files are fetched, and the register restarts
-# on them and loads them.
+# reader would (tests/tools/x_type), the demo store's files are fetched, and
+# the register restarts on them and loads them.
 # Only what a test cannot take as printed is changed, each change checked to
 # apply: the two folders (the test's own), the ports (free ones instead of
 # 2121 and 8080, which another program may hold), the program's path, and
 # the back office's output (into a file).
-# Usage: readme_first_start.sh <tarvo binary> <source folder>
+# Usage: readme_first_start.sh <tarvo binary> <source folder> <x_type>
 set -u
 tarvo=$(realpath "$1")
 source=$2
+x_type=$(realpath "$3")
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarvo-readme-XXXXXX")
 xvfb_pid=
 tarvo_pid=
@@ -82,12 +83,9 @@ tarvo_pid=$!
 # The reader types once the back office has said it is up.
 ready() { grep -q "fake back office on" "$work/backoffice.txt" 2> /dev/null; }
 wait_for ready || fail "the fake back office did not start"
-# The program's one window on the screen then is the form.
-form() { xdotool search --onlyvisible --class tarvo > "$work/form" 2> /dev/null; }
-wait_for form || fail "the terminal-number form did not come up"
-xdotool windowfocus "$(head -1 "$work/form")" 2> /dev/null
-xdotool type --delay 20 1234567
-xdotool key Return
+# The form takes the keyboard as it opens: the number, then Enter (its
+# default button, Register).
+"$x_type" $'1234567\n' || fail "the terminal-number form did not come up"
 
 # Waits as wait_for does while the program runs.
 wait_running() {
