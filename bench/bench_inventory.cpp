@@ -38,7 +38,7 @@ struct BenchRegister {
         Setup_Initialize(gSettings);
         FillTextTables(gConstants.tables);
         Reg() = RegisterContext{&screen, &timers, &clock, &services, ""};
-        gReg = RegisterState{};
+        RegisterState_Reset();
         gReg.gLoggedOut = false;
         gReg.gBusinessDate = "20261210";
         folder = (std::filesystem::temp_directory_path() / name).string();

@@ -57,7 +57,7 @@ public:
         SetTerminalPaths(gConstants.paths, folder_.string(), "1234567");
         Setup_Initialize(gSettings);
         FillTextTables(gConstants.tables);
-        gReg = RegisterState{};
+        RegisterState_Reset();
         CurrentSale().MutableState() = SaleState{};
         Reg() = RegisterContext{&screen_, &timers_, &clock_, &services_, ""};
         gReg.gBusinessDate = "20261209";

@@ -46,7 +46,7 @@ void BM_ReceiptPrint(benchmark::State& state) {
     Reg() = RegisterContext{&screen, &timers, &clock, &services, ""};
     Reg().services.keys = &registerKeys;
     Reg().services.saleObserver = &saleEvents;
-    gReg = RegisterState{};
+    RegisterState_Reset();
     gReg.gLoggedOut = false;
     gReg.gBusinessDate = "20261209";
     CurrentSale().MutableState() = SaleState{};

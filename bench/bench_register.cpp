@@ -45,7 +45,7 @@ void BM_ReceiptDisplay(benchmark::State& state) {
     Reg() = RegisterContext{&screen, &timers, &clock, &services, ""};
     Reg().services.keys = &registerKeys;
     Reg().services.saleObserver = &saleEvents;
-    gReg = RegisterState{};
+    RegisterState_Reset();
     FillSale();
     Receipt_Show(CurrentSale().State());
     int top = 1;

@@ -148,7 +148,7 @@ void BM_ClosingReport(benchmark::State& state) {
     gTender.gPaymentListName[2] = "Visa";
     gTender.gPaymentListCode[3] = "24";
     gTender.gPaymentListName[3] = "Sales on Credit";
-    gReg = RegisterState{};
+    RegisterState_Reset();
     gReg.gCashierIndex = 1;
     gReg.gBusinessDate = kDate;
     CurrentSale().MutableState().gDateText = "09/Dec/2026";

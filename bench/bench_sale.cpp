@@ -54,7 +54,7 @@ struct BenchRegister {
         Reg() = RegisterContext{&screen, &timers, &clock, &services, ""};
         Reg().services.keys = &registerKeys;
         Reg().services.saleObserver = &saleEvents;
-        gReg = RegisterState{};
+        RegisterState_Reset();
         gReg.gLoggedOut = false;
         CurrentSale().MutableState() = SaleState{};
         CurrentSale().MutableState().gTaxRate = {0, 5, 9.975, 0};

@@ -129,7 +129,7 @@ bool RegisterStart(const std::string& folder, const std::function<void()>& atLog
     Data_Reset(gData);
     gSettings = Settings{};
     Setup_Initialize(gSettings);
-    gReg = RegisterState{};
+    RegisterState_Reset();
     FillTextTables(gConstants.tables);
     gTerminalNumber = "1234567";
     SetTerminalPaths(gConstants.paths, folder, gTerminalNumber);

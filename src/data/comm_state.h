@@ -65,6 +65,9 @@ public:
     // user-interface thread once it has ended. A session that waits in the
     // background returns at once; this one runs whole first.
     virtual void Start(CommMode mode, bool hidden, std::function<void(CommResult)> done) { done(Run(mode, hidden)); }
+    // Why the last session reached no back office, for the operator; empty
+    // when it did, or when nothing is known.
+    virtual std::string FailureReason() const { return {}; }
 };
 
 class NoCommunicationSession : public CommunicationSession {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "platform/files.h"
@@ -47,27 +48,65 @@ bool LogFile::TakeOpenFailure(std::string& why) {
 }
 
 void LogFile::WriteAndPad(int kind, std::string& text) {
-    if (kind == 1) text.resize(120, ' ');
+    if (kind == 1) text.resize(kEventWidth, ' ');
     Write(kind, text);
 }
 
 void LogFile::Write(int kind, const std::string& text) {
-    std::string line;
+    if (!file_) return;
+    std::string lines;
     if (kind == 1) {
-        std::string padded = text;
-        padded.resize(120, ' ');
         LocalTime t = clock_ ? clock_->Now() : SystemClock().Now();
         char stamp[32];
         std::snprintf(stamp, sizeof stamp, "%02d-%02d-%04d %02d:%02d:%02d ", t.month % 100, t.day % 100, t.year % 10000,
                       t.hour % 100, t.minute % 100, t.second % 100);
-        line = stamp + RedactCredentials(std::move(padded));
+        // Hidden before the text is broken: a password never straddles two lines.
+        for (std::string& piece : EventPieces(RedactCredentials(text))) {
+            piece.resize(kEventWidth, ' ');
+            lines += stamp + piece + "\r\n";
+        }
     } else {
-        line = "Data          >" + RedactCredentials(text) + "< Length =  " + std::to_string(text.size()) + " ";
+        lines = "Data          >" + RedactCredentials(text) + "< Length =  " + std::to_string(text.size()) + " \r\n";
     }
-    if (!file_) return;
-    line += "\r\n";
-    std::fwrite(line.data(), 1, line.size(), file_);
+    std::fwrite(lines.data(), 1, lines.size(), file_);
     std::fflush(file_);
+}
+
+std::vector<std::string> EventPieces(const std::string& text) {
+    constexpr std::string_view kIndent = "  ";
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    do {
+        // Each line of the text on its own, broken to the width.
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        std::string_view rest(text.data() + start, end - start);
+        bool first = true;
+        do {
+            std::string piece = first ? std::string() : std::string(kIndent);
+            const std::size_t room = kEventWidth - piece.size();
+            std::size_t cut = rest.size();
+            if (rest.size() > room) {
+                // After the last blank that fits, unless that leaves the line
+                // less than half full (a long path or address).
+                cut = rest.rfind(' ', room);
+                if (cut == std::string_view::npos || cut < room / 2)
+                    cut = room;
+                else
+                    while (cut > 0 && rest[cut - 1] == ' ') --cut;
+            }
+            piece += rest.substr(0, cut);
+            pieces.push_back(std::move(piece));
+            const std::size_t next = rest.find_first_not_of(' ', cut);
+            rest = next == std::string_view::npos ? std::string_view() : rest.substr(next);
+            first = false;
+        } while (!rest.empty());
+        start = end;
+        // CR LF is one line end.
+        if (start < text.size() && text[start] == '\r' && start + 1 < text.size() && text[start + 1] == '\n') ++start;
+        if (start < text.size()) ++start;
+    } while (start < text.size());
+    return pieces;
 }
 
 LogFile& ProgramLog() {

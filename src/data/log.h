@@ -1,8 +1,10 @@
 // The terminal's event log, <files path>.LOG: appended, one line per event,
 // flushed per line, open for the whole run.
 #pragma once
+#include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 
@@ -24,13 +26,14 @@ public:
     void Close();
     bool IsOpen() const { return file_ != nullptr; }
 
-    // Kind 1: an event line "MM-DD-YYYY HH:MM:SS " and the text padded or cut
-    // to 120 characters. Any other kind: a data line "Data" .. ">" text
-    // "< Length = " n " ". The user-info part of a URL never reaches the
-    // file. The caller's text is never changed.
+    // Kind 1: event lines "MM-DD-YYYY HH:MM:SS " and the text padded to 120
+    // characters; a longer text, or one of several lines, goes on over
+    // further event lines (EventPieces), so its end is kept. Any other kind:
+    // a data line "Data" .. ">" text "< Length = " n " ". The user-info part
+    // of a URL never reaches the file. The caller's text is never changed.
     void Write(int kind, const std::string& text);
-    // The same, and an event's padded text is left in `text`: for the one
-    // caller that asks for it by name (Log_Write).
+    // An event's text padded or cut to 120 characters, left in `text`, and
+    // written: for the one caller that asks for it by name (Log_Write).
     void WriteAndPad(int kind, std::string& text);
 
     // The open failure not yet shown to the operator, once.
@@ -42,6 +45,15 @@ private:
     std::string failure_;
     bool failurePending_ = false;
 };
+
+// The width of an event line's text.
+inline constexpr std::size_t kEventWidth = 120;
+
+// The event lines of `text`, each at most kEventWidth characters: every line
+// of the text (CR LF, CR or LF end one) on its own, a longer one broken after
+// its last blank that fits (at the width when that would leave the line less
+// than half full), what follows on the next lines indented by two blanks.
+std::vector<std::string> EventPieces(const std::string& text);
 
 // The program-wide log (file number 1 of the register).
 LogFile& ProgramLog();

@@ -2,4 +2,6 @@
 
 namespace tarvo {
 RegisterState gReg;
+
+void RegisterState_Reset() { gReg = RegisterState{}; }
 }  // namespace tarvo

@@ -86,4 +86,9 @@ struct RegisterState {
 
 extern RegisterState gReg;
 
+// gReg as a fresh start has it. Defined out of line: the assignment of a
+// whole fresh state inlined into a caller trips GCC 12's
+// -Wmaybe-uninitialized at -O3 (in std::string's destructor).
+void RegisterState_Reset();
+
 }  // namespace tarvo

@@ -215,6 +215,8 @@ const char* FtpStatusName(FtpStatus status) {
     case FtpStatus::NotConnected: return "not connected";
     case FtpStatus::Unreachable: return "server not reached";
     case FtpStatus::LoginRefused: return "login refused";
+    case FtpStatus::NoTls: return "no TLS offered";
+    case FtpStatus::Untrusted: return "certificate not trusted";
     case FtpStatus::NotFound: return "not found";
     case FtpStatus::Refused: return "refused by the server";
     case FtpStatus::Taken: return "name already taken";
@@ -369,6 +371,9 @@ FtpResult FtpClient::Perform(const std::string& what, const std::string& path) {
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_CONNECT: status = FtpStatus::Unreachable; break;
         case CURLE_LOGIN_DENIED: status = FtpStatus::LoginRefused; break;
+        case CURLE_USE_SSL_FAILED: status = FtpStatus::NoTls; break;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE: status = FtpStatus::Untrusted; break;
         case CURLE_REMOTE_FILE_NOT_FOUND:
         case CURLE_REMOTE_ACCESS_DENIED: status = FtpStatus::NotFound; break;
         case CURLE_UPLOAD_FAILED:

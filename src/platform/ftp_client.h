@@ -56,6 +56,8 @@ enum class FtpStatus {
     NotConnected,  // no Connect yet, or every host failed
     Unreachable,   // no host could be reached
     LoginRefused,  // a host answered but refused the user and password
+    NoTls,         // TLS was asked for and the server offers none
+    Untrusted,     // the server's certificate could not be checked or is not trusted
     NotFound,      // the remote file or folder is not there
     Refused,       // the server refused the command (550 and the like)
     Taken,         // a rename's new name is already in use

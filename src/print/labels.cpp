@@ -149,7 +149,13 @@ public:
             LogLine("Label output: printing is switched off (printer type 0), no labels");
             return false;
         }
-        if (std::string* capture = PrinterCapture_Target()) {
+        if (Printer_ToScreen()) {
+            // A register whose printer is its screen shows its labels there too,
+            // as every other printout.
+            Printer_Open();
+            if (gPrint.gPrintStatus != PrintStatus::Printed) return Fail("the on-screen printout did not open");
+            sink_ = Sink::Screen;
+        } else if (std::string* capture = PrinterCapture_Target()) {
             capture_ = capture;
             sink_ = Sink::Capture;
         } else if (type == PrinterType::Spooler) {
@@ -179,6 +185,7 @@ public:
         std::string error;
         switch (sink_) {
         case Sink::None: return;
+        case Sink::Screen: Printer_Line(1, 0, std::string(text)); return;
         case Sink::Capture: capture_->append(bytes); return;
         case Sink::Port:
             if (!port_.Write(bytes, error)) Fail(error);
@@ -209,7 +216,10 @@ public:
     bool Finish() {
         std::string error;
         bool spoolerRefused = false;
-        if (sink_ == Sink::Port) {
+        if (sink_ == Sink::Screen) {
+            sink_ = Sink::None;
+            Printer_Close(true);
+        } else if (sink_ == Sink::Port) {
             if (!port_.Close(&error)) Fail(error);
         } else if (sink_ == Sink::File) {
             const int fd = fd_;
@@ -232,7 +242,7 @@ public:
     }
 
 private:
-    enum class Sink { None, Capture, Port, File };
+    enum class Sink { None, Screen, Capture, Port, File };
 
     bool WriteAll(std::string_view bytes) {
         while (!bytes.empty()) {
@@ -257,6 +267,7 @@ private:
 
     // Closes whatever is open without sending anything; the spool file goes.
     void Drop() {
+        if (sink_ == Sink::Screen) Printer_Abandon();
         if (port_.IsOpen()) port_.Close(nullptr);
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;

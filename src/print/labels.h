@@ -25,7 +25,9 @@
 // "3"/"4" COM1/COM2, "5" lpt3, "7"-"10" COM3-COM6, anything else lpt1, all
 // through ports.map); "6" a file printer.txt in the program folder sent as
 // one raw job to the print spooler and deleted; "0" nothing (printing off).
-// Every line ends with CR LF. While a PrinterCapture is active the bytes go
+// A register whose printer is its screen (Printer_ToScreen) shows the labels
+// as an on-screen printout instead, one piece a line. Every line ends with
+// CR LF. While a PrinterCapture is active the bytes go
 // into it instead. An output that cannot be opened or written leaves
 // gPrint.gPrintStatus 1 and the log line "Printer_Open: HandlerPrinterOpen,
 // Unable to open printer port"; nothing more is written.

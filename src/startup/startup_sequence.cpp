@@ -43,6 +43,16 @@ void LoadFtpConfig(StartupContext& ctx) {
     s.gFtpListingCap = PositiveWhole(ctx.identity->Get("FtpListingCap"));
 }
 
+// Why the first download brought no settings file: the session reached no
+// back office (and says why), or the back office had none for this terminal.
+std::string FirstDownload_Failure(const StartupContext& ctx) {
+    std::string why = ctx.comm ? ctx.comm->FailureReason() : std::string();
+    if (why.empty())
+        why = "The back office has no settings file " + gTerminalNumber +
+              ".SET for this terminal, or it could not be fetched (the log says why).";
+    return why;
+}
+
 // Can the settings file be opened for reading?
 bool SettingsFileAvailable() {
     int fd = ::open((gConstants.paths.gFilesPath + ".SET").c_str(), O_RDONLY | O_CLOEXEC);
@@ -201,7 +211,10 @@ StartupOutcome StartupSequence(StartupContext& ctx) {
             const std::string text =
                 "Setup file is not locally available. Must be downloaded before program can begin.";
             Log(text);
-            ctx.view->MessageBox(text);
+            // Under it, why, as the log has it: the store's IT person can act on that.
+            const std::string reason = FirstDownload_Failure(ctx);
+            Log(reason);
+            ctx.view->MessageBox(text + "\n" + reason);
             return StartupOutcome::EndProgram;
         }
         if (!Communicate_First(ctx)) return StartupOutcome::EndProgram;

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/internet.h"
 #include "print/printer_output.h"
+#include "transfer/connection_failure.h"
 #include "transfer/document_uploads.h"
 #include "transfer/downloads.h"
 #include "transfer/record_uploads.h"
@@ -202,6 +203,7 @@ CommResult BackOfficeSession::Run(CommMode mode, bool hidden) {
 void BackOfficeSession::Begin(CommMode mode, bool hidden, BackgroundRunner& runner,
                               std::function<void(CommResult)> done) {
     Snapshots_RemoveLeftovers();
+    failureReason_.clear();
     auto job = std::make_shared<Job>();
     job->mode = mode;
     job->done = std::move(done);
@@ -519,6 +521,8 @@ void BackOfficeSession::Finish(std::shared_ptr<Job> job, BackgroundRunner& runne
     gComm.gInternetAvailable = job->online;
     if (!job->internetNote.empty()) LogText(" Communication: " + job->internetNote);
     if (!Snapshots_Finish(job->snapshots, job->online && job->login.ok())) job->failed = true;
+    if (!job->online || !job->login.ok())
+        failureReason_ = ConnectionFailure_Reason(job->online, job->login, job->account.tls);
     if (!job->online) {
         LogText(" Communication: the Internet did not answer");
         End(job->window, job->done, CommResult::NoInternet);

@@ -90,6 +90,7 @@ public:
     void Start(CommMode mode, bool hidden, std::function<void(CommResult)> done) override;
     // The same session, whole, on the calling thread.
     CommResult Run(CommMode mode, bool hidden) override;
+    std::string FailureReason() const override { return failureReason_; }
 
 private:
     struct Job;
@@ -100,6 +101,7 @@ private:
     LocalTime Now() const;
 
     SessionSetup setup_;
+    std::string failureReason_;
 };
 
 }  // namespace tarvo

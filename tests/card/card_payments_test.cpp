@@ -380,6 +380,8 @@ TEST_F(CardTest, TimeOutComesAtTheSixtiethTickAndIsLoggedMasked) {
     EXPECT_NE(log.find("Card request timed out after 120 seconds: card XXXXXXXXXXXX1111, amount 11.00"),
               std::string::npos)
         << log;
+    // Its end, what to do, too (the log's lines hold 120 characters).
+    EXPECT_NE(log.find("whether the card was charged"), std::string::npos) << log;
     EXPECT_EQ(log.find("4111111111111111"), std::string::npos);
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -32,11 +34,74 @@ TEST_F(LogTest, EventLineHasDateTimeAndA120CharacterMessage) {
     std::string empty;
     log.Write(1, empty);
     std::string longText(130, 'x');
-    log.Write(1, longText);
-    EXPECT_EQ(longText, std::string(130, 'x'));  // any other write leaves the caller's text alone
+    log.WriteAndPad(1, longText);  // asked by name: cut to 120
+    EXPECT_EQ(longText, std::string(120, 'x'));
     EXPECT_EQ(dir.Read("1234567.LOG"), "03-07-2026 09:05:02 Printer Error" + std::string(107, ' ') + "\r\n" +
                                            "03-07-2026 09:05:02 " + std::string(120, ' ') + "\r\n" +
                                            "03-07-2026 09:05:02 " + std::string(120, 'x') + "\r\n");
+}
+
+// The program's own texts may be longer than a line, and their end is what
+// says what to do: the rest goes on over the next event lines, broken after
+// a word, each line still 120 characters; the caller's text is left alone.
+TEST_F(LogTest, ALongEventTextGoesOnOverTheNextLinesWhole) {
+    ASSERT_TRUE(log.Open(path));
+    const std::string text =
+        "Card request timed out after 120 seconds: card XXXXXXXXXXXX1111, amount 11.00; the card tender was removed, "
+        "check with the card program before charging again";
+    std::string caller = text;
+    log.Write(1, caller);
+    EXPECT_EQ(caller, text);
+    const std::string stamp = "03-07-2026 09:05:02 ";
+    const std::string first =
+        "Card request timed out after 120 seconds: card XXXXXXXXXXXX1111, amount 11.00; the card tender was removed, "
+        "check with";
+    const std::string second = "  the card program before charging again";
+    EXPECT_EQ(dir.Read("1234567.LOG"), stamp + first + std::string(120 - first.size(), ' ') + "\r\n" + stamp + second +
+                                           std::string(120 - second.size(), ' ') + "\r\n");
+}
+
+TEST(EventPieces, EachPieceFitsAndTogetherTheyHoldTheWholeText) {
+    const std::string path = "/srv/tarvo/store-0012/register-03/WebOrders/garden.example/Merchant2/00000001/export/"
+                             "orders-20261209-143015.dat";
+    struct Case {
+        const char* name;
+        std::string in;
+        std::vector<std::string> out;
+    } cases[] = {
+        {"empty", "", {""}},
+        {"exactly the width", std::string(120, 'a'), {std::string(120, 'a')}},
+        {"one over, no blank", std::string(121, 'a'), {std::string(120, 'a'), "  a"}},
+        {"a long path after a short word is cut at the width",
+         "Web order W1001 in " + path + ": sent",
+         {("Web order W1001 in " + path).substr(0, 120), "  " + ("Web order W1001 in " + path).substr(120) + ": sent"}},
+        {"blanks at the break are dropped",
+         std::string(100, 'a') + "     " + std::string(30, 'b'),
+         {std::string(100, 'a'), "  " + std::string(30, 'b')}},
+        {"blanks at the end make no line", std::string(120, 'a') + "   ", {std::string(120, 'a')}},
+        {"three lines",
+         std::string(200, 'a') + " " + std::string(150, 'b'),
+         {std::string(120, 'a'), "  " + std::string(80, 'a'), "  " + std::string(118, 'b'),
+          "  " + std::string(32, 'b')}},
+        {"each line of a text of several", "first line\r\nsecond\nthird\r", {"first line", "second", "third"}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> got = EventPieces(c.in);
+        EXPECT_EQ(got, c.out) << c.name;
+        for (const std::string& piece : got) EXPECT_LE(piece.size(), 120u) << c.name;
+    }
+}
+
+// A password near the end of a line is hidden before the text is broken:
+// no part of it reaches the next line.
+TEST_F(LogTest, APasswordAcrossTheBreakIsHiddenWhole) {
+    ASSERT_TRUE(log.Open(path));
+    log.Write(1, std::string(100, '-') + " ftp://store12:correct-horse-battery-staple@10.0.0.1/Files/1234567.SET");
+    const std::string all = dir.Read("1234567.LOG");
+    EXPECT_EQ(all.find("store12"), std::string::npos) << all;
+    EXPECT_EQ(all.find("horse"), std::string::npos) << all;
+    EXPECT_EQ(all.find("staple"), std::string::npos) << all;
+    EXPECT_NE(all.find("ftp://***@10.0.0.1/Files/1234567.SET"), std::string::npos) << all;
 }
 
 TEST_F(LogTest, DataLineShowsTheTextAndItsLength) {

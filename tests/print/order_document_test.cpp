@@ -634,6 +634,9 @@ TEST_F(OrderDocumentTest, FailuresAreNeverReportedAsSuccess) {
         dir.Write(kDeviceMapFile, "LPT1=" + lp + "\n");
         gSettings.gPrinterType = PrinterType::Lpt1;
         gSaleSave.gPrintRecordNo = rec;
+        // The limit is for the printer's file: the log (appended to) starts
+        // empty, so it has room for its lines under the limit too.
+        std::filesystem::resize_file(dir / ("Files/" + std::string(kTerminal) + ".LOG"), 0);
         {
             FileSizeLimit limit(700);
             Order_Print(CurrentSale());

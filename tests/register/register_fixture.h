@@ -64,7 +64,7 @@ protected:
     void SetUp() override {
         screen.SetListener(&windowControls);
         ResetProgramState();
-        gReg = RegisterState{};
+        RegisterState_Reset();
         TestSale() = SaleState{};
         gPrint = PrintState{};
         Setup_Initialize(gSettings);

@@ -262,7 +262,7 @@ TEST_F(SaleStartTest, PriceCheckerWithAnEmptyCashierTableStaysAtTheLoginPrompt) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Data_Reset(gData);
-        gReg = RegisterState{};
+        RegisterState_Reset();
         TestSale() = SaleState{};
         c.empty();
         Register_Reset();

@@ -82,7 +82,7 @@ protected:
     void Restart() {
         Data_Reset(gData);
         ResetProgramState();
-        gReg = RegisterState{};
+        RegisterState_Reset();
         TestSale() = SaleState{};
         Setup_Initialize(gSettings);
         FillTextTables(gConstants.tables);

@@ -101,9 +101,61 @@ TEST_F(FirstStartTest, ABackOfficeWithoutTheSettingsFileEndsTheStartAfterOneSess
     WriteIdentity("1234567");
     server.Write("Files/1234567.CSH", "cashiers\r\n");
     EXPECT_EQ(StartupSequence(ctx), StartupOutcome::EndProgram);
-    EXPECT_EQ(view.messages, (std::vector<std::string>{
-                                 "Setup file is not locally available. Must be downloaded before program can begin."}));
+    EXPECT_EQ(view.messages,
+              (std::vector<std::string>{"Setup file is not locally available. Must be downloaded before program can "
+                                        "begin.\nThe back office has no settings file 1234567.SET for this terminal, "
+                                        "or it could not be fetched (the log says why)."}));
     EXPECT_EQ(dir.Read("Files/1234567.CSH"), "cashiers\r\n");  // what came is kept for the next start
+}
+
+// A start whose download brought no settings file says why on the box's
+// second line, as the log has it, so the store's IT person knows what to
+// change in Tarvo.ini: the login refused, a server that wants TLS (the
+// demo's back office, the line FtpTls=1 missing), a certificate not
+// trusted, a server without TLS, no answer at all.
+TEST_F(FirstStartTest, TheBoxSaysWhyTheFirstDownloadBroughtNoSettingsFile) {
+    const std::string source = TARVO_SOURCE_DIR;
+    LocalFtpServer tlsOnly{server.Path(),
+                           "store12",
+                           "secret",
+                           "tls",
+                           {source + "/demo/backoffice-ca.pem", source + "/scripts/fake-backoffice-key.pem"}};
+    ASSERT_TRUE(tlsOnly.Running());
+    fs::copy_file(source + "/demo/backoffice-ca.pem", dir / "backoffice-ca.pem");
+    ClosedPort closed;
+    ASSERT_TRUE(closed.Bound());
+    const std::string text = "Setup file is not locally available. Must be downloaded before program can begin.";
+    struct Case {
+        const char* name;
+        std::string host, password, lines, why;
+    } cases[] = {
+        {"login refused", ftp.Host(), "not-the-password", "",
+         "The back office's FTP server refused the login (FtpUser and FtpPassword in Tarvo.ini)."},
+        {"the server wants TLS", tlsOnly.Host(), "secret", "",
+         "The back office's FTP server wants TLS: add FtpTls=1 to Tarvo.ini (and FtpCaFile when its certificate is "
+         "the store's own)."},
+        {"certificate not trusted", tlsOnly.Host(), "secret", "FtpTls=1\n",
+         "The certificate of the back office's FTP server is not trusted (FtpCaFile in Tarvo.ini)."},
+        {"no TLS offered", ftp.Host(), "secret", "FtpTls=1\nFtpCaFile=backoffice-ca.pem\n",
+         "The back office's FTP server offers no TLS (FtpTls=1 in Tarvo.ini)."},
+        {"no answer", "127.0.0.1:" + std::to_string(closed.Port()), "secret", "",
+         "The back office's FTP server did not answer (FtpHost in Tarvo.ini)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.messages.clear();
+        fs::remove(dir / "Files/1234567.LOG");
+        dir.Write("Tarvo.ini", "[Tarvo]\nTerminalNumber=1234567\nFtpHost=" + c.host +
+                                   "\nFtpUser=store12\nFtpPassword=" + c.password + "\n" + c.lines +
+                                   "InternetCheckUrl=" + internet.Url() + "\n");
+        EXPECT_EQ(StartupSequence(ctx), StartupOutcome::EndProgram);
+        EXPECT_EQ(view.messages, std::vector<std::string>{text + "\n" + c.why});
+        const std::string log = dir.Read("Files/1234567.LOG");
+        EXPECT_NE(log.find(text), std::string::npos) << log;
+        EXPECT_NE(log.find(c.why.substr(0, 60)), std::string::npos) << log;
+        ProgramLog().Close();
+        ProgramFolder_Unlock();
+    }
 }
 
 // A register with no back-office host in Tarvo.ini (a fresh folder, the

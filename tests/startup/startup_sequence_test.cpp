@@ -173,6 +173,7 @@ TEST_F(StartupTest, WorkingFilesThatAreLinksAreNamedAndNeverWrittenThrough) {
         ", " + (dir / "Data/1234567.PRD") + ". Put the files themselves in their place.";
     EXPECT_EQ(view.messages, (std::vector<std::string>{text}));
     EXPECT_NE(Log().find("Error: these files of the register are symbolic links"), std::string::npos);
+    EXPECT_NE(Log().find("Put the files themselves in their place."), std::string::npos) << Log();
     // The loads and openers that follow refuse the links and log why.
     Parse_FileProduct();
     Open_FileActivity();
@@ -311,7 +312,10 @@ TEST_F(StartupTest, SessionThatDeliversNothingEndsTheProgram) {
     expected.insert(expected.end(), waiting.begin(), waiting.end());  // after it
     EXPECT_EQ(view.lines, expected);
     EXPECT_GE(view.shown, 1);  // the form is on the screen while the download runs
-    EXPECT_EQ(view.messages, (std::vector<std::string>{kSetupMissing}));
+    // The session connected (it is a stand-in): the back office had no file.
+    EXPECT_EQ(view.messages, (std::vector<std::string>{std::string(kSetupMissing) +
+                                                       "\nThe back office has no settings file 1234567.SET for this "
+                                                       "terminal, or it could not be fetched (the log says why)."}));
     EXPECT_NE(Log().find(kSetupMissing), std::string::npos);
     // The session got the connection values of the identity file.
     EXPECT_EQ(gConstants.servers.gFtpUser, "shop");

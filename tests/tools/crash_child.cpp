@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
     }
     const std::string scenario = argv[1];
     ResetProgramState();
-    gReg = RegisterState{};
+    RegisterState_Reset();
     TestSale() = SaleState{};
     gPrint = PrintState{};
     gSaleSave = SaleSaveState{};

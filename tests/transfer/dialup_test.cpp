@@ -199,6 +199,7 @@ TEST_F(PasswordTest, ThePasswordOnTheCommandLineStillWorksButIsWarnedOfAndNeverL
     ASSERT_NE(log.find(dialWarning), std::string::npos) << log;
     EXPECT_EQ(log.find(dialWarning, log.find(dialWarning) + 1), std::string::npos) << "once per dial-up: " << log;
     EXPECT_NE(log.find(hangUpWarning), std::string::npos) << log;
+    EXPECT_NE(log.find("{passwordfile} or the command's standard input instead"), std::string::npos) << log;
 }
 
 TEST_F(PasswordTest, WithoutRoomForThePasswordFileNothingIsRun) {

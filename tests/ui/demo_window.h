@@ -37,7 +37,7 @@ namespace tarvo::ui {
 // screen, the next not started).
 inline void FreshRegisterState() {
     ResetProgramState();
-    gReg = RegisterState{};
+    RegisterState_Reset();
     gPrint = PrintState{};
     gSaleSave = SaleSaveState{};
     MessageBoxesShown().clear();

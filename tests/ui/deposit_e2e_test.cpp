@@ -51,20 +51,29 @@ TEST_F(DepositE2ETest, ADepositIsSavedAndItsTicketShowsOnTheScreen) {
     ASSERT_TRUE(Idle());
     QTest::keyClicks(form->Box(kDepositDate), "03-15-2026");
     QTest::keyClicks(form->Box(kDepositAmount), "200");
+    // The demo's revenue codes are its categories, each with the account
+    // code in front, as a store's are: the code's five characters go to the
+    // back office.
     ASSERT_GT(form->Cmb_Rev()->count(), 0);
+    EXPECT_EQ(form->Cmb_Rev()->itemText(0).toStdString(), "10010 Grocery");
     app->DepositFormOf()->Revenue_Chosen(0);
     QTest::mouseClick(form->Cmd_Save(), Qt::LeftButton);
     ASSERT_TRUE(Idle());
     EXPECT_EQ(form->Lbl_Msg()->text().toStdString(), "Entry Saved Successfully");
+    std::string line;
+    for (const std::string& sql : office.Sql())
+        if (sql.rfind(DepositOffice::kLineInsert, 0) == 0) line = sql;
+    EXPECT_EQ(line, "Insert into tbl_RTS_dtl (LINE_nO, deposit_num,AMOUNT , ACCOUNT_ID, site_id)  "
+                    "Values('1',Trim('4711'),'200','10010',12)");
     QTest::mouseClick(form->Cmd_Cancel(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, kWaitMs));
     EXPECT_FALSE(form->isVisible());
 
     office.Answer(DepositOffice::kMaster, DepositRowsReply({{"9001", "12", "1", "1", "03-15-2026", "4711", "1 "}}));
-    office.Answer(DepositOffice::kLines, DepositRowsReply({{"1", "1", "4711", "200", "1010", "12"}}));
+    office.Answer(DepositOffice::kLines, DepositRowsReply({{"1", "1", "4711", "200", "10010", "12"}}));
     office.Answer(DepositOffice::kBank, DepositRowsReply({{"000123", "First Bank", "FB01", "Demo Store"}}));
     office.Answer(DepositOffice::kRevenue,
-                  DepositRowsReply({{"12", "1010", "AG1", "T1", "F1", "2026", "1010", "C1", "FIPS1"}}));
+                  DepositRowsReply({{"12", "10010", "AG1", "T1", "F1", "2026", "10010", "C1", "FIPS1"}}));
     OpenDeposit("mDept_9");
     QTest::keyClicks(form->Box(kDepositNumber), "4711");
     QTest::mouseClick(form->Cmd_Save(), Qt::LeftButton);

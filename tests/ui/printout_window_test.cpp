@@ -75,6 +75,29 @@ TEST_F(PrintoutWindowTest, EveryPrintoutShowsOneAfterTheOther) {
     ExpectShownThenClose("the receipt after the report", "Thank you for shopping with us");
 }
 
+// The demo has a label template (Files/1234567.LBL) and prints on its
+// screen: Print, then Print Label, shows a label of each line of the sale
+// there, in the format typed ("2"), never a printer error.
+TEST_F(PrintoutWindowTest, TheSaleLabelsShowOnTheScreen) {
+    LogIn();
+    Type("1001");
+    Touch("BSys_4");    // Print
+    Touch("mDept_16");  // Print Label
+    ASSERT_TRUE(Printout()->isVisible()) << "nothing on the screen; message line: " << Screen().Text(kMessageLine);
+    EXPECT_TRUE(Printout()->toPlainText().contains("---------- Demo Store ----------\nCode: 1001\nItem: Coffee 1 "
+                                                   "lb\nPrice: $8.99\nLabels: 0001\n-------"))
+        << Printout()->toPlainText().toStdString();
+    QTest::keyClick(entry, Qt::Key_Return);
+    EXPECT_FALSE(Printout()->isVisible());
+
+    Touch("BSys_4");
+    QTest::keyClicks(entry, "2");
+    Touch("mDept_16");
+    ExpectShownThenClose("format 2", "========== Demo Store ==========\nCode: 1001\n Coffee 1 lb\n $8.99 each\n====");
+    const std::string log = dir.Read("Files/1234567.LOG");
+    EXPECT_EQ(log.find("printer port"), std::string::npos) << log;
+}
+
 // The cash count ends with its slip and then the cashier report: both show,
 // the slip first, each until Enter.
 TEST_F(PrintoutWindowTest, TheCashCountSlipShowsBeforeTheCashierReport) {

@@ -37,7 +37,7 @@ class BareXServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetProgramState();
-        gReg = RegisterState{};
+        RegisterState_Reset();
         MessageBoxesShown().clear();
         ASSERT_TRUE(offline.Bound());
         ASSERT_TRUE(keyboard.Ready()) << "no XTEST on the X server";

@@ -35,6 +35,14 @@ void XKeyboard::Type(const std::string& text) {
     }
 }
 
+unsigned long XKeyboard::FocusWindow() {
+    if (!display_) return 0;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(D(display_), &focus, &revert);
+    return focus == None || focus == PointerRoot ? 0 : focus;
+}
+
 void XKeyboard::MovePointerTo(int x, int y) {
     if (!display_) return;
     XWarpPointer(D(display_), None, DefaultRootWindow(D(display_)), 0, 0, 0, 0, x, y);

@@ -17,6 +17,8 @@ public:
     bool Ready() const { return display_ != nullptr && fakeKey_ != nullptr; }
     // Types digits and letters; "\n" is Enter.
     void Type(const std::string& text);
+    // The window with the input focus; 0 when none has it.
+    unsigned long FocusWindow();
     // Puts the pointer at (x, y) of the screen.
     void MovePointerTo(int x, int y);
     // True when the X server stacks the top-level window `upper` above
