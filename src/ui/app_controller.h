@@ -103,7 +103,7 @@ private:
     // Every form takes the keyboard focus as it opens, with or without a
     // window manager.
     FormFocus formFocus_;
-    KeepOnScreen keepOnScreen_;
+    WindowManagerWatch windowManagerWatch_;
     std::string home_;
     IdentityStore identity_;
     Decoder decoder_;

@@ -90,20 +90,26 @@ int SetCloseButton(QWidget* w, bool enable) {
     return 0;
 }
 
-bool KeepOnScreen::eventFilter(QObject* watched, QEvent* event) {
+bool WindowManagerWatch::eventFilter(QObject* watched, QEvent* event) {
     // An X server's window managers draw the frames; the test platform
     // (offscreen) only pretends to.
     static const bool xWindowSystem = QGuiApplication::platformName() == QLatin1String("xcb");
     if (!xWindowSystem) return false;
     const QEvent::Type type = event->type();
+    if (type == QEvent::FocusIn) {
+        if (auto* native = qobject_cast<QWindow*>(watched)) keyboard_ = native;
+        return false;
+    }
     QWidget* w = nullptr;
     if (type == QEvent::Expose) {
         // The window system shows the window: framed by now, when a
         // manager frames it (one started later frames the windows up, and
         // framing need not move them).
-        if (auto* native = qobject_cast<QWindow*>(watched))
+        if (auto* native = qobject_cast<QWindow*>(watched)) {
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (top->windowHandle() == native) w = top;
+            Exposed(native);
+        }
     } else if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) {
         w = qobject_cast<QWidget*>(watched);
     }
@@ -115,6 +121,29 @@ bool KeepOnScreen::eventFilter(QObject* watched, QEvent* event) {
         if (w) FitOnScreen(w);
     });
     return false;
+}
+
+void WindowManagerWatch::Exposed(QWindow* native) {
+    // A manager that starts puts each window in a frame: the window system
+    // takes it off the screen and shows it again, and the keyboard is gone.
+    constexpr const char* kTakenOff = "tarvoTakenOff";
+    if (!native->isVisible()) return;
+    if (!native->isExposed()) {
+        native->setProperty(kTakenOff, true);
+        return;
+    }
+    if (!native->property(kTakenOff).toBool()) return;
+    native->setProperty(kTakenOff, false);
+    if (native != keyboard_) return;
+    // It had the keyboard: it asks the manager for it (the program may not
+    // have seen it go) unless another window of the program has it
+    // meanwhile. The manager may still be settling its own focus: asked
+    // again a moment later.
+    for (int ms : {0, 300})
+        QTimer::singleShot(ms, native, [native] {
+            QWindow* focus = QGuiApplication::focusWindow();
+            if ((!focus || focus == native) && native->isVisible()) native->requestActivate();
+        });
 }
 
 void SetTopMost(QWidget* w, bool on) {

@@ -3,6 +3,8 @@
 // put back among them. Neither moves nor resizes the window.
 #pragma once
 #include <QObject>
+#include <QPointer>
+#include <QWindow>
 
 class QWidget;
 
@@ -14,22 +16,31 @@ namespace tarvo::ui {
 int SetCloseButton(QWidget* w, bool enable);
 void SetTopMost(QWidget* w, bool on);
 
-// Under a window manager a window and the frame the manager draws round it
-// must both fit the screen: a window of the screen's own size (the
-// register's design, 1024 x 768, in an ordinary window) would have its
-// bottom rows and keys below the screen's edge. Installed on the
-// application, this moves and shrinks a top-level window that its frame
-// pushes off the screen's free area, as it is framed (also by a manager
-// started later); the windows lay themselves out at their new size. Without
-// a manager (no frame) and for full-screen and maximised windows nothing
-// changes.
-class KeepOnScreen : public QObject {
+// Keeps the register's windows as they are without a window manager once one
+// frames them, whenever it starts (a desktop started before the register or
+// while it runs). Installed on the application:
+// - a window and the frame the manager draws round it both fit the screen:
+//   a window of the screen's own size (the register's design, 1024 x 768,
+//   in an ordinary window) would have its bottom keys below the screen's
+//   edge. A framed window that its frame pushes off the screen's free area
+//   is moved and shrunk (the windows lay themselves out at their new size);
+//   full-screen and maximised windows are left as they are;
+// - the window that had the keyboard has it back once framed: a manager
+//   that starts takes the keyboard from the window it frames, and what the
+//   cashier types or scans would go nowhere.
+// Without a manager (no frame) nothing changes.
+class WindowManagerWatch : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Exposed(QWindow* native);
+
+    QPointer<QWindow> keyboard_;  // the window that had the keyboard last
 };
 
 }  // namespace tarvo::ui

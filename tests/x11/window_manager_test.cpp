@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -23,6 +24,7 @@
 #include "ui/entry_window.h"
 #include "ui/search_window.h"
 #include "ui/session_window.h"
+#include "x_keyboard.h"
 #include "x_screen.h"
 
 namespace tarvo::ui {
@@ -237,6 +239,68 @@ TEST_P(WindowManagerTest, EveryWindowIsDrawnInsideTheManagersFrame) {
     ExpectDrawn(deposit, "the deposit form");
     QTest::mouseClick(deposit->Cmd_Cancel(), Qt::LeftButton);
     ASSERT_TRUE(Gone(deposit));
+}
+
+// What the operator types on the X server's keyboard reaches the register,
+// a message box over it and the register again once the box is closed with
+// Enter, also when the manager starts while the register runs; the status
+// window of a session stays over the register and leaves it the keyboard.
+TEST_P(WindowManagerTest, TheKeyboardReachesTheFormInFront) {
+    XKeyboard keyboard;
+    ASSERT_TRUE(keyboard.Ready());
+    keyboard.MovePointerTo(1023, 767);
+    if (GetParam().when == ManagerStarts::BeforeTheRegister) {
+        ASSERT_TRUE(manager.Start(screen)) << "openbox";
+    }
+    Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->Register() && app->Register()->isVisible(); }, kWaitMs));
+    RegisterWindow* reg = app->Register();
+    entry = reg->findChild<QLineEdit*>(ControlObjectName(kEntryBox));
+    ASSERT_NE(entry, nullptr);
+    const auto hasTheKeyboard = [&](QWidget* w) {
+        return QTest::qWaitFor([&] { return screen.HasKeyboard(w->winId()); }, kWaitMs);
+    };
+    if (GetParam().when == ManagerStarts::WhileTheRegisterRuns) {
+        ASSERT_TRUE(hasTheKeyboard(reg)) << "on the bare X server";
+        ASSERT_TRUE(manager.Start(screen)) << "openbox";
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.Framed(reg->winId()); }, kWaitMs));
+    ASSERT_TRUE(hasTheKeyboard(reg)) << "the register has the keyboard in the manager's frame";
+    keyboard.Type("11");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return entry->text() == "11"; }, kWaitMs)) << entry->text().toStdString();
+
+    // A box the operator closes with Enter on the keyboard (closed by the
+    // test after a while if the key does not reach it).
+    qunsetenv("TARVO_NONINTERACTIVE");
+    bool boxHadTheKeyboard = false;
+    QTimer::singleShot(0, [&] {
+        if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, kWaitMs)) return;
+        QWidget* box = QApplication::activeModalWidget();
+        boxHadTheKeyboard = hasTheKeyboard(box);
+        if (boxHadTheKeyboard) keyboard.Type("\n");
+    });
+    QTimer stuck;
+    QObject::connect(&stuck, &QTimer::timeout, [] {
+        if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    });
+    stuck.start(3 * kWaitMs);
+    ShowMessageBox(reg, "Printing Completed");
+    stuck.stop();
+    qputenv("TARVO_NONINTERACTIVE", "1");
+    EXPECT_TRUE(boxHadTheKeyboard);
+    ASSERT_TRUE(hasTheKeyboard(reg)) << "the register has the keyboard back";
+    keyboard.Type("11");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return entry->text() == "1111"; }, kWaitMs)) << entry->text().toStdString();
+
+    // The status window over the register; the keys still go to the register.
+    QtSessionWindow* status = app->Session();
+    SessionWindow model(status);
+    model.Open(false);
+    ASSERT_TRUE(Shows(status));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.StackedAbove(status->winId(), reg->winId()); }, kWaitMs));
+    keyboard.Type("1");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return entry->text() == "11111"; }, kWaitMs)) << entry->text().toStdString();
+    model.Close();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -77,6 +77,45 @@ bool XScreen::Framed(unsigned long id) {
     return parent != 0 && parent != root;
 }
 
+bool XScreen::HasKeyboard(unsigned long id) {
+    if (!display_ || !id) return false;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(D(display_), &focus, &revert);
+    return focus == id;
+}
+
+unsigned long XScreen::TopLevelOf(unsigned long id) {
+    Window w = id;
+    for (;;) {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(D(display_), w, &root, &parent, &children, &count)) return 0;
+        if (children) XFree(children);
+        if (parent == root || parent == 0) return w;
+        w = parent;
+    }
+}
+
+bool XScreen::StackedAbove(unsigned long upper, unsigned long lower) {
+    if (!display_) return false;
+    const Window up = TopLevelOf(upper), low = TopLevelOf(lower);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!up || !low || !XQueryTree(D(display_), DefaultRootWindow(D(display_)), &root, &parent, &children, &count))
+        return false;
+    // Bottom first: the later of the two is drawn over the other.
+    int upAt = -1, lowAt = -1;
+    for (unsigned i = 0; i < count; ++i) {
+        if (children[i] == up) upAt = static_cast<int>(i);
+        if (children[i] == low) lowAt = static_cast<int>(i);
+    }
+    if (children) XFree(children);
+    return upAt >= 0 && lowAt >= 0 && upAt > lowAt;
+}
+
 bool XScreen::HasWindowManager() {
     if (!display_) return false;
     const Atom selection = XInternAtom(D(display_), "WM_S0", False);

@@ -26,10 +26,18 @@ public:
     QRect Where(unsigned long id);
     // True when a window manager has put the window `id` in a frame of its own.
     bool Framed(unsigned long id);
+    // True when the X server sends the key presses to the window `id`.
+    bool HasKeyboard(unsigned long id);
+    // True when the window `upper`, in its frame if it has one, is stacked
+    // above the window `lower` (in its frame).
+    bool StackedAbove(unsigned long upper, unsigned long lower);
     // True while a window manager runs on the screen (it holds WM_S0).
     bool HasWindowManager();
 
 private:
+    // The child of the root window that holds `id` (its frame, or itself).
+    unsigned long TopLevelOf(unsigned long id);
+
     void* display_ = nullptr;
 };
 
