@@ -11,12 +11,13 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "box_closed_with_enter.h"
 #include "config/constants.h"
 #include "online/deposit_office.h"
-#include "screen/messages.h"
 #include "transfer/session_window.h"
 #include "ui/cash_count_form.h"
 #include "ui/demo_window.h"
@@ -145,24 +146,33 @@ protected:
     XScreen screen;
     WindowManager manager;
     std::unique_ptr<AppController> app;
+    // The register opened on the case's desktop: with the manager started
+    // before it, or started once `onTheBareServer` has checked the register
+    // on the bare X server; framed by the manager then.
+    void OpenRegister(const std::function<void(RegisterWindow*)>& onTheBareServer) {
+        const bool managerFirst = GetParam().when == ManagerStarts::BeforeTheRegister;
+        if (managerFirst) {
+            ASSERT_TRUE(manager.Start(screen)) << "openbox";
+        }
+        Start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->Register() && app->Register()->isVisible(); }, kWaitMs));
+        reg = app->Register();
+        entry = reg->findChild<QLineEdit*>(ControlObjectName(kEntryBox));
+        ASSERT_NE(entry, nullptr);
+        if (!managerFirst) {
+            onTheBareServer(reg);
+            ASSERT_TRUE(manager.Start(screen)) << "openbox";
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen.Framed(reg->winId()); }, kWaitMs)) << "openbox frames it";
+    }
+
+    RegisterWindow* reg = nullptr;
     QLineEdit* entry = nullptr;
 };
 
 TEST_P(WindowManagerTest, EveryWindowIsDrawnInsideTheManagersFrame) {
-    const Desktop desktop = GetParam();
-    if (desktop.when == ManagerStarts::BeforeTheRegister) {
-        ASSERT_TRUE(manager.Start(screen)) << "openbox";
-    }
-    Start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->Register() && app->Register()->isVisible(); }, kWaitMs));
-    RegisterWindow* reg = app->Register();
-    entry = reg->findChild<QLineEdit*>(ControlObjectName(kEntryBox));
-    ASSERT_NE(entry, nullptr);
-    if (desktop.when == ManagerStarts::WhileTheRegisterRuns) {
-        ExpectDrawn(reg, "the register on the bare X server");
-        ASSERT_TRUE(manager.Start(screen)) << "openbox";
-    }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.Framed(reg->winId()); }, kWaitMs)) << "openbox frames the register";
+    OpenRegister([&](RegisterWindow* bare) { ExpectDrawn(bare, "the register on the bare X server"); });
+    if (HasFatalFailure()) return;
     ExpectDrawn(reg, "the register");
 
     // The status window of a session, its first steps reported.
@@ -188,14 +198,17 @@ TEST_P(WindowManagerTest, EveryWindowIsDrawnInsideTheManagersFrame) {
 
     // A message box over the register.
     qunsetenv("TARVO_NONINTERACTIVE");
+    bool boxShown = false;
     QTimer::singleShot(0, [&] {
         if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, kWaitMs)) return;
         QWidget* box = QApplication::activeModalWidget();
+        boxShown = true;
         ExpectDrawn(box, "a message box");
         box->close();
     });
     ShowMessageBox(reg, "Printing Completed");
     qputenv("TARVO_NONINTERACTIVE", "1");
+    EXPECT_TRUE(boxShown);
 
     Type("1111");  // the cashier
     Type("100");   // the opening amount
@@ -210,35 +223,39 @@ TEST_P(WindowManagerTest, EveryWindowIsDrawnInsideTheManagersFrame) {
     QTest::keyClick(search, Qt::Key_Escape);
     ASSERT_TRUE(Gone(search));
 
-    // The entry form (a new client, from the Mode page).
-    Touch("BSys_2");
-    Touch("mDept_5");
-    EntryWindow* form = app->Entry();
-    ASSERT_TRUE(Shows(form));
-    ExpectDrawn(form, "the entry form");
-    for (int i = 0; i < 2 && form->isVisible(); ++i) QTest::keyClick(form->Col2(1), Qt::Key_Escape);
-    ASSERT_TRUE(Gone(form));
-
-    // The cash count, before the cashier report.
-    Touch("BSys_4");
-    Touch("mDept_2");
-    CashCountWindow* count = app->CashCount();
-    ASSERT_TRUE(Shows(count));
-    ExpectDrawn(count, "the cash count");
-    QTest::keyClick(count, Qt::Key_Escape);
-    ASSERT_TRUE(Gone(count));
-
-    // The deposit form, against a back office on 127.0.0.1.
+    // The forms a page's key opens in the register's place: each drawn,
+    // then left as the cashier leaves it. The deposit form asks a back
+    // office on 127.0.0.1.
     DepositOffice office;
     gConstants.servers.gServerSlot = 1;
     office.Healthy();
-    Touch("BSys_5");
-    Touch("mDept_5");
+    struct Form {
+        const char* what;
+        const char* page;
+        const char* key;
+        QWidget* window;
+        std::function<void()> leave;
+    };
+    EntryWindow* newClient = app->Entry();
+    CashCountWindow* count = app->CashCount();
     DepositWindow* deposit = app->Deposit();
-    ASSERT_TRUE(Shows(deposit));
-    ExpectDrawn(deposit, "the deposit form");
-    QTest::mouseClick(deposit->Cmd_Cancel(), Qt::LeftButton);
-    ASSERT_TRUE(Gone(deposit));
+    const Form forms[] = {
+        {"the entry form (a new client)", "BSys_2", "mDept_5", newClient,
+         [&] {
+             for (int i = 0; i < 2 && newClient->isVisible(); ++i) QTest::keyClick(newClient->Col2(1), Qt::Key_Escape);
+         }},
+        {"the cash count", "BSys_4", "mDept_2", count, [&] { QTest::keyClick(count, Qt::Key_Escape); }},
+        {"the deposit form", "BSys_5", "mDept_5", deposit,
+         [&] { QTest::mouseClick(deposit->Cmd_Cancel(), Qt::LeftButton); }},
+    };
+    for (const Form& f : forms) {
+        Touch(f.page);
+        Touch(f.key);
+        ASSERT_TRUE(Shows(f.window)) << f.what;
+        ExpectDrawn(f.window, f.what);
+        f.leave();
+        ASSERT_TRUE(Gone(f.window)) << f.what;
+    }
 }
 
 // What the operator types on the X server's keyboard reaches the register,
@@ -249,45 +266,17 @@ TEST_P(WindowManagerTest, TheKeyboardReachesTheFormInFront) {
     XKeyboard keyboard;
     ASSERT_TRUE(keyboard.Ready());
     keyboard.MovePointerTo(1023, 767);
-    if (GetParam().when == ManagerStarts::BeforeTheRegister) {
-        ASSERT_TRUE(manager.Start(screen)) << "openbox";
-    }
-    Start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->Register() && app->Register()->isVisible(); }, kWaitMs));
-    RegisterWindow* reg = app->Register();
-    entry = reg->findChild<QLineEdit*>(ControlObjectName(kEntryBox));
-    ASSERT_NE(entry, nullptr);
     const auto hasTheKeyboard = [&](QWidget* w) {
         return QTest::qWaitFor([&] { return screen.HasKeyboard(w->winId()); }, kWaitMs);
     };
-    if (GetParam().when == ManagerStarts::WhileTheRegisterRuns) {
-        ASSERT_TRUE(hasTheKeyboard(reg)) << "on the bare X server";
-        ASSERT_TRUE(manager.Start(screen)) << "openbox";
-    }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.Framed(reg->winId()); }, kWaitMs));
+    OpenRegister([&](RegisterWindow* bare) { EXPECT_TRUE(hasTheKeyboard(bare)) << "on the bare X server"; });
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(hasTheKeyboard(reg)) << "the register has the keyboard in the manager's frame";
     keyboard.Type("11");
     EXPECT_TRUE(QTest::qWaitFor([&] { return entry->text() == "11"; }, kWaitMs)) << entry->text().toStdString();
 
-    // A box the operator closes with Enter on the keyboard (closed by the
-    // test after a while if the key does not reach it).
-    qunsetenv("TARVO_NONINTERACTIVE");
-    bool boxHadTheKeyboard = false;
-    QTimer::singleShot(0, [&] {
-        if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, kWaitMs)) return;
-        QWidget* box = QApplication::activeModalWidget();
-        boxHadTheKeyboard = hasTheKeyboard(box);
-        if (boxHadTheKeyboard) keyboard.Type("\n");
-    });
-    QTimer stuck;
-    QObject::connect(&stuck, &QTimer::timeout, [] {
-        if (QWidget* box = QApplication::activeModalWidget()) box->close();
-    });
-    stuck.start(3 * kWaitMs);
-    ShowMessageBox(reg, "Printing Completed");
-    stuck.stop();
-    qputenv("TARVO_NONINTERACTIVE", "1");
-    EXPECT_TRUE(boxHadTheKeyboard);
+    // A box the operator closes with Enter on the keyboard.
+    EXPECT_TRUE(BoxClosedWithEnter(reg, keyboard, hasTheKeyboard, kWaitMs));
     ASSERT_TRUE(hasTheKeyboard(reg)) << "the register has the keyboard back";
     keyboard.Type("11");
     EXPECT_TRUE(QTest::qWaitFor([&] { return entry->text() == "1111"; }, kWaitMs)) << entry->text().toStdString();
