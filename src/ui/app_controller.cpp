@@ -39,6 +39,7 @@ void ShowFullScreen(QWidget* window) {
 AppController::AppController(std::string programFolder, CommunicationSession* comm)
     : home_(std::move(programFolder)), identity_(home_) {
     qApp->installEventFilter(&formFocus_);
+    qApp->installEventFilter(&windowManagerWatch_);
     ctx_.programFolder = home_;
     ctx_.identity = &identity_;
     ctx_.view = &view_;

@@ -25,6 +25,7 @@
 #include "ui/session_window.h"
 #include "ui/startup_window.h"
 #include "ui/terminal_form.h"
+#include "ui/window_controls.h"
 
 namespace tarvo::ui {
 
@@ -102,6 +103,7 @@ private:
     // Every form takes the keyboard focus as it opens, with or without a
     // window manager.
     FormFocus formFocus_;
+    WindowManagerWatch windowManagerWatch_;
     std::string home_;
     IdentityStore identity_;
     Decoder decoder_;

@@ -1,7 +1,14 @@
 #include "ui/window_controls.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
+#include <algorithm>
 
 namespace tarvo::ui {
 
@@ -39,6 +46,25 @@ protected:
 
 constexpr const char* kGuardName = "tarvoCloseGuard";
 
+// `w` and its frame inside the screen's free area, as far as its smallest
+// size lets it.
+void FitOnScreen(QWidget* w) {
+    if (!w->isVisible() || (w->windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized)))
+        return;
+    const QRect frame = w->frameGeometry();
+    const QRect inside = w->geometry();
+    if (frame == inside || !w->screen()) return;  // no manager's frame
+    const QRect free = w->screen()->availableGeometry();
+    if (free.contains(frame)) return;
+    const QSize margins = frame.size() - inside.size();
+    const QSize size = inside.size().boundedTo(free.size() - margins).expandedTo(w->minimumSize());
+    const QSize framed = size + margins;
+    const int x = std::clamp(frame.x(), free.left(), std::max(free.left(), free.right() + 1 - framed.width()));
+    const int y = std::clamp(frame.y(), free.top(), std::max(free.top(), free.bottom() + 1 - framed.height()));
+    if (size != inside.size()) w->resize(size);
+    if (w->windowHandle()) w->windowHandle()->setFramePosition(QPoint(x, y));
+}
+
 }  // namespace
 
 int SetCloseButton(QWidget* w, bool enable) {
@@ -62,6 +88,62 @@ int SetCloseButton(QWidget* w, bool enable) {
         delete guard;
     }
     return 0;
+}
+
+bool WindowManagerWatch::eventFilter(QObject* watched, QEvent* event) {
+    // An X server's window managers draw the frames; the test platform
+    // (offscreen) only pretends to.
+    static const bool xWindowSystem = QGuiApplication::platformName() == QLatin1String("xcb");
+    if (!xWindowSystem) return false;
+    const QEvent::Type type = event->type();
+    if (type == QEvent::FocusIn) {
+        if (auto* native = qobject_cast<QWindow*>(watched)) keyboard_ = native;
+        return false;
+    }
+    QWidget* w = nullptr;
+    if (type == QEvent::Expose) {
+        // The window system shows the window: framed by now, when a
+        // manager frames it (one started later frames the windows up, and
+        // framing need not move them).
+        if (auto* native = qobject_cast<QWindow*>(watched)) {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->windowHandle() == native) w = top;
+            Exposed(native);
+        }
+    } else if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) {
+        w = qobject_cast<QWidget*>(watched);
+    }
+    if (!w || !w->isWindow()) return false;
+    const Qt::WindowType kind = w->windowType();
+    if (kind == Qt::Popup || kind == Qt::ToolTip || kind == Qt::Desktop) return false;
+    // Once the event is through: the window's frame is known by then.
+    QTimer::singleShot(0, w, [w = QPointer<QWidget>(w)] {
+        if (w) FitOnScreen(w);
+    });
+    return false;
+}
+
+void WindowManagerWatch::Exposed(QWindow* native) {
+    // A manager that starts puts each window in a frame: the window system
+    // takes it off the screen and shows it again, and the keyboard is gone.
+    constexpr const char* kTakenOff = "tarvoTakenOff";
+    if (!native->isVisible()) return;
+    if (!native->isExposed()) {
+        native->setProperty(kTakenOff, true);
+        return;
+    }
+    if (!native->property(kTakenOff).toBool()) return;
+    native->setProperty(kTakenOff, false);
+    if (native != keyboard_) return;
+    // It had the keyboard: it asks the manager for it (the program may not
+    // have seen it go) unless another window of the program has it
+    // meanwhile. The manager may still be settling its own focus: asked
+    // again a moment later.
+    for (int ms : {0, 300})
+        QTimer::singleShot(ms, native, [native] {
+            QWindow* focus = QGuiApplication::focusWindow();
+            if ((!focus || focus == native) && native->isVisible()) native->requestActivate();
+        });
 }
 
 void SetTopMost(QWidget* w, bool on) {

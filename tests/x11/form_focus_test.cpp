@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "box_closed_with_enter.h"
 #include "data/data_state.h"
 #include "data/log.h"
 #include "demo_copy.h"
@@ -27,6 +28,7 @@
 #include "ui/session_window.h"
 #include "ui/startup_window.h"
 #include "x_keyboard.h"
+#include "x_screen.h"
 
 namespace tarvo::ui {
 namespace {
@@ -66,6 +68,7 @@ protected:
     TestDir dir;
     ClosedPort offline;
     XKeyboard keyboard;
+    XScreen screen;
     std::unique_ptr<AppController> app;
 };
 
@@ -95,26 +98,9 @@ TEST_F(BareXServerTest, TheRegisterHasTheKeyboardBeforeAndAfterAMessageBox) {
     keyboard.Type("11");
     EXPECT_TRUE(QTest::qWaitFor([&] { return entry->text() == "11"; }, kWaitMs)) << entry->text().toStdString();
 
-    // A box the operator closes with Enter on the keyboard (closed by the
-    // test after a while if the key does not reach it).
-    qunsetenv("TARVO_NONINTERACTIVE");
-    bool boxHadTheKeyboard = false;
-    QTimer::singleShot(0, [&] {
-        if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, kWaitMs)) return;
-        QWidget* box = QApplication::activeModalWidget();
-        if (!box) return;
-        boxHadTheKeyboard = HasTheKeyboard(box);
-        if (boxHadTheKeyboard) keyboard.Type("\n");
-    });
-    QTimer stuck;
-    QObject::connect(&stuck, &QTimer::timeout, [] {
-        if (QWidget* box = QApplication::activeModalWidget()) box->close();
-    });
-    stuck.start(3 * kWaitMs);
-    ShowMessageBox(reg, "Printing Completed");
-    stuck.stop();
-    qputenv("TARVO_NONINTERACTIVE", "1");
-    EXPECT_TRUE(boxHadTheKeyboard);
+    // A box the operator closes with Enter on the keyboard.
+    EXPECT_TRUE(BoxClosedWithEnter(
+        reg, keyboard, [&](QWidget* box) { return HasTheKeyboard(box); }, kWaitMs));
     ASSERT_TRUE(HasTheKeyboard(reg));
     keyboard.Type("11");
     EXPECT_TRUE(QTest::qWaitFor([&] { return entry->text() == "1111"; }, kWaitMs)) << entry->text().toStdString();
@@ -134,26 +120,14 @@ TEST_F(BareXServerTest, TheCommunicationStatusStaysOverTheRegister) {
     SessionWindow model(status);
     model.Open(false);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(status, kWaitMs));
-    const auto statusOnTop = [&] { return keyboard.StackedAbove(status->winId(), reg->winId()); };
+    const auto statusOnTop = [&] { return screen.StackedAbove(status->winId(), reg->winId()); };
     EXPECT_TRUE(QTest::qWaitFor(statusOnTop, kWaitMs));
     EXPECT_TRUE(HasTheKeyboard(reg)) << "the status window leaves the keyboard to the register";
 
     // A box over both, closed with Enter: the register has the keyboard back
     // and the status window is still over it.
-    qunsetenv("TARVO_NONINTERACTIVE");
-    QTimer::singleShot(0, [&] {
-        if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, kWaitMs)) return;
-        QWidget* box = QApplication::activeModalWidget();
-        if (box && HasTheKeyboard(box)) keyboard.Type("\n");
-    });
-    QTimer stuck;
-    QObject::connect(&stuck, &QTimer::timeout, [] {
-        if (QWidget* box = QApplication::activeModalWidget()) box->close();
-    });
-    stuck.start(3 * kWaitMs);
-    ShowMessageBox(reg, "Printing Completed");
-    stuck.stop();
-    qputenv("TARVO_NONINTERACTIVE", "1");
+    EXPECT_TRUE(BoxClosedWithEnter(
+        reg, keyboard, [&](QWidget* box) { return HasTheKeyboard(box); }, kWaitMs));
     ASSERT_TRUE(HasTheKeyboard(reg));
     QTest::qWait(200);
     EXPECT_TRUE(statusOnTop());

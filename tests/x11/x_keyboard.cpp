@@ -49,20 +49,4 @@ void XKeyboard::MovePointerTo(int x, int y) {
     XSync(D(display_), False);
 }
 
-bool XKeyboard::StackedAbove(unsigned long upper, unsigned long lower) {
-    if (!display_) return false;
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(D(display_), DefaultRootWindow(D(display_)), &root, &parent, &children, &count)) return false;
-    // Bottom first: the later of the two is drawn over the other.
-    int upperAt = -1, lowerAt = -1;
-    for (unsigned i = 0; i < count; ++i) {
-        if (children[i] == upper) upperAt = static_cast<int>(i);
-        if (children[i] == lower) lowerAt = static_cast<int>(i);
-    }
-    if (children) XFree(children);
-    return upperAt >= 0 && lowerAt >= 0 && upperAt > lowerAt;
-}
-
 }  // namespace tarvo

@@ -1,7 +1,6 @@
 // A keyboard and a mouse on the X server the tests run on, through its XTEST
 // extension: what it types goes where the X server sends key presses (the
-// window with the input focus), as from a real keyboard. It also reads how
-// the X server stacks the windows.
+// window with the input focus), as from a real keyboard.
 #pragma once
 #include <string>
 
@@ -21,9 +20,6 @@ public:
     unsigned long FocusWindow();
     // Puts the pointer at (x, y) of the screen.
     void MovePointerTo(int x, int y);
-    // True when the X server stacks the top-level window `upper` above
-    // `lower` (as it draws them: the upper one is not covered by the lower).
-    bool StackedAbove(unsigned long upper, unsigned long lower);
 
 private:
     void* display_ = nullptr;
