@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "card/card_data.h"
 #include "common/fields.h"
@@ -263,9 +264,18 @@ void Quantity(Sale& sale) {
         if (!(lower < q && q < 99999)) {
             Say(Message::InvalidEntry);
         } else if (line >= 1 && line <= s.gItemCount) {
+            // The new quantity is made only when the totals take it.
+            SaleChange change = sale.Plan();
+            SaleLine changed = sale.Line(line);
             // In the fetched-order modes the quantity counts what was scanned so far.
-            sale.SetLineQuantity(line, IsFetchedOrderMode(s.gMode) ? sale.Line(line).quantity + q : q);
-            Totals_Update();
+            changed.quantity = IsFetchedOrderMode(s.gMode) ? changed.quantity + q : q;
+            change.lines.emplace_back(line, std::move(changed));
+            if (const std::optional<SaleTotalsResult> totals = sale.TotalsWith(change)) {
+                sale.Apply(std::move(change));
+                Totals_Take(*totals);
+            } else {
+                Say(Message::InvalidEntry);
+            }
             sale.ShowLines();
         } else {
             sale.TakeQuantity(q);
