@@ -221,7 +221,9 @@ void Delete_This(Sale& sale) {
             ProgramLog().Write(1, "Delete_This: product " + k.key + " is not in the product file, not kept");
             continue;
         }
-        if (!sale.AddReceived(*found, k.quantity).Added())
+        LineRequest request = Line_PendingRequest(sale.State(), gData, LineKind::Product);
+        request.quantity = k.quantity;  // the line is made with the quantity received
+        if (!Line_LeavingPaymentPage([&] { return sale.AddReceived(*found, request); }).Added())
             ProgramLog().Write(1, "Delete_This: product " + k.key + " could not be added");
     }
     sale.ShowLines();

@@ -272,7 +272,7 @@ void Quantity(Sale& sale) {
             change.lines.emplace_back(line, std::move(changed));
             if (const std::optional<SaleTotalsResult> totals = sale.TotalsWith(change)) {
                 sale.Apply(std::move(change));
-                Totals_Take(*totals);
+                sale.TakeTotals(*totals);
             } else {
                 Say(Message::InvalidEntry);
             }

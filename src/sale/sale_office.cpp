@@ -43,10 +43,8 @@ void Sale::EndScaleRequest() {
     if (state_.gQuantity == 0) state_.gQuantity = 1;
 }
 
-LineOutcome Sale::AddPurchased(const ProductMatch& product, double quantity) {
+LineOutcome Sale::AddPurchased(const ProductMatch& product, const LineRequest& request) {
     const double pending = state_.gQuantity;
-    LineRequest request = Line_PendingRequest(state_, gData, LineKind::Product);
-    request.quantity = quantity;
     const LineOutcome added = Add(product, request);
     if (!added.Added()) state_.gQuantity = pending;
     return added;

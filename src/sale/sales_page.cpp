@@ -194,7 +194,7 @@ void TaxRate(Sale& sale) {
         Refused();
         return;
     }
-    Totals_Take(*totals);
+    sale.TakeTotals(*totals);
 }
 
 void TaxExempt(Sale& sale) {
@@ -227,7 +227,7 @@ void ItemNote(Sale& sale) {
     const std::optional<SaleTotalsResult> totals = Make(sale, std::move(change));
     if (!totals) return;
     sale.ShowLines();
-    Totals_Take(*totals);
+    sale.TakeTotals(*totals);
 }
 
 void SaleReference(Sale& sale) {
@@ -269,7 +269,7 @@ void MerchandiseDiscount(Sale& sale) {
     if (!totals) return;
     sale.FollowLastLine();
     sale.ShowLines();
-    Totals_Take(*totals);
+    sale.TakeTotals(*totals);
     SayWith(Message::DiscountPercent, "20", 0);
 }
 
@@ -326,7 +326,7 @@ void LineDiscount(Sale& sale, bool percent) {
     sale.Apply(std::move(change));
     sale.FollowLastLine();
     sale.ShowLines();
-    Totals_Take(*totals);
+    sale.TakeTotals(*totals);
 }
 
 // The sale discount `discount`, when the totals with it fit.
@@ -335,7 +335,7 @@ void SaleDiscount(Sale& sale, Money discount) {
     change.saleDiscount = discount;
     const std::optional<SaleTotalsResult> totals = Make(sale, std::move(change));
     if (!totals) return;
-    Totals_Take(*totals);
+    sale.TakeTotals(*totals);
     Discount_Display(sale);
 }
 
@@ -389,7 +389,7 @@ void ManualPrice(Sale& sale) {
         planned.unitPrice = *price;
         const std::optional<SaleTotalsResult> totals = Make(sale, std::move(change));
         if (!totals) return;
-        Totals_Take(*totals);
+        sale.TakeTotals(*totals);
         sale.ShowLines();
         return;
     }
@@ -452,7 +452,7 @@ void Tax_Change(Sale& sale) {
     ShowTaxStatus(change.taxExempt);
     const std::optional<SaleTotalsResult> totals = Make(sale, std::move(change));
     if (!totals) return;
-    Totals_Take(*totals);
+    sale.TakeTotals(*totals);
 }
 
 void Tax_Change() {
