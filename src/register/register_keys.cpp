@@ -189,18 +189,18 @@ void ClockInOut(Sale& sale) {
     const CashierRow& cashier = gData.CashierTable[static_cast<std::size_t>(*found)];
     if (gReg.gBusinessDate.empty()) gReg.gBusinessDate = DateText(Reg().clock->Now());
     gReg.gEmployeeNumber = cashier.CashierNumber;
-    Clock_CheckLogin(sale);
-    if (sale.State().gCheckResult == kClockNumberRefused) {
+    const ClockCheck check = Clock_LoginCheck();
+    if (check.result == kClockNumberRefused) {
         CIATime(ClockRefusal(true), 5);
         return;
     }
-    const bool clockIn = sale.State().gCheckResult != 1;
-    if (!(clockIn ? Clock_Login(sale) : Clock_Logout(sale))) {
+    const bool clockIn = check.result != 1;
+    const std::optional<std::string> time = clockIn ? Clock_In() : Clock_Out();
+    if (!time) {
         CIATime(ClockRefusal(false), 5);
         return;
     }
-    CIATime(Msg(clockIn ? Message::ClockinSuccessful : Message::ClockoutSuccessful) + cashier.CashierName + " " +
-                sale.State().gPriceCheckText,
+    CIATime(Msg(clockIn ? Message::ClockinSuccessful : Message::ClockoutSuccessful) + cashier.CashierName + " " + *time,
             5);
 }
 
@@ -324,8 +324,7 @@ void Login_Check(Sale& sale, const std::string& entry, bool check) {
                 Date_Set(sale);
                 if (gSettings.gAutoClockOut) {
                     gReg.gEmployeeNumber = cashier.CashierNumber;
-                    Clock_CheckLogin(sale);
-                    if (sale.State().gCheckResult == 0) Clock_Login(sale);
+                    if (Clock_LoginCheck().result == 0) Clock_In();
                 }
                 MessageLine_Clear();
                 Login_OpeningBalance();

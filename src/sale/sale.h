@@ -388,12 +388,6 @@ public:
     // "/" year, the month named in the text language (a month outside 1-12
     // shows the first month's name). Gives the printed text.
     const std::string& DateFromBusinessDate(std::string_view businessDate);
-    // A time clock check's answer where the Clock key reads it: its verdict
-    // and the time "HH:MM" of the record found (empty for none).
-    void ShowClockCheck(std::int16_t verdict, std::string time);
-    // A clock-in or clock-out written at `time` "HH:MM" (none: nothing was
-    // written), where the Clock key reads it; true when it was written.
-    bool ShowClockWrite(const std::optional<std::string>& time);
     // The scale's pending request ends (answered, refused or dropped): no
     // product waits for a weight, and the quantity set aside for the weight
     // goes back to 1.

@@ -26,16 +26,6 @@ const std::string& Sale::DateFromBusinessDate(std::string_view businessDate) {
     return state_.gDateText;
 }
 
-void Sale::ShowClockCheck(std::int16_t verdict, std::string time) {
-    state_.gCheckResult = verdict;
-    state_.gPriceCheckText = std::move(time);
-}
-
-bool Sale::ShowClockWrite(const std::optional<std::string>& time) {
-    state_.gPriceCheckText = time.value_or(std::string());
-    return time.has_value();
-}
-
 void Sale::EndScaleRequest() {
     state_.gScaleProductRecNo = 0;
     state_.gScaleRequestCount = -1;
