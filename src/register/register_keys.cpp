@@ -77,7 +77,7 @@ void AfterLineRemoved(Sale& sale) {
         Variable_StartSale();
     }
     sale.ShowLines();
-    Totals_Update();
+    Totals_Update(sale);
 }
 
 // An approved card tender must never be taken out of the sale by removing
@@ -120,8 +120,8 @@ void VoidLast(Sale& sale) {
         Mode_Display(sale);
     }
     sale.ForgetTenders();
-    Change_Display();
-    Total_Activate();
+    Change_Display(sale);
+    Total_Activate(sale);
 }
 
 void Void(Sale& sale) {
@@ -232,7 +232,7 @@ void Client(Sale& sale) {
         return;
     }
     Client_Process(sale);
-    Totals_Update();
+    Totals_Update(sale);
 }
 
 // ---- entry-box keys ----------------------------------------------------------------
@@ -554,7 +554,7 @@ bool PaymentPage_Open(Sale& current) {
     if (sale.gStockCount) return false;
     current.Unselect();
     MessageLine_Clear();
-    Totals_Update();
+    Totals_Update(current);
     if (sale.gTotal < Money() && !sale.gReturnMode && !sale.gExchangeStarted) {
         // A refund outside return and exchange: the page stays as it was.
         Say(Message::ReturnExchangeIsNotAuthorized);
@@ -564,8 +564,8 @@ bool PaymentPage_Open(Sale& current) {
     Summary_Show(sale);
     PaymentButtons_Show();
     // The tender rows show the balance due worked out from the total.
-    Payment_Display();
-    Change_Display();
+    Payment_Display(current);
+    Change_Display(current);
     ScreenModel& s = Screen();
     if (gSettings.gCardBackend != CardBackend::Terminal && gSettings.gCardEnabled) {
         s.SetCaption(SoftKey(23), Msg(Message::ManualCreditCard));

@@ -106,7 +106,7 @@ void File_Read(Sale& sale) {
         return;
     }
     // Lines added before a read error stay in the sale and count.
-    Totals_Update();
+    Totals_Update(sale);
     sale.ShowLines();
     if (readable)
         Screen().SetText(kMessageLine, "");

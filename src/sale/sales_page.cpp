@@ -90,9 +90,9 @@ std::optional<Money> Minus(Money a, Money b) {
 
 // The totals refused a planned change, which was not made: "Invalid Entry",
 // and the receipt redrawn as the sale is.
-void Refused() {
+void Refused(Sale& sale) {
     Say(Message::InvalidEntry);
-    Receipt_Display();
+    sale.ShowLines();
 }
 
 // The sale's planned line `n`, taken into `change` as the sale holds it.
@@ -121,7 +121,7 @@ std::string LettersOf(const std::array<bool, 4>& taxExempt) {
 std::optional<SaleTotalsResult> Make(Sale& sale, SaleChange change) {
     std::optional<SaleTotalsResult> totals = sale.TotalsWith(change);
     if (!totals) {
-        Refused();
+        Refused(sale);
         return std::nullopt;
     }
     sale.Apply(std::move(change));
@@ -191,7 +191,7 @@ void TaxRate(Sale& sale) {
     }
     if (statusGiven) ShowTaxStatus(taxExempt);
     if (!totals) {
-        Refused();
+        Refused(sale);
         return;
     }
     sale.TakeTotals(*totals);
@@ -320,7 +320,7 @@ void LineDiscount(Sale& sale, bool percent) {
     const std::optional<SaleTotalsResult> totals = sale.TotalsWith(change);
     SayWith(percent ? Message::DiscountPercent : Message::DiscountDollar, entry);
     if (!totals) {
-        Refused();
+        Refused(sale);
         return;
     }
     sale.Apply(std::move(change));
@@ -453,11 +453,6 @@ void Tax_Change(Sale& sale) {
     const std::optional<SaleTotalsResult> totals = Make(sale, std::move(change));
     if (!totals) return;
     sale.TakeTotals(*totals);
-}
-
-void Tax_Change() {
-    Sale& sale = CurrentSale();
-    Tax_Change(sale);
 }
 
 void Sales_Process(int key) {
