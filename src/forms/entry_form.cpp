@@ -440,7 +440,7 @@ bool EntryForm::Client_Branch() {
     if (s_.gWorkFlag == 1) {
         gData.gClientRecNo = 0;
         gData.gNewClientRecNo = recNo;
-        Client_Process();
+        Client_Process(*sale_);
     }
     return true;
 }

@@ -74,7 +74,7 @@ int DepartmentKeyFontSize(std::size_t longest) {
 void AfterLineRemoved(Sale& sale) {
     if (sale.LineCount() == 0) {
         Screen().SetEnabled(kPaymentKey, false);
-        Variable_StartSale();
+        Variable_StartSale(sale);
     }
     sale.ShowLines();
     Totals_Update(sale);
