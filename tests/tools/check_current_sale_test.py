@@ -5,10 +5,12 @@ not counted); planted calls of CurrentSale() fail, naming the files with the
 most; a count below the number fails until it is lowered; the real tree
 matches tools/current_sale_limit.txt."""
 import os
-import subprocess
 import sys
-import tempfile
 import unittest
+
+sys.dont_write_bytecode = True  # leaves no __pycache__ beside the tests
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_fixture import RatchetCheck  # noqa: E402
 
 CHECKER = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(
     os.path.dirname(__file__), "..", "..", "tools", "check_current_sale.py")
@@ -31,25 +33,11 @@ CLEAN = {
 }
 
 
-def tree(root, files):
-    for path, text in files.items():
-        full = os.path.join(root, path)
-        os.makedirs(os.path.dirname(full), exist_ok=True)
-        with open(full, "w") as f:
-            f.write(text)
-
-
-class CurrentSaleCheck(unittest.TestCase):
-    def check(self, extra, limit):
-        with tempfile.TemporaryDirectory() as root:
-            src = os.path.join(root, "src")
-            tree(src, {**CLEAN, **extra})
-            limit_file = os.path.join(root, "current_sale_limit.txt")
-            with open(limit_file, "w") as f:
-                f.write(f"# the number\n{limit}\n")
-            r = subprocess.run([sys.executable, CHECKER, src, "--limit", limit_file], capture_output=True,
-                               text=True)
-            return r.returncode, r.stdout
+class CurrentSaleCheck(RatchetCheck, unittest.TestCase):
+    CHECKER = CHECKER
+    CLEAN = CLEAN
+    LIMIT_FILE = "current_sale_limit.txt"
+    USAGE = "usage: check_current_sale.py [SRC_DIR] [--limit FILE] [--count]"
 
     def test_tree_at_its_number_passes(self):
         code, out = self.check({}, 3)
@@ -73,17 +61,6 @@ class CurrentSaleCheck(unittest.TestCase):
         code, out = self.check(fewer, 3)
         self.assertEqual(code, 1, out)
         self.assertIn("lower the number to 1", out)
-
-    def test_a_mistyped_option_is_refused_not_taken_for_the_folder(self):
-        for option in ("--help", "--limt"):
-            r = subprocess.run([sys.executable, CHECKER, option], capture_output=True, text=True)
-            self.assertEqual(r.returncode, 2, option)
-            self.assertEqual(r.stdout, "", option)
-            self.assertEqual(r.stderr, "usage: check_current_sale.py [SRC_DIR] [--limit FILE] [--count]\n", option)
-
-    def test_the_real_tree_matches_its_number(self):
-        r = subprocess.run([sys.executable, CHECKER], capture_output=True, text=True)
-        self.assertEqual(r.returncode, 0, r.stdout)
 
 
 if __name__ == "__main__":
