@@ -108,8 +108,8 @@ void BM_ClockCheckLogin(benchmark::State& state) {
     BusyDay day;
     gReg.gEmployeeNumber = "99";  // no record today: the whole window is read
     for (auto _ : state) {
-        Clock_CheckLogin(CurrentSale());
-        benchmark::DoNotOptimize(CurrentSale().State().gCheckResult);
+        const ClockCheck check = Clock_LoginCheck();
+        benchmark::DoNotOptimize(check.result);
     }
 }
 BENCHMARK(BM_ClockCheckLogin)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -33,8 +33,9 @@ WORD = re.compile(r"(?:\.|->)\s*MutableState\s*\(\s*\)")
 SHOWN = 5
 
 
-def counts(src):
-    """{file relative to src: references} of every file with at least one."""
+def counts(src, word=WORD, counted=lambda code, match: True):
+    """{file relative to src: references} of every file with at least one:
+    the matches of `word` in the stripped code that `counted` keeps."""
     found = {}
     for root, dirs, files in os.walk(src):
         dirs.sort()
@@ -43,7 +44,8 @@ def counts(src):
                 continue
             path = os.path.join(root, name)
             with open(path, encoding="utf-8", errors="replace") as f:
-                n = len(WORD.findall(strip_code(f.read())))
+                code = strip_code(f.read())
+            n = sum(1 for m in word.finditer(code) if counted(code, m))
             if n:
                 found[os.path.relpath(path, src).replace(os.sep, "/")] = n
     return found
@@ -58,10 +60,12 @@ def read_limit(path):
     raise ValueError(f"{path}: no number")
 
 
-def main(argv):
-    src, limit_path, listing = parse_args(argv, "--limit", "sale_refs_limit.txt", "--count",
-                                          "usage: check_sale_refs.py [SRC_DIR] [--limit FILE] [--count]")
-    found = counts(src)
+def ratchet(argv, script, name, limit_file, advice, word=WORD, counted=lambda code, match: True):
+    """The check as a script runs it: 0 at the number, 1 above or below it
+    (the message names what to do), 2 for a mistyped option."""
+    src, limit_path, listing = parse_args(argv, "--limit", limit_file, "--count",
+                                          f"usage: {script} [SRC_DIR] [--limit FILE] [--count]")
+    found = counts(src, word, counted)
     total = sum(found.values())
     if listing:
         for file, n in sorted(found.items(), key=lambda kv: (-kv[1], kv[0])):
@@ -69,17 +73,21 @@ def main(argv):
         print(f"{total:5} in all")
         return 0
     limit = read_limit(limit_path)
-    name = os.path.basename(limit_path)
+    base = os.path.basename(limit_path)
     if total > limit:
-        print(f"{total} calls of {NAME} in src/, above the {limit} of {name}; "
-              f"give the sale a method for what is done through its fields. Most references:")
+        print(f"{total} calls of {name} in src/, above the {limit} of {base}; {advice}. Most references:")
         for file, n in sorted(found.items(), key=lambda kv: (-kv[1], kv[0]))[:SHOWN]:
             print(f"  {file}: {n}")
         return 1
     if total < limit:
-        print(f"{total} calls of {NAME} in src/, below the {limit} of {name}: lower the number to {total}")
+        print(f"{total} calls of {name} in src/, below the {limit} of {base}: lower the number to {total}")
         return 1
     return 0
+
+
+def main(argv):
+    return ratchet(argv, "check_sale_refs.py", NAME, "sale_refs_limit.txt",
+                   "give the sale a method for what is done through its fields")
 
 
 if __name__ == "__main__":

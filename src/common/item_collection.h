@@ -16,9 +16,7 @@ public:
     clsItem(std::string name, std::uint32_t value) : name_(std::move(name)), value_(value) {}
 
     const std::string& Name() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
     std::uint32_t Value() const { return value_; }
-    void SetValue(std::uint32_t value) { value_ = value; }
 
     static constexpr std::uint32_t kReadOnly = 0x1, kHidden = 0x2, kSystem = 0x4, kDirectory = 0x10, kArchive = 0x20,
                                    kNormal = 0x80, kTemporary = 0x100, kCompressed = 0x800, kOffline = 0x1000;

@@ -17,8 +17,6 @@ public:
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
 
-    void SetClock(const Clock* clock) { clock_ = clock; }
-
     // Close, then open `path` for appending (created if missing). A log that
     // cannot be opened never stops the register: the failure is kept for one
     // notice on the message line (TakeOpenFailure) and writes are dropped.
@@ -58,7 +56,6 @@ std::vector<std::string> EventPieces(const std::string& text);
 // The program-wide log (file number 1 of the register).
 LogFile& ProgramLog();
 inline bool Log_Open(const std::string& path) { return ProgramLog().Open(path); }
-inline void Log_Write(int kind, std::string& text) { ProgramLog().WriteAndPad(kind, text); }
 
 // `text` with each URL's user-info ("scheme://user:password@") reduced to
 // "scheme://***@", whatever characters the password holds; the result keeps

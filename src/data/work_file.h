@@ -37,7 +37,6 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
     const std::string& Path() const { return path_; }
     int RecordLength() const { return recLen_; }
-    std::int64_t HeaderBytes() const { return base_; }
     // The descriptor, for reading the file as a whole (checksums); -1 closed.
     int Fd() const { return fd_; }
 
@@ -97,7 +96,6 @@ public:
     public:
         Reader(const WorkFile& f, std::int64_t first, std::int64_t last);
         bool Next(std::string_view& text);  // false after `last`
-        std::int64_t Current() const { return next_ - 1; }
 
     private:
         const WorkFile& f_;

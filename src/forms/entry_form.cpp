@@ -440,7 +440,7 @@ bool EntryForm::Client_Branch() {
     if (s_.gWorkFlag == 1) {
         gData.gClientRecNo = 0;
         gData.gNewClientRecNo = recNo;
-        Client_Process();
+        Client_Process(*sale_);
     }
     return true;
 }
@@ -523,8 +523,8 @@ bool EntryForm::Order_Branch() {
     h.comment = RowText(7);
     sale_->TakeOrderHeader(h);
     Unload();
-    Order_PageClosed(true);
-    Mode_Display();
+    Order_PageClosed(*sale_, true);
+    Mode_Display(*sale_);
     return true;
 }
 
@@ -548,7 +548,7 @@ bool EntryForm::Purchase_Branch() {
     h.comment = RowText(9);
     sale_->TakeHeader(h);
     Unload();
-    Mode_Display();
+    Mode_Display(*sale_);
     Inventory().Vendor_ShowInformation();
     return true;
 }
@@ -585,7 +585,7 @@ void EntryForm::Exit() {
     // and the register goes back to sales. Leaving the order page takes back
     // what the order key set.
     if (purchase) Inventory().Purchase_Cancel();
-    if (s_.gSearchKind == EntryPage::Order) Order_PageClosed(false);
+    if (s_.gSearchKind == EntryPage::Order) Order_PageClosed(*sale_, false);
 }
 
 // ---- the program's form ------------------------------------------------------------------
@@ -597,10 +597,12 @@ std::optional<EntryForm> gEntryForm;
 
 void EntryForm_SetView(EntryView* view) { gEntryView = view; }
 
-bool EntryForm_Open() {
+bool EntryForm_Open() { return EntryForm_Open(CurrentSale()); }
+
+bool EntryForm_Open(Sale& sale) {
     if (gEntryView == nullptr) return false;
     gEntryForm.emplace(*gEntryView);
-    gEntryForm->Load(CurrentSale());
+    gEntryForm->Load(sale);
     return true;
 }
 

@@ -355,7 +355,7 @@ void SearchForm::Button8_click() {
         // The sale engine expands a line added as a kit.
         SaleEngine().Add(product, Line_PendingRequest(sale.State(), d, LineKind::Product));
     } else if (mode == SearchMode::Clients) {
-        if (r != 0) Client_Process();
+        if (r != 0) Client_Process(sale);
     } else if (mode == SearchMode::Vendors) {
         if (r != 0)
             Inventory().Purchase_CollectInformation();

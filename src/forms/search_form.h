@@ -117,7 +117,6 @@ public:
     std::uint32_t RowTextColour(int row) const;
     std::uint32_t BackColour() const { return gSearchList.gListBackColour; }
     int Selected() const { return gSearchList.gListSelected; }
-    int LastRow() const { return gSearchList.gListLastRow; }
     // Captions of the select and exit buttons, by language and key hints;
     // empty in a language the form has no captions for.
     const std::string& SelectCaption() const { return selectCaption_; }

@@ -118,7 +118,7 @@ void SayNotWhole(const std::string& code) {
 void TakeBackKitLine(Sale& sale) {
     if (!sale.TakeBackLastLine()) return;
     if (sale.LineCount() == 0) Screen().SetEnabled(kPaymentKey, false);
-    Totals_Update();
+    Totals_Update(sale);
     sale.ShowLines();
 }
 

@@ -117,7 +117,7 @@ void Vendor_ShowInformation(Sale& sale) {
     const std::string vendor = d.vendors.Read(d.gVendorRecNo);
     Screen().SetText(kMessageBox, VendorText(vendor));
     sale.TakeVendor(Col(vendor, 1, 8), gSettings.gVendorTaxExempt);
-    Mode_Display();
+    Mode_Display(sale);
     All_Hide();
     MessageWithNoEnd_Show();
     CIATime(Msg(Message::EntryInitiatedSuccessfully), 5);
@@ -153,7 +153,7 @@ void Purchase_Cancel(Sale& sale) {
     Physical_Hide();
     MessageWithNoEnd_Hide();
     Receipt_Show(sale.State());
-    Sale_Start();
+    Sale_Start(sale);
     Screen().SetText(kMessageLine, "");
     CIATime(CancelledNotice(), 5);
 }

@@ -43,6 +43,9 @@ enum class LineResult {
     WeightAsked,   // the scale was asked for the product's weight: its answer brings the line
     Shown,         // no line: a price or stock shown, a count taken, a price change begun
     Refused,       // no line; `message` says why (when one was shown)
+    // No line, nothing changed: the payment page is open and must close
+    // first (the register shows its default key page and asks again).
+    PaymentPageOpen,
 };
 
 struct LineOutcome {

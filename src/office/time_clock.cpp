@@ -129,17 +129,6 @@ ClockCheck Clock_LogoutCheck() { return Clock_Check('U', 2, "Clock_CheckLogout")
 std::optional<std::string> Clock_In() { return Clock_Write('I', "Clock_Login"); }
 std::optional<std::string> Clock_Out() { return Clock_Write('U', "Clock_Logout"); }
 
-void Clock_CheckLogin(Sale& sale) {
-    ClockCheck check = Clock_LoginCheck();
-    sale.ShowClockCheck(check.result, std::move(check.time));
-}
-void Clock_CheckLogout(Sale& sale) {
-    ClockCheck check = Clock_LogoutCheck();
-    sale.ShowClockCheck(check.result, std::move(check.time));
-}
-bool Clock_Login(Sale& sale) { return sale.ShowClockWrite(Clock_In()); }
-bool Clock_Logout(Sale& sale) { return sale.ShowClockWrite(Clock_Out()); }
-
 void Clock_EverybodyOut() { Clock_EverybodyOut(gReg.gBusinessDate.empty() ? DateText(Now()) : gReg.gBusinessDate); }
 
 void Clock_EverybodyOut(const std::string& date) {

@@ -54,14 +54,6 @@ ClockCheck Clock_LogoutCheck();
 std::optional<std::string> Clock_In();
 std::optional<std::string> Clock_Out();
 
-// The same with the answer where the Clock key reads it: the verdict in
-// `sale`'s gCheckResult, the time in its gPriceCheckText (empty when there
-// is none); the login and logout give false when nothing was written.
-void Clock_CheckLogin(Sale& sale);
-void Clock_CheckLogout(Sale& sale);
-bool Clock_Login(Sale& sale);
-bool Clock_Logout(Sale& sale);
-
 // Every cashier whose latest "I"/"U" of `date` (yyyymmdd, the day that
 // closed) is an "I" gets a "U" dated `date` at the closing time (setting 900).
 void Clock_EverybodyOut(const std::string& date);

@@ -167,10 +167,10 @@ void OnLine_Search_PO_File(Sale& sale) {
 
     sale.TakePurchaseOrderFile(lines, {path.string(), Digest(bytes)});
     sale.ShowLines();
-    Totals_Update();
-    Change_Display();
-    Total_Activate();
-    Mode_Display();
+    Totals_Update(sale);
+    Change_Display(sale);
+    Total_Activate(sale);
+    Mode_Display(sale);
     ProgramLog().Write(1, "PO.txt: " + std::to_string(lines.size()) + " lines read into a purchase order");
     Inventory().Purchase_Start();
 }
@@ -199,11 +199,6 @@ void PurchaseOrderFile_Sent(Sale& sale, const std::string& number) {
     ProgramLog().Write(1, "PO.txt of purchase order " + number + " kept as " + backup);
 }
 
-void Delete_This() {
-    Sale& sale = CurrentSale();
-    Delete_This(sale);
-}
-
 void Delete_This(Sale& sale) {
     struct Kept {
         std::string key;
@@ -214,14 +209,16 @@ void Delete_This(Sale& sale) {
         const SaleLine& line = sale.Line(i);
         if (line.quantity > 0) kept.push_back({line.key, line.quantity});
     }
-    Sale_Start();
+    Sale_Start(sale);
     for (const Kept& k : kept) {
         const std::optional<ProductMatch> found = Product_Find(k.key);
         if (!found || found->recNo == 0) {
             ProgramLog().Write(1, "Delete_This: product " + k.key + " is not in the product file, not kept");
             continue;
         }
-        if (!sale.AddReceived(*found, k.quantity).Added())
+        LineRequest request = Line_PendingRequest(sale.State(), gData, LineKind::Product);
+        request.quantity = k.quantity;  // the line is made with the quantity received
+        if (!Line_LeavingPaymentPage([&] { return sale.AddReceived(*found, request); }).Added())
             ProgramLog().Write(1, "Delete_This: product " + k.key + " could not be added");
     }
     sale.ShowLines();

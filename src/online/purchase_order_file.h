@@ -27,7 +27,6 @@ void PurchaseOrderFile_Sent(Sale& sale, const std::string& number);
 
 // After a received purchase order (Receive PO): a new sale holding again the
 // lines received (quantity above 0), each with its quantity.
-void Delete_This();
 void Delete_This(Sale& sale);
 
 // Each routine above without a sale works on CurrentSale().

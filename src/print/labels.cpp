@@ -448,7 +448,9 @@ PurchaseLoad Purchase_LoadForLabels(Sale& sale, const std::string& number) {
             continue;
         }
         const double quantity = Num_Val(Mid(line, 39, 9));
-        const LineOutcome added = sale.AddPurchased(*product, quantity);
+        LineRequest request = Line_PendingRequest(sale.State(), gData, LineKind::Product);
+        request.quantity = quantity;
+        const LineOutcome added = Line_LeavingPaymentPage([&] { return sale.AddPurchased(*product, request); });
         if (!added.Added()) {
             LogLine(where + ", product " + key + " could not be added");
             continue;

@@ -9,6 +9,7 @@
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
 #include "sale/modes.h"
+#include "sale/product_entry.h"
 #include "sale/sale.h"
 #include "screen/controls.h"
 #include "screen/messages.h"
@@ -33,10 +34,14 @@ LineOutcome Line_Add(const ProductMatch& product, const LineRequest& request) {
 }
 
 LineOutcome Line_Add(Sale& sale, const ProductMatch& product, const LineRequest& request) {
-    return Followed(sale.Add(product, request));
+    return Followed(Line_LeavingPaymentPage([&] { return sale.Add(product, request); }));
 }
 
-bool Line_Weighed(double weight) { return Followed(CurrentSale().AddWeighed(weight)).Added(); }
+bool Line_Weighed(double weight) {
+    Sale& sale = CurrentSale();
+    const std::optional<Money> manualPrice = Line_PendingRequest(sale.State(), gData, LineKind::Product).manualPrice;
+    return Followed(Line_LeavingPaymentPage([&] { return sale.AddWeighed(weight, manualPrice); })).Added();
+}
 
 void Product_EnterCode(Sale& sale, const std::string& code) {
     // A bar code may carry its price.

@@ -301,7 +301,7 @@ void Product_Sheet() {
 void Subtotal_Note(Sale& sale) {
     sale.SetLineNote(sale.LineCount(), Msg(Message::SubTotal) + sale.State().gTotal.Format("$####,##0.00"));
     sale.ShowLines();
-    Totals_Update();
+    Totals_Update(sale);
     Show(Msg(Message::PrintingCompleted));
 }
 

@@ -347,14 +347,14 @@ void ClientNumber(Sale& sale, const std::string& entry) {
         } else {
             // As the Client key attaches a typed client.
             Client_Process(sale);
-            Totals_Update();
+            Totals_Update(sale);
         }
     } else {
         ClearEntry();
         ClearMessageLine();
     }
     gReg.gPromptState = PromptState::None;
-    Mode_Display();
+    Mode_Display(sale);
 }
 
 bool PaymentReference(Sale& sale, const std::string& entry) {

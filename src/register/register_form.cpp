@@ -48,7 +48,7 @@ bool Form_Load(const std::function<bool(std::string&)>& loadDataAndSettings, std
     Payment_Setup();
     EndSaleTimer_Connect();
     Cards().Card_Load();
-    Suspend_CheckAtLoad();
+    Suspend_CheckAtLoad(sale);
     Variables_Set();
     Receipt_Show(sale.State());
     Communication_Configure();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "card/card_data.h"
 #include "common/fields.h"
@@ -73,10 +74,10 @@ int DepartmentKeyFontSize(std::size_t longest) {
 void AfterLineRemoved(Sale& sale) {
     if (sale.LineCount() == 0) {
         Screen().SetEnabled(kPaymentKey, false);
-        Variable_StartSale();
+        Variable_StartSale(sale);
     }
     sale.ShowLines();
-    Totals_Update();
+    Totals_Update(sale);
 }
 
 // An approved card tender must never be taken out of the sale by removing
@@ -119,8 +120,8 @@ void VoidLast(Sale& sale) {
         Mode_Display(sale);
     }
     sale.ForgetTenders();
-    Change_Display();
-    Total_Activate();
+    Change_Display(sale);
+    Total_Activate(sale);
 }
 
 void Void(Sale& sale) {
@@ -188,18 +189,18 @@ void ClockInOut(Sale& sale) {
     const CashierRow& cashier = gData.CashierTable[static_cast<std::size_t>(*found)];
     if (gReg.gBusinessDate.empty()) gReg.gBusinessDate = DateText(Reg().clock->Now());
     gReg.gEmployeeNumber = cashier.CashierNumber;
-    Clock_CheckLogin(sale);
-    if (sale.State().gCheckResult == kClockNumberRefused) {
+    const ClockCheck check = Clock_LoginCheck();
+    if (check.result == kClockNumberRefused) {
         CIATime(ClockRefusal(true), 5);
         return;
     }
-    const bool clockIn = sale.State().gCheckResult != 1;
-    if (!(clockIn ? Clock_Login(sale) : Clock_Logout(sale))) {
+    const bool clockIn = check.result != 1;
+    const std::optional<std::string> time = clockIn ? Clock_In() : Clock_Out();
+    if (!time) {
         CIATime(ClockRefusal(false), 5);
         return;
     }
-    CIATime(Msg(clockIn ? Message::ClockinSuccessful : Message::ClockoutSuccessful) + cashier.CashierName + " " +
-                sale.State().gPriceCheckText,
+    CIATime(Msg(clockIn ? Message::ClockinSuccessful : Message::ClockoutSuccessful) + cashier.CashierName + " " + *time,
             5);
 }
 
@@ -231,7 +232,7 @@ void Client(Sale& sale) {
         return;
     }
     Client_Process(sale);
-    Totals_Update();
+    Totals_Update(sale);
 }
 
 // ---- entry-box keys ----------------------------------------------------------------
@@ -263,9 +264,18 @@ void Quantity(Sale& sale) {
         if (!(lower < q && q < 99999)) {
             Say(Message::InvalidEntry);
         } else if (line >= 1 && line <= s.gItemCount) {
+            // The new quantity is made only when the totals take it.
+            SaleChange change = sale.Plan();
+            SaleLine changed = sale.Line(line);
             // In the fetched-order modes the quantity counts what was scanned so far.
-            sale.SetLineQuantity(line, IsFetchedOrderMode(s.gMode) ? sale.Line(line).quantity + q : q);
-            Totals_Update();
+            changed.quantity = IsFetchedOrderMode(s.gMode) ? changed.quantity + q : q;
+            change.lines.emplace_back(line, std::move(changed));
+            if (const std::optional<SaleTotalsResult> totals = sale.TotalsWith(change)) {
+                sale.Apply(std::move(change));
+                sale.TakeTotals(*totals);
+            } else {
+                Say(Message::InvalidEntry);
+            }
             sale.ShowLines();
         } else {
             sale.TakeQuantity(q);
@@ -314,8 +324,7 @@ void Login_Check(Sale& sale, const std::string& entry, bool check) {
                 Date_Set(sale);
                 if (gSettings.gAutoClockOut) {
                     gReg.gEmployeeNumber = cashier.CashierNumber;
-                    Clock_CheckLogin(sale);
-                    if (sale.State().gCheckResult == 0) Clock_Login(sale);
+                    if (Clock_LoginCheck().result == 0) Clock_In();
                 }
                 MessageLine_Clear();
                 Login_OpeningBalance();
@@ -545,7 +554,7 @@ bool PaymentPage_Open(Sale& current) {
     if (sale.gStockCount) return false;
     current.Unselect();
     MessageLine_Clear();
-    Totals_Update();
+    Totals_Update(current);
     if (sale.gTotal < Money() && !sale.gReturnMode && !sale.gExchangeStarted) {
         // A refund outside return and exchange: the page stays as it was.
         Say(Message::ReturnExchangeIsNotAuthorized);
@@ -555,8 +564,8 @@ bool PaymentPage_Open(Sale& current) {
     Summary_Show(sale);
     PaymentButtons_Show();
     // The tender rows show the balance due worked out from the total.
-    Payment_Display();
-    Change_Display();
+    Payment_Display(current);
+    Change_Display(current);
     ScreenModel& s = Screen();
     if (gSettings.gCardBackend != CardBackend::Terminal && gSettings.gCardEnabled) {
         s.SetCaption(SoftKey(23), Msg(Message::ManualCreditCard));

@@ -12,8 +12,6 @@ namespace tarvo {
 
 void RegisterSaleObserver::Sale_LineAdded(const SaleLine& line) {
     if (!gSettings.gOnlineStockCheck) return;
-    // The price change of the prompt line works on the product checked last.
-    CurrentSale().TakeOnlineProduct(line.product);
     Online().Online_Product_CheckStock(line.product);
 }
 

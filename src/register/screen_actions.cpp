@@ -93,7 +93,9 @@ void File_Read(Sale& sale) {
         if (*q < 1) continue;
         const std::optional<ProductMatch> found = Product_Find(fields.key);
         if (!found || found->recNo <= 0) continue;
-        const LineOutcome added = sale.Add(*found, Line_PendingRequest(sale.State(), gData, LineKind::Product));
+        const LineOutcome added = Line_LeavingPaymentPage([&] {
+            return sale.Add(*found, Line_PendingRequest(sale.State(), gData, LineKind::Product));
+        });
         // Only a line that was really added takes the file's quantity.
         if (added.Added()) sale.SetLineQuantity(added.line, static_cast<double>(*q));
     }
@@ -104,7 +106,7 @@ void File_Read(Sale& sale) {
         return;
     }
     // Lines added before a read error stay in the sale and count.
-    Totals_Update();
+    Totals_Update(sale);
     sale.ShowLines();
     if (readable)
         Screen().SetText(kMessageLine, "");

@@ -181,7 +181,7 @@ void ExchangeMode(Sale& sale) {
         Department_SetDefaultKey();
         Say(on ? Message::ExchangeMode : Message::ExchangeModeDisabled);
     }
-    Mode_Display();
+    Mode_Display(sale);
 }
 
 // Key 16: return mode on or off, always on a fresh sale.
@@ -189,12 +189,12 @@ void ReturnMode(Sale& sale) {
     if (RefusedMidSale(sale)) return;
     if (ManagerAllows(gSettings.gSystemOption510, 3)) {
         const bool wasReturn = sale.State().gReturnMode;
-        Sale_Start();
+        Sale_Start(sale);
         sale.SetReturnMode(!wasReturn);
         Department_SetDefaultKey();
         Say(wasReturn ? Message::ReturnModeDisabled : Message::ReturnMode);
     }
-    Mode_Display();
+    Mode_Display(sale);
 }
 
 // Keys 18 and 20: the store's web page in the desktop's browser, once the

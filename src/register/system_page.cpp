@@ -77,7 +77,7 @@ void BusinessDate_Change(Sale& sale) {
     gReg.gBusinessDate = typed.date;
     Date_Set(sale);
     Show(Msg(Message::DateChangeSuccessful));
-    Sale_Start();
+    Sale_Start(sale);
 }
 
 // Keys 23 and 24: the daily or every transaction file emptied once the

@@ -53,10 +53,10 @@ bool SentDocument(RegisterMode mode) {
 // Purchase Order and Purchase a purchase, Adjustment an adjustment. The save
 // shows its own message when it refuses; the printout prints the record the
 // save left.
-bool InventoryDocument_Save(RegisterMode mode) {
-    if (mode == RegisterMode::OrderEntry) return Order_Save();
-    if (mode == RegisterMode::PurchaseOrder || mode == RegisterMode::Purchase) return Purchase_Save();
-    return Adjustment_Save();
+bool InventoryDocument_Save(Sale& sale, RegisterMode mode) {
+    if (mode == RegisterMode::OrderEntry) return Order_Save(sale);
+    if (mode == RegisterMode::PurchaseOrder || mode == RegisterMode::Purchase) return Purchase_Save(sale);
+    return Adjustment_Save(sale);
 }
 PrintStatus InventoryDocument_Print(RegisterMode mode, std::int32_t recNo) {
     if (mode == RegisterMode::OrderEntry) return Order_Print(recNo, PrintoutOptions{}).status;
@@ -140,16 +140,14 @@ void Total_Finish(Sale& sale, RegisterMode mode, const SaleSaveResult& r) {
 // The sale itself (not a document): the balance paid when the store asks
 // for it, the records written, a training sale's counts put back.
 void Total_SaveSale(Sale& sale, RegisterMode mode, const std::string& messageBefore) {
-    const SaleState& s = sale.State();
-    Invoice_Status();
-    if (s.gInvoiceStatus != "4" && gSettings.gPayBalanceOnTotal) {
-        BPayment_Click();
-        Payment_Process(1);
+    if (sale.UpdateInvoiceStatus() != "4" && gSettings.gPayBalanceOnTotal) {
+        PaymentPage_Open(sale);
+        Payment_Process(sale, 1);
         Buttons_Lock();
     }
     const bool training = mode == RegisterMode::Training;
     if (training) Headers_Save();
-    SaleSaveResult r = Sale_Save();
+    SaleSaveResult r = Sale_Save(sale);
     if (!r) {
         Total_Refused(messageBefore);
         return;
@@ -168,7 +166,7 @@ void mTotalRegister_Click(Sale& sale) {
     if (gSaleSave.gTotalWaiting) return;  // the document is on its way
 
     // A refund paid back in cash, in any of its tenders, needs a manager.
-    if (gSettings.gCashRefundNeedsManager && Sale_RefundsCash()) {
+    if (gSettings.gCashRefundNeedsManager && Sale_RefundsCash(s)) {
         Authorization_Verify();
         if (!gReg.gAuthorized) return;
         const std::string rights = ManagerRightsAt(gReg.gManagerIndex);
@@ -202,16 +200,16 @@ void mTotalRegister_Click(Sale& sale) {
                 Total_Refused(messageBefore);
                 return;
             }
-            Total_Finish(sale, mode, Sale_Outcome(true));
+            Total_Finish(sale, mode, Sale_Outcome(sale.State(), true));
         });
         return;
     }
     if (SavedDocument(mode)) {
-        if (!InventoryDocument_Save(mode)) {
+        if (!InventoryDocument_Save(sale, mode)) {
             Total_Refused(messageBefore);
             return;
         }
-        Total_Finish(sale, mode, Sale_Outcome(true));
+        Total_Finish(sale, mode, Sale_Outcome(s, true));
         return;
     }
     Total_SaveSale(sale, mode, messageBefore);

@@ -244,8 +244,6 @@ void Manager_Required() {
 
 void Order_PageClosed(Sale& sale, bool saved) { sale.CloseOrderPage(saved); }
 
-void Order_PageClosed(bool saved) { Order_PageClosed(CurrentSale(), saved); }
-
 void Mode_Display(SaleState& s) {
     bool named = false;
     const int name = ModeNameRow(s, named);

@@ -38,7 +38,6 @@ void Mode_Display();  // the register's sale (CurrentSale())
 // exemptions must not carry over to the next sale). Either way the entry
 // form's page is forgotten.
 void Order_PageClosed(Sale& sale, bool saved);
-void Order_PageClosed(bool saved);  // the register's sale
 
 // Key 1-24 of the Mode page. With lines on the receipt the mode keys answer
 // "Operation Not Allowed in Mid Sale" and change nothing. The keys work on

@@ -1,6 +1,7 @@
 #include "sale/product_entry.h"
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -129,7 +130,7 @@ LineOutcome NotOnTheOrder(SaleState& s) {
     return LineOutcome::RefusedWith(Message::NotFound);
 }
 
-LineOutcome CountIntoFetchedOrder(SaleState& s, const ProductMatch& product, const LineRequest& request) {
+LineOutcome CountIntoFetchedOrder(Sale& sale, SaleState& s, const ProductMatch& product, const LineRequest& request) {
     double number = 0;
     if (const auto record = ProductRecord(product)) number = Num_Val(Mid(*record, 1, 8));
     const auto whole = Num_ToInteger(number, -99999999, 999999999);
@@ -162,7 +163,7 @@ LineOutcome CountIntoFetchedOrder(SaleState& s, const ProductMatch& product, con
     if (target != line) SwapLines(s, line, target);
     s.gTopLine = static_cast<std::int16_t>(target);
 
-    Totals_Update();
+    Totals_Update(sale);
     Receipt_Display(s);
     s.gQuantity = 1;
     return {LineResult::Shown, 0, std::nullopt};
@@ -414,7 +415,7 @@ void AskPurchaseQuestions(std::string_view record) {
 // A sale's line: appended only when the totals take it, then shown in sight
 // on the receipt. Refused with "Invalid Entry" when an amount of the totals
 // would leave the currency range: the sale stays as it was.
-LineOutcome AppendSaleLine(SaleState& s, const PlannedLine& l, const LineRequest& request, int voidCheck,
+LineOutcome AppendSaleLine(Sale& sale, SaleState& s, const PlannedLine& l, const LineRequest& request, int voidCheck,
                            bool kitPart) {
     SaleLine next;
     next.quantity = l.quantity;
@@ -434,13 +435,13 @@ LineOutcome AppendSaleLine(SaleState& s, const PlannedLine& l, const LineRequest
     PriceLine(s, s.gLines[static_cast<std::size_t>(n)], l, kitPart);
     if (n > s.gTopLine + 6) s.gTopLine = static_cast<std::int16_t>(n - 6);
     // The totals first, so that the grid shows the extension they settle on.
-    Totals_Take(totals);
+    sale.TakeTotals(totals);
     Receipt_Display(s);
     return LineOutcome::AddedAt(n);
 }
 
-LineOutcome AddLine(SaleState& s, std::string_view record, const ProductMatch& product, const LineRequest& request,
-                    bool kitPart) {
+LineOutcome AddLine(Sale& sale, SaleState& s, std::string_view record, const ProductMatch& product,
+                    const LineRequest& request, bool kitPart) {
     if (s.gItemCount >= kMaxSaleLines) {
         Say(Message::InvalidEntry);
         return LineOutcome::RefusedWith(Message::InvalidEntry);
@@ -456,7 +457,7 @@ LineOutcome AddLine(SaleState& s, std::string_view record, const ProductMatch& p
     if (request.voided && voidCheck == 0) return VoidCancelled(s, kitPart);
     LineOutcome outcome;
     if (!s.gStockCount && !IsPurchaseMode(s.gMode)) {
-        outcome = AppendSaleLine(s, *planned, request, voidCheck, kitPart);
+        outcome = AppendSaleLine(sale, s, *planned, request, voidCheck, kitPart);
         if (!outcome.Added()) return outcome;
     } else {
         const int line = StartLine(s, *planned, request, kitPart);
@@ -467,7 +468,10 @@ LineOutcome AddLine(SaleState& s, std::string_view record, const ProductMatch& p
         AskPurchaseQuestions(record);
         outcome = {LineResult::PurchaseLine, line, std::nullopt};
     }
-    SaleEvents().Sale_LineAdded(s.gLines[static_cast<std::size_t>(outcome.line)]);
+    const SaleLine& added = s.gLines[static_cast<std::size_t>(outcome.line)];
+    // The price change of the prompt line works on the product checked last.
+    if (gSettings.gOnlineStockCheck) s.gOnlineProduct = added.product;
+    SaleEvents().Sale_LineAdded(added);
     return outcome;
 }
 
@@ -488,10 +492,9 @@ std::optional<LineOutcome> LookupOnly(SaleState& s, std::string_view record) {
 // What refuses any product before its record is looked at: the payment page,
 // the first line of a sale with no client or a purchase with no vendor.
 std::optional<LineOutcome> EntryRefused(SaleState& s) {
-    if (gReg.gKeyPage == KeyPage::Payment) {
-        if (gSettings.gNoItemsOnPaymentPage) return LineOutcome{};
-        Department_SetDefaultKey();
-    }
+    if (gReg.gKeyPage == KeyPage::Payment)
+        return LineOutcome{gSettings.gNoItemsOnPaymentPage ? LineResult::Refused : LineResult::PaymentPageOpen, 0,
+                           std::nullopt};
     if (s.gItemCount != 0 || IsFetchedOrderMode(s.gMode)) return std::nullopt;
     const RegisterMode mode = s.gMode;
     if (mode == RegisterMode::Sales && DefaultKeyPage() == KeyPage::Extras) return LineOutcome{};
@@ -508,10 +511,11 @@ std::optional<LineOutcome> EntryRefused(SaleState& s) {
     return std::nullopt;
 }
 
-LineOutcome AddProduct(SaleState& s, const ProductMatch& product, const LineRequest& request, bool kitPart) {
+LineOutcome AddProduct(Sale& sale, SaleState& s, const ProductMatch& product, const LineRequest& request,
+                       bool kitPart) {
     if (!kitPart) s.gLineKind = KindText(request.kind);
     if (auto refused = EntryRefused(s)) return *refused;
-    if (IsFetchedOrderMode(s.gMode)) return CountIntoFetchedOrder(s, product, request);
+    if (IsFetchedOrderMode(s.gMode)) return CountIntoFetchedOrder(sale, s, product, request);
     if (gReg.gReceiptAreaContent != ReceiptAreaContent::Grid) Receipt_Show(s);
     if (s.gItemCount == 0 && request.voided) return LineOutcome{};
     // A product entered at this register alone has no product record to sell from.
@@ -521,20 +525,20 @@ LineOutcome AddProduct(SaleState& s, const ProductMatch& product, const LineRequ
         return LineOutcome::RefusedWith(Message::NotFound);
     }
     if (auto shown = LookupOnly(s, *record)) return *shown;
-    return AddLine(s, *record, product, request, kitPart);
+    return AddLine(sale, s, *record, product, request, kitPart);
 }
 
 }  // namespace
 
 LineOutcome Sale::Add(const ProductMatch& product, const LineRequest& request) {
-    return AddProduct(state_, product, request, false);
+    return AddProduct(*this, state_, product, request, false);
 }
 
 LineOutcome Sale::AddKitComponent(const ProductMatch& product, const LineRequest& request) {
-    return AddProduct(state_, product, request, true);
+    return AddProduct(*this, state_, product, request, true);
 }
 
-LineOutcome Sale::AddWeighed(double weight) {
+LineOutcome Sale::AddWeighed(double weight, std::optional<Money> manualPrice) {
     SaleState& s = state_;
     const bool pending = s.gScaleProductRecNo != 0 && s.gScaleRequestCount != -1 &&
                          s.gScaleRequestCount >= s.gItemCount;
@@ -549,16 +553,27 @@ LineOutcome Sale::AddWeighed(double weight) {
     product.recNo = s.gScaleProductRecNo;
     if (product.recNo >= 1 && product.recNo <= gData.products.RecordCount())
         product.record = gData.products.View(product.recNo);
-    LineRequest request =
-        Line_PendingRequest(s, gData, s.gScaleLineKind == "P" ? LineKind::Product : LineKind::Department);
+    LineRequest request;
+    request.kind = s.gScaleLineKind == "P" ? LineKind::Product : LineKind::Department;
     request.quantity = weight;
+    request.voided = s.gVoidMode;
+    request.manualPrice = manualPrice;
     request.weighed = true;
     const LineOutcome outcome = Add(product, request);
+    // The weight waits for the payment page to close.
+    if (outcome.result == LineResult::PaymentPageOpen) return outcome;
     if (!outcome.Added()) s.gQuantity = quantityBefore;
     s.gScaleProductRecNo = 0;
     s.gScaleRequestCount = -1;
     s.gScaleLineKind.clear();
     return outcome;
+}
+
+LineOutcome Line_LeavingPaymentPage(const std::function<LineOutcome()>& add) {
+    const LineOutcome outcome = add();
+    if (outcome.result != LineResult::PaymentPageOpen) return outcome;
+    Department_SetDefaultKey();
+    return add();
 }
 
 void Department_SetDefaultKey() {

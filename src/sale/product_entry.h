@@ -10,6 +10,9 @@
 // when the quantity, list price or unit price does not fit the 9-character
 // field of the saved sale line.
 #pragma once
+#include <functional>
+
+#include "kernel/line_request.h"
 
 namespace tarvo {
 
@@ -23,6 +26,11 @@ namespace tarvo {
 
 // Shows the soft-key page of setting 480 by clicking its page key.
 void Department_SetDefaultKey();
+
+// What `add` (a line asked of a sale) gives; when the payment page had to
+// close first (LineResult::PaymentPageOpen), the default page is shown and
+// `add` asked again.
+LineOutcome Line_LeavingPaymentPage(const std::function<LineOutcome()>& add);
 
 // Blanks the captions of the 24 soft keys.
 void Department_ClearButtons();

@@ -64,6 +64,11 @@ public:
     // department price, case letter, a pending weight) is used up by a line.
     // A sale line is appended only when the totals take it; refused, the
     // sale is as it was. No kit is expanded here (the register does it).
+    // With the store checking stock online, the product of the line added
+    // is the one the prompt line's price change works on.
+    // While the payment page is open the answer is PaymentPageOpen and
+    // nothing changes: the caller closes the page and asks again
+    // (Line_LeavingPaymentPage).
     LineOutcome Add(const ProductMatch& product, const LineRequest& request);
     // The same for a component of the kit just added: the cashier's pending
     // entry stays as it is for the next product.
@@ -73,7 +78,8 @@ public:
     // weight as its quantity, and the request ends. A weight of 0 or less
     // ends the request with "Scale Is at Zero, Try Again". Refused with no
     // message when no request is pending.
-    LineOutcome AddWeighed(double weight);
+    // `manualPrice`: the manual price of the cashier's pending entry.
+    LineOutcome AddWeighed(double weight, std::optional<Money> manualPrice = std::nullopt);
 
     // ---- lines changed after they were added (sale/sale_lines.cpp) ----
     // Line n (1..LineCount()) taken out: the lines after it move up one, each
@@ -125,9 +131,6 @@ public:
     void SetReturnMode(bool on);
     // The salesperson (row of the salesperson table) the sale is credited to.
     void TakeSalesperson(std::int32_t index);
-    // The product the online stock check looked at last: the prompt line's
-    // price change works on it.
-    void TakeOnlineProduct(std::string product);
     // The tenders entered so far count no more: the lines under them changed.
     void ForgetTenders();
     // The scheduled send that fell due during the sale is under way.
@@ -194,8 +197,10 @@ public:
     std::optional<std::size_t> NextCaseLetter(const std::array<std::string, 4>& labels);
     // `reference` becomes the sale's reference.
     void TakeReference(const std::string& reference);
-    // Totals `r` become the sale's: the lines' extensions, the subtotal,
-    // taxes and total, nothing due yet.
+    // Totals `r` (computed from the sale as it is now) become the sale's:
+    // the lines' extensions, the subtotal, taxes and total, nothing due yet.
+    // The total is shown, the Payment key enabled when there are lines, the
+    // Total key refreshed, and the observer told (Sale_TotalsChanged).
     void TakeTotals(const SaleTotalsResult& r);
     // Every line discounted by `discount` percent, its old price in its note;
     // false, with "Invalid Entry", when an amount leaves the currency range
@@ -356,9 +361,10 @@ public:
     // The file the sale's document was read from, given up by the sale once
     // the document is on the server; none when it was not read from one.
     std::optional<ImportedFile> ReleaseImportedFile();
-    // `product` added again, at `quantity`, to the sale after a receipt; a
-    // refused line leaves the pending quantity at 1.
-    LineOutcome AddReceived(const ProductMatch& product, double quantity);
+    // `product` added again to the sale after a receipt, as `request` (the
+    // cashier's pending entry at the quantity received) asks; a refused line
+    // leaves the pending quantity at 1.
+    LineOutcome AddReceived(const ProductMatch& product, const LineRequest& request);
     // The last line taken back, as if never added (a kit that does not fit
     // whole); false when the sale has none.
     bool TakeBackLastLine();
@@ -382,20 +388,14 @@ public:
     // "/" year, the month named in the text language (a month outside 1-12
     // shows the first month's name). Gives the printed text.
     const std::string& DateFromBusinessDate(std::string_view businessDate);
-    // A time clock check's answer where the Clock key reads it: its verdict
-    // and the time "HH:MM" of the record found (empty for none).
-    void ShowClockCheck(std::int16_t verdict, std::string time);
-    // A clock-in or clock-out written at `time` "HH:MM" (none: nothing was
-    // written), where the Clock key reads it; true when it was written.
-    bool ShowClockWrite(const std::optional<std::string>& time);
     // The scale's pending request ends (answered, refused or dropped): no
     // product waits for a weight, and the quantity set aside for the weight
     // goes back to 1.
     void EndScaleRequest();
-    // A line of a stored purchase: `product` with `quantity`, made from the
-    // cashier's pending entry as a product line. Refused, the cashier's
-    // pending quantity is kept for the next entry.
-    LineOutcome AddPurchased(const ProductMatch& product, double quantity);
+    // A line of a stored purchase: `product` as `request` (the cashier's
+    // pending entry as a product line, at the purchase's quantity) asks.
+    // Refused, the cashier's pending quantity is kept for the next entry.
+    LineOutcome AddPurchased(const ProductMatch& product, const LineRequest& request);
     // The sale's salesperson after a new salesperson file was loaded: at
     // `index` of the new table, 0 when no longer on file (logged out).
     void SalespersonReloaded(std::int32_t index);

@@ -140,9 +140,7 @@ std::optional<Sale::ImportedFile> Sale::ReleaseImportedFile() {
     return file;
 }
 
-LineOutcome Sale::AddReceived(const ProductMatch& product, double quantity) {
-    LineRequest request = Line_PendingRequest(state_, gData, LineKind::Product);
-    request.quantity = quantity;  // the line is made with the quantity received
+LineOutcome Sale::AddReceived(const ProductMatch& product, const LineRequest& request) {
     const LineOutcome outcome = Add(product, request);
     if (!outcome.Added()) state_.gQuantity = 1;
     return outcome;

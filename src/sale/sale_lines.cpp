@@ -124,8 +124,6 @@ void Sale::SetReturnMode(bool on) {
 
 void Sale::TakeSalesperson(std::int32_t index) { state_.gSalesmanIndex = index; }
 
-void Sale::TakeOnlineProduct(std::string product) { state_.gOnlineProduct = std::move(product); }
-
 void Sale::ForgetTenders() { state_.gPaymentCount = 0; }
 
 void Sale::SendStarted() { state_.gSendPending = false; }

@@ -26,16 +26,6 @@ const std::string& Sale::DateFromBusinessDate(std::string_view businessDate) {
     return state_.gDateText;
 }
 
-void Sale::ShowClockCheck(std::int16_t verdict, std::string time) {
-    state_.gCheckResult = verdict;
-    state_.gPriceCheckText = std::move(time);
-}
-
-bool Sale::ShowClockWrite(const std::optional<std::string>& time) {
-    state_.gPriceCheckText = time.value_or(std::string());
-    return time.has_value();
-}
-
 void Sale::EndScaleRequest() {
     state_.gScaleProductRecNo = 0;
     state_.gScaleRequestCount = -1;
@@ -43,10 +33,8 @@ void Sale::EndScaleRequest() {
     if (state_.gQuantity == 0) state_.gQuantity = 1;
 }
 
-LineOutcome Sale::AddPurchased(const ProductMatch& product, double quantity) {
+LineOutcome Sale::AddPurchased(const ProductMatch& product, const LineRequest& request) {
     const double pending = state_.gQuantity;
-    LineRequest request = Line_PendingRequest(state_, gData, LineKind::Product);
-    request.quantity = quantity;
     const LineOutcome added = Add(product, request);
     if (!added.Added()) state_.gQuantity = pending;
     return added;

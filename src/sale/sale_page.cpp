@@ -12,9 +12,13 @@
 #include "common/numbers.h"
 #include "config/settings.h"
 #include "data/sale_state.h"
+#include "kernel/register_context.h"
+#include "kernel/sale_observer.h"
 #include "sale/sale.h"
+#include "sale/sale_save.h"
 #include "sale/sale_start.h"
 #include "sale/totals.h"
+#include "screen/controls.h"
 #include "screen/messages.h"
 #include "screen/panels.h"
 #include "screen/receipt_grid.h"
@@ -198,16 +202,32 @@ void Sale::TakeTotals(const SaleTotalsResult& r) {
     s.gTax2 = r.tax2;
     s.gTax3 = r.tax3;
     s.gTotal = r.total;
+
+    SaleTotals totals;
+    totals.subtotal = s.gSubtotal;
+    totals.saleDiscount = s.gSaleDiscount;
+    totals.tax1 = s.gTax1;
+    totals.tax2 = s.gTax2;
+    totals.tax3 = s.gTax3;
+    totals.total = s.gTotal;
+    totals.balanceDue = s.gBalanceDue;
+    totals.lineCount = s.gItemCount;
+    if (s.gItemCount >= 1 && s.gItemCount <= kMaxSaleLines) {
+        const SaleLine& newest = s.gLines[static_cast<std::size_t>(s.gItemCount)];
+        totals.newest = {newest.description, newest.quantity, newest.extension};
+    }
+
+    if (s.gItemCount > 0) Screen().SetEnabled(kPaymentKey, true);
+    Total_Display(totals.total);
+    Total_Activate(*this);
+    SaleEvents().Sale_TotalsChanged(totals);
 }
 
 bool Sale::DiscountEveryLine(double discount) {
     const int count = std::clamp(LineCount(), 0, kMaxSaleLines);
-    // What the lines were, to take the change back when the totals refuse it.
-    SaleChange before = Plan();
     SaleChange change = Plan();
     for (int k = 1; k <= count; ++k) {
         SaleLine line = Line(k);
-        before.lines.emplace_back(k, line);
         const std::string oldPrice = "$" + line.unitPrice.TextDisplay();
         const std::optional<Money> price = Money::FromDouble(line.unitPrice.ToDouble() * (100 - discount) / 100);
         if (!price) {
@@ -226,15 +246,16 @@ bool Sale::DiscountEveryLine(double discount) {
         line.hasNote = true;
         change.lines.emplace_back(k, std::move(line));
     }
-    Apply(std::move(change));
-    ShowLines();
-    if (!Totals_Update()) {
-        // The totals are left as they were; the lines go back too.
+    const std::optional<SaleTotalsResult> totals = TotalsWith(change);
+    if (!totals) {
+        // The lines and the totals stay as they were.
         CIATime(Msg(Message::InvalidEntry), 5);
-        Apply(std::move(before));
         ShowLines();
         return false;
     }
+    Apply(std::move(change));
+    ShowLines();
+    TakeTotals(*totals);
     return true;
 }
 

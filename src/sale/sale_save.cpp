@@ -257,8 +257,6 @@ SaleSaveResult Sale_Save(Sale& sale) {
     return result;
 }
 
-SaleSaveResult Sale_Outcome(bool document) { return Sale_Outcome(CurrentSale().State(), document); }
-
 SaleSaveResult Sale_Outcome(const SaleState& s, bool document) {
     SaleSaveResult r;
     for (int t = 1; t <= s.gPaymentCount && !r.openDrawer; ++t)
@@ -278,8 +276,6 @@ SaleSaveResult Sale_Outcome(const SaleState& s, bool document) {
     }
     return r;
 }
-
-bool Sale_RefundsCash() { return Sale_RefundsCash(CurrentSale().State()); }
 
 bool Sale_RefundsCash(const SaleState& s) {
     if (!(s.gTotal < Money())) return false;

@@ -73,11 +73,9 @@ SaleSaveResult Sale_Save();
 // `document`, the document of its mode) is saved: the drawer opened, the
 // receipt and gift receipt (never for a document), a second copy for a card.
 SaleSaveResult Sale_Outcome(const SaleState& sale, bool document);
-SaleSaveResult Sale_Outcome(bool document);  // of the register's sale
 
 // A refund paid back in cash, in any of its tenders.
 bool Sale_RefundsCash(const SaleState& sale);
-bool Sale_RefundsCash();  // the register's sale
 
 // A training sale lies past the invoice files' counts; a reader of the sale
 // just saved (its receipt) calls this after opening the files to reach it

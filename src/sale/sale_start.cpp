@@ -121,8 +121,6 @@ void Login_Automatic(Sale& sale) {
     Sale_Start(sale);
 }
 
-void Login_Automatic() { Login_Automatic(CurrentSale()); }
-
 void Sale_Start(Sale& sale) {
     // The sale that was open has ended: a restart that waited for it comes now.
     if (gComm.gRestartPending && !gComm.gSessionRunning) {
@@ -166,11 +164,11 @@ void Sale_Start(Sale& sale) {
     s.SetPasswordChar(kEntryBox, 0);
     gReg.gEntryMasked = false;
     s.SetFocus(kEntryBox);
-    Total_Activate();
+    Total_Activate(sale);
 
     sale.ClearLinesAndTenders();
     TenderRows_Clear();
-    Totals_Update();
+    Totals_Update(sale);
     Receipt_Show(sale.State());
     sale.ShowLines();
     Receipt_ClearColumns();

@@ -41,7 +41,6 @@ void Tax_SetDefaults(SaleState& sale);
 // started in the home mode. With an empty cashier table the register stays
 // at the login prompt with "No Cashier Information Available for This Terminal".
 void Login_Automatic(Sale& sale);
-void Login_Automatic();  // the register's sale
 
 // Disables the keys. The level is gReg.gEnteredAmount: exactly 1 also locks
 // the register keys (Block, Erase, Quantity, Enter) and the keypad; 0 leaves

@@ -90,9 +90,9 @@ std::optional<Money> Minus(Money a, Money b) {
 
 // The totals refused a planned change, which was not made: "Invalid Entry",
 // and the receipt redrawn as the sale is.
-void Refused() {
+void Refused(Sale& sale) {
     Say(Message::InvalidEntry);
-    Receipt_Display();
+    sale.ShowLines();
 }
 
 // The sale's planned line `n`, taken into `change` as the sale holds it.
@@ -121,7 +121,7 @@ std::string LettersOf(const std::array<bool, 4>& taxExempt) {
 std::optional<SaleTotalsResult> Make(Sale& sale, SaleChange change) {
     std::optional<SaleTotalsResult> totals = sale.TotalsWith(change);
     if (!totals) {
-        Refused();
+        Refused(sale);
         return std::nullopt;
     }
     sale.Apply(std::move(change));
@@ -191,10 +191,10 @@ void TaxRate(Sale& sale) {
     }
     if (statusGiven) ShowTaxStatus(taxExempt);
     if (!totals) {
-        Refused();
+        Refused(sale);
         return;
     }
-    Totals_Take(*totals);
+    sale.TakeTotals(*totals);
 }
 
 void TaxExempt(Sale& sale) {
@@ -227,7 +227,7 @@ void ItemNote(Sale& sale) {
     const std::optional<SaleTotalsResult> totals = Make(sale, std::move(change));
     if (!totals) return;
     sale.ShowLines();
-    Totals_Take(*totals);
+    sale.TakeTotals(*totals);
 }
 
 void SaleReference(Sale& sale) {
@@ -269,7 +269,7 @@ void MerchandiseDiscount(Sale& sale) {
     if (!totals) return;
     sale.FollowLastLine();
     sale.ShowLines();
-    Totals_Take(*totals);
+    sale.TakeTotals(*totals);
     SayWith(Message::DiscountPercent, "20", 0);
 }
 
@@ -320,13 +320,13 @@ void LineDiscount(Sale& sale, bool percent) {
     const std::optional<SaleTotalsResult> totals = sale.TotalsWith(change);
     SayWith(percent ? Message::DiscountPercent : Message::DiscountDollar, entry);
     if (!totals) {
-        Refused();
+        Refused(sale);
         return;
     }
     sale.Apply(std::move(change));
     sale.FollowLastLine();
     sale.ShowLines();
-    Totals_Take(*totals);
+    sale.TakeTotals(*totals);
 }
 
 // The sale discount `discount`, when the totals with it fit.
@@ -335,7 +335,7 @@ void SaleDiscount(Sale& sale, Money discount) {
     change.saleDiscount = discount;
     const std::optional<SaleTotalsResult> totals = Make(sale, std::move(change));
     if (!totals) return;
-    Totals_Take(*totals);
+    sale.TakeTotals(*totals);
     Discount_Display(sale);
 }
 
@@ -389,7 +389,7 @@ void ManualPrice(Sale& sale) {
         planned.unitPrice = *price;
         const std::optional<SaleTotalsResult> totals = Make(sale, std::move(change));
         if (!totals) return;
-        Totals_Take(*totals);
+        sale.TakeTotals(*totals);
         sale.ShowLines();
         return;
     }
@@ -452,12 +452,7 @@ void Tax_Change(Sale& sale) {
     ShowTaxStatus(change.taxExempt);
     const std::optional<SaleTotalsResult> totals = Make(sale, std::move(change));
     if (!totals) return;
-    Totals_Take(*totals);
-}
-
-void Tax_Change() {
-    Sale& sale = CurrentSale();
-    Tax_Change(sale);
+    sale.TakeTotals(*totals);
 }
 
 void Sales_Process(int key) {

@@ -22,7 +22,6 @@ void Sales_Process(int key);
 // The next tax status: (status + 1) modulo 8, with its exemption flags, its
 // status text ("Tax Status: NTT", 5 seconds) and `sale`'s totals recomputed.
 void Tax_Change(Sale& sale);
-void Tax_Change();  // the register's sale (CurrentSale())
 
 // Applies tax status 0-7 to `sale`: the three exemption flags of its row
 // and gTaxStatus. Other values change nothing.

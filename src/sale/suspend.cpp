@@ -213,7 +213,7 @@ void Suspend_Store(Sale& sale) {
     }
     Say(Message::TransactionSuspendedSuccessfully);
     sale.SetSuspendWaiting(true);
-    Sale_Start();
+    Sale_Start(sale);
 }
 
 void Suspend_Recall() {
@@ -239,13 +239,13 @@ void Suspend_Recall(Sale& sale) {
         return;
     }
 
-    Sale_Start();
+    Sale_Start(sale);
     const std::vector<std::string> lines = SplitLines(text);
     const std::string_view header = lines.empty() ? std::string_view() : std::string_view(lines[0]);
     const auto count = Num_ToInteger(Num_Val(Mid(header, 54, kCountWidth)), 1, 999);
     if (!count) {
         // The file stays; the sale waits on.
-        Sale_Start();
+        Sale_Start(sale);
         return;
     }
 
@@ -269,14 +269,14 @@ void Suspend_Recall(Sale& sale) {
         // product file that has its products again.
         ProgramLog().Write(1, "Suspend_Recall: none of the suspended sale's products is on file; the sale stays "
                               "suspended");
-        Sale_Start();
+        Sale_Start(sale);
         CIATime(kRecallNoProduct, kMessageSeconds);
         return;
     }
 
-    if (!Totals_Update()) {
+    if (!Totals_Update(sale)) {
         // The totals cannot hold the recalled sale: it stays in the file.
-        Sale_Start();
+        Sale_Start(sale);
         CIATime(kRecallFailed, kMessageSeconds);
         return;
     }

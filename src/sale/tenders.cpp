@@ -342,11 +342,6 @@ void Payment_Display(Sale& sale) {
     Change_Display(sale);
 }
 
-void Change_Display() {
-    Sale& sale = CurrentSale();
-    Change_Display(sale);
-}
-
 void Change_Display(Sale& sale) {
     const Sale::PaidAmounts paid = sale.ReckonPaid();
     const SaleState& s = sale.State();

@@ -205,39 +205,16 @@ bool Totals_Compute(const SaleState& sale, const SaleLine& next, const Settings&
     return Compute(n, lineAt, sale.gSaleDiscount, sale.gTaxRate, sale.gTaxExempt, settings, out);
 }
 
-bool Totals_Update() {
-    const std::optional<SaleTotalsResult> totals = CurrentSale().Totals();
+bool Totals_Update() { return Totals_Update(CurrentSale()); }
+
+bool Totals_Update(Sale& sale) {
+    const std::optional<SaleTotalsResult> totals = sale.Totals();
     if (!totals) {
         CIATime(Msg(Message::InvalidEntry), 5);
         return false;
     }
-    Totals_Take(*totals);
+    sale.TakeTotals(*totals);
     return true;
-}
-
-void Totals_Take(const SaleTotalsResult& r) {
-    Sale& sale = CurrentSale();
-    sale.TakeTotals(r);
-    const SaleState& s = sale.State();
-
-    SaleTotals totals;
-    totals.subtotal = s.gSubtotal;
-    totals.saleDiscount = s.gSaleDiscount;
-    totals.tax1 = s.gTax1;
-    totals.tax2 = s.gTax2;
-    totals.tax3 = s.gTax3;
-    totals.total = s.gTotal;
-    totals.balanceDue = s.gBalanceDue;
-    totals.lineCount = s.gItemCount;
-    if (s.gItemCount >= 1 && s.gItemCount <= kMaxSaleLines) {
-        const SaleLine& newest = s.gLines[static_cast<std::size_t>(s.gItemCount)];
-        totals.newest = {newest.description, newest.quantity, newest.extension};
-    }
-
-    if (s.gItemCount > 0) Screen().SetEnabled(kPaymentKey, true);
-    Total_Display(totals.total);
-    Total_Activate();
-    SaleEvents().Sale_TotalsChanged(totals);
 }
 
 void Total_Display(Money total) {

@@ -69,17 +69,13 @@ bool Totals_Compute(const SaleState& sale, const SaleChange& change, const Setti
 // the back office carries the amount its receipt printed.
 std::optional<Money> Line_Extension(Money unitPrice, double quantity, double priceUnits);
 
-// Recomputes the lines' extensions and the sale's totals (a price unit count
-// of 0 becomes 1), sets the balance due to 0, enables the Payment key when
-// there are lines, shows the total, and refreshes the Total key, the
-// customer display and the key captions. When an amount does not fit the
-// currency range nothing of the sale changes, "Invalid Entry" is shown for
-// 5 seconds and the result is false (the caller takes back its change).
+// Recomputes the lines' extensions and the totals of `sale` (without it, of
+// the register's sale; a price unit count of 0 becomes 1) and takes them
+// (Sale::TakeTotals). When an amount does not fit the currency range nothing
+// of the sale changes, "Invalid Entry" is shown for 5 seconds and the result
+// is false (the caller takes back its change).
 bool Totals_Update();
-// What Totals_Update does once the totals fit: `totals` (computed from the
-// sale as it is now) written into the sale, then the total shown and the
-// observer told.
-void Totals_Take(const SaleTotalsResult& totals);
+bool Totals_Update(Sale& sale);
 
 // "Total" over the total cell, which shows `total` as "$###,##0.00"
 // ("-$5.00" for a refund).

@@ -519,53 +519,61 @@ TEST_F(HeaderPageTest, ThePurchasePageStartsFromItsDefaultsAndCopiesItsRows) {
     EXPECT_EQ(s.gDocComment, "Rush it");
 }
 
-// The form reads and fills in the sale it was opened for (the register's),
-// not the program's: that sale's page and header are shown, its header takes
-// the rows saved, and closing the form takes its page back.
+// The form reads and fills in the sale it was opened for, whether the
+// register holds it or another: that sale's page and header are shown, its
+// header takes the rows saved, and closing the form takes its page back.
 TEST_F(HeaderPageTest, TheFormWorksOnTheSaleItWasOpenedFor) {
-    SaleState held;
-    held.gMode = RegisterMode::Sales;
-    held.gDocType = "3";
-    held.gDocPriority = "2";
-    held.gDocDeliveryDate = "20270110";
-    held.gDocCancelBackOrders = "2";
-    held.gDocSupplyMethod = "1";
-    held.gDocDeliveryMethod = "2";
-    held.gDocComment = "Side door";
-    held.gSearchKind = EntryPage::Order;
-    TestSale().gSearchKind = EntryPage::None;
-    const std::shared_ptr<Sale> sale = SaleWith(held);
-    const std::shared_ptr<Sale> before = Reg().sale;
-    Reg().sale = sale;
+    // The sale the form is opened for is the register's, or one beside it.
+    for (const bool registers : {true, false}) {
+        SCOPED_TRACE(registers ? "the register's sale" : "a sale beside the register's");
+        TestSale() = SaleState{};
+        DefaultHeader();
+        SaleState held;
+        held.gMode = RegisterMode::Sales;
+        held.gDocType = "3";
+        held.gDocPriority = "2";
+        held.gDocDeliveryDate = "20270110";
+        held.gDocCancelBackOrders = "2";
+        held.gDocSupplyMethod = "1";
+        held.gDocDeliveryMethod = "2";
+        held.gDocComment = "Side door";
+        held.gSearchKind = EntryPage::Order;
+        const std::shared_ptr<Sale> sale = SaleWith(held);
+        const std::shared_ptr<Sale> before = Reg().sale;
+        if (registers) Reg().sale = sale;
 
-    ASSERT_TRUE(EntryForm_Open());
-    EntryForm& f = Form();
-    ASSERT_TRUE(f.IsLoaded());
-    const char* shown[] = {"", "3", "2", "20270110", "2", "1", "2", "Side door"};
-    for (int i = 1; i <= 7; ++i) EXPECT_EQ(f.RowText(i), shown[i]) << i;
-    Type(7, "Ring twice");
-    f.Button8_Click();
-    EXPECT_FALSE(f.IsLoaded());
-    EXPECT_EQ(sale->State().gDocComment, "Ring twice");
-    EXPECT_EQ(sale->State().gDocType, "3");
-    EXPECT_EQ(sale->State().gMode, RegisterMode::OrderEntry);
-    EXPECT_EQ(sale->State().gSearchKind, EntryPage::None);
+        ASSERT_TRUE(EntryForm_Open(*sale));
+        EntryForm& f = Form();
+        ASSERT_TRUE(f.IsLoaded());
+        const char* shown[] = {"", "3", "2", "20270110", "2", "1", "2", "Side door"};
+        for (int i = 1; i <= 7; ++i) EXPECT_EQ(f.RowText(i), shown[i]) << i;
+        Type(7, "Ring twice");
+        screen.SetText(kModeBox, "");
+        f.Button8_Click();
+        EXPECT_FALSE(f.IsLoaded());
+        EXPECT_EQ(screen.Text(kModeBox), "Mode: Order Entry");  // the mode of the form's sale
+        EXPECT_EQ(sale->State().gDocComment, "Ring twice");
+        EXPECT_EQ(sale->State().gDocType, "3");
+        EXPECT_EQ(sale->State().gMode, RegisterMode::OrderEntry);
+        EXPECT_EQ(sale->State().gSearchKind, EntryPage::None);
 
-    // The purchase page starts that sale's header from its defaults.
-    sale->MutableState().gSearchKind = EntryPage::Purchase;
-    ASSERT_TRUE(EntryForm_Open());
-    Form().Button8_Click();
-    EXPECT_FALSE(Form().IsLoaded());
-    EXPECT_EQ(sale->State().gDocPriority, "2");
-    EXPECT_EQ(sale->State().gDocType, "1");
-    EXPECT_EQ(sale->State().gDocDeliveryDate, "");
-    Reg().sale = before;
+        // The purchase page starts that sale's header from its defaults.
+        sale->MutableState().gSearchKind = EntryPage::Purchase;
+        ASSERT_TRUE(EntryForm_Open(*sale));
+        Form().Button8_Click();
+        EXPECT_FALSE(Form().IsLoaded());
+        EXPECT_EQ(sale->State().gDocPriority, "2");
+        EXPECT_EQ(sale->State().gDocType, "1");
+        EXPECT_EQ(sale->State().gDocDeliveryDate, "");
+        Reg().sale = before;
 
-    // The program's sale was left as it was.
-    EXPECT_EQ(TestSale().gDocType, "1");
-    EXPECT_EQ(TestSale().gDocDeliveryDate, "20261208");
-    EXPECT_EQ(TestSale().gDocComment, "");
-    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
+        // The program's sale was left as it was.
+        EXPECT_EQ(TestSale().gDocType, "1");
+        EXPECT_EQ(TestSale().gDocDeliveryDate, "20261208");
+        EXPECT_EQ(TestSale().gDocComment, "");
+        EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
+        EXPECT_EQ(TestSale().gSearchKind, EntryPage::None);
+    }
 }
 
 TEST_F(HeaderPageTest, ThePurchasePageRefusesValuesOutsideItsSets) {

@@ -388,7 +388,7 @@ protected:
     void ClockIn(int h, int mi) {
         At(2026, 12, 9, h, mi);
         gReg.gEmployeeNumber = "17";
-        ASSERT_TRUE(Clock_Login(CurrentSale()));
+        ASSERT_TRUE(Clock_In());
         Communication_Configure();
     }
     static std::vector<std::string> Records() {

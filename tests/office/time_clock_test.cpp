@@ -148,9 +148,8 @@ TEST_F(TimeClockTest, ClockKeyRefusalsWriteNothing) {
     EXPECT_EQ(PressClock("333", At(9, 10, 0)), "Num\xE9ro de Caissier Non Num\xE9rique - Pointage Impossible");
     // Called directly, the writers refuse such a number too.
     gReg.gEmployeeNumber = "12ab";
-    EXPECT_FALSE(Clock_Login(CurrentSale()));
-    EXPECT_FALSE(Clock_Logout(CurrentSale()));
-    EXPECT_EQ(TestSale().gPriceCheckText, "");
+    EXPECT_FALSE(Clock_In());
+    EXPECT_FALSE(Clock_Out());
     EXPECT_EQ(Records().size(), 1u);
 }
 
@@ -190,12 +189,12 @@ TEST_F(TimeClockTest, ChecksFindTheLatestClockRecordOfTheEmployeeByNumber) {
         clock.Set(At(9, 12, 0));
         Journal(c.journal);
         gReg.gEmployeeNumber = "00000007";
-        Clock_CheckLogin(CurrentSale());
-        EXPECT_EQ(TestSale().gCheckResult, c.login);
-        EXPECT_EQ(TestSale().gPriceCheckText, c.loginTime);
-        Clock_CheckLogout(CurrentSale());
-        EXPECT_EQ(TestSale().gCheckResult, c.logout);
-        EXPECT_EQ(TestSale().gPriceCheckText, c.logoutTime);
+        const ClockCheck in = Clock_LoginCheck();
+        EXPECT_EQ(in.result, c.login);
+        EXPECT_EQ(in.time, c.loginTime);
+        const ClockCheck out = Clock_LogoutCheck();
+        EXPECT_EQ(out.result, c.logout);
+        EXPECT_EQ(out.time, c.logoutTime);
     }
 }
 

@@ -1153,7 +1153,7 @@ TEST_F(EnterTest, LoginClocksInWhenClockingIsAutomatic) {
     // Cy clocked in at 8:00 and logs in: no second clock-in.
     clock.Set(LocalTime{2026, 12, 9, 8, 0, 0});
     gReg.gEmployeeNumber = "00000003";
-    ASSERT_TRUE(Clock_Login(CurrentSale()));
+    ASSERT_TRUE(Clock_In());
     clock.Set(LocalTime{2026, 12, 9, 10, 30, 0});
     gReg.gPromptState = PromptState::Login;
     Enter("333");

@@ -7,6 +7,9 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -955,9 +958,99 @@ TEST_F(ProductEntryTest, OnThePaymentPageProductsAreRefusedOrThePageLeft) {
 
     gSettings.gNoItemsOnPaymentPage = false;
     gSettings.gDefaultKeyPage = 3;
-    Scan("A");
+    // The sale asks for the page to close and changes nothing; the register
+    // closes it and adds the line.
+    const std::optional<ProductMatch> found = Product_Find("A");
+    ASSERT_TRUE(found);
+    const LineRequest request = Line_PendingRequest(TestSale(), gData, LineKind::Product);
+    EXPECT_EQ(CurrentSale().Add(*found, request).result, LineResult::PaymentPageOpen);
+    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_EQ(gReg.gKeyPage, KeyPage::Payment);
+    EXPECT_TRUE(Line_Add(CurrentSale(), *found, request).Added());
     EXPECT_EQ(TestSale().gItemCount, 1);
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Department3);
+}
+
+// A sale other than the register's: its methods change it alone, and its
+// totals are its own.
+TEST_F(ProductEntryTest, ASaleBesideTheRegistersChangesItselfAlone) {
+    Store({Simple("1001", "A", "12.50"), Simple("1002", "B", "3.00")});
+    struct Case {
+        const char* name;
+        std::function<void(Sale&)> run;
+        int lines;
+        const char* total;
+        int tenders;
+    };
+    const auto lineOf = [](const char* key, double quantity, const char* price) {
+        SaleLine line;
+        line.key = line.product = key;
+        line.description = std::string("Item ") + key;
+        line.quantity = quantity;
+        line.listPrice = line.unitPrice = *Money::Parse(price);
+        line.extension = line.unitPrice;
+        line.priceUnits = 1;
+        line.taxFlags = "   ";
+        return line;
+    };
+    const std::vector<Case> cases{
+        {"Add",
+         [](Sale& sale) {
+             const std::optional<ProductMatch> found = Product_Find("A");
+             ASSERT_TRUE(found);
+             EXPECT_TRUE(sale.Add(*found, Line_PendingRequest(sale.State(), gData, LineKind::Product)).Added());
+         },
+         1, "12.50", 0},
+        {"AddTender",
+         [](Sale& sale) {
+             Sale::TenderEntry cash;
+             cash.type = "1";
+             cash.description = "Cash";
+             cash.amount = *Money::Parse("5.00");
+             EXPECT_EQ(sale.AddTender(cash).slot, 1);
+         },
+         0, "0.00", 1},
+        {"DiscountEveryLine",
+         [&](Sale& sale) {
+             sale.MutableState().gItemCount = 1;
+             sale.MutableState().gLines[1] = lineOf("C", 2, "10.00");
+             EXPECT_TRUE(sale.DiscountEveryLine(10));
+         },
+         1, "18.00", 0},
+        {"Recall",
+         [&](Sale& sale) {
+             SaleState recalled;
+             recalled.gMode = RegisterMode::Sales;
+             recalled.gItemCount = 1;
+             recalled.gLines[1] = lineOf("D", 1, "7.00");
+             recalled.gSubtotal = recalled.gTotal = *Money::Parse("7.00");
+             sale.Recall(recalled);
+         },
+         1, "7.00", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshSale();
+        Scan("B");
+        const SaleState before = TestSale();
+        ASSERT_EQ(Cents(before.gTotal), "3.00");
+        SaleState fields;
+        fields.gMode = RegisterMode::Sales;
+        const std::shared_ptr<Sale> other = SaleWith(fields);
+
+        c.run(*other);
+        const SaleState& mine = other->State();
+        EXPECT_EQ(mine.gItemCount, c.lines);
+        EXPECT_EQ(Cents(mine.gTotal), c.total);
+        EXPECT_EQ(Cents(mine.gSubtotal), c.total);
+        EXPECT_EQ(mine.gPaymentCount, c.tenders);
+        const SaleState& theRegisters = TestSale();
+        EXPECT_EQ(theRegisters.gItemCount, 1);
+        EXPECT_TRUE(theRegisters.gLines[1] == before.gLines[1]);
+        EXPECT_EQ(Cents(theRegisters.gSubtotal), "3.00");
+        EXPECT_EQ(Cents(theRegisters.gTotal), "3.00");
+        EXPECT_EQ(theRegisters.gPaymentCount, 0);
+    }
 }
 
 TEST_F(ProductEntryTest, TheReceiptGridComesBackForANewLine) {

@@ -414,33 +414,51 @@ TEST_F(SalesPageTest, AChangeTheTotalsCannotHoldLeavesSaleAndScreenAsTheyWere) {
     struct Case {
         const char* name;
         std::function<void()> prepare;
-        int key;
-        const char* typed;
+        std::function<void()> press;
+        const char* subtotal;
+    };
+    const auto twoLines = [this] {
+        Line("A", 2, "10.00", "tt ");
+        Line("B", 1, "3.50", "tt ");
+    };
+    // 93 lines whose subtotal is just inside the currency range: line 1 at
+    // quantity 1 would take it outside at 99998 like the others.
+    const auto nearTheLimit = [this] {
+        Line("L1", 1, "99999999.00");
+        for (int n = 2; n <= 93; ++n) Line("L" + std::to_string(n), 99998, "99999999.00");
     };
     const std::vector<Case> cases{
         // A negative sale discount raises the taxed base beyond the currency range.
-        {"sale discount", [] {}, 15, "-900000000000000"},
+        {"sale discount", twoLines, [this] { Press(15, "-900000000000000"); }, "23.50"},
         // Row 4 charges tax 1 at a rate whose tax leaves the range.
         {"tax rate row",
-         [] {
+         [&] {
              gSettings.TaxChoiceTable[4] = TaxChoice{"000", 1, 1e16, "0"};
+             twoLines();
          },
-         3, "4"},
+         [this] { Press(3, "4"); }, "23.50"},
         // The next status charges tax 2, whose rate leaves the range.
         {"tax status",
-         [] {
+         [&] {
              TestSale().gTaxRate[2] = 1e16;
              TaxStatus_Apply(TestSale(), 1);
+             twoLines();
          },
-         4, ""},
+         [this] { Press(4); }, "23.50"},
+        // The Quantity key on the selected line 1.
+        {"quantity of the selected line", nearTheLimit,
+         [this] {
+             CurrentSale().SelectRow(1);
+             Type("99998");
+             BReg_Click(3);
+         },
+         "919981690800183.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestSale() = SaleState{};
         TestSale().gTaxRate = {0, 5, 8, 0};
         c.prepare();
-        Line("A", 2, "10.00", "tt ");
-        Line("B", 1, "3.50", "tt ");
         Receipt_Display(TestSale());
         const SaleState before = TestSale();
         auto shown = [this] {
@@ -452,14 +470,14 @@ TEST_F(SalesPageTest, AChangeTheTotalsCannotHoldLeavesSaleAndScreenAsTheyWere) {
         const std::vector<std::string> screenBefore = shown();
         ASSERT_EQ(screenBefore[0], before.gTotal.Format("$###,##0.00"));
 
-        Press(c.key, c.typed);
+        c.press();
         const SaleState& s = TestSale();
         EXPECT_EQ(MessageLine(), "Invalid Entry");
         EXPECT_EQ(s.gTaxRate, before.gTaxRate);
         EXPECT_EQ(s.gTaxExempt, before.gTaxExempt);
         EXPECT_EQ(s.gTaxStatus, before.gTaxStatus);
         EXPECT_EQ(Cents(s.gSaleDiscount), Cents(before.gSaleDiscount));
-        EXPECT_EQ(Cents(s.gSubtotal), "23.50");
+        EXPECT_EQ(Cents(s.gSubtotal), c.subtotal);
         EXPECT_EQ(Cents(s.gTotal), Cents(before.gTotal));
         EXPECT_EQ(Cents(s.gTax1), Cents(before.gTax1));
         EXPECT_EQ(Cents(s.gTax2), Cents(before.gTax2));

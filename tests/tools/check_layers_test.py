@@ -9,16 +9,12 @@ import sys
 import tempfile
 import unittest
 
+sys.dont_write_bytecode = True  # leaves no __pycache__ beside the tests
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_fixture import tree  # noqa: E402
+
 CHECKER = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(
     os.path.dirname(__file__), "..", "..", "tools", "check_layers.py")
-
-
-def tree(root, files):
-    for path, text in files.items():
-        full = os.path.join(root, path)
-        os.makedirs(os.path.dirname(full), exist_ok=True)
-        with open(full, "w") as f:
-            f.write(text)
 
 
 def run(root):

@@ -5,10 +5,12 @@ call of MutableState() fails, naming the files with the most; a count below
 the number fails until it is lowered; the real tree matches
 tools/sale_refs_limit.txt."""
 import os
-import subprocess
 import sys
-import tempfile
 import unittest
+
+sys.dont_write_bytecode = True  # leaves no __pycache__ beside the tests
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_fixture import RatchetCheck  # noqa: E402
 
 CHECKER = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(
     os.path.dirname(__file__), "..", "..", "tools", "check_sale_refs.py")
@@ -32,25 +34,11 @@ CLEAN = {
 }
 
 
-def tree(root, files):
-    for path, text in files.items():
-        full = os.path.join(root, path)
-        os.makedirs(os.path.dirname(full), exist_ok=True)
-        with open(full, "w") as f:
-            f.write(text)
-
-
-class SaleRefsCheck(unittest.TestCase):
-    def check(self, extra, limit):
-        with tempfile.TemporaryDirectory() as root:
-            src = os.path.join(root, "src")
-            tree(src, {**CLEAN, **extra})
-            limit_file = os.path.join(root, "sale_refs_limit.txt")
-            with open(limit_file, "w") as f:
-                f.write(f"# the number\n{limit}\n")
-            r = subprocess.run([sys.executable, CHECKER, src, "--limit", limit_file], capture_output=True,
-                               text=True)
-            return r.returncode, r.stdout
+class SaleRefsCheck(RatchetCheck, unittest.TestCase):
+    CHECKER = CHECKER
+    CLEAN = CLEAN
+    LIMIT_FILE = "sale_refs_limit.txt"
+    USAGE = "usage: check_sale_refs.py [SRC_DIR] [--limit FILE] [--count]"
 
     def test_tree_at_its_number_passes(self):
         code, out = self.check({}, 4)
@@ -73,18 +61,6 @@ class SaleRefsCheck(unittest.TestCase):
         code, out = self.check(fewer, 4)
         self.assertEqual(code, 1, out)
         self.assertIn("lower the number to 2", out)
-
-    def test_a_mistyped_option_is_refused_not_taken_for_the_folder(self):
-        # "--help" once counted an empty folder and asked for the number 0.
-        for option in ("--help", "--limt"):
-            r = subprocess.run([sys.executable, CHECKER, option], capture_output=True, text=True)
-            self.assertEqual(r.returncode, 2, option)
-            self.assertEqual(r.stdout, "", option)
-            self.assertEqual(r.stderr, "usage: check_sale_refs.py [SRC_DIR] [--limit FILE] [--count]\n", option)
-
-    def test_the_real_tree_matches_its_number(self):
-        r = subprocess.run([sys.executable, CHECKER], capture_output=True, text=True)
-        self.assertEqual(r.returncode, 0, r.stdout)
 
 
 if __name__ == "__main__":
