@@ -27,11 +27,11 @@ CommResult SessionTransfer::Session_Run(CommMode mode, bool hidden) {
     return session ? session->Run(mode, hidden) : CommResult::Done;
 }
 
-void SessionTransfer::Session_Start(CommMode mode, bool hidden, std::function<void(CommResult)> done) {
+void SessionTransfer::Session_Start(CommMode mode, bool hidden, std::function<void(const CommOutcome&)> done) {
     if (session)
         session->Start(mode, hidden, std::move(done));
     else
-        done(CommResult::Done);
+        done({CommResult::Done, false});
 }
 
 bool SessionTransfer::Internet_Check() {

@@ -20,7 +20,7 @@ public:
     const DialCommands* dial = nullptr;
 
     CommResult Session_Run(CommMode mode, bool hidden) override;
-    void Session_Start(CommMode mode, bool hidden, std::function<void(CommResult)> done) override;
+    void Session_Start(CommMode mode, bool hidden, std::function<void(const CommOutcome&)> done) override;
     bool Internet_Check() override;
     // Files/Dial.Set of the register's program folder.
     int ReadDialSettings() override;
