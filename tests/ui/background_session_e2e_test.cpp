@@ -6,11 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <map>
 #include <string>
 
@@ -79,23 +77,16 @@ protected:
             << code << ": " << window->Control(kMessageLine)->property("text").toString().toStdString();
         EXPECT_EQ(TestSale().gLines[static_cast<std::size_t>(before + 1)].key, code);
     }
-    // The sale paid in cash on the payment page.
-    void Tender() {
+    // The sale paid in cash on the payment page, then Total (F1): saved, its
+    // receipt on the screen. The invoice number (its record) it was saved under.
+    int TenderAndTotal() {
         QTest::keyClick(entry, Qt::Key_F2);
         EXPECT_EQ(gReg.gKeyPage, KeyPage::Payment);
         Touch("mDept_1");  // nothing typed: the whole balance in cash
         EXPECT_EQ(TestSale().gPaymentCount, 1);
-    }
-    // Total (F1): the sale saved, its receipt on the screen. The invoice
-    // number (its record) it was saved under.
-    int Total() {
         QTest::keyClick(entry, Qt::Key_F1);
         EXPECT_TRUE(gSaleSave.gSaleFinished) << "the sale was not saved";
         return gSaleSave.gPrintRecordNo;
-    }
-    int TenderAndTotal() {
-        Tender();
-        return Total();
     }
     // Enter on the receipt: the next sale starts, empty.
     void CloseReceipt() {
@@ -118,9 +109,8 @@ protected:
 };
 
 // Option 012 sends after each sale. The first sale's session hangs after its
-// login; the next customer is rung, tendered and saved meanwhile (F1 to the
-// next scanned line measured); that sale goes with the next session, and
-// each invoice reaches the server once.
+// login; the next customers are rung, tendered and saved meanwhile; their
+// sales go with the next session, and each invoice reaches the server once.
 TEST_F(BackgroundSessionE2ETest, TheNextCustomerIsRungAndSavedWhileTheSendAfterASaleHangs) {
     gSettings.gSendAfterSale = true;
     Scan("1001");
@@ -128,15 +118,10 @@ TEST_F(BackgroundSessionE2ETest, TheNextCustomerIsRungAndSavedWhileTheSendAfterA
     WaitUntilHeld();
     if (HasFatalFailure()) return;
 
-    // The next customer, straight away: F1, then the next scanned line.
+    // The next customer, straight away, and the one after.
     Scan("1002");
-    Tender();
-    const auto receipt = std::chrono::steady_clock::now();
-    const int second = Total();
+    const int second = TenderAndTotal();
     Scan("1001");
-    const auto scanned = std::chrono::steady_clock::now();
-    std::cout << "[ measure ] receipt (F1) to the next scanned line, back office hung: "
-              << std::chrono::duration<double, std::milli>(scanned - receipt).count() << " ms\n";
     Scan("1002");
     EXPECT_TRUE(Running()) << "the back office was to hang all along";
     const int third = TenderAndTotal();
