@@ -245,7 +245,9 @@ void Buttons_Unlock() {
 }
 
 void Restart_WhenNoSale(const SaleState& sale) {
-    if (sale.gItemCount == 0 && !gComm.gSessionRunning) {
+    // With the keys live during a session in the background, the cashier
+    // may be in an entry form or the search form when it ends.
+    if (!Register_Busy(sale) && !gComm.gSessionRunning) {
         Program().RestartProgram();
         return;
     }

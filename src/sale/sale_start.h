@@ -62,7 +62,7 @@ void Buttons_Unlock();
 // it waits (gComm.gRestartPending) with the new files announced on the
 // message line, and happens when the sale ends (Sale_Start) or, failing
 // that, at the next quiet tick of the communication timer. "No sale open":
-// `sale` has no lines.
+// the register is not busy with `sale` (Register_Busy).
 void Restart_WhenNoSale(const SaleState& sale);
 void Restart_WhenNoSale();  // the register's sale
 // The restart that waits, now if no sale is open and no session runs.

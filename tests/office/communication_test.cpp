@@ -636,6 +636,27 @@ TEST_F(CommunicationTest, ASessionInTheBackgroundLeavesTheKeysAndTheScreenAsTheC
     }
 }
 
+// The keys live, the cashier may have opened an entry form when a session in
+// the background brings new masters: the restart waits until it is closed
+// (here for the next quiet tick of the timer).
+TEST_F(CommunicationTest, TheRestartASessionInTheBackgroundAsksForWaitsForAnOpenEntryForm) {
+    LogIn();
+    services.deferred = true;
+    services.bringsProducts = true;
+    Communicate({CommMode::Full, true, true}, [](const CommOutcome& done) {
+        if (done.mastersChanged) Restart_WhenNoSale();
+    });
+    ASSERT_TRUE(services.finish);
+    TestSale().gSearchKind = EntryPage::NewClient;
+    services.finish(CommResult::Done);
+    EXPECT_EQ(services.restarts, 0);
+    TickAt(0, 51);
+    EXPECT_EQ(services.restarts, 0);
+    TestSale().gSearchKind = EntryPage::None;
+    TickAt(0, 52);
+    EXPECT_EQ(services.restarts, 1);
+}
+
 // A Communicate refused because a session runs hands its continuation "not
 // run", never the outcome of the session before (whose new masters would ask
 // for a second restart), and notes a send only when it was one in the

@@ -17,6 +17,7 @@
 #include "data/comm_state.h"
 #include "demo_window.h"
 #include "office/communication.h"
+#include "register/system_page.h"
 #include "test_ftp.h"
 #include "test_sale.h"
 
@@ -109,8 +110,9 @@ protected:
 };
 
 // Option 012 sends after each sale. The first sale's session hangs after its
-// login; the next customers are rung, tendered and saved meanwhile; their
-// sales go with the next session, and each invoice reaches the server once.
+// login; the next customers are rung, tendered and saved meanwhile, and the
+// register's own requests are answered; their sales go with the next
+// session, and each invoice reaches the server once.
 TEST_F(BackgroundSessionE2ETest, TheNextCustomerIsRungAndSavedWhileTheSendAfterASaleHangs) {
     gSettings.gSendAfterSale = true;
     Scan("1001");
@@ -123,6 +125,14 @@ TEST_F(BackgroundSessionE2ETest, TheNextCustomerIsRungAndSavedWhileTheSendAfterA
     const int second = TenderAndTotal();
     Scan("1001");
     Scan("1002");
+    // The register's own requests (a card terminal's, the online services')
+    // are answered meanwhile: here the System page's server test.
+    System_Process(6);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window->Control(kMessageLine)->property("text").toString() == "Test Resulted in an error"; },
+        10000))
+        << "the test's request waits behind the session";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Key("mDept_1")->isEnabled(); }, 2000));
     EXPECT_TRUE(Running()) << "the back office was to hang all along";
     const int third = TenderAndTotal();
     EXPECT_NE(first, second);
