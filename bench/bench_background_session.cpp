@@ -21,6 +21,7 @@
 #include "demo_copy.h"
 #include "kernel/register_state.h"
 #include "program_state.h"
+#include "qt_bench_main.h"
 #include "sale/sale_save.h"
 #include "screen/controls.h"
 #include "test_dir.h"
@@ -142,12 +143,4 @@ BENCHMARK(BM_ReceiptToNextScannedLine_BackOfficeHung)->UseManualTime()->Iteratio
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return QtBenchmarkMain(argc, argv); }
