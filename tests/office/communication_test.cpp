@@ -16,6 +16,8 @@
 #include "office/time_clock.h"
 #include "register/line_entry.h"
 #include "register/register_fixture.h"
+#include "register/special_page.h"
+#include "register/system_page.h"
 #include "sale/sale.h"
 #include "sale/sale_service.h"
 #include "sale/sale_start.h"
@@ -689,6 +691,36 @@ TEST_F(CommunicationTest, ACommunicateRefusedDuringASessionIsNotRunNotTheSession
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[3].result, CommResult::NoLogin);
     EXPECT_TRUE(seen[3].mastersChanged);
+}
+
+// While a session runs in the background, the keys that would start one of
+// their own, or work on what it uses, say that it runs and start nothing.
+TEST_F(CommunicationTest, KeysThatStartASessionSayOneRunsWhileOneRunsInTheBackground) {
+    LogIn();
+    services.deferred = true;
+    Communicate({CommMode::Full, true, true});
+    ASSERT_TRUE(services.finish);
+    struct Press {
+        const char* what;
+        std::function<void()> press;
+    } presses[] = {
+        {"Special 1, Communicate", [] { Special_Process(1); }},
+        {"Special 18, the web page", [] { Special_Process(18); }},
+        {"System 1, terminal change", [] { System_Process(1); }},
+        {"System 8, connection test", [] { System_Process(8); }},
+        {"System 9, send the log", [] { System_Process(9); }},
+        {"System 11, send all data", [] { System_Process(11); }},
+    };
+    for (const Press& p : presses) {
+        SCOPED_TRACE(p.what);
+        screen.SetText(kMessageLine, "");
+        p.press();
+        EXPECT_EQ(screen.Text(kMessageLine), "Communicating with the Server, Please Wait");
+        EXPECT_EQ(services.sessions.size(), 1u);
+        EXPECT_FALSE(gComm.gSessionHoldsKeys);
+    }
+    services.finish(CommResult::Done);
+    EXPECT_FALSE(gComm.gSessionRunning);
 }
 
 TEST_F(CommunicationTest, DateSetNamesTheMonthInTheTerminalsLanguage) {
