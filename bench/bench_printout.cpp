@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "qt_bench_main.h"
 #include "screen/screen_model.h"
 #include "ui/printout_panel.h"
 
@@ -63,12 +64,4 @@ BENCHMARK(BM_PrintoutWholeText_AppendLines)->Arg(50)->Arg(100)->Arg(200)->Arg(40
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return QtBenchmarkMain(argc, argv); }

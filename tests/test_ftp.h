@@ -10,6 +10,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -68,5 +72,24 @@ private:
     pid_t pid_ = -1;
     int port_ = -1;
 };
+
+// How often each invoice number (the first 7 characters of a line) is in the
+// sales files (*.TRA) of a server's folder `root`.
+inline std::map<std::string, int> ServerInvoices(const std::string& root) {
+    std::map<std::string, int> n;
+    for (const auto& e : std::filesystem::directory_iterator(root)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() < 4 || name.substr(name.size() - 4) != ".TRA") continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::size_t p = 0; p + 7 <= bytes.size();) {
+            n[bytes.substr(p, 7)]++;
+            const std::size_t end = bytes.find("\r\n", p);
+            if (end == std::string::npos) break;
+            p = end + 2;
+        }
+    }
+    return n;
+}
 
 }  // namespace tarvo

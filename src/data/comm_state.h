@@ -26,7 +26,12 @@ std::ostream& operator<<(std::ostream& out, CommMode mode);
 // One session as its caller asks for it.
 struct CommRequest {
     CommMode mode = CommMode::Full;
-    bool hidden = false;  // no session window (the keys are locked all the same)
+    bool hidden = false;  // no session window
+    // Nobody asked for it and nobody waits on it: the send after a sale and
+    // the schedule's sessions. Hidden as well, it leaves the keys live, so
+    // the next customer is rung up while it runs; every other session holds
+    // every key until it ends.
+    bool background = false;
 };
 
 // How a session ended, for what its caller does next.
@@ -42,11 +47,18 @@ struct CommState {
     bool gCommHidden = false;
     CommResult gCommResult = CommResult::Done;  // how the last session ended
     bool gProductsUpdated = false;              // product or client files arrived
-    // A session is under way (Communicate): nothing is rung up, tendered or
-    // saved meanwhile; every key is refused.
+    // A session is under way (Communicate): no other starts, nor a restart.
     bool gSessionRunning = false;
+    // The session under way holds the keys (every session but a hidden one
+    // in the background): nothing is rung up, tendered or saved meanwhile;
+    // every key is refused.
+    bool gSessionHoldsKeys = false;
     // A restart a session asked for waits for the sale open when it ended.
     bool gRestartPending = false;
+    // The loading of downloaded files that would change what the sale open
+    // when they arrived uses (the staff tables, categories, product updates,
+    // vendors, aliases): it runs once no sale is open.
+    std::function<void()> gDownloadsWaiting;
     bool gCommLog = false;  // the session prints its steps (the communication log)
     std::string gDialEntry, gDialUser, gDialPassword;
 };
@@ -61,10 +73,15 @@ public:
     // Runs one whole session of `mode`, its window hidden when `hidden`;
     // returns how it ended.
     virtual CommResult Run(CommMode mode, bool hidden) = 0;
-    // Starts one session of `mode`; `done` gets how it ended on the
-    // user-interface thread once it has ended. A session that waits in the
-    // background returns at once; this one runs whole first.
-    virtual void Start(CommMode mode, bool hidden, std::function<void(CommResult)> done) { done(Run(mode, hidden)); }
+    // Starts one session of `mode`; `done` gets how it ended (its result and
+    // whether product or client masters arrived) on the user-interface
+    // thread once it has ended. A session that waits in the background
+    // returns at once; this one runs whole first (a session that only runs
+    // whole tells of the masters in gComm.gProductsUpdated).
+    virtual void Start(CommMode mode, bool hidden, std::function<void(const CommOutcome&)> done) {
+        const CommResult result = Run(mode, hidden);
+        done({result, gComm.gProductsUpdated});
+    }
     // Why the last session reached no back office, for the operator; empty
     // when it did, or when nothing is known.
     virtual std::string FailureReason() const { return {}; }

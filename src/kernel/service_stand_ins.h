@@ -109,9 +109,11 @@ public:
 class TransferStandIn : public TransferService {
 public:
     CommResult Session_Run(CommMode, bool) override { return CommResult::Done; }
-    // At once, on this thread, with what Session_Run answers.
-    void Session_Start(CommMode mode, bool hidden, std::function<void(CommResult)> done) override {
-        done(Session_Run(mode, hidden));
+    // At once, on this thread, with what Session_Run answers (and left in
+    // gComm.gProductsUpdated, as a session run whole does).
+    void Session_Start(CommMode mode, bool hidden, std::function<void(const CommOutcome&)> done) override {
+        const CommResult result = Session_Run(mode, hidden);
+        done({result, gComm.gProductsUpdated});
     }
     bool Internet_Check() override { return true; }
     int ReadDialSettings() override { return 2; }

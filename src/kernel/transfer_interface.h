@@ -32,9 +32,10 @@ public:
     // `hidden`; how it ended. Sets gComm.gProductsUpdated when product or
     // client files arrived.
     virtual CommResult Session_Run(CommMode mode, bool hidden) = 0;
-    // Starts the same session; `done` gets its result on the user-interface
-    // thread once it has ended (at once when it runs on this thread).
-    virtual void Session_Start(CommMode mode, bool hidden, std::function<void(CommResult)> done) = 0;
+    // Starts the same session; `done` gets its result and whether product or
+    // client masters arrived, on the user-interface thread once it has ended
+    // (at once when it runs on this thread).
+    virtual void Session_Start(CommMode mode, bool hidden, std::function<void(const CommOutcome&)> done) = 0;
 
     // True when the Internet answers now.
     virtual bool Internet_Check() = 0;

@@ -106,12 +106,6 @@ LocalTime Now() { return Reg().clock ? Reg().clock->Now() : SystemClock().Now();
 
 void Log(const std::string& text) { ProgramLog().Write(1, text); }
 
-// A sale in progress, an entry form or the search form open: no session may
-// start now.
-bool Busy(const SaleState& sale) {
-    return sale.gSearchKind != EntryPage::None || sale.gItemCount > 0 || gReg.gSearchFormOpen;
-}
-
 enum class Due { None, FixedTime, Interval };
 
 // One line of the communication log: the time of day and `text`. The output
@@ -145,11 +139,13 @@ void Session_GiveKeysBack() {
         LoginPromptKeys();
 }
 
-// The session's mark, on for the whole of a Communicate: while it is on
-// every key is refused and no restart happens.
-void Session_Mark(bool on) {
+// The session's mark, on for the whole of a Communicate: while it is on no
+// other session starts and no restart happens; a session that holds the
+// keys has every key refused as well.
+void Session_Mark(bool on, bool holdsKeys) {
     gCommSchedule.inSession = on;
     gComm.gSessionRunning = on;
+    gComm.gSessionHoldsKeys = on && holdsKeys;
 }
 
 // Every key locked, the keypad and the register keys too (Buttons_Lock's
@@ -161,54 +157,58 @@ void AllKeys_Lock() {
     gReg.gEnteredAmount = typed;
 }
 
-// The end of every Communicate that got as far as the connection: the
-// session's mark taken off, the keys as they were, then what the caller does
-// next; a restart asked for while the session ran comes now unless a sale is
-// open.
-// What the continuation of a Communicate is handed: the result and the
-// masters of the session that ended (or of the one before).
+// What the continuation of a Communicate is handed: how the session ended
+// (or why none ran).
 using Continuation = std::function<void(const CommOutcome&)>;
-CommOutcome Outcome_Now() { return {gComm.gCommResult, gComm.gProductsUpdated}; }
 
-void Communicate_End(const Continuation& then) {
-    Session_Mark(false);
-    Session_GiveKeysBack();
-    if (then) then(Outcome_Now());
+// The end of every Communicate that got as far as the connection: the
+// session's mark taken off, the keys given back when it held them, then what
+// the caller does next with `done`; a restart asked for while the session ran
+// comes now unless a sale is open. `session`: the session itself ran (the
+// communication log ends and, when it held the keys with nobody logged in,
+// the register is logged out). A session in the background never touched the
+// keys or the screen: it leaves them as the cashier has them now.
+void Communicate_End(bool holdsKeys, bool session, const CommOutcome& done, const Continuation& then) {
+    Session_Mark(false, false);
+    if (holdsKeys) Session_GiveKeysBack();
+    if (session) {
+        gComm.gCommLog = false;
+        if (holdsKeys && gReg.gCashierIndex == 0) Logout();
+    }
+    if (then) then(done);
     Restart_IfPending();
 }
 
 // No Internet and no dial-up: the session is given up.
-void Communicate_Unable(CommMode mode, bool dialSettingsMissing, bool dialled, Continuation then) {
+void Communicate_Unable(const CommRequest& request, bool holdsKeys, bool dialSettingsMissing, bool dialled,
+                        Continuation then) {
     CommState& c = gComm;
     // The callers that read the outcome see that no session ran.
     c.gCommResult = CommResult::NoInternet;
-    if (mode != CommMode::Log && mode != CommMode::AllData) Log("Communicate: Unable to use Internet Auto Dialer");
+    if (request.mode != CommMode::Log && request.mode != CommMode::AllData)
+        Log("Communicate: Unable to use Internet Auto Dialer");
     CIATime(Msg(dialSettingsMissing ? Message::ErrorTheDialUpConfigurationFileDoesNotExist
                                     : Message::UnableToDialOutToInternet),
             5);
     if (c.gCommLog) CommLog_Line(Msg(Message::UnableToDialOutToInternet), true);
     // A line the dialler half brought up is taken down again; nobody logged
     // in: the keys stay those of the login prompt.
+    const CommOutcome done{CommResult::NoInternet, false};
     if (dialled)
-        Transfer().HangUp_Start([then = std::move(then)] { Communicate_End(then); });
+        Transfer().HangUp_Start([holdsKeys, done, then = std::move(then)] {
+            Communicate_End(holdsKeys, false, done, then);
+        });
     else
-        Communicate_End(then);
+        Communicate_End(holdsKeys, false, done, then);
 }
 
 // The session itself, once the Internet answers; `dialled` when the dial-up
 // brought it up (it is hung up afterwards).
-void Communicate_Session(const CommRequest& request, bool dialUp, bool dialled, Continuation then) {
+void Communicate_Session(const CommRequest& request, bool holdsKeys, bool dialUp, bool dialled, Continuation then) {
     Transfer().Session_Start(request.mode, request.hidden,
-                             [dialUp, dialled, then = std::move(then)](CommResult result) {
-                                 gComm.gCommResult = result;
-                                 auto end = [then] {
-                                     Session_Mark(false);
-                                     Session_GiveKeysBack();
-                                     gComm.gCommLog = false;
-                                     if (gReg.gCashierIndex == 0) Logout();
-                                     if (then) then(Outcome_Now());
-                                     Restart_IfPending();
-                                 };
+                             [holdsKeys, dialUp, dialled, then = std::move(then)](const CommOutcome& done) {
+                                 gComm.gCommResult = done.result;
+                                 auto end = [holdsKeys, done, then] { Communicate_End(holdsKeys, true, done, then); };
                                  if (dialUp) CIATime(Msg(Message::HangingUpTheInternetConnection), 5);
                                  if (dialled)
                                      Transfer().HangUp_Start(end);
@@ -245,7 +245,7 @@ void Schedule_Minute(Sale& sale, std::int64_t minute, Due& due) {
     const Settings& s = gSettings;
     const LocalTime t = TimeOfMinute(minute);
     const std::string hhmm = HourMinute(t);
-    const bool deferred = Busy(sale.State()) || st.inSession;
+    const bool deferred = Register_Busy(sale.State()) || st.inSession;
 
     if (s.gConnectionMode == ConnectionMode::DialUp) {
         if (std::find(s.gAutoSendTime.begin(), s.gAutoSendTime.end(), hhmm) != s.gAutoSendTime.end()) {
@@ -347,8 +347,12 @@ void Timer_Comm_Timer() {
     // Taken before anything runs, so that a tick during a session goes on
     // from here.
     st.lastMinute = current;
-    // A restart that waited for a sale the session found open.
-    if (!Busy(sale.State()) && !st.inSession) Restart_IfPending();
+    // A restart, or the loading of downloads, that waited for a sale the
+    // session found open.
+    if (!Register_Busy(sale.State()) && !st.inSession) {
+        Restart_IfPending();
+        Downloads_LoadWaiting();
+    }
 
     Due due = Due::None;
     for (std::int64_t minute = first; minute <= current; ++minute) Schedule_Minute(sale, minute, due);
@@ -359,21 +363,25 @@ void Timer_Comm_Timer() {
     case Due::FixedTime:
         sale.TakeSendPending();  // this session sends it
         c.gCommLog = true;
-        Communicate(sale, {CommMode::Full, false}, [](const CommOutcome& done) {
+        Communicate(sale, {CommMode::Full, false, true}, [](const CommOutcome& done) {
             if (done.mastersChanged) Restart_WhenNoSale();
         });
         return;
-    case Due::Interval:
-        CIATime(Msg(Message::CommunicatingWithServer) + TimeOfDay(now), 0);
+    case Due::Interval: {
+        // The keys stay live: the cashier rings up while it runs. The line
+        // is emptied at the end unless something newer took its place.
+        const std::string said = Msg(Message::CommunicatingWithServer) + TimeOfDay(now);
+        CIATime(said, 0);
         c.gCommLog = false;
         sale.TakeSendPending();  // this session sends it
-        Communicate(sale, {CommMode::Full, true}, [](const CommOutcome& done) {
+        Communicate(sale, {CommMode::Full, true, true}, [said](const CommOutcome& done) {
             if (done.mastersChanged)
                 Restart_WhenNoSale();
-            else
+            else if (Screen().Text(kMessageLine) == said)
                 Screen().SetText(kMessageLine, "");
         });
         return;
+    }
     }
 }
 
@@ -384,41 +392,47 @@ void Communicate(const CommRequest& request, std::function<void(const CommOutcom
 
 void Communicate(Sale& sale, const CommRequest& request, std::function<void(const CommOutcome&)> then) {
     CommState& c = gComm;
-    c.gCommHidden = request.hidden;
     CommScheduleState& st = gCommSchedule;
     if (st.inSession) {
-        sale.NoteSendPending();
-        Log("Communicate: a session is running; this one waits for the next sale");
+        // Never two at once. A send in the background goes with the next
+        // sale; one the cashier asked for is told that a session runs.
+        if (request.background) sale.NoteSendPending();
+        Log("Communicate: a session is running; this one " +
+            std::string(request.background ? "waits for the next sale" : "is not run"));
         // What the caller closed for the session (the log, the tables) is
         // opened again at once.
-        if (then) then(Outcome_Now());
+        if (then) then(CommOutcome{CommResult::NotRun, false});
         return;
     }
-    Session_Mark(true);
+    c.gCommHidden = request.hidden;
+    // A hidden session in the background leaves the keys live: the next
+    // customer is rung up, tendered and saved meanwhile, and what is saved
+    // goes with the next session (each upload holds the records it was built
+    // from). Every other session holds every key until it ends (they are
+    // refused, register/register_keys.h).
+    const bool holdsKeys = !(request.hidden && request.background);
+    Session_Mark(true, holdsKeys);
 
-    // What the caller reads afterwards is this session's: a full session
-    // that never reaches the downloads brings nothing.
+    // A full session that never reaches the downloads brings nothing.
     if (request.mode == CommMode::Full) c.gProductsUpdated = false;
     if (c.gCommLog) Communicate_Header();
-    // Hidden or not, nothing is rung up, tendered or loaded while a session
-    // runs: every key is locked (and refused, register/register_keys.h).
-    AllKeys_Lock();
+    if (holdsKeys) AllKeys_Lock();
 
     if (gSettings.gConnectionMode != ConnectionMode::DialUp) {
-        Communicate_Session(request, false, false, std::move(then));
+        Communicate_Session(request, holdsKeys, false, false, std::move(then));
         return;
     }
     // Connection mode "1": the Internet check and, when it does not answer,
-    // the dial-up run in the background; the keys stay locked meanwhile.
+    // the dial-up run in the background.
     if (c.gCommLog) CommLog_Line(Msg(Message::ConnectingToTheInternet), false);
     CIATime(Msg(Message::EstablishingAConnectionToTheInternet), 32);
-    Transfer().Connect_Start([request, then = std::move(then)](ConnectResult result) mutable {
+    Transfer().Connect_Start([request, holdsKeys, then = std::move(then)](ConnectResult result) mutable {
         if (!Connected(result)) {
-            Communicate_Unable(request.mode, result == ConnectResult::NoDialSettings,
+            Communicate_Unable(request, holdsKeys, result == ConnectResult::NoDialSettings,
                                result == ConnectResult::DialFailed, std::move(then));
             return;
         }
-        Communicate_Session(request, true, result == ConnectResult::Dialled, std::move(then));
+        Communicate_Session(request, holdsKeys, true, result == ConnectResult::Dialled, std::move(then));
     });
 }
 

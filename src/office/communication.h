@@ -42,16 +42,21 @@ void Timer_Comm_Timer();
 // One session as `request` asks (its mode; its window shown unless hidden):
 // the log heading when gComm.gCommLog, the keys locked, a dial-up when
 // offline in connection mode "1", the session, hang-up, the keys unlocked,
-// and the logout when nobody is logged in, then `then` with the outcome
-// (also left in gComm.gCommResult and gComm.gProductsUpdated).
-// The keys stay locked for the whole session, shown or hidden, and every key
-// is refused with a message (gComm.gSessionRunning), so nothing is rung up,
-// tendered, saved or loaded while it runs; a restart asked for meanwhile
-// waits for its end (Restart_WhenNoSale). The session may wait in the
+// and the logout when nobody is logged in, then `then` with the session's
+// outcome (its result also left in gComm.gCommResult).
+// A session the cashier starts or waits on (every one but a hidden one in
+// the background) holds the keys: every key is refused with a message
+// (gComm.gSessionHoldsKeys), so nothing is rung up, tendered or saved while
+// it runs. A hidden one in the background (the send after a sale, the
+// interval sessions) leaves the keys and the screen as they are, before and
+// after: the cashier rings up meanwhile, what is saved goes with the next
+// session, and the loading of what it downloads waits for the sale open at
+// its end (Downloads_LoadWhenNoSale). A restart asked for meanwhile waits for
+// its end and for the sale (Restart_WhenNoSale). The session may wait in the
 // background, so whatever reads its outcome goes in `then`, which runs on the
 // user-interface thread once it has ended. Called while a session runs, it
-// only notes a pending send (the sale's gSendPending) and runs `then` at once
-// with the outcome of the session before.
+// runs none: `then` gets CommResult::NotRun at once, and a send in the
+// background is noted as pending (the sale's gSendPending).
 void Communicate(Sale& sale, const CommRequest& request, std::function<void(const CommOutcome&)> then = {});
 // The same for the register's sale (CurrentSale()).
 void Communicate(const CommRequest& request, std::function<void(const CommOutcome&)> then = {});

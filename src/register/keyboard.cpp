@@ -200,9 +200,9 @@ void Form_KeyDown(int keyCode, int shift) {
     gReg.gClearOnKeyUp = false;
     constexpr int kShiftKey = 16, kCtrlKey = 17, kAltKey = 18;
     const bool modifier = keyCode == kShiftKey || keyCode == kCtrlKey || keyCode == kAltKey;
-    // While a session runs no key counts; what it typed (a scanned code) is
-    // emptied again when it comes up.
-    if (gComm.gSessionRunning) {
+    // While a session holds the keys no key counts; what it typed (a scanned
+    // code) is emptied again when it comes up.
+    if (gComm.gSessionHoldsKeys) {
         if (!modifier && Session_RefusesKey()) gReg.gClearOnKeyUp = true;
         return;
     }

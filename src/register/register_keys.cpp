@@ -643,10 +643,14 @@ void BOp_Click(Sale& sale, int index) {
 }
 
 bool Session_RefusesKey() {
+    if (!gComm.gSessionHoldsKeys) return false;
+    CIATime(CommResult_Message(CommResult::NotRun), 5);
+    return true;
+}
+
+bool Session_RefusesBackOfficeKey() {
     if (!gComm.gSessionRunning) return false;
-    CIATime(TextLanguage(gSettings) == 2 ? "Communication avec le Serveur en Cours, Veuillez Patienter"
-                                         : "Communicating with the Server, Please Wait",
-            5);
+    CIATime(CommResult_Message(CommResult::NotRun), 5);
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include "platform/desktop.h"
 #include "print/office_slips.h"
 #include "print/printer_output.h"
+#include "register/register_keys.h"
 #include "sale/modes.h"
 #include "sale/product_entry.h"
 #include "sale/sale.h"
@@ -307,7 +308,10 @@ void Special_Process(Sale& sale, int key) {
     case 15: ExchangeMode(sale); break;
     case 16: ReturnMode(sale); break;
     case 18:
-    case 20: WebPage(sale, key); break;
+    case 20:
+        // The check and the dial-up share the line with a session running.
+        if (!Session_RefusesBackOfficeKey()) WebPage(sale, key);
+        break;
     case 21: SuspendOrRecall(sale); break;
     case 22: DEA_AddNumber("-"); break;
     case 23: PaidOut(sale); break;

@@ -1,5 +1,7 @@
 #include "register/system_page.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "common/dates.h"
@@ -17,6 +19,7 @@
 #include "kernel/register_state.h"
 #include "office/communication.h"
 #include "online/server_tasks.h"
+#include "register/register_keys.h"
 #include "sale/entry_helpers.h"
 #include "sale/sale.h"
 #include "sale/sale_start.h"
@@ -177,6 +180,12 @@ void AllFiles_Send() {
 
 void System_Process(int key) {
     Sale& sale = CurrentSale();
+    // The keys that start a session or work on what one uses (the terminal's
+    // files, the line, the program) wait for the one running.
+    constexpr int kBackOfficeKeys[] = {1, 8, 9, 10, 11, 17, 18, 23, 24};
+    if (std::find(std::begin(kBackOfficeKeys), std::end(kBackOfficeKeys), key) != std::end(kBackOfficeKeys) &&
+        Session_RefusesBackOfficeKey())
+        return;
     switch (key) {
     case 1: Terminal_Change(sale); break;
     case 2: BusinessDate_Change(sale); break;

@@ -130,8 +130,9 @@ void Total_Finish(Sale& sale, RegisterMode mode, const SaleSaveResult& r) {
 
     if (gSettings.gSendAfterSale) {
         sale.SendStarted();
-        // New masters restart the program once this sale's pause is over.
-        Communicate({CommMode::Full, true}, [&sale](const CommOutcome& done) {
+        // In the background, the keys live: the next customer is rung up
+        // meanwhile. New masters restart the program once no sale is open.
+        Communicate({CommMode::Full, true, true}, [&sale](const CommOutcome& done) {
             if (done.mastersChanged) Restart_WhenNoSale(sale.State());
         });
     }

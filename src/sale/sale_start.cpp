@@ -127,6 +127,8 @@ void Sale_Start(Sale& sale) {
         Program().RestartProgram();
         return;
     }
+    // The files a session brought while that sale was open are loaded now.
+    Downloads_LoadWaiting();
     ScreenModel& s = Screen();
 
     s.SetText(kEntryBox, "");
@@ -174,8 +176,9 @@ void Sale_Start(Sale& sale) {
     Receipt_ClearColumns();
 
     if (sale.TakeSendPending()) {
-        // The session's window stays as it was.
-        Office().Communicate({CommMode::Full, gComm.gCommHidden}, [&sale](const CommOutcome& done) {
+        // The session's window stays as it was; a scheduled send, in the
+        // background.
+        Office().Communicate({CommMode::Full, gComm.gCommHidden, true}, [&sale](const CommOutcome& done) {
             if (done.mastersChanged) Restart_WhenNoSale(sale.State());
         });
     }
@@ -224,7 +227,7 @@ void Buttons_Lock() {
 }
 
 void Buttons_Unlock() {
-    if (gComm.gSessionRunning) return;
+    if (gComm.gSessionHoldsKeys) return;
     ScreenModel& s = Screen();
     EnableByCaption(Control::mDept, 24);
     EnableByCaption(Control::BOp, 8);
@@ -240,7 +243,9 @@ void Buttons_Unlock() {
 }
 
 void Restart_WhenNoSale(const SaleState& sale) {
-    if (sale.gItemCount == 0 && !gComm.gSessionRunning) {
+    // With the keys live during a session in the background, the cashier
+    // may be in an entry form or the search form when it ends.
+    if (!Register_Busy(sale) && !gComm.gSessionRunning) {
         Program().RestartProgram();
         return;
     }
@@ -263,6 +268,29 @@ void Receipt_ClearColumns() {
     for (int row = 1; row <= kGridRows; ++row)
         for (const GridColumn& c : kGridColumns) s.SetText(ControlId{c.cell, row}, "");
     s.SetText(Id(Control::Rt_Total), "");
+}
+
+bool Register_Busy(const SaleState& sale) {
+    return sale.gSearchKind != EntryPage::None || sale.gItemCount > 0 || gReg.gSearchFormOpen;
+}
+
+void Downloads_LoadWhenNoSale(std::function<void()> load) {
+    CommState& c = gComm;
+    if (c.gDownloadsWaiting)
+        c.gDownloadsWaiting = [first = std::move(c.gDownloadsWaiting), then = std::move(load)] {
+            first();
+            then();
+        };
+    else
+        c.gDownloadsWaiting = std::move(load);
+    if (!Register_Busy(CurrentSale().State())) Downloads_LoadWaiting();
+}
+
+void Downloads_LoadWaiting() {
+    if (!gComm.gDownloadsWaiting) return;
+    const std::function<void()> load = std::move(gComm.gDownloadsWaiting);
+    gComm.gDownloadsWaiting = nullptr;
+    load();
 }
 
 }  // namespace tarvo

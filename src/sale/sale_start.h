@@ -6,6 +6,8 @@
 // columns emptied, and the entry box set up when the window loads.
 #pragma once
 
+#include <functional>
+
 #include "data/sale_state.h"
 
 namespace tarvo {
@@ -51,7 +53,7 @@ void Buttons_Lock();
 // Enables every soft key, BOp, BDep, BSys and BReg key whose trimmed caption
 // is not empty (the others are disabled), the whole keypad, the receipt
 // scroll keys and the Payment key. The Total key is Total_Activate's. While a
-// session runs the keys stay locked: the session gives them back at its end.
+// session holds the keys they stay locked: it gives them back at its end.
 void Buttons_Unlock();
 
 // The restart a session asked for (new masters or settings, which only a
@@ -59,11 +61,23 @@ void Buttons_Unlock();
 // it waits (gComm.gRestartPending) with the new files announced on the
 // message line, and happens when the sale ends (Sale_Start) or, failing
 // that, at the next quiet tick of the communication timer. "No sale open":
-// `sale` has no lines.
+// the register is not busy with `sale` (Register_Busy).
 void Restart_WhenNoSale(const SaleState& sale);
 void Restart_WhenNoSale();  // the register's sale
 // The restart that waits, now if no sale is open and no session runs.
 void Restart_IfPending();
+
+// The register is busy: its sale has lines, or an entry page or the search
+// form is open. No scheduled session starts then.
+bool Register_Busy(const SaleState& sale);
+
+// The loading of downloaded files that changes what a sale uses: now when
+// the register is not busy, else it waits (gComm.gDownloadsWaiting, after
+// any loading already waiting) until the sale ends (Sale_Start) or the
+// communication timer finds the register idle.
+void Downloads_LoadWhenNoSale(std::function<void()> load);
+// The loading that waited, if any, now.
+void Downloads_LoadWaiting();
 
 // Empties the seven rows of the receipt grid's cells and the total cell.
 void Receipt_ClearColumns();

@@ -101,7 +101,7 @@ std::vector<UploadKind> FullSessionKinds() {
 
 struct BackOfficeSession::Job {
     CommMode mode = CommMode::Full;
-    std::function<void(CommResult)> done;
+    std::function<void(const CommOutcome&)> done;
     // The session's window and the runner its worker reports through.
     SessionWindow* window = nullptr;
     BackgroundRunner* runner = nullptr;
@@ -185,9 +185,10 @@ struct BackOfficeSession::Job {
     void DeliverCopies(FtpClient& ftp, FinalNames& names);
 };
 
-void BackOfficeSession::Start(CommMode mode, bool hidden, std::function<void(CommResult)> done) {
+void BackOfficeSession::Start(CommMode mode, bool hidden, std::function<void(const CommOutcome&)> done) {
     if (!setup_.runner) {
-        done(Run(mode, hidden));
+        InlineRunner runner;
+        Begin(mode, hidden, runner, std::move(done));
         return;
     }
     Begin(mode, hidden, *setup_.runner, std::move(done));
@@ -196,12 +197,12 @@ void BackOfficeSession::Start(CommMode mode, bool hidden, std::function<void(Com
 CommResult BackOfficeSession::Run(CommMode mode, bool hidden) {
     InlineRunner runner;
     CommResult result = CommResult::Done;
-    Begin(mode, hidden, runner, [&result](CommResult r) { result = r; });
+    Begin(mode, hidden, runner, [&result](const CommOutcome& o) { result = o.result; });
     return result;
 }
 
 void BackOfficeSession::Begin(CommMode mode, bool hidden, BackgroundRunner& runner,
-                              std::function<void(CommResult)> done) {
+                              std::function<void(const CommOutcome&)> done) {
     Snapshots_RemoveLeftovers();
     failureReason_.clear();
     auto job = std::make_shared<Job>();
@@ -242,12 +243,13 @@ bool Sales_RemoveUnsent() {
     return true;
 }
 
-void End(SessionWindow* window, std::function<void(CommResult)>& done, CommResult result) {
+void End(SessionWindow* window, std::function<void(const CommOutcome&)>& done, CommResult result,
+         bool mastersChanged = false) {
     if (result != CommResult::Done) Sales_RemoveUnsent();
     CommLog_End();
     if (window) window->Close();
     auto call = std::move(done);
-    call(result);
+    call(CommOutcome{result, mastersChanged});
 }
 
 }  // namespace
@@ -611,8 +613,8 @@ void BackOfficeSession::Finish(std::shared_ptr<Job> job, BackgroundRunner& runne
         Round(job, runner);
         return;
     }
-    job->downloads.Install();
-    End(job->window, job->done, job->failed ? CommResult::SendFailed : CommResult::Done);
+    const bool mastersChanged = job->downloads.Install();
+    End(job->window, job->done, job->failed ? CommResult::SendFailed : CommResult::Done, mastersChanged);
 }
 
 UploadKind Sales_Kind() {

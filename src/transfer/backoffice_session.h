@@ -81,20 +81,21 @@ public:
     // (user-interface) thread; the Internet test, the login and every FTP
     // step then run on the runner's worker thread, with copies of the account
     // and the file names and an outbox of their own; the records are marked
-    // sent on the user-interface thread, where `done` then gets the result.
+    // sent on the user-interface thread, where `done` then gets the result
+    // and whether product or client masters arrived.
     // An upload a crash or an outage left goes first, and no new file of its
     // kind is built while it is there (so no record lands in two files): the
     // records of that kind saved since go up with the next session. A leftover
     // whose records were emptied meanwhile is delivered but marks nothing;
     // the records on file now then go up in a second round.
-    void Start(CommMode mode, bool hidden, std::function<void(CommResult)> done) override;
+    void Start(CommMode mode, bool hidden, std::function<void(const CommOutcome&)> done) override;
     // The same session, whole, on the calling thread.
     CommResult Run(CommMode mode, bool hidden) override;
     std::string FailureReason() const override { return failureReason_; }
 
 private:
     struct Job;
-    void Begin(CommMode mode, bool hidden, BackgroundRunner& runner, std::function<void(CommResult)> done);
+    void Begin(CommMode mode, bool hidden, BackgroundRunner& runner, std::function<void(const CommOutcome&)> done);
     void Round(std::shared_ptr<Job> job, BackgroundRunner& runner);
     void Finish(std::shared_ptr<Job> job, BackgroundRunner& runner);
     FtpAccount Account() const;

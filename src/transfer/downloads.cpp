@@ -23,6 +23,7 @@
 #include "platform/files.h"
 #include "platform/zip_unpack.h"
 #include "sale/sale.h"
+#include "sale/sale_start.h"
 #include "screen/messages.h"
 
 namespace tarvo {
@@ -450,10 +451,38 @@ void DownloadStep::Fetch(FtpClient& ftp, const RowNews& show) {
     if (!others.empty()) notes_.push_back(LeftOnServer(others));
 }
 
-void DownloadStep::Install() {
-    if (!fetched_ || installed_) return;
-    // The salesperson of the register's sale is found again in a new file.
-    Sale& sale = CurrentSale();
+namespace {
+
+// One downloaded file's loader, run on the user-interface thread with no
+// sale open; `newProducts`: a new product master came in the same session.
+void Download_Load(DownloadAction action, const std::string& name, bool newProducts) {
+    switch (action) {
+    case DownloadAction::None:
+    case DownloadAction::Restart: break;
+    case DownloadAction::Salesmen: {
+        // The salesperson of the register's sale is found again in a new file.
+        Sale& sale = CurrentSale();
+        sale.SalespersonReloaded(ReloadSalesmen(sale.State().gSalesmanIndex));
+        break;
+    }
+    case DownloadAction::Cashiers: ReloadCashiers(); break;
+    case DownloadAction::Managers: ReloadManagers(); break;
+    case DownloadAction::Categories: Read_FileCategory(); break;
+    case DownloadAction::ProductUpdate:
+        if (newProducts)
+            Log("GetUpdates: " + name + " waits for the next start, which loads the new product master first");
+        else
+            Process_ProductUpdate();
+        break;
+    case DownloadAction::Vendors: Parse_Filevendor(); break;
+    case DownloadAction::Aliases: Index_Pax(); break;
+    }
+}
+
+}  // namespace
+
+bool DownloadStep::Install() {
+    if (!fetched_ || installed_) return mastersChanged_;
     installed_ = true;
     for (const std::string& note : notes_) Log(note);
     gComm.gProductsUpdated = false;
@@ -466,6 +495,11 @@ void DownloadStep::Install() {
     for (const DownloadedFile& f : files_)
         if (f.outcome == DownloadOutcome::Installed && f.kind->changes == kProductMasterChanged) newProducts = true;
 
+    struct Load {
+        DownloadAction action;
+        std::string name;
+    };
+    std::vector<Load> loads;
     for (const DownloadedFile& f : files_) {
         const DownloadKind& k = *f.kind;
         if (f.outcome == DownloadOutcome::Failed) {
@@ -481,24 +515,18 @@ void DownloadStep::Install() {
         // The first start loads everything itself (and finds a new master
         // by its file identity); nothing of the running register is touched.
         if (!full) continue;
+        // What the next start builds afresh goes now, so that a stop before
+        // the loaders have run still finds it gone.
         if (k.changes) Masters_Changed(k.changes);
-        switch (k.action) {
-        case DownloadAction::None:
-        case DownloadAction::Restart: break;
-        case DownloadAction::Salesmen: sale.SalespersonReloaded(ReloadSalesmen(sale.State().gSalesmanIndex)); break;
-        case DownloadAction::Cashiers: ReloadCashiers(); break;
-        case DownloadAction::Managers: ReloadManagers(); break;
-        case DownloadAction::Categories: Read_FileCategory(); break;
-        case DownloadAction::ProductUpdate:
-            if (newProducts)
-                Log("GetUpdates: " + f.name + " waits for the next start, which loads the new product master first");
-            else
-                Process_ProductUpdate();
-            break;
-        case DownloadAction::Vendors: Parse_Filevendor(); break;
-        case DownloadAction::Aliases: Index_Pax(); break;
-        }
+        if (k.action != DownloadAction::None && k.action != DownloadAction::Restart)
+            loads.push_back({k.action, f.name});
     }
+    if (!loads.empty())
+        Downloads_LoadWhenNoSale([loads = std::move(loads), newProducts] {
+            for (const Load& l : loads) Download_Load(l.action, l.name, newProducts);
+        });
+    mastersChanged_ = gComm.gProductsUpdated;
+    return mastersChanged_;
 }
 
 }  // namespace tarvo

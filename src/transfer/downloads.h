@@ -114,9 +114,13 @@ public:
     // failed), on the worker's thread.
     using RowNews = std::function<void(SessionRow, StepReport)>;
     void Fetch(FtpClient& ftp, const RowNews& show = {});
-    // The log lines, the loaders of a full session, the staff logged in found
-    // again, gComm.gProductsUpdated. Once per Fetch.
-    void Install();
+    // The log lines, what is built from a new master removed, and
+    // gComm.gProductsUpdated; then the loaders of a full session (the staff
+    // logged in found again), which change what a sale uses: while the
+    // register's sale is open they wait for its end (Downloads_LoadWhenNoSale).
+    // Whether product or client masters (or settings) arrived, on which the
+    // callers restart. Once per Fetch.
+    bool Install();
 
     const std::vector<DownloadedFile>& Files() const { return files_; }
 
@@ -124,7 +128,7 @@ private:
     bool InstallPackage(DownloadedFile& f, const std::string& fetched);
     void RefuseWhole(DownloadedFile& f, const std::string& detail, const std::string& bound);
 
-    bool wanted_ = false, fetched_ = false, installed_ = false;
+    bool wanted_ = false, fetched_ = false, installed_ = false, mastersChanged_ = false;
     CommMode mode_ = CommMode::Full;
     DownloadLimits limits_;
     std::string folder_, terminal_, remote_;

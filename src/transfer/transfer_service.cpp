@@ -12,10 +12,12 @@ namespace tarvo {
 namespace {
 DialValues DialValuesOf(const CommState& c) { return {c.gDialEntry, c.gDialUser, c.gDialPassword}; }
 
-// On the register's runner, or here and now when there is none.
-void Run(std::function<void()> work, std::function<void()> done) {
-    if (Reg().runner) {
-        Reg().runner->Post(std::move(work), std::move(done));
+// On `runner`, else the register's runner, or here and now when there is
+// none.
+void Run(BackgroundRunner* runner, std::function<void()> work, std::function<void()> done) {
+    if (!runner) runner = Reg().runner;
+    if (runner) {
+        runner->Post(std::move(work), std::move(done));
         return;
     }
     work();
@@ -27,11 +29,11 @@ CommResult SessionTransfer::Session_Run(CommMode mode, bool hidden) {
     return session ? session->Run(mode, hidden) : CommResult::Done;
 }
 
-void SessionTransfer::Session_Start(CommMode mode, bool hidden, std::function<void(CommResult)> done) {
+void SessionTransfer::Session_Start(CommMode mode, bool hidden, std::function<void(const CommOutcome&)> done) {
     if (session)
         session->Start(mode, hidden, std::move(done));
     else
-        done(CommResult::Done);
+        done({CommResult::Done, false});
 }
 
 bool SessionTransfer::Internet_Check() {
@@ -80,6 +82,7 @@ void SessionTransfer::Connect_Start(std::function<void(ConnectResult)> done) {
     // A small local file: read here, used only when the Internet is down.
     job->settings = tarvo::ReadDialSettings(Reg().programFolder, job->values, &job->why);
     Run(
+        runner,
         [job] {
             job->online = tarvo::Internet_Check(job->check);
             if (job->online) {
@@ -108,8 +111,11 @@ void SessionTransfer::Connect_Start(std::function<void(ConnectResult)> done) {
 
 void SessionTransfer::HangUp_Start(std::function<void()> done) {
     auto notes = std::make_shared<std::vector<std::string>>();
-    Run([dial = Dial(), values = DialValuesOf(gComm),
-         notes] { tarvo::RasDialHangUp(dial, values, [&notes](const std::string& text) { notes->push_back(text); }); },
+    Run(
+        runner,
+        [dial = Dial(), values = DialValuesOf(gComm), notes] {
+            tarvo::RasDialHangUp(dial, values, [&notes](const std::string& text) { notes->push_back(text); });
+        },
         [notes, done = std::move(done)] {
             for (const std::string& text : *notes) ProgramLog().Write(1, text);
             done();
@@ -118,7 +124,8 @@ void SessionTransfer::HangUp_Start(std::function<void()> done) {
 
 void SessionTransfer::InternetCheck_Start(std::function<void(bool)> done) {
     auto answer = std::make_shared<InternetAnswer>();
-    Run([answer, check = Internet()] { *answer = Internet_Ask(check); },
+    Run(
+        runner, [answer, check = Internet()] { *answer = Internet_Ask(check); },
         [answer, done = std::move(done)] {
             if (!answer->note.empty()) ProgramLog().Write(1, "Internet check: " + answer->note);
             gComm.gInternetAvailable = answer->online;

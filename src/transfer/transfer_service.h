@@ -5,6 +5,7 @@
 #pragma once
 #include "data/comm_state.h"
 #include "kernel/transfer_interface.h"
+#include "platform/background_runner.h"
 #include "platform/internet.h"
 #include "transfer/dialup.h"
 
@@ -18,17 +19,21 @@ public:
     // public web page, no dial commands).
     const InternetCheckConfig* internet = nullptr;
     const DialCommands* dial = nullptr;
+    // Where the check and the dial-up wait (the sessions' worker); none: the
+    // register's runner.
+    BackgroundRunner* runner = nullptr;
 
     CommResult Session_Run(CommMode mode, bool hidden) override;
-    void Session_Start(CommMode mode, bool hidden, std::function<void(CommResult)> done) override;
+    void Session_Start(CommMode mode, bool hidden, std::function<void(const CommOutcome&)> done) override;
     bool Internet_Check() override;
     // Files/Dial.Set of the register's program folder.
     int ReadDialSettings() override;
     int RasDialConnect() override;
     void RasDialHangUp() override;
-    // On the register's background runner (at once without one): the check
-    // and the dial-up on the worker with copies of this machine's
-    // configuration and the dial settings file, gComm written on completion.
+    // On `runner` or the register's background runner (at once without
+    // either): the check and the dial-up on the worker with copies of this
+    // machine's configuration and the dial settings file, gComm written on
+    // completion.
     void Connect_Start(std::function<void(ConnectResult)> done) override;
     void HangUp_Start(std::function<void()> done) override;
     void InternetCheck_Start(std::function<void(bool)> done) override;

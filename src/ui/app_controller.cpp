@@ -44,11 +44,11 @@ AppController::AppController(std::string programFolder, CommunicationSession* co
     ctx_.identity = &identity_;
     ctx_.view = &view_;
     // The account is read from the settings at each session; the network
-    // steps wait on the program's runner, never on the window's thread.
+    // steps wait on the sessions' runner, never on the window's thread.
     SessionSetup setup;
     setup.clock = &clock_;
     setup.internetFrom = &ctx_.internet;
-    setup.runner = &runner_;
+    setup.runner = &sessionRunner_;
     setup.window = &sessionModel_;
     backOffice_ = std::make_unique<BackOfficeSession>(std::move(setup));
     services_.transfer.session = comm ? comm : backOffice_.get();
@@ -57,6 +57,7 @@ AppController::AppController(std::string programFolder, CommunicationSession* co
     ctx_.comm = comm ? comm : backOffice_.get();
     services_.transfer.internet = &ctx_.internet;
     services_.transfer.dial = &ctx_.dial;
+    services_.transfer.runner = &sessionRunner_;
     ctx_.decoder = &decoder_;
 }
 

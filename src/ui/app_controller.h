@@ -122,6 +122,10 @@ private:
     ScreenModel screen_;
     SystemClock clock_;
     QtBackgroundRunner runner_;
+    // The sessions' own worker: a session that waits on the back office
+    // never holds up the register's requests (a card terminal's, the online
+    // services') while the cashier goes on.
+    QtBackgroundRunner sessionRunner_;
     ProgramServices services_;
     WindowProgram program_{this};
     WindowForms forms_{this};

@@ -16,6 +16,8 @@
 #include "office/time_clock.h"
 #include "register/line_entry.h"
 #include "register/register_fixture.h"
+#include "register/special_page.h"
+#include "register/system_page.h"
 #include "sale/sale.h"
 #include "sale/sale_service.h"
 #include "sale/sale_start.h"
@@ -61,13 +63,13 @@ public:
     // waiting on the server in the background does).
     bool deferred = false;
     std::function<void(CommResult)> finish;
-    void Session_Start(CommMode mode, bool hidden, std::function<void(CommResult)> done) override {
+    void Session_Start(CommMode mode, bool hidden, std::function<void(const CommOutcome&)> done) override {
         if (!deferred) {
-            done(Session_Run(mode, hidden));
+            done({Session_Run(mode, hidden), bringsProducts});
             return;
         }
         Session_Run(mode, hidden);
-        finish = std::move(done);
+        finish = [this, done = std::move(done)](CommResult r) { done({r, bringsProducts}); };
     }
     bool Internet_Check() override { return online; }
     int ReadDialSettings() override { return dialSettings; }
@@ -238,10 +240,10 @@ TEST_F(CommunicationTest, IntervalCountsMinutesInsideTheWindowOnly) {
         EXPECT_EQ(services.Times(), c.expected) << c.name;
         for (const auto& s : services.sessions) {
             EXPECT_TRUE(s.hidden) << c.name;
-            // Hidden only means no window: nothing is rung up mid-session.
-            EXPECT_TRUE(s.keysLocked) << c.name;
+            // In the background: the cashier rings up meanwhile.
+            EXPECT_FALSE(s.keysLocked) << c.name;
         }
-        EXPECT_TRUE(screen.Enabled(kPaymentKey)) << c.name;  // given back
+        EXPECT_TRUE(screen.Enabled(kPaymentKey)) << c.name;
     }
     EXPECT_EQ(services.dials, 0);  // mode "2" never dials
     EXPECT_EQ(screen.Text(kMessageLine), "");
@@ -327,7 +329,7 @@ TEST_F(CommunicationTest, ATickDuringASessionNeverStartsAnother) {
         t.minute = 2;
         clock.Set(t);
         nestedTicks += timers.Tick(TimerId::Comm);
-        Office().Communicate({});
+        Office().Communicate({CommMode::Full, true, true});
     };
     TickEveryMinute(0, 59, 1, 0);
     EXPECT_EQ(nestedTicks, 1);
@@ -571,7 +573,7 @@ TEST_F(CommunicationTest, ASessionInTheBackgroundKeepsTheKeysUntilItEndsThenRuns
 
     TestSale().gSendPending = false;
     bool secondGoesOn = false;
-    Communicate({CommMode::Full, true}, [&](const CommOutcome&) { secondGoesOn = true; });
+    Communicate({CommMode::Full, true, true}, [&](const CommOutcome&) { secondGoesOn = true; });
     EXPECT_TRUE(TestSale().gSendPending);
     EXPECT_TRUE(secondGoesOn);  // what it closed for the session is opened again
     EXPECT_EQ(services.sessions.size(), 1u);
@@ -582,6 +584,143 @@ TEST_F(CommunicationTest, ASessionInTheBackgroundKeepsTheKeysUntilItEndsThenRuns
     EXPECT_TRUE(screen.Enabled(kPaymentKey));
     EXPECT_FALSE(gCommSchedule.inSession);
     EXPECT_EQ(gReg.gCashierIndex, 1);
+}
+
+// A hidden session in the background (the send after a sale, the interval
+// sessions) never touches the keys or the screen: they stay live while it
+// runs, and at its end they are as the cashier left them (a key the sale
+// locked meanwhile stays locked; a code typed at the login prompt stays,
+// nobody is logged out).
+TEST_F(CommunicationTest, ASessionInTheBackgroundLeavesTheKeysAndTheScreenAsTheCashierHasThem) {
+    struct Case {
+        const char* name;
+        int cashier;
+        CommRequest request;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"hidden, in the background, logged in", 1, {CommMode::Full, true, true}, false},
+        {"hidden, in the background, at the login prompt", 0, {CommMode::Full, true, true}, false},
+        {"shown, in the background (a fixed time)", 1, {CommMode::Full, false, true}, true},
+        {"hidden, asked for", 1, {CommMode::Full, true, false}, true},
+    };
+    services.deferred = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gReg.gCashierIndex = c.cashier;
+        gReg.gBusinessDate = c.cashier ? "20261209" : "";
+        gReg.gPromptState = c.cashier ? PromptState::None : PromptState::Login;
+        screen.SetEnabled(kPaymentKey, true);
+        screen.SetEnabled(ControlId{Control::mNumeric, 1}, true);
+        screen.SetText(kEntryBox, "");
+        services.finish = nullptr;
+        Communicate(c.request);
+        ASSERT_TRUE(services.finish);
+        EXPECT_EQ(services.sessions.back().keysLocked, c.holds);
+        EXPECT_EQ(screen.Enabled(ControlId{Control::mNumeric, 1}), !c.holds);
+        EXPECT_TRUE(gComm.gSessionRunning);
+        EXPECT_EQ(gComm.gSessionHoldsKeys, c.holds);
+        if (c.holds) {
+            services.finish(CommResult::Done);
+            continue;
+        }
+        // The cashier goes on: the payment page locks the Payment key, or a
+        // login code is being typed.
+        screen.SetEnabled(kPaymentKey, false);
+        screen.SetText(kEntryBox, "11");
+        services.finish(CommResult::Done);
+        EXPECT_FALSE(gComm.gSessionRunning);
+        EXPECT_FALSE(screen.Enabled(kPaymentKey));
+        EXPECT_TRUE(screen.Enabled(ControlId{Control::mNumeric, 1}));
+        EXPECT_EQ(screen.Text(kEntryBox), "11");
+        EXPECT_EQ(gReg.gCashierIndex, c.cashier);
+        EXPECT_EQ(gReg.gPromptState, c.cashier ? PromptState::None : PromptState::Login);
+    }
+}
+
+// The keys live, the cashier may have opened an entry form when a session in
+// the background brings new masters: the restart waits until it is closed
+// (here for the next quiet tick of the timer).
+TEST_F(CommunicationTest, TheRestartASessionInTheBackgroundAsksForWaitsForAnOpenEntryForm) {
+    LogIn();
+    services.deferred = true;
+    services.bringsProducts = true;
+    Communicate({CommMode::Full, true, true}, [](const CommOutcome& done) {
+        if (done.mastersChanged) Restart_WhenNoSale();
+    });
+    ASSERT_TRUE(services.finish);
+    TestSale().gSearchKind = EntryPage::NewClient;
+    services.finish(CommResult::Done);
+    EXPECT_EQ(services.restarts, 0);
+    TickAt(0, 51);
+    EXPECT_EQ(services.restarts, 0);
+    TestSale().gSearchKind = EntryPage::None;
+    TickAt(0, 52);
+    EXPECT_EQ(services.restarts, 1);
+}
+
+// A Communicate refused because a session runs hands its continuation "not
+// run", never the outcome of the session before (whose new masters would ask
+// for a second restart), and notes a send only when it was one in the
+// background.
+TEST_F(CommunicationTest, ACommunicateRefusedDuringASessionIsNotRunNotTheSessionBefore) {
+    LogIn();
+    services.bringsProducts = true;
+    std::vector<CommOutcome> seen;
+    auto keep = [&](const CommOutcome& done) { seen.push_back(done); };
+    Communicate({CommMode::Full, false}, keep);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].mastersChanged);
+
+    services.deferred = true;
+    Communicate({CommMode::Full, true, true}, keep);
+    ASSERT_TRUE(services.finish);
+    TestSale().gSendPending = false;
+    Communicate({CommMode::Full, false}, keep);  // the cashier's key
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].result, CommResult::NotRun);
+    EXPECT_FALSE(seen[1].mastersChanged);
+    EXPECT_FALSE(TestSale().gSendPending);
+    Communicate({CommMode::Full, true, true}, keep);  // a Total's send
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2].result, CommResult::NotRun);
+    EXPECT_TRUE(TestSale().gSendPending);
+    EXPECT_EQ(services.sessions.size(), 2u);
+
+    services.finish(CommResult::NoLogin);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[3].result, CommResult::NoLogin);
+    EXPECT_TRUE(seen[3].mastersChanged);
+}
+
+// While a session runs in the background, the keys that would start one of
+// their own, or work on what it uses, say that it runs and start nothing.
+TEST_F(CommunicationTest, KeysThatStartASessionSayOneRunsWhileOneRunsInTheBackground) {
+    LogIn();
+    services.deferred = true;
+    Communicate({CommMode::Full, true, true});
+    ASSERT_TRUE(services.finish);
+    struct Press {
+        const char* what;
+        std::function<void()> press;
+    } presses[] = {
+        {"Special 1, Communicate", [] { Special_Process(1); }},
+        {"Special 18, the web page", [] { Special_Process(18); }},
+        {"System 1, terminal change", [] { System_Process(1); }},
+        {"System 8, connection test", [] { System_Process(8); }},
+        {"System 9, send the log", [] { System_Process(9); }},
+        {"System 11, send all data", [] { System_Process(11); }},
+    };
+    for (const Press& p : presses) {
+        SCOPED_TRACE(p.what);
+        screen.SetText(kMessageLine, "");
+        p.press();
+        EXPECT_EQ(screen.Text(kMessageLine), "Communicating with the Server, Please Wait");
+        EXPECT_EQ(services.sessions.size(), 1u);
+        EXPECT_FALSE(gComm.gSessionHoldsKeys);
+    }
+    services.finish(CommResult::Done);
+    EXPECT_FALSE(gComm.gSessionRunning);
 }
 
 TEST_F(CommunicationTest, DateSetNamesTheMonthInTheTerminalsLanguage) {

@@ -290,6 +290,21 @@ protected:
         return out;
     }
 
+    void SweepSession(const char* scenario);
+    // A mode-0 session run whole on the register opened last, a minute after
+    // the swept one.
+    CommResult CleanSession(const std::string& host, const std::string& internetUrl) {
+        SessionSetup setup;
+        setup.account.hosts = {host};
+        setup.account.user = "store12";
+        setup.account.password = "secret";
+        ManualClock later{LocalTime{2026, 12, 9, 10, 31, 0}};
+        setup.clock = &later;
+        setup.internet.url = internetUrl;
+        BackOfficeSession clean(setup);
+        return clean.Run(CommMode::Full, true);
+    }
+
     // The program's start on `folder`, up to its window (the identity and
     // settings files it needs written first).
     static void StartOn(const std::string& folder) {
@@ -709,17 +724,19 @@ TEST_F(CrashSweepTest, ANewDialUpEntryKilledAtAnyWriteLeavesTheOldEntryOrTheNew)
     std::cout << "[ crash sweep ] dialset: " << calls << " crash points\n";
 }
 
-// A mode-0 session killed against a live server, then the next start, which
-// leaves no sales upload (it holds card numbers) and the outbox as it was,
-// then one clean session: every invoice, journal record and new entry on the
-// server once, under a final name, every one flagged, no temporary name left;
-// the card terminal's log on the server once, in one file, and gone here.
+// A mode-0 session (`scenario` of the crash child: "session", or
+// "sessionsale" with a sale saved between the build and the marking) killed
+// against a live server, then the next start, which leaves no sales upload
+// (it holds card numbers) and the outbox as it was, then one clean session:
+// every invoice, journal record and new entry on the server once, under a
+// final name, every one flagged, no temporary name left; the card terminal's
+// log on the server once, in one file, and gone here.
 // The session is killed at every call of each writer's first commit, right
 // after every rename, removal or record written, and right after every FTP
 // command (SessionCrashPoints): every distinct writer, every step of every
 // commit and every step on the server is crossed. Inside a writer's later
 // commits the calls repeat the first one's (its own sweep kills each).
-TEST_F(CrashSweepTest, ASessionKilledAtAnyWriteStillSendsEveryInvoiceOnce) {
+void CrashSweepTest::SweepSession(const char* scenario) {
     TestDir base, root, traces;
     fs::create_directories(base / "Files");
     fs::create_directories(base / "Data");
@@ -764,7 +781,19 @@ TEST_F(CrashSweepTest, ASessionKilledAtAnyWriteStillSendsEveryInvoiceOnce) {
         EXPECT_FALSE(temporary) << "a temporary name is left on the server";
         return n;
     };
+    // The two prepared sales, on the server after the whole session.
     const std::map<std::string, int> once = {{"0000002", 1}, {"0000003", 1}};
+    // Every invoice on file, once.
+    auto everyInvoiceOnce = [] {
+        Open_FileInvoice();
+        std::map<std::string, int> n;
+        char number[16];
+        for (std::int64_t rec = 2; rec <= gData.gLastInvoiceRecord; ++rec) {
+            std::snprintf(number, sizeof number, "%07lld", static_cast<long long>(rec));
+            n[number] = 1;
+        }
+        return n;
+    };
     // The card terminal's logs on the server: their contents.
     auto serverTerminalLogs = [&] {
         std::vector<std::string> logs;
@@ -778,7 +807,7 @@ TEST_F(CrashSweepTest, ASessionKilledAtAnyWriteStillSendsEveryInvoiceOnce) {
     };
 
     TestDir whole;
-    const ChildResult full = RunChild("session", Copy(base, whole), 0, "", {}, traces / "trace");
+    const ChildResult full = RunChild(scenario, Copy(base, whole), 0, "", {}, traces / "trace");
     ASSERT_EQ(full.exitCode, 0) << full.out;
     long calls = -1;
     std::sscanf(full.out.c_str(), "CALLS %ld", &calls);
@@ -792,12 +821,26 @@ TEST_F(CrashSweepTest, ASessionKilledAtAnyWriteStillSendsEveryInvoiceOnce) {
     ASSERT_GT(ftpSteps, 0u) << "the FTP server logged no command";
     ASSERT_FALSE(points.empty());
     ASSERT_LE(points.back(), calls);
+    if (std::string(scenario) == "sessionsale") {
+        // The sale saved after the build is not in that upload and stays
+        // unflagged; the next session sends it, once.
+        OpenRegisterOn(whole.Path());
+        Open_FileInvoice();
+        ASSERT_EQ(gData.gLastInvoiceRecord, 4);
+        EXPECT_EQ(gData.invoices.Read(3).substr(8, 1), "1");
+        EXPECT_EQ(gData.invoices.Read(4).substr(8, 1), "0");
+        EXPECT_EQ(CleanSession(server.Host(), internet.Url()), CommResult::Done);
+        std::map<std::string, int> all = once;
+        all["0000004"] = 1;
+        EXPECT_EQ(serverInvoices(), all);
+        EXPECT_EQ(gData.invoices.Read(4).substr(8, 1), "1");
+    }
 
     for (long k : points) {
         SCOPED_TRACE("killed before file-system call " + std::to_string(k));
         clearServer();
         TestDir w;
-        const ChildResult r = RunChild("session", Copy(base, w), k);
+        const ChildResult r = RunChild(scenario, Copy(base, w), k);
         EXPECT_EQ(r.exitCode, 77) << r.out;
         // The next start removes the sales upload the stopped session left
         // (it holds card numbers); the outbox stays as the crash left it.
@@ -807,16 +850,27 @@ TEST_F(CrashSweepTest, ASessionKilledAtAnyWriteStillSendsEveryInvoiceOnce) {
         EXPECT_EQ(w.Read("Files/1234567.OUT"), entries);
 
         OpenRegisterOn(w.Path());
-        SessionSetup setup;
-        setup.account.hosts = {server.Host()};
-        setup.account.user = "store12";
-        setup.account.password = "secret";
-        ManualClock later{LocalTime{2026, 12, 9, 10, 31, 0}};
-        setup.clock = &later;
-        setup.internet.url = internet.Url();
-        BackOfficeSession clean(setup);
-        EXPECT_EQ(clean.Run(CommMode::Full, true), CommResult::Done);
-        EXPECT_EQ(serverInvoices(), once);
+        EXPECT_EQ(CleanSession(server.Host(), internet.Url()), CommResult::Done);
+        // A sale saved after the upload the crash left was built goes with
+        // the session after the one that finishes that upload: until then
+        // it is neither on the server nor flagged.
+        {
+            Open_FileInvoice();
+            const std::map<std::string, int> sent = serverInvoices();
+            bool waiting = false;
+            char number[16];
+            for (std::int64_t rec = 2; rec <= gData.gLastInvoiceRecord; ++rec) {
+                std::snprintf(number, sizeof number, "%07lld", static_cast<long long>(rec));
+                const bool flagged = gData.invoices.Read(rec).substr(8, 1) == "1";
+                const auto on = sent.find(number);
+                EXPECT_EQ(on == sent.end() ? 0 : on->second, flagged ? 1 : 0) << "invoice record " << rec;
+                waiting = waiting || !flagged;
+            }
+            if (waiting) {
+                EXPECT_EQ(CleanSession(server.Host(), internet.Url()), CommResult::Done);
+            }
+        }
+        EXPECT_EQ(serverInvoices(), everyInvoiceOnce());
         Open_FileInvoice();
         for (std::int64_t rec = 2; rec <= gData.gLastInvoiceRecord; ++rec)
             EXPECT_EQ(gData.invoices.Read(rec).substr(8, 1), "1") << "invoice record " << rec;
@@ -838,8 +892,17 @@ TEST_F(CrashSweepTest, ASessionKilledAtAnyWriteStillSendsEveryInvoiceOnce) {
     }
     ::unsetenv("TARVO_FTP_HOST");
     ::unsetenv("TARVO_INTERNET_URL");
-    std::cout << "[ crash sweep ] session: " << points.size() << " of " << calls << " file-system calls, after "
-              << ftpSteps << " FTP commands\n";
+    std::cout << "[ crash sweep ] " << scenario << ": " << points.size() << " of " << calls
+              << " file-system calls, after " << ftpSteps << " FTP commands\n";
+}
+
+TEST_F(CrashSweepTest, ASessionKilledAtAnyWriteStillSendsEveryInvoiceOnce) { SweepSession("session"); }
+
+// The keys stay live during a session in the background: a sale saved after
+// its uploads were built and before they were marked goes up with the next
+// session, once, wherever the session (or the sale's save) was killed.
+TEST_F(CrashSweepTest, ASessionWithASaleSavedMeanwhileKilledAtAnyWriteSendsEveryInvoiceOnce) {
+    SweepSession("sessionsale");
 }
 
 // A session downloading a new product master (packed), the cashiers and

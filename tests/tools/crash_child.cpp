@@ -22,6 +22,9 @@
 //             TARVO_FTP_HOST (user "store12", password "secret"), the
 //             Internet check at TARVO_INTERNET_URL; exits 0 only when the
 //             session's result is 0
+//   sessionsale  the same session, with a cash sale saved through the Total
+//             key after its uploads were built and before they are marked,
+//             as the keys left live during a session in the background allow
 // TARVO_TERMINAL, when set, is the terminal number (default "1234567"); the
 // prepared sales then go to client "T" & that number.
 //   dialset   a new dial-up entry in place of the old one (Files/Dial.Set)
@@ -135,6 +138,24 @@ void CrashDocument(RegisterMode mode) {
     TestSale().gPurchaseVendor = "V100";
     if (mode != RegisterMode::OrderEntry) TestSale().gPaymentCount = 0;
 }
+
+// Runs each piece of work and its completion at once, on this thread; before
+// the completion of the second (the network steps of a session, whose
+// completion marks what went up) it runs `between`.
+class RunnerWithSaleBetween final : public BackgroundRunner {
+public:
+    std::function<void()> between;
+    void Post(std::function<void()> work, std::function<void()> done) override {
+        work();
+        if (++posts_ == 2 && between) between();
+        done();
+    }
+    void Notify(std::function<void()> note) override { note(); }
+    int Pending() const override { return 0; }
+
+private:
+    int posts_ = 0;
+};
 
 }  // namespace
 
@@ -278,7 +299,7 @@ int main(int argc, char** argv) {
         e.state = OutboxState::Put;
         CallShim("tarvo_crash_arm");
         if (!outbox.Store(e, nullptr)) return 1;
-    } else if (scenario == "session" || scenario == "download") {
+    } else if (scenario == "session" || scenario == "download" || scenario == "sessionsale") {
         SessionSetup setup;
         const char* host = std::getenv("TARVO_FTP_HOST");
         setup.account.hosts = {host ? host : ""};
@@ -291,9 +312,20 @@ int main(int argc, char** argv) {
         setup.clock = &clock;
         const char* internet = std::getenv("TARVO_INTERNET_URL");
         setup.internet.url = internet ? internet : "";
+        RunnerWithSaleBetween runner;
+        if (scenario == "sessionsale") {
+            setup.runner = &runner;
+            runner.between = [] {
+                CashSale("1005", "1006");
+                mTotalRegister_Click();
+            };
+        }
         BackOfficeSession session(setup);
         CallShim("tarvo_crash_arm");
-        if (session.Run(CommMode::Full, true) != CommResult::Done) return 1;
+        CommResult result = CommResult::NotRun;
+        session.Start(CommMode::Full, true, [&result](const CommOutcome& done) { result = done.result; });
+        if (result != CommResult::Done) return 1;
+        if (scenario == "sessionsale" && gSaleSave.gPrintRecordNo != 4) return 1;
         // The download sweep's server holds a new product master.
         if (scenario == "download" && !gComm.gProductsUpdated) return 1;
     } else if (scenario == "pricechange") {

@@ -483,7 +483,7 @@ TEST_F(SessionTest, OnTheRunnerTheNetworkStepsWaitOnTheWorkerAndTheMarkingOnTheC
     setup.runner = &runner;
     BackOfficeSession session(setup);
     std::vector<CommResult> results;
-    session.Start(CommMode::Full, true, [&](CommResult r) { results.push_back(r); });
+    session.Start(CommMode::Full, true, [&](const CommOutcome& o) { results.push_back(o.result); });
     EXPECT_TRUE(results.empty());
     EXPECT_EQ(OutboxEntries(), 0);
     EXPECT_FALSE(fs::exists(dir / "Files/1234567.TRA"));

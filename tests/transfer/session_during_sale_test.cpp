@@ -1,9 +1,11 @@
 // A session with the back office while the register is in use, on the real
-// register, sale engine, session and a local FTP server: while it runs
-// nothing is rung up, tendered or saved (every key, the keyboard and the
-// scanner refused with a message), and the restart onto the new master it
-// brought never comes over an open sale. A master fetched in a session whose
-// other steps failed still asks for the restart, from every caller.
+// register, sale engine, session and a local FTP server: while one that holds
+// the keys runs nothing is rung up, tendered or saved (every key, the
+// keyboard and the scanner refused with a message), and the restart onto the
+// new master it brought never comes over an open sale. One in the background
+// leaves the keys live, and what is saved meanwhile goes with the next. A
+// master fetched in a session whose other steps failed still asks for the
+// restart, from every caller.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -196,6 +198,60 @@ TEST_F(SessionDuringSaleTest, KeysAreRefusedWhileItRunsAndTheRestartWaitsForTheS
     // The sale ends (cancelled here): now the program restarts, once.
     Special_Process(14);
     EXPECT_EQ(program.restarts, 1);
+}
+
+// The send after a sale runs in the background with the keys live: the next
+// customer is rung up, tendered and saved while it waits on the server, and
+// that sale, not in the upload it built, stays unflagged and goes with the
+// next session, once. The categories it brought load only once the sale
+// open when it ended has ended.
+TEST_F(SessionDuringSaleTest, InTheBackgroundTheNextSaleIsRungMeanwhileAndGoesWithTheNextSession) {
+    LocalFtpServer ftp(server.Path(), kUser, kPassword);
+    UseServer(ftp);
+    fs::remove(server / "Files/1234567.PRC");  // no restart in the way
+    server.Write("Files/1234567.CTG", CrLf({Fixed(37, {{1, "C01"}, {8, "Coffee"}})}));
+    gSettings.gSendAfterSale = true;
+    gSettings.gPayBalanceOnTotal = true;
+    LogIn();
+    const auto categories = gData.gCategoryCount;
+    Scan("PLAIN");
+    Key(KeyCode::F1);  // paid in cash and saved; its send starts
+    ASSERT_EQ(Invoices(), 1u);
+    ASSERT_TRUE(gComm.gSessionRunning);
+    EXPECT_FALSE(gComm.gSessionHoldsKeys);
+    // The session logs in and builds its uploads; the marking waits.
+    for (int waited = 0; waited < 150 && !fs::exists(dir / "Files/1234567.TRA"); ++waited) runner.WaitAndRun(100);
+    ASSERT_TRUE(fs::exists(dir / "Files/1234567.TRA")) << "no upload was built";
+    ASSERT_TRUE(gComm.gSessionRunning);
+
+    // The next customer, meanwhile: rung up, tendered, saved.
+    screen.SetText(kMessageLine, "");
+    Scan("DOZEN");
+    EXPECT_EQ(TestSale().gItemCount, 1);
+    EXPECT_NE(screen.Text(kMessageLine), kRefused);
+    Key(KeyCode::F1);
+    EXPECT_EQ(Invoices(), 2u);
+    EXPECT_TRUE(TestSale().gSendPending);  // its own send waits for this session
+    // And a third is open when the session ends.
+    Scan("PLAIN");
+    ASSERT_EQ(TestSale().gItemCount, 1);
+
+    ASSERT_TRUE(runner.RunUntilIdle(15000));
+    EXPECT_FALSE(gComm.gSessionRunning);
+    EXPECT_EQ(ServerInvoices(server.Path()), (std::map<std::string, int>{{"0000002", 1}}));
+    EXPECT_EQ(Flags(), "10");
+    EXPECT_EQ(gData.gCategoryCount, categories) << "loaded under the open sale";
+    EXPECT_EQ(TestSale().gItemCount, 1);
+    for (const ControlId& key : kKeys) EXPECT_TRUE(screen.Enabled(key)) << key;
+
+    // The sale ends (cancelled here): the categories load, the send that
+    // waited starts and takes the second sale up, once.
+    Special_Process(14);
+    EXPECT_EQ(gData.gCategoryCount, categories + 1);
+    ASSERT_TRUE(runner.RunUntilIdle(15000));
+    EXPECT_EQ(ServerInvoices(server.Path()), (std::map<std::string, int>{{"0000002", 1}, {"0000003", 1}}));
+    EXPECT_EQ(Flags(), "11");
+    EXPECT_EQ(program.restarts, 0);
 }
 
 // A master fetched in a session whose uploads failed (result 3) is installed

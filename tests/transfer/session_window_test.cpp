@@ -101,7 +101,7 @@ protected:
         setup.window = &window;
         BackOfficeSession session(setup);
         std::vector<CommResult> results;
-        session.Start(mode, hidden, [&](CommResult r) { results.push_back(r); });
+        session.Start(mode, hidden, [&](const CommOutcome& o) { results.push_back(o.result); });
         // The window is up with the Internet step under way before any
         // network step has answered.
         EXPECT_EQ(view.shown, !hidden);
