@@ -445,6 +445,22 @@ TEST_F(CrashSweepTest, TheCommandFileKilledAtAnyWriteHoldsTheOldCommandOrTheNew)
     std::cout << "[ crash sweep ] commandfile: " << calls << " crash points\n";
 }
 
+// A sweep kills at every call only when each run counts the same calls: the
+// calls of threads working at once (a start's background stamps and index
+// builds) are each counted once, and the last of them is still a crash point.
+TEST_F(CrashSweepTest, TheShimCountsEveryCallOfThreadsWritingAtOnce) {
+    constexpr long kCalls = 4 * (1 + 2000);  // each thread's open and writes
+    for (int run = 0; run < 5; ++run) {
+        TestDir w;
+        const ChildResult full = RunChild("threads", w.Path(), 0);
+        ASSERT_EQ(full.exitCode, 0) << full.out;
+        EXPECT_EQ(full.out, "CALLS " + std::to_string(kCalls) + "\n");
+        EXPECT_EQ(w.Read("threads3"), std::string(2000, 'x'));
+    }
+    TestDir w;
+    EXPECT_EQ(RunChild("threads", w.Path(), kCalls).exitCode, 77);
+}
+
 // A start after new masters arrived, killed at any file-system call: the next
 // start never takes a working file or index written in part, or one built
 // from the old masters, for current. It answers every search and look-up as

@@ -33,18 +33,23 @@
 //   webreplay the web-shop orders of WebOrders/orders.txt replayed into the
 //             dispatcher at TARVO_DISPATCHER_HOST, each intent and answer
 //             journalled
+//   threads   four threads writing to files of FOLDER at once (2000 writes
+//             each), as a start's background stamps and index builds do
 //   register  takes the program folder's lock as a start does, says
 //             "LOCKED", waits for the file TARVO_GO_FILE, then saves 50 cash
 //             sales; "REFUSED" and exit 3 when another copy holds the folder
 // Prints "CALLS n" (file-system calls of the save) and exits 0 when the save
 // ran to its end; the shim exits 77 at its crash point.
 #include <dlfcn.h>
+#include <fcntl.h>
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "card/exchange_files.h"
 #include "config/constants.h"
@@ -261,6 +266,17 @@ int main(int argc, char** argv) {
     } else if (scenario == "commandfile") {
         Arm();
         CommandFile_Create(1);
+    } else if (scenario == "threads") {
+        Arm();
+        std::vector<std::thread> writers;
+        for (int t = 0; t < 4; ++t)
+            writers.emplace_back([t, folder = std::string(argv[2])] {
+                const std::string path = folder + "/threads" + std::to_string(t);
+                const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                for (int i = 0; fd >= 0 && i < 2000; ++i) (void)!::pwrite(fd, "x", 1, i);
+                ::close(fd);
+            });
+        for (std::thread& w : writers) w.join();
     } else if (scenario == "reload") {
         Arm();
         OpenTables();

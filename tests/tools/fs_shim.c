@@ -20,6 +20,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
+#include <stdatomic.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -30,7 +31,10 @@
 #include <unistd.h>
 
 static int armed;
-static long calls;
+/* Counted from every thread of the child (a start writes stamps and builds
+ * indexes on threads of its own): each call takes its own number, or two
+ * calls at once could share one and a run count fewer calls than the next. */
+static atomic_long calls;
 static long crashAt = -1;
 static long failAt = -1;
 static int failErrno = ENOSPC;
@@ -48,30 +52,30 @@ void tarvo_crash_arm(void) {
     failErrno = err && atoi(err) > 0 ? atoi(err) : ENOSPC;
     trace = t && *t == '1';
     faultMode = m && strcmp(m, "torn") == 0 ? 1 : m && strcmp(m, "fail") == 0 ? 2 : 0;
-    calls = 0;
+    atomic_store(&calls, 0);
     armed = 1;
 }
 
-long tarvo_crash_calls(void) { return calls; }
+long tarvo_crash_calls(void) { return atomic_load(&calls); }
 
 /* 1 when this call is the one chosen and the mode makes it fail: the caller
  * returns -1 with errno set. A crash never returns. */
 static int Act(const char* what, const char* detail, int isWrite) {
     if (!armed || (faultMode == 1 && !isWrite)) return 0;
-    ++calls;
+    const long n = atomic_fetch_add(&calls, 1) + 1;
     if (trace) {
         char line[512];
         struct timespec now;
         clock_gettime(CLOCK_MONOTONIC, &now);
         long long ns = (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
-        int n = snprintf(line, sizeof line, "fs call %ld at %lld: %s %s\n", calls, ns, what, detail ? detail : "");
-        if (n > 0) (void)!write(2, line, (size_t)n < sizeof line ? (size_t)n : sizeof line - 1);
+        int len = snprintf(line, sizeof line, "fs call %ld at %lld: %s %s\n", n, ns, what, detail ? detail : "");
+        if (len > 0) (void)!write(2, line, (size_t)len < sizeof line ? (size_t)len : sizeof line - 1);
     }
-    if (calls == failAt) {
+    if (n == failAt) {
         errno = failErrno;
         return 1;
     }
-    if (calls != crashAt) return 0;
+    if (n != crashAt) return 0;
     if (faultMode == 2) {
         errno = strncmp(what, "fsync", 5) == 0 || strncmp(what, "fdatasync", 9) == 0 ? EIO : ENOSPC;
         return 1;
