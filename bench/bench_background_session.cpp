@@ -47,7 +47,7 @@ class HungBackOffice {
 public:
     HungBackOffice() {
         ResetProgramState();
-        gReg = RegisterState{};
+        RegisterState_Reset();
         gSaleSave = SaleSaveState{};
         ok_ = offline_.Bound() && ftp_.Running() && CopyDemoStore(dir_.Path(), offline_.Port());
         if (!ok_) return;
