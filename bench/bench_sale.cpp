@@ -80,7 +80,7 @@ void BM_TotalsUpdate(benchmark::State& state) {
     BenchRegister reg;
     FillSale();
     for (auto _ : state) {
-        if (!Totals_Update()) state.SkipWithError("totals refused");
+        if (!Totals_Update(CurrentSale())) state.SkipWithError("totals refused");
         benchmark::DoNotOptimize(CurrentSale().State().gTotal);
     }
 }
@@ -94,7 +94,7 @@ void BM_TotalsUpdateWithInclusions(benchmark::State& state) {
     FillSale();
     for (int i = 1; i <= kMaxSaleLines; ++i) CurrentSale().MutableState().gLines[i].taxFlags = i % 2 ? "ttt" : "tt ";
     for (auto _ : state) {
-        if (!Totals_Update()) state.SkipWithError("totals refused");
+        if (!Totals_Update(CurrentSale())) state.SkipWithError("totals refused");
         benchmark::DoNotOptimize(CurrentSale().State().gTotal);
     }
 }
@@ -222,7 +222,7 @@ void BM_SaleSave(benchmark::State& state) {
         s.gLines[i].listPrice = s.gLines[i].unitPrice;
         if (i % 9 == 0) s.gLines[i].note = "Discount 10%";
     }
-    if (!Totals_Update()) state.SkipWithError("totals refused");
+    if (!Totals_Update(CurrentSale())) state.SkipWithError("totals refused");
     const char* types[] = {"", "1", "4", "1"};
     for (int t = 1; t <= 3; ++t) s.gPayments[t].type = types[t];
     s.gPayments[1].amount = Money::FromUnits(100);

@@ -139,7 +139,7 @@ void Finish(const FetchPtr& f) {
     f->sale.TakeFetchedDocument({std::move(f->lines), f->party, f->number, f->Packing()});
     Buttons_Unlock();
     f->sale.ShowLines();
-    Totals_Update();
+    Totals_Update(f->sale);
     Change_Display(f->sale);
     f->sale.StartFetchedCount(f->Packing());
     Total_Activate(f->sale);

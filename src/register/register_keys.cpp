@@ -468,7 +468,7 @@ void BDep_Click(int page) {
             s.SetEnabled(key, true);
             s.SetFontSize(key, DepartmentKeyFontSize(std::max(d.Caption1.size(), d.Caption2.size())));
         }
-        if (gReg.gReceiptAreaContent != ReceiptAreaContent::Grid) Receipt_Show();
+        if (gReg.gReceiptAreaContent != ReceiptAreaContent::Grid) Receipt_Show(CurrentSale().State());
     }
     DEA_Reset();
 }

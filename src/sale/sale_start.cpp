@@ -193,8 +193,6 @@ void Variable_StartSale(Sale& sale) {
     gReg.gCardRequest.gCardZip.clear();
 }
 
-void Variable_StartSale() { Variable_StartSale(CurrentSale()); }
-
 void Tax_SetDefaults(SaleState& s) {
     s.gTaxStatus = 0;
     for (int k = 1; k <= 3; ++k) {

@@ -31,7 +31,6 @@ void Sale_Start();  // the register's sale
 // The per-sale counters: nothing paid, no lines, no sale discount, no manual
 // price, the default taxes, the card address and zip emptied.
 void Variable_StartSale(Sale& sale);
-void Variable_StartSale();  // the register's sale
 
 // Tax status 0, no exemption, the configured default rates (settings 305,
 // 315, 325) in `sale`.

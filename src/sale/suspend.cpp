@@ -179,7 +179,6 @@ bool AddStoredLine(SaleState& s, std::string_view stored) {
 
 std::string Suspend_Path() { return gConstants.paths.gDataPath + ".Sus"; }
 
-void Suspend_CheckAtLoad() { Suspend_CheckAtLoad(CurrentSale()); }
 void Suspend_CheckAtLoad(Sale& sale) { sale.SetSuspendWaiting(FileExists(Suspend_Path())); }
 
 void Suspend_Store() {

@@ -43,7 +43,6 @@ void Suspend_Drop(Sale& sale);
 
 // The same for the register's sale (CurrentSale()), for the callers that do
 // not hold it.
-void Suspend_CheckAtLoad();
 void Suspend_Store();
 void Suspend_Recall();
 void Suspend_Drop();

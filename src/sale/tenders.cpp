@@ -359,8 +359,6 @@ void Change_Display(Sale& sale) {
     Devices().Customer_Total();
 }
 
-void Invoice_Status() { CurrentSale().UpdateInvoiceStatus(); }
-
 void Invoice_Status(SaleState& s) {
     const bool settled = s.gTotal >= Money() ? s.gPaid >= s.gTotal : s.gPaid <= s.gTotal;
     const char status = settled ? '4' : s.gPaid.IsZero() ? '1' : '2';

@@ -72,7 +72,6 @@ void Invoice_Status(SaleState& sale);
 // do not hold it.
 void Payment_Process(int index);
 void Payment_Display();
-void Invoice_Status();
 
 // The payment reference typed at prompt-line question 8, kept as the newest
 // tender's reference (nothing when there is no tender).

@@ -111,7 +111,7 @@ protected:
     void Sale() {
         sale_builder::AddLine("1001", "APPLE", 2, "1.50", "1.50");
         sale_builder::AddLine("1002", "BOOK", 1, "8.00", "8.00");
-        Totals_Update();
+        Totals_Update(CurrentSale());
     }
     void Swipe(const std::string& track = kTrack) {
         screen.SetText(kEntryBox, track);

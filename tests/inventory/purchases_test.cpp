@@ -267,7 +267,7 @@ protected:
         else if (gSettings.gAskPurchaseComment)
             Purchase_PromptComment();
         else
-            Purchase_AddProduct();
+            Purchase_AddProduct(CurrentSale());
     }
     void Answer(const std::string& text) {
         screen.SetText(kEntryBox, text);
@@ -672,12 +672,12 @@ TEST_F(PurchaseTest, EachQuestionHasItsStateAndMessage) {
 TEST_F(PurchaseTest, AddAndCancelProductRedrawTheReceipt) {
     TestSale().gMode = RegisterMode::Purchase;
     AddLine("1001", "K", 2, "12.49", "4.5");
-    for (void (*step)() : {Purchase_AddProduct, Purchase_CancelProduct}) {
+    for (void (*step)(Sale&) : {Purchase_AddProduct, Purchase_CancelProduct}) {
         svc.calls.clear();
         screen.Show(kMessageBox, true);
         screen.SetText(ControlId{Control::Rt_Total, 0}, "");
         screen.SetText(ControlId{Control::Rt_Extension, 1}, "");
-        step();
+        step(CurrentSale());
         EXPECT_FALSE(screen.Visible(kMessageBox));
         EXPECT_TRUE(screen.Visible(ControlId{Control::Title_Total, 0}));
         EXPECT_TRUE(svc.calls.empty());

@@ -463,7 +463,7 @@ TEST_F(CommunicationTest, MidnightTakesTheNewDateAndDropsTheSuspendedSale) {
     const std::string line1 = PadRight("1001", 20) + "2        1.25     1.25     " + std::string(23, ' ');
     const std::string line2 = PadRight("1002", 20) + "1        10       10       " + std::string(23, ' ');
     dir.Write("Data/1234567.Sus", header + "\r\n" + line1 + "\r\n" + line2 + "\r\n");
-    Suspend_CheckAtLoad();
+    Suspend_CheckAtLoad(CurrentSale());
     ASSERT_TRUE(TestSale().gSuspended);
 
     At(2026, 12, 9, 23, 59);

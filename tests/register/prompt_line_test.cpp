@@ -362,7 +362,7 @@ protected:
     }
     void SaleOf(const char* price) {
         sale_builder::AddLine("1001", "APPLE", 1, price, price);
-        Totals_Update();
+        Totals_Update(CurrentSale());
         ASSERT_TRUE(PaymentPage_Open());  // the balance shown, as before any card
     }
     std::string RequestFile() const {

@@ -228,7 +228,7 @@ TEST_F(ClientsTest, LineDiscountThatDoesNotFitLeavesTheLinesAlone) {
 TEST_F(ClientsTest, DiscountWithoutThePerLineOptionIsASaleDiscount) {
     Clients({ClientSpec{.discount = "10"}, ClientSpec{.discount = "7.5"}});
     AddLine("19.99", 1);
-    Totals_Update();  // the subtotal as the line's entry left it
+    Totals_Update(CurrentSale());  // the subtotal as the line's entry left it
     gData.gClientRecNo = 1;
     Client_Process();
     // The line keeps its price; the sale takes 10 % of $19.99, rounded up to

@@ -654,8 +654,8 @@ TEST_F(WholeSaleTest, SaleWithAReturnAndADiscountToTheCent) {
 
     // A discount of 1.00 on mixed tax flags lowers the total only.
     TestSale().gSaleDiscount = Money::FromUnits(1);
-    ASSERT_TRUE(Totals_Update());
-    Discount_Display();
+    ASSERT_TRUE(Totals_Update(CurrentSale()));
+    Discount_Display(CurrentSale());
     EXPECT_EQ(Cents(TestSale().gTax1), "0.1500");
     EXPECT_EQ(Cents(TestSale().gTotal), "2.1400");
     EXPECT_EQ(TestSale().gLines[3].note, "Total Discount -$1.00");

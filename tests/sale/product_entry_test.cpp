@@ -822,7 +822,7 @@ TEST_F(ProductEntryTest, ALineTheTotalsRefuseLeavesTheSaleAndTheEntryAsTheyWere)
     Store({Simple("1001", "BIG", "99999999"), Simple("1002", "B", "2.00")});
     for (int i = 1; i <= 92; ++i) PlaceLine("1001", 99998, Money::FromUnits(99999999));
     TestSale().gTopLine = 86;
-    Totals_Update();
+    Totals_Update(CurrentSale());
     Receipt_Display(TestSale());
     SaleState& s = TestSale();
     s.gQuantity = 99998;

@@ -503,8 +503,8 @@ TEST_F(SaleStartTest, TaxDefaultsComeFromSettings305315And325) {
         void (*run)();
         bool resetsCounters;
     } cases[] = {
-        {"Sale_Start", Sale_Start, true},
-        {"Variable_StartSale", Variable_StartSale, true},
+        {"Sale_Start", [] { Sale_Start(CurrentSale()); }, true},
+        {"Variable_StartSale", [] { Variable_StartSale(CurrentSale()); }, true},
         {"Tax_SetDefaults", [] { Tax_SetDefaults(TestSale()); }, false},
     };
     for (const Case& c : cases) {
@@ -540,7 +540,7 @@ TEST_F(SaleStartTest, VariableStartSaleLeavesTheLinesAndTheModifiersAlone) {
     // sale's modes are not its business.
     DirtySale();
     TestSale().gMode = RegisterMode::Purchase;
-    Variable_StartSale();
+    Variable_StartSale(CurrentSale());
     EXPECT_EQ(TestSale().gLines[1].key, "K1");
     EXPECT_EQ(TestSale().gLines[400].priceUnits, 12);
     EXPECT_TRUE(TestSale().gReturnMode);

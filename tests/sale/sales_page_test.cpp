@@ -57,7 +57,7 @@ protected:
         s.gLines[n].unitPrice = Price(price);
         s.gLines[n].priceUnits = units;
         s.gLines[n].taxFlags = taxFlags;
-        ASSERT_TRUE(Totals_Update());
+        ASSERT_TRUE(Totals_Update(CurrentSale()));
     }
 
     void Manager(const std::string& number, const std::string& code, const std::string& rights) {

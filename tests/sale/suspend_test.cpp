@@ -39,7 +39,7 @@ protected:
         KeyTest::SetUp();
         LoadStore();
         TestSale().gMode = RegisterMode::Sales;
-        Suspend_CheckAtLoad();
+        Suspend_CheckAtLoad(CurrentSale());
     }
 
     // What the program loads at start: settings, staff, clients, products.
@@ -89,7 +89,7 @@ protected:
         UseTerminalFolder(dir.Path(), kTerminal);
         LoadStore();
         TestSale().gMode = RegisterMode::Sales;
-        Suspend_CheckAtLoad();
+        Suspend_CheckAtLoad(CurrentSale());
     }
 
     void Line(const std::string& key, double quantity, const char* list, const char* unit, const std::string& note = "",
@@ -122,9 +122,9 @@ protected:
         Line("HOSE", 2, "4", "3.5", "Manual Price");
         Line("NOZZLE", 0.5, "12.5", "12.5", "Discount $1.25 (a, long note text)", true, false, "tn ");
         Line("WASHER", 1, "0", "0", "", false, true, "nt ");
-        ASSERT_TRUE(Totals_Update());
+        ASSERT_TRUE(Totals_Update(CurrentSale()));
         s.gSaleDiscount = Price("3.33");
-        ASSERT_TRUE(Totals_Update());
+        ASSERT_TRUE(Totals_Update(CurrentSale()));
     }
 
     std::string FileText() const {
@@ -271,7 +271,7 @@ TEST_F(SuspendTest, RecallBuildsEachLineFromTheStoredValuesOnly) {
                   "APPLES              1.235    2        2                             00\r\n"
                   "GONE                1        1        1        a note               10\r\n"
                   "PEARS               -1       3        3                             00\r\n");
-    Suspend_CheckAtLoad();
+    Suspend_CheckAtLoad(CurrentSale());
     ASSERT_TRUE(TestSale().gSuspended);
 
     Suspend_Recall();
@@ -321,7 +321,7 @@ TEST_F(SuspendTest, AHeaderWithoutAValidLineCountLeavesTheSaleWaiting) {
         const std::string header = std::string(53, ' ') + count + "000\r\n";
         dir.Write("Data/" + std::string(kTerminal) + ".Sus",
                   header + "HOSE                1        4        4                             00\r\n");
-        Suspend_CheckAtLoad();
+        Suspend_CheckAtLoad(CurrentSale());
         Suspend_Recall();
         EXPECT_EQ(TestSale().gItemCount, 0);
         EXPECT_TRUE(TestSale().gSuspended);

@@ -646,7 +646,7 @@ TEST_F(TendersTest, InvoiceStatus) {
         SCOPED_TRACE(std::string(c.total) + " / " + c.paid);
         TestSale().gTotal = M(c.total);
         TestSale().gPaid = M(c.paid);
-        Invoice_Status();
+        Invoice_Status(TestSale());
         EXPECT_EQ(TestSale().gInvoiceStatus, c.status);
     }
 }
