@@ -62,7 +62,7 @@ using FetchPtr = std::shared_ptr<DocFetch>;
 void Stop(const FetchPtr& f, const std::string& message, const std::string& why, int seconds = 5) {
     f->chain->End();
     ProgramLog().Write(1, f->What() + f->typed + " not fetched: " + why);
-    Sale_Start();
+    Sale_Start(f->sale);
     Buttons_Unlock();
     DEA_Reset();
     CIATime(message, seconds);
@@ -143,7 +143,7 @@ void Finish(const FetchPtr& f) {
     Change_Display(f->sale);
     f->sale.StartFetchedCount(f->Packing());
     Total_Activate(f->sale);
-    Mode_Display();
+    Mode_Display(f->sale);
     All_Hide();
     Screen().SetText(ControlId{Control::Txt_All, 0}, f->details);
     MessageWithNoEnd_Show();

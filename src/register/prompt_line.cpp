@@ -162,10 +162,10 @@ void Caption_Reset() {
     for (int k = 1; k <= 24; ++k) Screen().SetFontSize(ControlId{Control::mDept, k}, 11);
 }
 
-void ClientNumber_Prompt() {
+void ClientNumber_Prompt(Sale& sale) {
     gReg.gPromptLine = 7;
     gReg.gPromptState = PromptState::ClientNumber;
-    Mode_Display();
+    Mode_Display(sale);
     Ask(7, Message::InputClientNumberAndSelectEnter);
 }
 

@@ -176,7 +176,7 @@ TEST_F(CommunicationTest, FixedTimeDuringASaleWaitsForTheNextSaleStart) {
     EXPECT_TRUE(gComm.gCommLog);
 
     TestSale().gItemCount = 0;
-    Sale_Start();
+    Sale_Start(CurrentSale());
     EXPECT_EQ(services.Times(), (Times{"01:01"}));
     EXPECT_FALSE(TestSale().gSendPending);
     EXPECT_FALSE(gComm.gCommLog);
@@ -338,7 +338,7 @@ TEST_F(CommunicationTest, ATickDuringASessionNeverStartsAnother) {
     TickAt(1, 3);
     EXPECT_EQ(services.Times(), (Times{"01:00"}));
     // The next sale start runs the send that waited.
-    Sale_Start();
+    Sale_Start(CurrentSale());
     EXPECT_EQ(services.Times(), (Times{"01:00", "01:03"}));
 }
 

@@ -198,7 +198,7 @@ TEST_F(ModesTest, ModeDisplay) {
         screen.SetFontSize(kModeBox, 9);
         screen.SetVisible(kModeBox, false);
 
-        Mode_Display();
+        Mode_Display(CurrentSale());
 
         EXPECT_EQ(ModeBox(), c.text);
         EXPECT_EQ(TestSale().gMode, c.modeAfter);
@@ -218,7 +218,7 @@ TEST_F(ModesTest, ModeDisplayFontSizeByLength) {
         gConstants.tables.ModeNameTable[28][1] = std::string(c.nameLength, 'x');
         TestSale().gMode = RegisterMode::ReceivePO;
         screen.SetFontSize(kModeBox, 9);
-        Mode_Display();
+        Mode_Display(CurrentSale());
         EXPECT_EQ(screen.State(kModeBox).font.size, c.fontSize);
     }
 }
@@ -226,7 +226,7 @@ TEST_F(ModesTest, ModeDisplayFontSizeByLength) {
 TEST_F(ModesTest, ModeDisplayInFrench) {
     gSettings.gLanguage = 2;
     TestSale().gMode = RegisterMode::StockCount;
-    Mode_Display();
+    Mode_Display(CurrentSale());
     EXPECT_EQ(ModeBox(), "Mode: Compte Physique");
     EXPECT_EQ(screen.State(kModeBox).font.size, 11);
 }

@@ -831,7 +831,7 @@ TEST_F(ProductEntryTest, ALineTheTotalsRefuseLeavesTheSaleAndTheEntryAsTheyWere)
     s.gDepartmentPrice = "4.00";
     gData.gManualPrice = true;
     gData.gManualPriceValue = -Money::FromUnits(99999999);  // voided: a positive extension past the range
-    Mode_Display();
+    Mode_Display(CurrentSale());
     const std::vector<SaleLine> lines(s.gLines.begin(), s.gLines.begin() + 93);
     const Money total = s.gTotal;
     const ControlId modeBox{Control::Txt_Mode, 0}, totalCell{Control::Rt_Total, 0};

@@ -99,7 +99,7 @@ protected:
         gReg.gCashierIndex = 1;
         gReg.gBusinessDate = "20261209";
         TestSale().gMode = RegisterMode::Sales;
-        Sale_Start();
+        Sale_Start(CurrentSale());
     }
     // A code typed or scanned, then Enter, as the keyboard hands them over.
     void Scan(const std::string& code) {
@@ -229,7 +229,7 @@ TEST_F(SessionDuringSaleTest, AMasterFetchedInAFailedSessionRestartsTheProgramFr
              gReg.gCashierIndex = 1;
              gReg.gBusinessDate = "20261209";
              TestSale().gSendPending = true;
-             Sale_Start();
+             Sale_Start(CurrentSale());
          }},
     };
     for (const Caller& c : callers) {
