@@ -240,7 +240,7 @@ void BM_SaleSave(benchmark::State& state) {
     const Money lastTender = s.gPayments[3].amount;
     for (auto _ : state) {
         s.gPayments[3].amount = lastTender;
-        if (!Sale_Save()) state.SkipWithError("sale not saved");
+        if (!Sale_Save(CurrentSale())) state.SkipWithError("sale not saved");
     }
     std::filesystem::remove_all(folder);
 }

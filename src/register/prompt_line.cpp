@@ -491,7 +491,7 @@ void PromptInCIA_Cancel() {
         break;
     case 8:
         // The tender whose reference was asked goes.
-        Payment_Process(24);
+        Payment_Process(sale, 24);
         break;
     case 9:
     case 10:

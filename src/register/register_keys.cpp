@@ -419,7 +419,7 @@ void RunPage(Sale& sale, KeyPage page, int key) {
     switch (page) {
     case KeyPage::System: System_Process(key); break;
     case KeyPage::Print: Print_Process(sale, key); break;
-    case KeyPage::Sales: Sales_Process(key); break;
+    case KeyPage::Sales: Sales_Process(sale, key); break;
     case KeyPage::Special: Special_Process(sale, key); break;
     case KeyPage::Mode: Mode_Process(key); break;
     default: break;

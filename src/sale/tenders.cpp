@@ -226,11 +226,6 @@ Sale::TenderEntry Tender_Entry(const PaymentType& type, Money amount) {
 
 }  // namespace
 
-void Payment_Process(int index) {
-    Sale& sale = CurrentSale();
-    Payment_Process(sale, index);
-}
-
 void Payment_Process(Sale& sale, int index) {
     if (index < 1 || index > 24) return;
     const SaleState& s = sale.State();
@@ -319,11 +314,6 @@ void Payment_GetDescription(SaleState& s) {
     if (s.gPaymentCount < 1) return;
     SalePayment& p = s.gPayments[static_cast<std::size_t>(s.gPaymentCount)];
     p.description = PaymentKindName(p.type);
-}
-
-void Payment_Display() {
-    Sale& sale = CurrentSale();
-    Payment_Display(sale);
 }
 
 void Payment_Display(Sale& sale) {

@@ -649,7 +649,7 @@ TEST_F(CardTest, BatchCloseWaitsThreeSecondsMoreForEachCardOfTheDay) {
             TestSale().gPayments[1].entryKind = k % 2 == 0 ? CardEntry::Swiped : CardEntry::Keyed;
             TestSale().gPayments[1].cardNumber = "4111111111111111";
         }
-        ASSERT_TRUE(Sale_Save()) << Message();
+        ASSERT_TRUE(Sale_Save(CurrentSale())) << Message();
     }
     TestSale() = SaleState{};
     Cards().Card_Settlement();

@@ -550,7 +550,7 @@ TEST_F(PoleDisplayTest, ADiscountTheTotalsRefuseLeavesTheDisplayAsItWas) {
 
     // A negative sale discount that takes the taxed total beyond the currency range.
     screen.SetText(kEntryBox, "-900000000000000");
-    Sales_Process(15);
+    Sales_Process(CurrentSale(), 15);
     EXPECT_EQ(screen.Text(kMessageLine), "Invalid Entry");
     EXPECT_EQ(TestSale().gSaleDiscount, Money());
     EXPECT_EQ(gDisplay.gDisplayError, 0);

@@ -373,7 +373,7 @@ protected:
         if (kind == "receipt") {
             const SaleSaveState variants = gSaleSave;
             const RegisterMode mode = TestSale().gMode;
-            save(Sale_Save().saved);
+            save(Sale_Save(CurrentSale()).saved);
             gSaleSave.gGiftReceipt = variants.gGiftReceipt;
             gSaleSave.gReceiptDuplicate = variants.gReceiptDuplicate;
             gSaleSave.gReceiptCopy = variants.gReceiptCopy;

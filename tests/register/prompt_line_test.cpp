@@ -632,7 +632,7 @@ TEST_F(PromptLineTest, NoPaymentReferenceRemovesTheTender) {
         TestSale().gPaymentCount = 1;
         TestSale().gPayments[1].amount = Money::FromUnits(5);
         Summary_Show(TestSale());
-        Payment_Display();
+        Payment_Display(CurrentSale());
         ASSERT_EQ(screen.Text(tenderRow), "$5.00");
         Ask(8, Message::EnterPaymentReferenceInformation);
         if (cancel)

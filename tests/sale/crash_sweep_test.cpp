@@ -329,7 +329,7 @@ protected:
         AddLine("NEXT2", "NEXT2", 1, "4", "4");
         Totals("7", "0", "7");
         AddTender("1", "7");
-        ASSERT_TRUE(Sale_Save());
+        ASSERT_TRUE(Sale_Save(CurrentSale()));
         EXPECT_EQ(gSaleSave.gPrintRecordNo, static_cast<std::int32_t>(invoicesBefore + 2));
         gSettings.gPrinterType = PrinterType::Com1;
         print_golden::UseReadableCodes();

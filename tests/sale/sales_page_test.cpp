@@ -524,7 +524,7 @@ TEST_F(SalesPageTest, EveryTaxStatusIsFoundAgainFromItsFlags) {
     for (int status = 0; status <= 7; ++status) {
         TaxStatus_Apply(TestSale(), status);
         TestSale().gTaxStatus = 0;
-        EXPECT_EQ(TaxStatus_FromFlags(), status);
+        EXPECT_EQ(TaxStatus_FromFlags(TestSale().gTaxExempt), status);
     }
 }
 

@@ -106,12 +106,12 @@ protected:
         TestSale().gItemCount = items;
         Summary_Show(TestSale());
         TestSale().gBalanceDue = TestSale().gTotal;
-        Payment_Display();
+        Payment_Display(CurrentSale());
         keys.calls.clear();
     }
     void Press(int key, const std::string& entry = "") {
         screen.SetText(kEntryBox, entry);
-        Payment_Process(key);
+        Payment_Process(CurrentSale(), key);
     }
     struct Tender {
         std::string description, amount;
