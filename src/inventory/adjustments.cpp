@@ -117,11 +117,6 @@ std::optional<AdjustmentRecords> AdjustmentRecords_Build(const SaleState& s, std
     return out;
 }
 
-bool Adjustment_Save() {
-    Sale& sale = CurrentSale();
-    return Adjustment_Save(sale);
-}
-
 bool Adjustment_Save(Sale& sale) {
     DataState& d = gData;
     const SaleState& s = sale.State();

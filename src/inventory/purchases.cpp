@@ -204,11 +204,6 @@ std::optional<PurchaseRecords> PurchaseRecords_Build(const SaleState& s, std::in
     return out;
 }
 
-bool Purchase_Save() {
-    Sale& sale = CurrentSale();
-    return Purchase_Save(sale);
-}
-
 bool Purchase_Save(Sale& sale) {
     DataState& d = gData;
     if (!DocumentLines_Fit(sale.LineCount(), "Purchase_Save", "Purchase")) return false;

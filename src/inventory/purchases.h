@@ -44,6 +44,5 @@ void Purchase_Cancel(Sale& sale);
 void Purchase_Cancel();
 // False when nothing was saved (the message line says why).
 bool Purchase_Save(Sale& sale);
-bool Purchase_Save();
 
 }  // namespace tarvo

@@ -284,9 +284,4 @@ void OnLine_Pack_Order(OnlineChains& chains, Sale& sale) {
     FetchedDocument_Start(chains, FetchedKind::OrderToPack, sale);
 }
 
-void Online_Fetch_PO(BackgroundRunner& runner) {
-    OnlineChains chains(&runner);
-    Online_Fetch_PO(chains, CurrentSale());
-}
-
 }  // namespace tarvo

@@ -417,7 +417,7 @@ void Enter(Sale& sale) {
 
 void RunPage(Sale& sale, KeyPage page, int key) {
     switch (page) {
-    case KeyPage::System: System_Process(key); break;
+    case KeyPage::System: System_Process(sale, key); break;
     case KeyPage::Print: Print_Process(sale, key); break;
     case KeyPage::Sales: Sales_Process(sale, key); break;
     case KeyPage::Special: Special_Process(sale, key); break;
@@ -542,11 +542,6 @@ void BSys_Click(Sale& sale, int index) {
 void BPayment_Click() {
     Sale& sale = CurrentSale();
     PaymentPage_Open(sale);
-}
-
-bool PaymentPage_Open() {
-    Sale& sale = CurrentSale();
-    return PaymentPage_Open(sale);
 }
 
 bool PaymentPage_Open(Sale& current) {

@@ -316,9 +316,4 @@ void Special_Process(Sale& sale, int key) {
     }
 }
 
-void Special_Process(int key) {
-    Sale& sale = CurrentSale();
-    Special_Process(sale, key);
-}
-
 }  // namespace tarvo

@@ -175,8 +175,7 @@ void AllFiles_Send() {
     });
 }
 
-void System_Process(int key) {
-    Sale& sale = CurrentSale();
+void System_Process(Sale& sale, int key) {
     switch (key) {
     case 1: Terminal_Change(sale); break;
     case 2: BusinessDate_Change(sale); break;

@@ -121,7 +121,7 @@ protected:
     }
     // A keyed Visa card for the amount proposed (or `amount`).
     void KeyedCharge(const std::string& amount = "") {
-        ASSERT_TRUE(PaymentPage_Open());
+        ASSERT_TRUE(PaymentPage_Open(CurrentSale()));
         mDept_Click(23);
         ASSERT_EQ(Message(), "Input Credit Card Number");
         Enter("4111111111111111");

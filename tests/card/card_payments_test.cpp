@@ -265,7 +265,7 @@ TEST_F(CardTest, KeyedCardWithAddressCheckSendsAddressAndShowsTheLetter) {
     ASSERT_TRUE(fake.Ready());
     gSettings.gCardAvs = true;
     Sale();
-    ASSERT_TRUE(PaymentPage_Open());
+    ASSERT_TRUE(PaymentPage_Open(CurrentSale()));
     mDept_Click(23);
     EXPECT_EQ(Message(), "Input Credit Card Number");
     Enter("5500000000000004");
@@ -522,7 +522,7 @@ TEST_F(CardTest, CardNumbersAreDrawnMaskedInTheEntryBox) {
     EXPECT_EQ(screen.State(kEntryBox).passwordChar, 0) << "the amount is drawn as it is";
     BReg_Click(3);
 
-    ASSERT_TRUE(PaymentPage_Open());
+    ASSERT_TRUE(PaymentPage_Open(CurrentSale()));
     mDept_Click(23);
     ASSERT_EQ(Message(), "Input Credit Card Number");
     EXPECT_EQ(screen.State(kEntryBox).passwordChar, '*');

@@ -76,7 +76,7 @@ protected:
     }
     // The card key of the payment page, then the amount confirmed.
     void Charge(const std::string& amount = "") {
-        ASSERT_TRUE(PaymentPage_Open());
+        ASSERT_TRUE(PaymentPage_Open(CurrentSale()));
         mDept_Click(6);
         ASSERT_EQ(Message(), "Confirm Amount of Charge");
         if (!amount.empty()) screen.SetText(kEntryBox, amount);

@@ -223,7 +223,7 @@ TEST_F(SaleCancelTest, AJournalThatCannotBeWrittenKeepsTheSale) {
 // The Special page's cancel key, with no manager asked for.
 TEST_F(SaleCancelTest, TheSpecialPagesCancelKey) {
     gSettings.gSystemOption515 = false;
-    Special_Process(14);
+    Special_Process(CurrentSale(), 14);
     EXPECT_EQ(JournalRecord(2).substr(12, 2), "S0");
     EXPECT_EQ(screen.Text(kModeBox), "Mode: Sales");  // a new sale
     EXPECT_EQ(TestSale().gItemCount, 0);

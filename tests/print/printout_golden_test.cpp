@@ -383,7 +383,9 @@ protected:
             return cap.bytes;
         }
         if (kind == "order" || kind == "purchase" || kind == "adjustment") {
-            save(kind == "order" ? Order_Save() : kind == "purchase" ? Purchase_Save() : Adjustment_Save());
+            save(kind == "order"      ? Order_Save(CurrentSale())
+                 : kind == "purchase" ? Purchase_Save(CurrentSale())
+                                      : Adjustment_Save(CurrentSale()));
             PrinterCapture cap;
             if (kind == "order")
                 Order_Print(CurrentSale());

@@ -363,7 +363,7 @@ protected:
     void SaleOf(const char* price) {
         sale_builder::AddLine("1001", "APPLE", 1, price, price);
         Totals_Update(CurrentSale());
-        ASSERT_TRUE(PaymentPage_Open());  // the balance shown, as before any card
+        ASSERT_TRUE(PaymentPage_Open(CurrentSale()));  // the balance shown, as before any card
     }
     std::string RequestFile() const {
         std::ifstream f(dir.Path() + "/ICVerify/Request/icver001.REQ", std::ios::binary);

@@ -245,10 +245,10 @@ bool SaveNextDocument(const std::string& extension) {
     TestSale().gPurchaseVendor = "V200";
     if (extension == ".ORD") {
         AddTender("1", "3");
-        return Order_Save();
+        return Order_Save(CurrentSale());
     }
-    if (extension == ".ADJ") return Adjustment_Save();
-    return Purchase_Save();
+    if (extension == ".ADJ") return Adjustment_Save(CurrentSale());
+    return Purchase_Save(CurrentSale());
 }
 
 // What the register counts in each file: records 2 to the header's count.

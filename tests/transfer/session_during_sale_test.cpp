@@ -194,7 +194,7 @@ TEST_F(SessionDuringSaleTest, KeysAreRefusedWhileItRunsAndTheRestartWaitsForTheS
     EXPECT_EQ(program.restarts, 0);
 
     // The sale ends (cancelled here): now the program restarts, once.
-    Special_Process(14);
+    Special_Process(CurrentSale(), 14);
     EXPECT_EQ(program.restarts, 1);
 }
 
@@ -214,7 +214,7 @@ TEST_F(SessionDuringSaleTest, AMasterFetchedInAFailedSessionRestartsTheProgramFr
         {"the communicate key",
          [this] {
              LogIn();
-             Special_Process(1);
+             Special_Process(CurrentSale(), 1);
          }},
         {"the login that fetches the cashiers",
          [this] {
