@@ -106,11 +106,6 @@ void Refuse(Sale& sale, const std::string& message, const std::string& why) {
 
 }  // namespace
 
-void OnLine_Search_PO_File() {
-    Sale& sale = CurrentSale();
-    OnLine_Search_PO_File(sale);
-}
-
 void OnLine_Search_PO_File(Sale& sale) {
     CIATime(Msg(Message::RequestInProgressPleaseWait), 0);
     const fs::path path = FilePath();
