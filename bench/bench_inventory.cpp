@@ -99,14 +99,14 @@ struct BenchRegister {
 void BM_PurchaseSave400Lines(benchmark::State& state) {
     BenchRegister reg("tarvo-bench-purchase");
     for (auto _ : state)
-        if (!Purchase_Save()) state.SkipWithError("purchase not saved");
+        if (!Purchase_Save(CurrentSale())) state.SkipWithError("purchase not saved");
 }
 BENCHMARK(BM_PurchaseSave400Lines)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_OrderSave400Lines(benchmark::State& state) {
     BenchRegister reg("tarvo-bench-order");
     for (auto _ : state)
-        if (!Order_Save()) state.SkipWithError("order not saved");
+        if (!Order_Save(CurrentSale())) state.SkipWithError("order not saved");
 }
 BENCHMARK(BM_OrderSave400Lines)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -114,7 +114,7 @@ void BM_AdjustmentSave400Lines(benchmark::State& state) {
     BenchRegister reg("tarvo-bench-adjustment");
     for (auto _ : state) {
         CurrentSale().MutableState().gSubtotal = -CurrentSale().MutableState().gSubtotal;  // the save signs it in place
-        if (!Adjustment_Save()) state.SkipWithError("adjustment not saved");
+        if (!Adjustment_Save(CurrentSale())) state.SkipWithError("adjustment not saved");
     }
 }
 BENCHMARK(BM_AdjustmentSave400Lines)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

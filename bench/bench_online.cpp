@@ -32,6 +32,7 @@
 #include "kernel/register_context.h"
 #include "online/price_change.h"
 #include "online/purchase_orders.h"
+#include "online/request_chain.h"
 #include "online/shipping_export.h"
 #include "online/web_orders.h"
 #include "platform/background_runner.h"
@@ -137,7 +138,8 @@ void BM_FetchPurchaseOrder_400(benchmark::State& state) {
     for (auto _ : state) {
         CurrentSale().MutableState() = SaleState{};
         screen.SetText(ControlId{Control::txtDEA, 0}, "77");
-        Online_Fetch_PO(runner);
+        OnlineChains chains(&runner);
+        Online_Fetch_PO(chains, CurrentSale());
         while (runner.Pending() > 0) runner.WaitAndRun(10000);
         if (CurrentSale().State().gItemCount != kLines) state.SkipWithError("the order did not come in whole");
     }

@@ -108,7 +108,7 @@ void BM_ReceiptPrint(benchmark::State& state) {
     s.gPaymentCount = 3;
     s.gPaid = s.gTotal + Money::FromUnits(5);
     s.gChange = Money::FromUnits(5);
-    if (!Sale_Save()) state.SkipWithError("sale not saved");
+    if (!Sale_Save(CurrentSale())) state.SkipWithError("sale not saved");
 
     gSettings.gPrinterType = PrinterType::Com1;
     gSettings.gWidePaper = 1;

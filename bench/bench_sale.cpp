@@ -80,7 +80,7 @@ void BM_TotalsUpdate(benchmark::State& state) {
     BenchRegister reg;
     FillSale();
     for (auto _ : state) {
-        if (!Totals_Update()) state.SkipWithError("totals refused");
+        if (!Totals_Update(CurrentSale())) state.SkipWithError("totals refused");
         benchmark::DoNotOptimize(CurrentSale().State().gTotal);
     }
 }
@@ -94,7 +94,7 @@ void BM_TotalsUpdateWithInclusions(benchmark::State& state) {
     FillSale();
     for (int i = 1; i <= kMaxSaleLines; ++i) CurrentSale().MutableState().gLines[i].taxFlags = i % 2 ? "ttt" : "tt ";
     for (auto _ : state) {
-        if (!Totals_Update()) state.SkipWithError("totals refused");
+        if (!Totals_Update(CurrentSale())) state.SkipWithError("totals refused");
         benchmark::DoNotOptimize(CurrentSale().State().gTotal);
     }
 }
@@ -222,7 +222,7 @@ void BM_SaleSave(benchmark::State& state) {
         s.gLines[i].listPrice = s.gLines[i].unitPrice;
         if (i % 9 == 0) s.gLines[i].note = "Discount 10%";
     }
-    if (!Totals_Update()) state.SkipWithError("totals refused");
+    if (!Totals_Update(CurrentSale())) state.SkipWithError("totals refused");
     const char* types[] = {"", "1", "4", "1"};
     for (int t = 1; t <= 3; ++t) s.gPayments[t].type = types[t];
     s.gPayments[1].amount = Money::FromUnits(100);
@@ -240,7 +240,7 @@ void BM_SaleSave(benchmark::State& state) {
     const Money lastTender = s.gPayments[3].amount;
     for (auto _ : state) {
         s.gPayments[3].amount = lastTender;
-        if (!Sale_Save()) state.SkipWithError("sale not saved");
+        if (!Sale_Save(CurrentSale())) state.SkipWithError("sale not saved");
     }
     std::filesystem::remove_all(folder);
 }

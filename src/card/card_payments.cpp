@@ -632,7 +632,7 @@ void CardPayments::Tender_Remove() {
     case Sale::CardTenderRemoval::NotLast:
         Log("Card tender " + std::to_string(slot) + " is no longer the last one: left in the sale");
         return;
-    case Sale::CardTenderRemoval::Removed: Payment_Display(); return;
+    case Sale::CardTenderRemoval::Removed: Payment_Display(ChargeSale()); return;
     }
 }
 

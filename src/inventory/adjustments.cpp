@@ -53,19 +53,19 @@ void Adjustment_Prepare() {
 
 namespace {
 
-void AdjustmentStarted(const SaleState& sale) {
-    Mode_Display();
+void AdjustmentStarted(Sale& sale) {
+    Mode_Display(sale);
     Screen().SetText(kMessageLine, "");
     Greeting_Hide();
-    Receipt_Show(sale);
+    Receipt_Show(sale.State());
     DEA_Reset();
 }
 
-void AdjustmentCancelled(const SaleState& sale) {
+void AdjustmentCancelled(Sale& sale) {
     Physical_Hide();
     Greeting_Hide();
-    Receipt_Show(sale);
-    Sale_Start();
+    Receipt_Show(sale.State());
+    Sale_Start(sale);
     CIATime(Msg(Message::StockAdjustmentTerminated), 5);
     gReg.gTimedMessage = Msg(Message::OperationCanceledTitle);
     MessageWithTimerToEnd_Show();
@@ -75,12 +75,12 @@ void AdjustmentCancelled(const SaleState& sale) {
 
 void Adjustment_Start(Sale& sale) {
     sale.StartAdjustment();
-    AdjustmentStarted(sale.State());
+    AdjustmentStarted(sale);
 }
 
 void Adjustment_Cancel(Sale& sale) {
     sale.CancelDocument();
-    AdjustmentCancelled(sale.State());
+    AdjustmentCancelled(sale);
 }
 
 std::optional<AdjustmentRecords> AdjustmentRecords_Build(const SaleState& s, std::int64_t number,
@@ -115,11 +115,6 @@ std::optional<AdjustmentRecords> AdjustmentRecords_Build(const SaleState& s, std
     }
     if (!problem.empty()) return std::nullopt;
     return out;
-}
-
-bool Adjustment_Save() {
-    Sale& sale = CurrentSale();
-    return Adjustment_Save(sale);
 }
 
 bool Adjustment_Save(Sale& sale) {

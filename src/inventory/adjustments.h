@@ -30,6 +30,5 @@ void Adjustment_Cancel(Sale& sale);
 // `sale` saved as an adjustment; false when nothing was saved (the message
 // line says why).
 bool Adjustment_Save(Sale& sale);
-bool Adjustment_Save();  // the register's sale (CurrentSale())
 
 }  // namespace tarvo

@@ -100,7 +100,7 @@ void Product_Display_Info(const Sale& sale, std::string_view record) {
     MessageWithNoEnd_Show();
 }
 
-void Sale_Cancel() {
+void Sale_Cancel(Sale& sale) {
     if (!Office().SaleCancel_Save()) {
         // Without its journal record the cancel would go unaccounted: the
         // sale stays as it is.
@@ -111,7 +111,7 @@ void Sale_Cancel() {
         return;
     }
     Screen().SetText(kMessageLine, "");
-    Sale_Start();
+    Sale_Start(sale);
 }
 
 void CommandFile_Create(int command) {

@@ -16,7 +16,7 @@ void Total_UpdateCaption(Money total);
 // The figures of product `record`, the product of `sale`'s last line, in the
 // message box.
 void Product_Display_Info(const Sale& sale, std::string_view record);
-void Sale_Cancel();
+void Sale_Cancel(Sale& sale);
 void CommandFile_Create(int command);
 
 }  // namespace tarvo

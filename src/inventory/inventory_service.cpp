@@ -18,7 +18,7 @@ void InventoryDocuments::Product_Display_Info(std::string_view record) {
 void InventoryDocuments::Purchase_PromptCost() { tarvo::Purchase_PromptCost(); }
 void InventoryDocuments::Purchase_PromptPrice() { tarvo::Purchase_PromptPrice(); }
 void InventoryDocuments::Purchase_PromptComment() { tarvo::Purchase_PromptComment(); }
-void InventoryDocuments::Purchase_AddProduct() { tarvo::Purchase_AddProduct(); }
+void InventoryDocuments::Purchase_AddProduct() { tarvo::Purchase_AddProduct(CurrentSale()); }
 void InventoryDocuments::Purchase_Start() { tarvo::Purchase_Start(); }
 void InventoryDocuments::Purchase_CollectInformation() { tarvo::Purchase_CollectInformation(); }
 void InventoryDocuments::Purchase_Cancel() { tarvo::Purchase_Cancel(); }

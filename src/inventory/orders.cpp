@@ -69,11 +69,6 @@ std::string OrderHeader_Build(const SaleState& s, std::int64_t orderNo, std::str
 
 }  // namespace
 
-bool Order_Save() {
-    Sale& sale = CurrentSale();
-    return Order_Save(sale);
-}
-
 bool Order_Save(Sale& sale) {
     sale.SettleOrder();
     const SaleState& s = sale.State();

@@ -9,7 +9,5 @@ namespace tarvo {
 // Saves `sale` as an order; false when nothing was saved (the message line
 // says why).
 bool Order_Save(Sale& sale);
-// The same for the register's sale (CurrentSale()).
-bool Order_Save();
 
 }  // namespace tarvo

@@ -20,7 +20,6 @@
 #include "sale/sale.h"
 #include "sale/sale_save.h"
 #include "sale/sale_start.h"
-#include "sale/sale_view.h"
 #include "sale/totals.h"
 #include "screen/controls.h"
 #include "screen/entry_box.h"
@@ -128,19 +127,19 @@ void Purchase_PromptCost() { Ask(kCostQuestion, Message::InputProductPurchaseCos
 void Purchase_PromptPrice() { Ask(kPriceQuestion, Message::InputProductRetailPrice); }
 void Purchase_PromptComment() { Ask(kCommentQuestion, Message::InputProductComment); }
 
-void Purchase_AddProduct() {
+void Purchase_AddProduct(Sale& sale) {
     // Totals_Update prices the new line from its cost (unit price x quantity
     // / price units, to the cent) with the others.
-    Purchase_CancelProduct();
+    Purchase_CancelProduct(sale);
 }
 
-void Purchase_CancelProduct() {
+void Purchase_CancelProduct(Sale& sale) {
     MessageWithNoEnd_Hide();
-    Receipt_Show();
+    Receipt_Show(sale.State());
     // The totals first: the receipt shows each line's extension as they
     // settle it, from its cost, not the selling price it was added at.
-    Totals_Update();
-    Receipt_Display();
+    Totals_Update(sale);
+    sale.ShowLines();
 }
 
 void Purchase_Cancel() {
@@ -203,11 +202,6 @@ std::optional<PurchaseRecords> PurchaseRecords_Build(const SaleState& s, std::in
     }
     if (!problem.empty()) return std::nullopt;
     return out;
-}
-
-bool Purchase_Save() {
-    Sale& sale = CurrentSale();
-    return Purchase_Save(sale);
 }
 
 bool Purchase_Save(Sale& sale) {

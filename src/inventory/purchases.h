@@ -38,12 +38,11 @@ void Vendor_ShowInformation();
 void Purchase_PromptCost();
 void Purchase_PromptPrice();
 void Purchase_PromptComment();
-void Purchase_AddProduct();
-void Purchase_CancelProduct();
+void Purchase_AddProduct(Sale& sale);
+void Purchase_CancelProduct(Sale& sale);
 void Purchase_Cancel(Sale& sale);
 void Purchase_Cancel();
 // False when nothing was saved (the message line says why).
 bool Purchase_Save(Sale& sale);
-bool Purchase_Save();
 
 }  // namespace tarvo

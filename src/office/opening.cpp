@@ -13,6 +13,7 @@
 #include "sale/entry_helpers.h"
 #include "sale/modes.h"
 #include "sale/product_entry.h"
+#include "sale/sale.h"
 #include "sale/sale_start.h"
 #include "screen/controls.h"
 #include "screen/messages.h"
@@ -51,13 +52,13 @@ bool OpeningAmount_Save() {
     return static_cast<bool>(r);
 }
 
-void Login_OpeningBalance() {
+void Login_OpeningBalance(Sale& sale) {
     if (!OpeningRecordedToday()) {
         if (!gSettings.gZeroOpening) {
             if (gSettings.gDrawerAtOpening) Drawer_Open();
             CIATime(Msg(Message::EnterDrawersOpeningAmountAndSelectEnter), 0);
             gReg.gPromptState = PromptState::OpeningAmount;
-            Mode_Display();
+            Mode_Display(sale);
             return;
         }
         gReg.gEnteredAmount = Money();
@@ -65,12 +66,12 @@ void Login_OpeningBalance() {
             // Not recorded (already said): the register asks for the
             // opening, as without the zero opening, and sells nothing yet.
             gReg.gPromptState = PromptState::OpeningAmount;
-            Mode_Display();
+            Mode_Display(sale);
             return;
         }
     }
     CIATime(Msg(Message::CashierLoginSuccessful), 5);
-    Sale_Start();
+    Sale_Start(sale);
 }
 
 void Logout() {
@@ -80,7 +81,8 @@ void Logout() {
     gReg.gEntryMasked = true;
     gReg.gBusinessDate.clear();
     Department_ClearButtons();
-    Register_Reset();
+    // The service the keys and the sessions call: the register's sale.
+    Register_Reset(CurrentSale());
     Receipt_ClearColumns();
     gReg.gCashierIndex = 0;
     const LocalTime now = Reg().clock->Now();

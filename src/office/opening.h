@@ -5,9 +5,11 @@
 
 namespace tarvo {
 
+class Sale;
+
 // After a cashier was accepted: when today's opening is missing, ask for it
 // (or save a zero opening when the settings say so); otherwise start a sale.
-void Login_OpeningBalance();
+void Login_OpeningBalance(Sale& sale);
 
 // Appends the "O" record with gReg.gEnteredAmount for the logged-in cashier.
 // False when the amount does not fit or the journal cannot be written

@@ -98,18 +98,13 @@ std::optional<ProductMatch> FindByNumber(std::string& key) {
     return found;
 }
 
-void Refuse(const std::string& message, const std::string& why) {
+void Refuse(Sale& sale, const std::string& message, const std::string& why) {
     ProgramLog().Write(1, "PO.txt not imported: " + why);
-    Sale_Start();
+    Sale_Start(sale);
     CIATime(message, 5);
 }
 
 }  // namespace
-
-void OnLine_Search_PO_File() {
-    Sale& sale = CurrentSale();
-    OnLine_Search_PO_File(sale);
-}
 
 void OnLine_Search_PO_File(Sale& sale) {
     CIATime(Msg(Message::RequestInProgressPleaseWait), 0);
@@ -129,15 +124,15 @@ void OnLine_Search_PO_File(Sale& sale) {
         from = end + (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n' ? 2 : 1);
         if (Trim(text).empty() && from >= bytes.size()) break;  // the file's last line break
         const int n = static_cast<int>(lines.size()) + 1;
-        if (n > kMaxSaleLines) return Refuse(Msg(Message::InvalidEntry), "more than 400 lines");
+        if (n > kMaxSaleLines) return Refuse(sale, Msg(Message::InvalidEntry), "more than 400 lines");
         CIATime(Msg(Message::ReceivingItem) + std::to_string(n), 0);
         std::string key = Column(text, 1);
         if (key.empty())
-            return Refuse(Msg(Message::ErrorServerMissingItem) + " " + std::to_string(n),
+            return Refuse(sale, Msg(Message::ErrorServerMissingItem) + " " + std::to_string(n),
                           "line " + std::to_string(n) + " no product");
         const std::optional<ProductMatch> found = FindByNumber(key);
         if (!found)
-            return Refuse(Msg(Message::ErrorProductNotFoundLocally) + " " + key,
+            return Refuse(sale, Msg(Message::ErrorProductNotFoundLocally) + " " + key,
                           "line " + std::to_string(n) + " product " + key + " not found");
         const std::string quantityText = Column(text, 7);
         const std::string costText = Column(text, 8);
@@ -145,7 +140,7 @@ void OnLine_Search_PO_File(Sale& sale) {
                                                                     : Num_ReadStrict(quantityText);
         const std::optional<Money> cost = costText.empty() ? std::optional<Money>(Money()) : PlainAmount_Read(costText);
         if (!quantity || !cost)
-            return Refuse(Msg(Message::InvalidEntry),
+            return Refuse(sale, Msg(Message::InvalidEntry),
                           "line " + std::to_string(n) + " has a quantity or cost that is not a number");
 
         const std::string record(found->record);
@@ -160,7 +155,7 @@ void OnLine_Search_PO_File(Sale& sale) {
         line.quantity = *quantity;
         line.unitPrice = *cost;
         const std::optional<Money> raw = Money::FromDouble(cost->ToDouble() * *quantity / line.priceUnits);
-        if (!raw) return Refuse(Msg(Message::InvalidEntry), "line " + std::to_string(n) + " is too large");
+        if (!raw) return Refuse(sale, Msg(Message::InvalidEntry), "line " + std::to_string(n) + " is too large");
         line.extension = CentRoundUp(*raw);
         lines.push_back(line);
     }

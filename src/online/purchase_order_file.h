@@ -16,7 +16,6 @@ namespace tarvo {
 // is no number stops the import with its message and a fresh sale. The file
 // stays as it is: it is renamed as a backup only once the back office has
 // confirmed the purchase order (PurchaseOrderFile_Sent).
-void OnLine_Search_PO_File();
 void OnLine_Search_PO_File(Sale& sale);
 
 // The purchase order read from the file is on the server as `number`: the

@@ -62,7 +62,7 @@ using FetchPtr = std::shared_ptr<DocFetch>;
 void Stop(const FetchPtr& f, const std::string& message, const std::string& why, int seconds = 5) {
     f->chain->End();
     ProgramLog().Write(1, f->What() + f->typed + " not fetched: " + why);
-    Sale_Start();
+    Sale_Start(f->sale);
     Buttons_Unlock();
     DEA_Reset();
     CIATime(message, seconds);
@@ -139,11 +139,11 @@ void Finish(const FetchPtr& f) {
     f->sale.TakeFetchedDocument({std::move(f->lines), f->party, f->number, f->Packing()});
     Buttons_Unlock();
     f->sale.ShowLines();
-    Totals_Update();
+    Totals_Update(f->sale);
     Change_Display(f->sale);
     f->sale.StartFetchedCount(f->Packing());
     Total_Activate(f->sale);
-    Mode_Display();
+    Mode_Display(f->sale);
     All_Hide();
     Screen().SetText(ControlId{Control::Txt_All, 0}, f->details);
     MessageWithNoEnd_Show();
@@ -282,11 +282,6 @@ void Online_Fetch_PO(OnlineChains& chains, Sale& sale) {
 
 void OnLine_Pack_Order(OnlineChains& chains, Sale& sale) {
     FetchedDocument_Start(chains, FetchedKind::OrderToPack, sale);
-}
-
-void Online_Fetch_PO(BackgroundRunner& runner) {
-    OnlineChains chains(&runner);
-    Online_Fetch_PO(chains, CurrentSale());
 }
 
 }  // namespace tarvo

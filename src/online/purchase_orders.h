@@ -25,8 +25,6 @@ enum class FetchedKind { PurchaseOrder, OrderToPack };
 // is asked. Esc between two requests stops the fetch the same way. The fetch
 // works on `sale` until it ends: it must outlive the fetch.
 void Online_Fetch_PO(OnlineChains& chains, Sale& sale);
-// The same into the register's sale (CurrentSale()).
-void Online_Fetch_PO(BackgroundRunner& runner);
 
 // The same fetch for either kind; the order to pack goes to Pack Order with its
 // client, each line keeping its quantity to ship and the server's line number.

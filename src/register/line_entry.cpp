@@ -63,11 +63,6 @@ void Product_EnterCode(Sale& sale, const std::string& code) {
     Program().PlaySoundFile(1);
 }
 
-void Department_Process(int index) {
-    Sale& sale = CurrentSale();
-    Department_Process(sale, index);
-}
-
 void Department_Process(Sale& sale, int index) {
     if (index < 0 || index > 400) return;
     const DepartmentKey& key = gSettings.Departments[static_cast<std::size_t>(index)];

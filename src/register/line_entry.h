@@ -32,8 +32,7 @@ void Product_EnterCode(Sale& sale, const std::string& code);
 
 // Department key `index` (0-400, key + 24 x (page - 1)): kind "P" sells its
 // target product, kind "D" sells it at the price typed in the entry box.
-// The line goes into `sale`; without it, into the register's sale.
-void Department_Process(int index);
+// The line goes into `sale`.
 void Department_Process(Sale& sale, int index);
 
 // The sale engine as the register wires it: products added through

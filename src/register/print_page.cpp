@@ -393,9 +393,4 @@ void Print_Process(Sale& sale, int key) {
     }
 }
 
-void Print_Process(int key) {
-    Sale& sale = CurrentSale();
-    Print_Process(sale, key);
-}
-
 }  // namespace tarvo

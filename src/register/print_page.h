@@ -18,8 +18,6 @@ namespace tarvo {
 // Print key 1-24 with `sale` the register's sale; the keys without an
 // operation do nothing.
 void Print_Process(Sale& sale, int key);
-// The same with the register's sale (CurrentSale()).
-void Print_Process(int key);
 
 // After a printout, on the message line for 5 seconds: how it went (also
 // after the report that follows the cash count).

@@ -25,7 +25,6 @@
 #include "sale/sale.h"
 #include "sale/sale_save.h"
 #include "sale/sale_start.h"
-#include "sale/sale_view.h"
 #include "sale/tenders.h"
 #include "sale/totals.h"
 #include "screen/controls.h"
@@ -163,10 +162,10 @@ void Caption_Reset() {
     for (int k = 1; k <= 24; ++k) Screen().SetFontSize(ControlId{Control::mDept, k}, 11);
 }
 
-void ClientNumber_Prompt() {
+void ClientNumber_Prompt(Sale& sale) {
     gReg.gPromptLine = 7;
     gReg.gPromptState = PromptState::ClientNumber;
-    Mode_Display();
+    Mode_Display(sale);
     Ask(7, Message::InputClientNumberAndSelectEnter);
 }
 
@@ -189,7 +188,7 @@ void PurchasePrice(Sale& sale, const std::string& entry);
 void PurchaseComment(Sale& sale, const std::string& entry);
 void FirstOrderNumber(const std::string& entry);
 void LastOrderNumber(const std::string& entry);
-void NewSellingPrice(const SaleState& sale, const std::string& entry);
+void NewSellingPrice(Sale& sale, const std::string& entry);
 
 }  // namespace
 
@@ -221,7 +220,7 @@ void PromptInCIA_Enter() {
     case 12: PurchaseComment(sale, entry); break;
     case 13: FirstOrderNumber(entry); break;
     case 14: LastOrderNumber(entry); break;
-    case 15: NewSellingPrice(s, entry); break;
+    case 15: NewSellingPrice(sale, entry); break;
     case 16:
         // The next printout waiting takes this one's place.
         if (Printout_Next()) return;
@@ -385,9 +384,9 @@ void PurchaseCost(Sale& sale, const std::string& entry) {
         // No cost: the new line is dropped.
         sale.DropNewestLine();
         if (sale.LineCount() > 0)
-            Purchase_AddProduct();
+            Purchase_AddProduct(sale);
         else
-            Purchase_CancelProduct();
+            Purchase_CancelProduct(sale);
         return;
     }
     const std::optional<Money> cost = PlainAmount(entry);
@@ -406,7 +405,7 @@ void PurchaseCost(Sale& sale, const std::string& entry) {
     if (gSettings.gAskPurchaseComment)
         Purchase_PromptComment();
     else
-        Purchase_AddProduct();
+        Purchase_AddProduct(sale);
 }
 
 void PurchasePrice(Sale& sale, const std::string& entry) {
@@ -430,7 +429,7 @@ void PurchasePrice(Sale& sale, const std::string& entry) {
     if (gSettings.gAskPurchaseComment)
         Purchase_PromptComment();
     else
-        Purchase_AddProduct();
+        Purchase_AddProduct(sale);
 }
 
 void PurchaseComment(Sale& sale, const std::string& entry) {
@@ -440,7 +439,7 @@ void PurchaseComment(Sale& sale, const std::string& entry) {
     else if (sale.LineCount() > 0)
         sale.SetLineNote(sale.LineCount(), CleanedText().substr(0, kNoteLength));
     ClearEntry();
-    Purchase_AddProduct();
+    Purchase_AddProduct(sale);
 }
 
 void FirstOrderNumber(const std::string& entry) {
@@ -463,15 +462,15 @@ void LastOrderNumber(const std::string& entry) {
     }
 }
 
-void NewSellingPrice(const SaleState& sale, const std::string& entry) {
+void NewSellingPrice(Sale& sale, const std::string& entry) {
     const std::optional<Money> price = entry.empty() ? std::nullopt : PlainAmount(entry);
     if (!price || *price < Money() || *price > Money::FromUnits(1000)) {
         Say(Message::InvalidEntry);
         AskAgain();
         return;
     }
-    if (!sale.gOnlineProduct.empty()) Online_Service_ChangePrice(sale.gOnlineProduct, entry);
-    Mode_PriceChange_Activate();
+    if (!sale.State().gOnlineProduct.empty()) Online_Service_ChangePrice(sale.State().gOnlineProduct, entry);
+    sale.ShowPriceChangePanel();
 }
 
 }  // namespace
@@ -479,6 +478,8 @@ void NewSellingPrice(const SaleState& sale, const std::string& entry) {
 // ---- Cancel -----------------------------------------------------------------------------
 
 void PromptInCIA_Cancel() {
+    // A question's key: the answers work on the register's sale.
+    Sale& sale = CurrentSale();
     switch (gReg.gPromptLine) {
     case 6:
         // A message is acknowledged either way.
@@ -486,11 +487,11 @@ void PromptInCIA_Cancel() {
         return;
     case 7:
         gReg.gPromptState = PromptState::None;
-        Mode_Display();
+        Mode_Display(sale);
         break;
     case 8:
         // The tender whose reference was asked goes.
-        Payment_Process(24);
+        Payment_Process(sale, 24);
         break;
     case 9:
     case 10:
@@ -505,17 +506,17 @@ void PromptInCIA_Cancel() {
     case 13:
         // The register mode stays as it was.
         gReg.gPromptState = PromptState::None;
-        Mode_Display();
+        Mode_Display(sale);
         Greeting_Hide();
-        Receipt_Show();
+        Receipt_Show(sale.State());
         break;
-    case 15: Mode_PriceChange_Activate(); break;
+    case 15: sale.ShowPriceChangePanel(); break;
     case 16:
         gPrint.gPrintToScreen = false;
         if (Printout_Next()) return;
         ClearMessageLine();
         Buttons_Unlock();
-        Receipt_Show();
+        Receipt_Show(sale.State());
         SaleEnd_AfterPrintout();
         break;
     default: break;

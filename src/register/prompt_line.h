@@ -19,6 +19,8 @@
 
 namespace tarvo {
 
+class Sale;
+
 // Opens `question` (its text already on the message line): the keys locked
 // but the answer and Cancel, gReg.gPromptLineActive set. Always 0.
 int PromptInCIA_Show(int question);
@@ -29,7 +31,7 @@ void PromptInCIA_Enter();
 void PromptInCIA_Cancel();
 
 // Openers.
-void ClientNumber_Prompt();
+void ClientNumber_Prompt(Sale& sale);
 void MessageWithEnterToEnd_Show();
 void Credit_Card_PromptAmount();
 void Credit_Card_PromptCardNumber();

@@ -222,7 +222,7 @@ void Salesperson(Sale& sale) {
 void Client(Sale& sale) {
     const std::string entry = Entry();
     if (entry.empty()) {
-        ClientNumber_Prompt();
+        ClientNumber_Prompt(sale);
         return;
     }
     const std::optional<ClientMatch> found = Client_Find(entry);
@@ -287,7 +287,7 @@ void Quantity(Sale& sale) {
 
 // Enter in state 1: a paid-out, one plain amount other than 0, above -5000
 // and at most 5000; anything else is refused and writes nothing.
-void EnterPaidOut() {
+void EnterPaidOut(Sale& sale) {
     const std::optional<Money> amount = PaidOutAmount_Read(Entry());
     gReg.gEnteredAmount = amount.value_or(Money());
     if (amount) {
@@ -304,7 +304,7 @@ void EnterPaidOut() {
         Say(Message::InvalidEntryOperationCancelled);
     }
     gReg.gPromptState = PromptState::None;
-    Mode_Display();
+    Mode_Display(sale);
     DEA_Reset();
 }
 
@@ -327,7 +327,7 @@ void Login_Check(Sale& sale, const std::string& entry, bool check) {
                     if (Clock_LoginCheck().result == 0) Clock_In();
                 }
                 MessageLine_Clear();
-                Login_OpeningBalance();
+                Login_OpeningBalance(sale);
             }
         }
     }
@@ -367,21 +367,21 @@ void EnterLogin(Sale& sale) {
 // Enter in state 3: the drawer's opening amount, one plain amount above 0
 // and at most 5000. An opening the journal could not take has said why and
 // the question stays.
-void EnterOpeningAmount() {
+void EnterOpeningAmount(Sale& sale) {
     const std::optional<Money> amount = OpeningAmount_Read(Entry());
     gReg.gEnteredAmount = amount.value_or(Money());
     if (!amount) {
         Say(Message::EnterDrawersOpeningAmountAndSelectEnter, 0);
     } else if (OpeningAmount_Save()) {
         Say(Message::CashierLoginSuccessful);
-        Sale_Start();
+        Sale_Start(sale);
     }
     DEA_Reset();
 }
 
 // Enter in state 4: the drawer's cash over (+) or short (-), or the counted
 // cash (setting 270): one plain amount but 0 that fits its 9 columns.
-void EnterDeclaration() {
+void EnterDeclaration(Sale& sale) {
     const std::optional<Money> amount = DeclaredAmount_Read(Entry());
     gReg.gEnteredAmount = amount.value_or(Money());
     if (amount) {
@@ -391,7 +391,7 @@ void EnterDeclaration() {
         Say(Message::InvalidEntryOperationCancelled);
     }
     gReg.gPromptState = PromptState::None;
-    Mode_Display();
+    Mode_Display(sale);
     DEA_Reset();
 }
 
@@ -402,10 +402,10 @@ void Enter(Sale& sale) {
         return;
     }
     switch (gReg.gPromptState) {
-    case PromptState::PaidOut: EnterPaidOut(); break;
+    case PromptState::PaidOut: EnterPaidOut(sale); break;
     case PromptState::Login: EnterLogin(sale); break;
-    case PromptState::OpeningAmount: EnterOpeningAmount(); break;
-    case PromptState::Declaration: EnterDeclaration(); break;
+    case PromptState::OpeningAmount: EnterOpeningAmount(sale); break;
+    case PromptState::Declaration: EnterDeclaration(sale); break;
     default:
         BarCode_Change(sale);
         if (!gReg.gPromptLineActive) DEA_Reset();
@@ -417,9 +417,9 @@ void Enter(Sale& sale) {
 
 void RunPage(Sale& sale, KeyPage page, int key) {
     switch (page) {
-    case KeyPage::System: System_Process(key); break;
+    case KeyPage::System: System_Process(sale, key); break;
     case KeyPage::Print: Print_Process(sale, key); break;
-    case KeyPage::Sales: Sales_Process(key); break;
+    case KeyPage::Sales: Sales_Process(sale, key); break;
     case KeyPage::Special: Special_Process(sale, key); break;
     case KeyPage::Mode: Mode_Process(key); break;
     default: break;
@@ -468,7 +468,7 @@ void BDep_Click(int page) {
             s.SetEnabled(key, true);
             s.SetFontSize(key, DepartmentKeyFontSize(std::max(d.Caption1.size(), d.Caption2.size())));
         }
-        if (gReg.gReceiptAreaContent != ReceiptAreaContent::Grid) Receipt_Show();
+        if (gReg.gReceiptAreaContent != ReceiptAreaContent::Grid) Receipt_Show(CurrentSale().State());
     }
     DEA_Reset();
 }
@@ -542,11 +542,6 @@ void BSys_Click(Sale& sale, int index) {
 void BPayment_Click() {
     Sale& sale = CurrentSale();
     PaymentPage_Open(sale);
-}
-
-bool PaymentPage_Open() {
-    Sale& sale = CurrentSale();
-    return PaymentPage_Open(sale);
 }
 
 bool PaymentPage_Open(Sale& current) {

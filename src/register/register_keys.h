@@ -25,9 +25,6 @@ namespace tarvo {
 void BDep_Click(int page);
 void BSys_Click(int index);
 void BPayment_Click();
-// What the Payment key does; false when the page was not opened (stock
-// count, or a refund outside return and exchange).
-bool PaymentPage_Open();
 void mDept_Click(int key);
 void BOp_Click(int index);
 void BReg_Click(int index);
@@ -36,6 +33,8 @@ void BReg_Click(int index);
 // once and hands it to the key's routine. The overloads above take
 // CurrentSale() themselves.
 void BSys_Click(Sale& sale, int index);
+// What the Payment key does; false when the page was not opened (stock
+// count, or a refund outside return and exchange).
 bool PaymentPage_Open(Sale& sale);
 void mDept_Click(Sale& sale, int key);
 void BOp_Click(Sale& sale, int index);

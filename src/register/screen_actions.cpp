@@ -70,11 +70,6 @@ bool SplitCodeLine(const std::string& line, CodeLine& out) {
 
 }  // namespace
 
-void File_Read() {
-    Sale& sale = CurrentSale();
-    File_Read(sale);
-}
-
 void File_Read(Sale& sale) {
     const std::string path = Reg().programFolder + "/QZFile";
     LineReader file;
@@ -127,8 +122,6 @@ void Count_Cash_Resume() {
     Print_Closing(CurrentSale().State().gDateText);
     PrintStatus_Show();
 }
-
-void Print_Screen() { Print_Screen(CurrentSale().State()); }
 
 void Print_Screen(const SaleState& sale) {
     if (gSettings.gPrinterType == PrinterType::Off) return;

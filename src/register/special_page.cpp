@@ -162,7 +162,7 @@ void DrawerOpen(const Sale& sale) {
     if (Drawer_Save() != 0 && withManager) Say(Message::DrawerOpened);
 }
 
-void CancelSale(const Sale& sale) {
+void CancelSale(Sale& sale) {
     if (sale.LineCount() == 0) {
         Say(Message::InvalidEntry);
         return;
@@ -172,7 +172,7 @@ void CancelSale(const Sale& sale) {
         return;
     }
     if (!ManagerAllows(gSettings.gSystemOption515, 4)) return;
-    Sale_Cancel();
+    Sale_Cancel(sale);
 }
 
 // Key 15: exchange mode on or off, also mid sale.
@@ -241,7 +241,7 @@ void SuspendOrRecall(Sale& sale) {
 }
 
 // Key 23: asks for the paid-out amount (Enter in prompt state 1 pays it out).
-void PaidOut(const Sale& sale) {
+void PaidOut(Sale& sale) {
     if (RefusedMidSale(sale)) return;
     if (gSettings.gSystemOption525 && Screen().Text(kEntryBox).empty()) {
         Say(Message::ManagerAuthorizationRequired);
@@ -251,7 +251,7 @@ void PaidOut(const Sale& sale) {
         gReg.gPromptState = PromptState::PaidOut;
         Say(Message::TypeAmountAndPressEnter);
     }
-    Mode_Display();
+    Mode_Display(sale);
 }
 
 // Key 24: asks for the cash over or short, or with setting 270 for the
@@ -318,11 +318,6 @@ void Special_Process(Sale& sale, int key) {
     case 24: Declaration(); break;
     default: break;
     }
-}
-
-void Special_Process(int key) {
-    Sale& sale = CurrentSale();
-    Special_Process(sale, key);
 }
 
 }  // namespace tarvo

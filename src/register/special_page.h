@@ -38,8 +38,6 @@ std::string WebPage_Address(int key);
 // Performs the operation of Special key `key` (1..24) on `sale`; other keys
 // and the keys without an operation do nothing.
 void Special_Process(Sale& sale, int key);
-// The same on the register's sale (CurrentSale()).
-void Special_Process(int key);
 
 // True when manager `index` of the manager table holds right `right` (1-based).
 bool Manager_HasRight(int index, int right);

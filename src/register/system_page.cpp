@@ -178,8 +178,7 @@ void AllFiles_Send() {
     });
 }
 
-void System_Process(int key) {
-    Sale& sale = CurrentSale();
+void System_Process(Sale& sale, int key) {
     // The keys that start a session or work on what one uses (the terminal's
     // files, the line, the program) wait for the one running.
     constexpr int kBackOfficeKeys[] = {1, 8, 9, 10, 11, 17, 18, 23, 24};

@@ -11,8 +11,10 @@
 
 namespace tarvo {
 
+class Sale;
+
 // System key 1-24; the keys without an operation do nothing.
-void System_Process(int key);
+void System_Process(Sale& sale, int key);
 
 // Key 7: a test line and five empty lines on the receipt printer, and the
 // outcome with the printer type on the message line.

@@ -66,11 +66,11 @@ PrintStatus InventoryDocument_Print(RegisterMode mode, std::int32_t recNo) {
 
 // Nothing was saved or sent: the sale stays open as it was, the keys come
 // back and the message line keeps why.
-void Total_Refused(const std::string& messageBefore) {
+void Total_Refused(Sale& sale, const std::string& messageBefore) {
     const std::string why = Screen().Text(kMessageLine);
     Screen().SetText(kMessageLine, messageBefore);
     Buttons_Unlock();
-    Total_Activate();
+    Total_Activate(sale);
     Screen().SetText(kMessageLine, why);
 }
 
@@ -150,7 +150,7 @@ void Total_SaveSale(Sale& sale, RegisterMode mode, const std::string& messageBef
     if (training) Headers_Save();
     SaleSaveResult r = Sale_Save(sale);
     if (!r) {
-        Total_Refused(messageBefore);
+        Total_Refused(sale, messageBefore);
         return;
     }
     // The counts go back before anything can hold the register up.
@@ -198,7 +198,7 @@ void mTotalRegister_Click(Sale& sale) {
         Online().Document_Send(mode, [&sale, mode, messageBefore](bool sent) {
             gSaleSave.gTotalWaiting = false;
             if (!sent) {
-                Total_Refused(messageBefore);
+                Total_Refused(sale, messageBefore);
                 return;
             }
             Total_Finish(sale, mode, Sale_Outcome(sale.State(), true));
@@ -207,7 +207,7 @@ void mTotalRegister_Click(Sale& sale) {
     }
     if (SavedDocument(mode)) {
         if (!InventoryDocument_Save(sale, mode)) {
-            Total_Refused(messageBefore);
+            Total_Refused(sale, messageBefore);
             return;
         }
         Total_Finish(sale, mode, Sale_Outcome(s, true));

@@ -52,8 +52,6 @@ Sale::Client Client_Read() {
     return c;
 }
 
-void Client_GetInformation() { Client_GetInformation(CurrentSale()); }
-
 void Client_GetInformation(Sale& sale) { sale.TakeClient(Client_Read()); }
 
 void Client_GetInformation(SaleState& s) {
@@ -84,11 +82,6 @@ void Client_GetInformationNew(Sale& sale) {
     sale.TakeClient(c);
 }
 
-void Client_Process() {
-    Sale& sale = CurrentSale();
-    Client_Process(sale);
-}
-
 void Client_Process(Sale& sale) {
     if (gData.gClientRecNo != 0) {
         Client_GetInformation(sale);
@@ -105,7 +98,7 @@ void Client_Process(Sale& sale) {
             if (sale.DiscountEveryLine(discount)) CIATime(Msg(Message::DiscountPercent) + Num_TextDisplay(discount), 5);
         } else {
             Screen().SetText(kEntryBox, Num_TextDisplay(discount));
-            Sales_Process(16);
+            Sales_Process(sale, 16);
         }
     }
     Total_Activate(sale);

@@ -14,7 +14,6 @@ Sale::Client Client_Read();
 // Client_Read() into the client fields of `sale`.
 void Client_GetInformation(Sale& sale);
 void Client_GetInformation(SaleState& sale);  // for code that holds the fields
-void Client_GetInformation();                 // the register's sale (CurrentSale())
 
 // Record gData.gNewClientRecNo of the new-client file (opened by the caller)
 // into the client fields of `sale`: price level 1, no discount.
@@ -28,7 +27,6 @@ void Client_GetInformationNew(Sale& sale);
 // discounted line no longer fits the currency range the lines stay as they
 // were.
 void Client_Process(Sale& sale);
-void Client_Process();  // the register's sale (CurrentSale())
 
 // The client name search of the entry text; the search form opens over the
 // matching range (nothing happens when nothing matches).

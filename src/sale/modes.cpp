@@ -258,8 +258,6 @@ void Mode_Display(Sale& sale) {
     ShowModeName(name);
 }
 
-void Mode_Display() { Mode_Display(CurrentSale()); }
-
 void Mode_Process(Sale& sale, int key) {
     switch (key) {
     case 1:  // Sales Entry

@@ -30,7 +30,6 @@ void Manager_Required();
 void Mode_Display(Sale& sale);
 // The same on the fields, for the sale's own methods (adding a line).
 void Mode_Display(SaleState& sale);
-void Mode_Display();  // the register's sale (CurrentSale())
 
 // The order page of the entry form closed. Saved, the order goes on with
 // what the order key set; left without saving, the tax exemptions and the

@@ -190,11 +190,6 @@ void TrainingSale_Reach(const SaleState& sale) {
     d.gLastPaymentRecord = std::max(d.gLastPaymentRecord, e[2]);
 }
 
-SaleSaveResult Sale_Save() {
-    Sale& sale = CurrentSale();
-    return Sale_Save(sale);
-}
-
 SaleSaveResult Sale_Save(Sale& sale) {
     gSaleSave.gTrainingExtent = {};
     sale.UpdateInvoiceStatus();
@@ -282,11 +277,6 @@ bool Sale_RefundsCash(const SaleState& s) {
     for (int t = 1; t <= s.gPaymentCount; ++t)
         if (SameCode(s.gPayments[static_cast<std::size_t>(t)].type, "1")) return true;
     return false;
-}
-
-void Total_Activate() {
-    Sale& sale = CurrentSale();
-    Total_Activate(sale);
 }
 
 void Total_Activate(Sale& sale) {

@@ -67,7 +67,6 @@ std::optional<SaleRecords> SaleRecords_Build(const SaleState& sale, std::int32_t
 // set and the last tender is reduced by the change.
 SaleSaveResult Sale_Save(Sale& sale);
 // The same for the register's sale (CurrentSale()).
-SaleSaveResult Sale_Save();
 
 // What the tenders of `sale` ask of the Total key once the sale (or,
 // `document`, the document of its mode) is saved: the drawer opened, the
@@ -86,7 +85,6 @@ void TrainingSale_Reach();  // the register's sale
 // Enables or disables the Total key for `sale` (a settled sale's change is
 // brought up to date).
 void Total_Activate(Sale& sale);
-void Total_Activate();  // the register's sale
 
 // Test seam: called before each write of a save with the file's extension
 // (".INV", ".DTL", ".PAY") and the step ("records", "header", "sync"); a

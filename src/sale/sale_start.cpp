@@ -104,8 +104,6 @@ void Register_Reset(Sale& sale) {
     if (gSettings.gHomeMode == RegisterMode::PriceChecker) Login_Automatic(sale);
 }
 
-void Register_Reset() { Register_Reset(CurrentSale()); }
-
 void Login_Automatic(Sale& sale) {
     if (gData.gCashierCount < 1 || gData.CashierTable.size() < 2) {
         // Nobody to log in: the register waits at the login prompt.
@@ -187,16 +185,12 @@ void Sale_Start(Sale& sale) {
     if (Devices().DisplayError() != 0) CIATime(Msg(Message::ErrorCustomerDisplayIsDisconnected), 5);
 }
 
-void Sale_Start() { Sale_Start(CurrentSale()); }
-
 void Variable_StartSale(Sale& sale) {
     sale.ResetCounters();
     gData.gManualPrice = false;
     gReg.gCardRequest.gCardAddress.clear();
     gReg.gCardRequest.gCardZip.clear();
 }
-
-void Variable_StartSale() { Variable_StartSale(CurrentSale()); }
 
 void Tax_SetDefaults(SaleState& s) {
     s.gTaxStatus = 0;

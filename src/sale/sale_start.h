@@ -21,19 +21,16 @@ void DEA_Initialize();
 // code asked (gPromptState 2); the price-checker home mode (27) logs itself in.
 // `sale` is left without lines.
 void Register_Reset(Sale& sale);
-void Register_Reset();  // the register's sale (CurrentSale())
 
 // A new, empty sale: every line and tender slot cleared, the default client
 // attached, the keys unlocked, the register back in its home mode (unless
 // in Training, Price Checker or Stock Count), a pending scheduled send run.
 // `sale` is the one started afresh.
 void Sale_Start(Sale& sale);
-void Sale_Start();  // the register's sale
 
 // The per-sale counters: nothing paid, no lines, no sale discount, no manual
 // price, the default taxes, the card address and zip emptied.
 void Variable_StartSale(Sale& sale);
-void Variable_StartSale();  // the register's sale
 
 // Tax status 0, no exemption, the configured default rates (settings 305,
 // 315, 325) in `sale`.

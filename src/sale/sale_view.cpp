@@ -5,12 +5,9 @@
 
 namespace tarvo {
 
-void Receipt_Display() { CurrentSale().ShowLines(); }
 void RT_Down_Click() { CurrentSale().ScrollLines(1); }
 void Rt_Up_Click() { CurrentSale().ScrollLines(-1); }
 void Receipt_GetFocus(int index) { CurrentSale().SelectRow(index); }
-void Receipt_Show() { Receipt_Show(CurrentSale().State()); }
-void Mode_PriceChange_Activate() { CurrentSale().ShowPriceChangePanel(); }
 void TimedMessage_Closed() {
     Sale& sale = CurrentSale();
     if (sale.State().gMode == RegisterMode::ChangePrice)

@@ -441,8 +441,6 @@ int TaxStatus_FromFlags(const std::array<bool, 4>& taxExempt) {
     return 0;  // every combination of three flags has a status
 }
 
-int TaxStatus_FromFlags() { return TaxStatus_FromFlags(CurrentSale().State().gTaxExempt); }
-
 std::string TaxStatus_Letters(const std::array<bool, 4>& taxExempt) { return LettersOf(taxExempt); }
 
 void Tax_Change(Sale& sale) {
@@ -455,8 +453,7 @@ void Tax_Change(Sale& sale) {
     sale.TakeTotals(*totals);
 }
 
-void Sales_Process(int key) {
-    Sale& sale = CurrentSale();
+void Sales_Process(Sale& sale, int key) {
     switch (key) {
     case 1: CaseLetter(sale); break;
     case 3: TaxRate(sale); break;

@@ -17,7 +17,7 @@
 namespace tarvo {
 
 // Key 1-24 of the Sales page; keys without an action do nothing.
-void Sales_Process(int key);
+void Sales_Process(Sale& sale, int key);
 
 // The next tax status: (status + 1) modulo 8, with its exemption flags, its
 // status text ("Tax Status: NTT", 5 seconds) and `sale`'s totals recomputed.
@@ -29,7 +29,6 @@ void TaxStatus_Apply(SaleState& sale, int status);
 
 // The status whose exemption flags equal `taxExempt`[1..3] (a sale's gTaxExempt).
 int TaxStatus_FromFlags(const std::array<bool, 4>& taxExempt);
-int TaxStatus_FromFlags();  // the register's sale
 
 // "T" for a charged tax, "N" for an exempt one, taxes 1 to 3 of `taxExempt`
 // ("NTT" for status 2).

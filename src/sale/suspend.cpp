@@ -179,13 +179,7 @@ bool AddStoredLine(SaleState& s, std::string_view stored) {
 
 std::string Suspend_Path() { return gConstants.paths.gDataPath + ".Sus"; }
 
-void Suspend_CheckAtLoad() { Suspend_CheckAtLoad(CurrentSale()); }
 void Suspend_CheckAtLoad(Sale& sale) { sale.SetSuspendWaiting(FileExists(Suspend_Path())); }
-
-void Suspend_Store() {
-    Sale& sale = CurrentSale();
-    Suspend_Store(sale);
-}
 
 void Suspend_Store(Sale& sale) {
     const SaleState& s = sale.State();
@@ -214,11 +208,6 @@ void Suspend_Store(Sale& sale) {
     Say(Message::TransactionSuspendedSuccessfully);
     sale.SetSuspendWaiting(true);
     Sale_Start(sale);
-}
-
-void Suspend_Recall() {
-    Sale& sale = CurrentSale();
-    Suspend_Recall(sale);
 }
 
 void Suspend_Recall(Sale& sale) {

@@ -41,11 +41,8 @@ void Suspend_False(Sale& sale);
 // prices less its sale discount, before tax; then Suspend_False.
 void Suspend_Drop(Sale& sale);
 
-// The same for the register's sale (CurrentSale()), for the callers that do
-// not hold it.
-void Suspend_CheckAtLoad();
-void Suspend_Store();
-void Suspend_Recall();
+// The same for the register's sale (CurrentSale()), for the session that
+// drops a stale suspended sale.
 void Suspend_Drop();
 
 }  // namespace tarvo

@@ -226,11 +226,6 @@ Sale::TenderEntry Tender_Entry(const PaymentType& type, Money amount) {
 
 }  // namespace
 
-void Payment_Process(int index) {
-    Sale& sale = CurrentSale();
-    Payment_Process(sale, index);
-}
-
 void Payment_Process(Sale& sale, int index) {
     if (index < 1 || index > 24) return;
     const SaleState& s = sale.State();
@@ -321,11 +316,6 @@ void Payment_GetDescription(SaleState& s) {
     p.description = PaymentKindName(p.type);
 }
 
-void Payment_Display() {
-    Sale& sale = CurrentSale();
-    Payment_Display(sale);
-}
-
 void Payment_Display(Sale& sale) {
     const SaleState& s = sale.State();
     ScreenModel& screen = Screen();
@@ -358,8 +348,6 @@ void Change_Display(Sale& sale) {
     screen.SetText(Amount(11), paid.balanceDue.IsZero() ? "" : paid.balanceDue.Format(kAmountPattern));
     Devices().Customer_Total();
 }
-
-void Invoice_Status() { CurrentSale().UpdateInvoiceStatus(); }
 
 void Invoice_Status(SaleState& s) {
     const bool settled = s.gTotal >= Money() ? s.gPaid >= s.gTotal : s.gPaid <= s.gTotal;

@@ -68,12 +68,6 @@ void Change_Display(Sale& sale);
 // The invoice status alone: "4" paid in full, "1" nothing paid, "2" partly.
 void Invoice_Status(SaleState& sale);
 
-// The same for the register's sale (CurrentSale()), for the callers that
-// do not hold it.
-void Payment_Process(int index);
-void Payment_Display();
-void Invoice_Status();
-
 // The payment reference typed at prompt-line question 8, kept as the newest
 // tender's reference (nothing when there is no tender).
 void Payment_SetReference(SaleState& sale, const std::string& reference);

@@ -205,8 +205,6 @@ bool Totals_Compute(const SaleState& sale, const SaleLine& next, const Settings&
     return Compute(n, lineAt, sale.gSaleDiscount, sale.gTaxRate, sale.gTaxExempt, settings, out);
 }
 
-bool Totals_Update() { return Totals_Update(CurrentSale()); }
-
 bool Totals_Update(Sale& sale) {
     const std::optional<SaleTotalsResult> totals = sale.Totals();
     if (!totals) {
@@ -221,8 +219,6 @@ void Total_Display(Money total) {
     Screen().SetCaption(kTotalTitle, "Total");
     Screen().SetText(kTotalCell, total.Format(kAmountPattern));
 }
-
-void Discount_Display() { Discount_Display(CurrentSale()); }
 
 void Discount_Display(Sale& sale) {
     const SaleState& s = sale.State();

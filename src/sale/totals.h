@@ -74,7 +74,6 @@ std::optional<Money> Line_Extension(Money unitPrice, double quantity, double pri
 // (Sale::TakeTotals). When an amount does not fit the currency range nothing
 // of the sale changes, "Invalid Entry" is shown for 5 seconds and the result
 // is false (the caller takes back its change).
-bool Totals_Update();
 bool Totals_Update(Sale& sale);
 
 // "Total" over the total cell, which shows `total` as "$###,##0.00"
@@ -85,7 +84,6 @@ void Total_Display(Money total);
 // the message line ("Discount Applied -$5.00", 5 seconds); only the total
 // when there is no discount. The discount of `sale`; without it, of the
 // register's sale.
-void Discount_Display();
 void Discount_Display(Sale& sale);
 
 }  // namespace tarvo

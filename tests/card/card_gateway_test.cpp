@@ -113,7 +113,7 @@ protected:
     void Sale() {
         sale_builder::AddLine("1001", "APPLE", 2, "1.50", "1.50");
         sale_builder::AddLine("1002", "BOOK", 1, "8.00", "8.00");
-        Totals_Update();
+        Totals_Update(CurrentSale());
     }
     void Enter(const std::string& text) {
         screen.SetText(kEntryBox, text);
@@ -121,7 +121,7 @@ protected:
     }
     // A keyed Visa card for the amount proposed (or `amount`).
     void KeyedCharge(const std::string& amount = "") {
-        ASSERT_TRUE(PaymentPage_Open());
+        ASSERT_TRUE(PaymentPage_Open(CurrentSale()));
         mDept_Click(23);
         ASSERT_EQ(Message(), "Input Credit Card Number");
         Enter("4111111111111111");

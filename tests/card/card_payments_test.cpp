@@ -111,7 +111,7 @@ protected:
     void Sale() {
         sale_builder::AddLine("1001", "APPLE", 2, "1.50", "1.50");
         sale_builder::AddLine("1002", "BOOK", 1, "8.00", "8.00");
-        Totals_Update();
+        Totals_Update(CurrentSale());
     }
     void Swipe(const std::string& track = kTrack) {
         screen.SetText(kEntryBox, track);
@@ -265,7 +265,7 @@ TEST_F(CardTest, KeyedCardWithAddressCheckSendsAddressAndShowsTheLetter) {
     ASSERT_TRUE(fake.Ready());
     gSettings.gCardAvs = true;
     Sale();
-    ASSERT_TRUE(PaymentPage_Open());
+    ASSERT_TRUE(PaymentPage_Open(CurrentSale()));
     mDept_Click(23);
     EXPECT_EQ(Message(), "Input Credit Card Number");
     Enter("5500000000000004");
@@ -522,7 +522,7 @@ TEST_F(CardTest, CardNumbersAreDrawnMaskedInTheEntryBox) {
     EXPECT_EQ(screen.State(kEntryBox).passwordChar, 0) << "the amount is drawn as it is";
     BReg_Click(3);
 
-    ASSERT_TRUE(PaymentPage_Open());
+    ASSERT_TRUE(PaymentPage_Open(CurrentSale()));
     mDept_Click(23);
     ASSERT_EQ(Message(), "Input Credit Card Number");
     EXPECT_EQ(screen.State(kEntryBox).passwordChar, '*');
@@ -649,7 +649,7 @@ TEST_F(CardTest, BatchCloseWaitsThreeSecondsMoreForEachCardOfTheDay) {
             TestSale().gPayments[1].entryKind = k % 2 == 0 ? CardEntry::Swiped : CardEntry::Keyed;
             TestSale().gPayments[1].cardNumber = "4111111111111111";
         }
-        ASSERT_TRUE(Sale_Save()) << Message();
+        ASSERT_TRUE(Sale_Save(CurrentSale())) << Message();
     }
     TestSale() = SaleState{};
     Cards().Card_Settlement();

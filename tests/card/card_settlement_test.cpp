@@ -284,7 +284,7 @@ TEST_F(NetworkSettlementTest, PollingLimitGrowsByOneSecondForEachCardOfTheDay) {
         sale_builder::AddTender(std::string(kind) == "0" ? "1" : "4", "1");
         TestSale().gPayments[1].entryKind = static_cast<CardEntry>(kind[0] - '0');
         if (kind[0] != '0') TestSale().gPayments[1].cardNumber = "4111111111111111";
-        ASSERT_TRUE(Sale_Save()) << Message();
+        ASSERT_TRUE(Sale_Save(CurrentSale())) << Message();
     }
     TestSale() = SaleState{};
     SettlementServer server("Settlement processing", {"no marker yet"});

@@ -72,11 +72,11 @@ protected:
     void Sale() {
         sale_builder::AddLine("1001", "APPLE", 2, "1.50", "1.50");
         sale_builder::AddLine("1002", "BOOK", 1, "8.00", "8.00");
-        Totals_Update();
+        Totals_Update(CurrentSale());
     }
     // The card key of the payment page, then the amount confirmed.
     void Charge(const std::string& amount = "") {
-        ASSERT_TRUE(PaymentPage_Open());
+        ASSERT_TRUE(PaymentPage_Open(CurrentSale()));
         mDept_Click(6);
         ASSERT_EQ(Message(), "Confirm Amount of Charge");
         if (!amount.empty()) screen.SetText(kEntryBox, amount);

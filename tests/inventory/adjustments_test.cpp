@@ -122,7 +122,7 @@ TEST_F(AdjustmentTest, AdjustmentsAreStoredSignedByTheirDirection) {
         Shortage();
         AdjustmentHead head;
         c.build(head);
-        ASSERT_TRUE(Adjustment_Save()) << MessageLine();
+        ASSERT_TRUE(Adjustment_Save(CurrentSale())) << MessageLine();
 
         const auto adj = Records(".ADJ", 90);
         ASSERT_EQ(adj.size(), 2u);
@@ -146,12 +146,12 @@ TEST_F(AdjustmentTest, AdjustmentsAreStoredSignedByTheirDirection) {
 
 TEST_F(AdjustmentTest, TheNextAdjustmentTakesTheNextNumbers) {
     Shortage();
-    ASSERT_TRUE(Adjustment_Save());
+    ASSERT_TRUE(Adjustment_Save(CurrentSale()));
     TestSale() = SaleState{};
     gSaleSave = SaleSaveState{};
     Shortage();
     TestSale().gItemCount = 1;
-    ASSERT_TRUE(Adjustment_Save());
+    ASSERT_TRUE(Adjustment_Save(CurrentSale()));
     const auto adj = Records(".ADJ", 90);
     ASSERT_EQ(adj.size(), 3u);
     EXPECT_EQ(adj[0], "3" + Blanks(70));
@@ -170,7 +170,7 @@ protected:
     void SetUp() override {
         AdjustmentTest::SetUp();
         Shortage();
-        ASSERT_TRUE(Adjustment_Save());
+        ASSERT_TRUE(Adjustment_Save(CurrentSale()));
         Next();
     }
     static void Next() {
@@ -207,7 +207,7 @@ TEST_F(AdjustmentRefusalTest, AValueThatDoesNotFitItsColumnsOnceSignedSavesNothi
         c.spoil();
         const Money subtotal = TestSale().gSubtotal;
         const Snapshot files = Files(kAdjustmentFiles);
-        EXPECT_FALSE(Adjustment_Save());
+        EXPECT_FALSE(Adjustment_Save(CurrentSale()));
         EXPECT_EQ(Files(kAdjustmentFiles), files);
         EXPECT_EQ(MessageLine(), c.message);
         EXPECT_EQ(TestSale().gSubtotal, subtotal);
@@ -218,7 +218,7 @@ TEST_F(AdjustmentRefusalTest, AValueThatDoesNotFitItsColumnsOnceSignedSavesNothi
     TestSale().gAdjustmentDirection = 1;
     TestSale().gLines[2].quantity = 12345678;
     TestSale().gSubtotal = M("123456.78");
-    ASSERT_TRUE(Adjustment_Save()) << MessageLine();
+    ASSERT_TRUE(Adjustment_Save(CurrentSale())) << MessageLine();
     EXPECT_EQ(Records(".ADJ", 90)[2].substr(39, 9), "123456.78");
     EXPECT_EQ(Records(".ADD", 80)[4].substr(38, 8), "12345678");
 }
@@ -227,7 +227,7 @@ TEST_F(AdjustmentRefusalTest, MoreLinesThanADocumentHoldsSaveNothing) {
     Next();
     TestSale().gItemCount = 401;
     const Snapshot files = Files(kAdjustmentFiles);
-    EXPECT_FALSE(Adjustment_Save());
+    EXPECT_FALSE(Adjustment_Save(CurrentSale()));
     EXPECT_EQ(Files(kAdjustmentFiles), files);
     EXPECT_EQ(MessageLine(), "Adjustment Not Saved: 401 Lines, 400 at Most");
     EXPECT_NE(dir.Read("Files/1234567.LOG").find("Adjustment_Save: 401 Lines, 400 at Most; Adjustment not saved"),
@@ -239,7 +239,7 @@ TEST_F(AdjustmentRefusalTest, FilesThatCannotBeOpenedSaveNothing) {
     const std::string adj = Bytes(".ADJ");
     std::filesystem::remove(FilePath(".ADD"));
     std::filesystem::create_directory(FilePath(".ADD"));
-    EXPECT_FALSE(Adjustment_Save());
+    EXPECT_FALSE(Adjustment_Save(CurrentSale()));
     EXPECT_EQ(MessageLine(), "Adjustment Not Saved: Adjustment Files Cannot Be Opened");
     EXPECT_EQ(Bytes(".ADJ"), adj);
     EXPECT_EQ(TestSale().gSubtotal, M("12.5"));
@@ -249,7 +249,7 @@ TEST_F(AdjustmentRefusalTest, FilesThatCannotBeOpenedSaveNothing) {
 
 TEST_F(AdjustmentRefusalTest, AFailureAtAnyWritePutsEveryFileBack) {
     ExpectEveryFailedWritePutsTheFilesBack(
-        kAdjustmentFiles, 8, [] { return Adjustment_Save(); }, [this] { Next(); },
+        kAdjustmentFiles, 8, [] { return Adjustment_Save(CurrentSale()); }, [this] { Next(); },
         "Adjustment Not Saved: Error Writing the Adjustment Files", [this] { ExpectUnsaved(); },
         [] { EXPECT_EQ(TestSale().gSubtotal, M("-12.5")); });
 }
@@ -259,7 +259,7 @@ TEST_F(AdjustmentRefusalTest, AnAdjustmentKilledBeforeAnyWriteIsWhollyThereOrNot
         kAdjustmentFiles, Open_Fileadjustment,
         {{&DataState::adjustments, &DataState::gLastAdjustmentRecord},
          {&DataState::adjustmentLines, &DataState::gLastAdjustmentLineRecord}},
-        [] { return Adjustment_Save(); }, [this] { Next(); }, {1, 2});
+        [] { return Adjustment_Save(CurrentSale()); }, [this] { Next(); }, {1, 2});
 }
 
 // ---- the reason question, the mode and its cancel ---------------------------------------

@@ -196,7 +196,7 @@ TEST_F(SaleCancelTest, TheJournalRecordThenANewSale) {
         gReg.gManagerIndex = c.manager;
         screen.SetText(kModeBox, "");
         CIATime("Cancel the sale?", 0);
-        Sale_Cancel();
+        Sale_Cancel(CurrentSale());
         ASSERT_EQ(c.record.size(), 48u);
         EXPECT_EQ(JournalRecord(expected), c.record);
         EXPECT_EQ(JournalRecord(1), std::to_string(expected) + std::string(40, ' '));
@@ -213,7 +213,7 @@ TEST_F(SaleCancelTest, AJournalThatCannotBeWrittenKeepsTheSale) {
     gData.stamps.WaitAll();  // a working file's stamp may still be on its way to Data/
     std::filesystem::remove_all(dir / "Data");
     dir.Write("Data", "not a folder");
-    Sale_Cancel();
+    Sale_Cancel(CurrentSale());
     EXPECT_EQ(screen.Text(kModeBox), "");  // no new sale
     EXPECT_EQ(TestSale().gItemCount, 2);
     EXPECT_EQ(MessageLine(), "Error: Sale Not Cancelled - See Log");
@@ -223,7 +223,7 @@ TEST_F(SaleCancelTest, AJournalThatCannotBeWrittenKeepsTheSale) {
 // The Special page's cancel key, with no manager asked for.
 TEST_F(SaleCancelTest, TheSpecialPagesCancelKey) {
     gSettings.gSystemOption515 = false;
-    Special_Process(14);
+    Special_Process(CurrentSale(), 14);
     EXPECT_EQ(JournalRecord(2).substr(12, 2), "S0");
     EXPECT_EQ(screen.Text(kModeBox), "Mode: Sales");  // a new sale
     EXPECT_EQ(TestSale().gItemCount, 0);

@@ -238,7 +238,7 @@ TEST_F(OrderTest, OrdersAreStoredColumnForColumn) {
         TwoLineOrder();
         OrderHead head;
         c.build(head);
-        ASSERT_TRUE(Order_Save()) << MessageLine();
+        ASSERT_TRUE(Order_Save(CurrentSale())) << MessageLine();
 
         const auto ord = Records(".ORD", 252);
         ASSERT_EQ(ord.size(), 2u);
@@ -276,7 +276,7 @@ TEST_F(OrderTest, TenLinesAreNumberedAndTheNextOrderFollowsOn) {
     Totals("40", "2", "42");
     AddTender("1", "20");
     AddTender("1", "22");
-    ASSERT_TRUE(Order_Save()) << MessageLine();
+    ASSERT_TRUE(Order_Save(CurrentSale())) << MessageLine();
 
     auto orl = Records(".ORL", 90);
     ASSERT_EQ(orl.size(), 11u);
@@ -296,7 +296,7 @@ TEST_F(OrderTest, TenLinesAreNumberedAndTheNextOrderFollowsOn) {
     TestSale().gItemCount = 1;
     Totals("10", "0", "10");
     AddTender("1", "10");
-    ASSERT_TRUE(Order_Save()) << MessageLine();
+    ASSERT_TRUE(Order_Save(CurrentSale())) << MessageLine();
     const auto ord = Records(".ORD", 252);
     ASSERT_EQ(ord.size(), 3u);
     EXPECT_EQ(ord[0], "3" + Blanks(230));
@@ -320,7 +320,7 @@ TEST_F(OrderTest, AfterADamagedHeaderTheNextOrderFollowsTheOrdersOnFile) {
         TestSale() = SaleState{};
         TwoLineOrder();
         AddTender("1", "10");
-        ASSERT_TRUE(Order_Save());
+        ASSERT_TRUE(Order_Save(CurrentSale()));
     }
     // Record 1 of each file spoilt: the orders carry their numbers, lines and
     // deposits count as whole records.
@@ -332,7 +332,7 @@ TEST_F(OrderTest, AfterADamagedHeaderTheNextOrderFollowsTheOrdersOnFile) {
     TestSale() = SaleState{};
     TwoLineOrder();
     AddTender("1", "10");
-    ASSERT_TRUE(Order_Save()) << MessageLine();
+    ASSERT_TRUE(Order_Save(CurrentSale())) << MessageLine();
     EXPECT_EQ(gSaleSave.gPrintRecordNo, 4);
     const auto ord = Records(".ORD", 252);
     ASSERT_EQ(ord.size(), 4u);
@@ -357,7 +357,7 @@ protected:
     void SetUp() override {
         OrderTest::SetUp();
         PaidOrder();
-        ASSERT_TRUE(Order_Save());
+        ASSERT_TRUE(Order_Save(CurrentSale()));
         NextOrder();
     }
     static void PaidOrder() {
@@ -409,7 +409,7 @@ TEST_F(OrderRefusalTest, AValueWiderThanItsColumnsSavesNothing) {
         c.spoil();
         const SaleState before = TestSale();
         const Snapshot files = Files(kOrderFiles);
-        EXPECT_FALSE(Order_Save());
+        EXPECT_FALSE(Order_Save(CurrentSale()));
         EXPECT_EQ(Files(kOrderFiles), files);
         EXPECT_EQ(MessageLine(), c.message);
         EXPECT_EQ(TestSale().gPayments[1].amount, before.gPayments[1].amount);
@@ -422,7 +422,7 @@ TEST_F(OrderRefusalTest, AValueWiderThanItsColumnsSavesNothing) {
     NextOrder();
     for (int t = 3; t <= 10; ++t) AddTender("1", "0");
     const Snapshot files = Files(kOrderFiles);
-    EXPECT_FALSE(Order_Save());
+    EXPECT_FALSE(Order_Save(CurrentSale()));
     EXPECT_EQ(Files(kOrderFiles), files);
     EXPECT_EQ(MessageLine().rfind("Order Not Saved: ", 0), 0u) << MessageLine();
 }
@@ -442,7 +442,7 @@ TEST_F(OrderRefusalTest, AnOrderOfMoreThan400LinesSavesNothing) {
         for (int i = 1; i <= 400; ++i) AddLine("1001", "012345", 1, "1", "1");
         TestSale().gItemCount = c.lines;  // the count the writer is given; the sale holds 400
         const Snapshot files = Files(kOrderFiles);
-        const bool saved = Order_Save();
+        const bool saved = Order_Save(CurrentSale());
         EXPECT_EQ(saved, c.message[0] == '\0');
         if (saved) {
             const auto ord = Records(".ORD", 252);
@@ -464,7 +464,7 @@ TEST_F(OrderRefusalTest, AFailureAtAnyWritePutsEveryFileBack) {
     // Records, flushes and counts of three files; once the fault is gone the
     // same order is saved whole, as order 3.
     ExpectEveryFailedWritePutsTheFilesBack(
-        kOrderFiles, 12, [] { return Order_Save(); }, [this] { NextOrder(); },
+        kOrderFiles, 12, [] { return Order_Save(CurrentSale()); }, [this] { NextOrder(); },
         "Order Not Saved: Error Writing the Order Files",
         [this] {
             ExpectSaleAsBuilt();
@@ -481,14 +481,14 @@ TEST_F(OrderRefusalTest, AFullDiskPartWayThroughTheLinesPutsEveryFileBack) {
     {
         // The lines' file fills up after a few of the 30 lines.
         FileSizeLimit limit(largest);
-        EXPECT_FALSE(Order_Save());
+        EXPECT_FALSE(Order_Save(CurrentSale()));
     }
     EXPECT_EQ(Files(kOrderFiles), before);
     EXPECT_EQ(MessageLine(), "Order Not Saved: Error Writing the Order Files");
     EXPECT_EQ(TestSale().gPayments[2].amount, M("20"));
     ExpectCountersOfOneOrder();
     // With room again the order is saved whole.
-    ASSERT_TRUE(Order_Save());
+    ASSERT_TRUE(Order_Save(CurrentSale()));
     EXPECT_EQ(Records(".ORL", 90).size(), 33u);
     EXPECT_EQ(Records(".ORD", 252)[2].substr(119, 3), "30 ");
 }
@@ -499,7 +499,7 @@ TEST_F(OrderRefusalTest, AnOrderKilledBeforeAnyWriteIsWhollyThereOrNotAndTheNext
         {{&DataState::orders, &DataState::gLastOrderRecord},
          {&DataState::orderLines, &DataState::gLastOrderLineRecord},
          {&DataState::orderPayments, &DataState::gLastOrderPaymentRecord}},
-        [] { return Order_Save(); }, [this] { NextOrder(); }, {1, 2, 2});
+        [] { return Order_Save(CurrentSale()); }, [this] { NextOrder(); }, {1, 2, 2});
 }
 
 // ---- the Total key -----------------------------------------------------------------------

@@ -169,7 +169,7 @@ TEST_F(PurchaseTest, HeadersAreStoredColumnForColumn) {
         TwoLinePurchase();
         PurchaseHead head;
         c.build(head);
-        ASSERT_TRUE(Purchase_Save()) << MessageLine();
+        ASSERT_TRUE(Purchase_Save(CurrentSale())) << MessageLine();
 
         const auto pur = Records(".PUR", 300);
         ASSERT_EQ(pur.size(), 2u);
@@ -241,7 +241,7 @@ TEST_F(PurchaseTest, ThePriceColumnsFollowTheQuestionsAsked) {
         TwoLinePurchase();
         TestSale().gLines[1].listPrice = M(c.list);
         TestSale().gLines[1].unitPrice = M(c.unit);
-        ASSERT_TRUE(Purchase_Save()) << MessageLine();
+        ASSERT_TRUE(Purchase_Save(CurrentSale())) << MessageLine();
         const auto pul = Records(".PUL", 90);
         ASSERT_EQ(pul.size(), 3u);
         EXPECT_EQ(pul[1], PurchaseLine("0000002", "001", "1001", "012345", "2", c.retailColumn, c.costColumn));
@@ -267,7 +267,7 @@ protected:
         else if (gSettings.gAskPurchaseComment)
             Purchase_PromptComment();
         else
-            Purchase_AddProduct();
+            Purchase_AddProduct(CurrentSale());
     }
     void Answer(const std::string& text) {
         screen.SetText(kEntryBox, text);
@@ -354,7 +354,7 @@ TEST_F(PurchaseQuestionsTest, AnswersLandInTheColumnsTheQuestionsName) {
         EXPECT_EQ(screen.Text(totalCell), c.total);  // the line added once all is asked
         TestSale().gSubtotal = M("9");
         TestSale().gTotal = M("9");
-        ASSERT_TRUE(Purchase_Save()) << MessageLine();
+        ASSERT_TRUE(Purchase_Save(CurrentSale())) << MessageLine();
         const auto pul = Records(".PUL", 90);
         ASSERT_EQ(pul.size(), 2u);
         EXPECT_EQ(pul[1], c.line);
@@ -420,13 +420,13 @@ TEST_F(PurchaseQuestionsTest, NoCostDropsTheProductJustAdded) {
 
 TEST_F(PurchaseTest, TheNextPurchaseTakesTheNextNumbers) {
     TwoLinePurchase();
-    ASSERT_TRUE(Purchase_Save());
+    ASSERT_TRUE(Purchase_Save(CurrentSale()));
     TestSale() = SaleState{};
     TwoLinePurchase();
     TestSale().gPurchaseIsOrder = true;
     TestSale().gItemCount = 1;
     TestSale().gMode = RegisterMode::PurchaseOrder;  // a purchase order saves the same way
-    ASSERT_TRUE(Purchase_Save());
+    ASSERT_TRUE(Purchase_Save(CurrentSale()));
     const auto pur = Records(".PUR", 300);
     ASSERT_EQ(pur.size(), 3u);
     EXPECT_EQ(pur[0], "3" + Blanks(270));
@@ -446,7 +446,7 @@ protected:
     void SetUp() override {
         PurchaseTest::SetUp();
         TwoLinePurchase();
-        ASSERT_TRUE(Purchase_Save());
+        ASSERT_TRUE(Purchase_Save(CurrentSale()));
         Next();
     }
     static void Next() {
@@ -472,7 +472,7 @@ TEST_F(PurchaseRefusalTest, APurchaseOfMoreThan400LinesSavesNothing) {
         for (int i = 1; i <= 400; ++i) AddLine("1001", "012345", 1, "9.99", "4.5");
         TestSale().gItemCount = c.lines;  // the count the writer is given; the sale holds 400
         const Snapshot files = Files(kPurchaseFiles);
-        const bool saved = Purchase_Save();
+        const bool saved = Purchase_Save(CurrentSale());
         EXPECT_EQ(saved, c.message[0] == '\0');
         if (saved) {
             const auto pur = Records(".PUR", 300);
@@ -514,7 +514,7 @@ TEST_F(PurchaseRefusalTest, AValueWiderThanItsColumnsSavesNothing) {
         Next();
         c.spoil();
         const Snapshot files = Files(kPurchaseFiles);
-        EXPECT_FALSE(Purchase_Save());
+        EXPECT_FALSE(Purchase_Save(CurrentSale()));
         EXPECT_EQ(Files(kPurchaseFiles), files);
         EXPECT_EQ(MessageLine(), c.message);
         EXPECT_EQ(gPurchase.gDocumentNumber, "");
@@ -525,12 +525,12 @@ TEST_F(PurchaseRefusalTest, AValueWiderThanItsColumnsSavesNothing) {
     // A value not asked is not written, so it cannot be too wide.
     Next();
     TestSale().gLines[1].listPrice = M("12345678.5");
-    EXPECT_TRUE(Purchase_Save()) << MessageLine();
+    EXPECT_TRUE(Purchase_Save(CurrentSale())) << MessageLine();
 }
 
 TEST_F(PurchaseRefusalTest, AFailureAtAnyWritePutsEveryFileBack) {
     ExpectEveryFailedWritePutsTheFilesBack(
-        kPurchaseFiles, 8, [] { return Purchase_Save(); }, [this] { Next(); },
+        kPurchaseFiles, 8, [] { return Purchase_Save(CurrentSale()); }, [this] { Next(); },
         "Purchase Not Saved: Error Writing the Purchase Files",
         [] {
             EXPECT_EQ(gPurchase.gDocumentNumber, "");
@@ -547,7 +547,7 @@ TEST_F(PurchaseRefusalTest, APurchaseKilledBeforeAnyWriteIsWhollyThereOrNotAndTh
         kPurchaseFiles, Open_Filepurchase,
         {{&DataState::purchases, &DataState::gLastPurchaseRecord},
          {&DataState::purchaseLines, &DataState::gLastPurchaseLineRecord}},
-        [] { return Purchase_Save(); }, [this] { Next(); }, {1, 2});
+        [] { return Purchase_Save(CurrentSale()); }, [this] { Next(); }, {1, 2});
 }
 
 // ---- the entry ---------------------------------------------------------------------------
@@ -672,12 +672,12 @@ TEST_F(PurchaseTest, EachQuestionHasItsStateAndMessage) {
 TEST_F(PurchaseTest, AddAndCancelProductRedrawTheReceipt) {
     TestSale().gMode = RegisterMode::Purchase;
     AddLine("1001", "K", 2, "12.49", "4.5");
-    for (void (*step)() : {Purchase_AddProduct, Purchase_CancelProduct}) {
+    for (void (*step)(Sale&) : {Purchase_AddProduct, Purchase_CancelProduct}) {
         svc.calls.clear();
         screen.Show(kMessageBox, true);
         screen.SetText(ControlId{Control::Rt_Total, 0}, "");
         screen.SetText(ControlId{Control::Rt_Extension, 1}, "");
-        step();
+        step(CurrentSale());
         EXPECT_FALSE(screen.Visible(kMessageBox));
         EXPECT_TRUE(screen.Visible(ControlId{Control::Title_Total, 0}));
         EXPECT_TRUE(svc.calls.empty());

@@ -190,7 +190,7 @@ TEST_F(CashOfficeTest, RecordsOfALaterDateDoNotHideTodaysOpening) {
     ActivityEntry older{"20261208", "2359", 'U', "", "17", std::nullopt};
     ASSERT_TRUE(Activity_Append(older, "test"));
     gReg.gPromptState = PromptState::Login;
-    Login_OpeningBalance();
+    Login_OpeningBalance(CurrentSale());
     EXPECT_EQ(gReg.gPromptState, PromptState::None);  // no opening asked: the sale started
 }
 

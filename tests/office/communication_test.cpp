@@ -178,7 +178,7 @@ TEST_F(CommunicationTest, FixedTimeDuringASaleWaitsForTheNextSaleStart) {
     EXPECT_TRUE(gComm.gCommLog);
 
     TestSale().gItemCount = 0;
-    Sale_Start();
+    Sale_Start(CurrentSale());
     EXPECT_EQ(services.Times(), (Times{"01:01"}));
     EXPECT_FALSE(TestSale().gSendPending);
     EXPECT_FALSE(gComm.gCommLog);
@@ -340,7 +340,7 @@ TEST_F(CommunicationTest, ATickDuringASessionNeverStartsAnother) {
     TickAt(1, 3);
     EXPECT_EQ(services.Times(), (Times{"01:00"}));
     // The next sale start runs the send that waited.
-    Sale_Start();
+    Sale_Start(CurrentSale());
     EXPECT_EQ(services.Times(), (Times{"01:00", "01:03"}));
 }
 
@@ -465,7 +465,7 @@ TEST_F(CommunicationTest, MidnightTakesTheNewDateAndDropsTheSuspendedSale) {
     const std::string line1 = PadRight("1001", 20) + "2        1.25     1.25     " + std::string(23, ' ');
     const std::string line2 = PadRight("1002", 20) + "1        10       10       " + std::string(23, ' ');
     dir.Write("Data/1234567.Sus", header + "\r\n" + line1 + "\r\n" + line2 + "\r\n");
-    Suspend_CheckAtLoad();
+    Suspend_CheckAtLoad(CurrentSale());
     ASSERT_TRUE(TestSale().gSuspended);
 
     At(2026, 12, 9, 23, 59);
@@ -704,12 +704,12 @@ TEST_F(CommunicationTest, KeysThatStartASessionSayOneRunsWhileOneRunsInTheBackgr
         const char* what;
         std::function<void()> press;
     } presses[] = {
-        {"Special 1, Communicate", [] { Special_Process(1); }},
-        {"Special 18, the web page", [] { Special_Process(18); }},
-        {"System 1, terminal change", [] { System_Process(1); }},
-        {"System 8, connection test", [] { System_Process(8); }},
-        {"System 9, send the log", [] { System_Process(9); }},
-        {"System 11, send all data", [] { System_Process(11); }},
+        {"Special 1, Communicate", [] { Special_Process(CurrentSale(), 1); }},
+        {"Special 18, the web page", [] { Special_Process(CurrentSale(), 18); }},
+        {"System 1, terminal change", [] { System_Process(CurrentSale(), 1); }},
+        {"System 8, connection test", [] { System_Process(CurrentSale(), 8); }},
+        {"System 9, send the log", [] { System_Process(CurrentSale(), 9); }},
+        {"System 11, send all data", [] { System_Process(CurrentSale(), 11); }},
     };
     for (const Press& p : presses) {
         SCOPED_TRACE(p.what);

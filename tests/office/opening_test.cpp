@@ -43,7 +43,7 @@ protected:
     // The opening asked for at a login; what reached the printer meanwhile.
     static std::string LoginPrinted() {
         PrinterCapture printer;
-        Login_OpeningBalance();
+        Login_OpeningBalance(CurrentSale());
         return printer.bytes;
     }
     TestDir dir;
@@ -88,7 +88,7 @@ TEST_F(OpeningTest, ZeroOpeningTheJournalCannotTakeAsksForTheOpeningInstead) {
     gData.activity.Close();
     {
         FileSizeLimit full(std::filesystem::file_size(gConstants.paths.gDataPath + ".ACT"));
-        Login_OpeningBalance();
+        Login_OpeningBalance(CurrentSale());
     }
     EXPECT_EQ(screen.Text(kMessageLine), "Error: Activity Journal Not Written - See Log");
     EXPECT_EQ(gReg.gPromptState, PromptState::OpeningAmount);
@@ -113,7 +113,7 @@ TEST_F(DrawerAtOpeningTest, Setting168OneOpensTheDrawerAtTheOpeningAmount) {
         }
         gSettings.gDrawerAtOpening = read.gDrawerAtOpening;
         PrinterCapture capture;
-        Login_OpeningBalance();
+        Login_OpeningBalance(CurrentSale());
         // The drawer's kick is what reaches the printer, or nothing at all.
         EXPECT_EQ(!capture.bytes.empty(), c.opens) << capture.bytes;
         EXPECT_EQ(screen.Text(kMessageLine), "Enter Drawer's Opening Amount & Select Enter");

@@ -420,7 +420,7 @@ TEST_F(DocumentSendTest, FaultsOfTheServerStopTheSendingWithTheirMessageAndNothi
                       (std::vector<Request>{{9, kReceiptHeader}, {10, kTeaLine}, {10, kCoffeeLine}, {11, kClose}}))
                 << c.what;
         gSaleSave = SaleSaveState{};
-        Sale_Start();
+        Sale_Start(CurrentSale());
     }
 }
 
@@ -441,7 +441,7 @@ TEST_F(DocumentSendTest, EscBetweenTwoRequestsStopsBeforeTheNext) {
               (std::vector<Request>{{9, kReceiptHeader}, {10, kTeaLine}, {10, kCoffeeLine}, {11, kClose}}));
 
     // A fetch stopped the same way leaves a fresh sale.
-    Sale_Start();
+    Sale_Start(CurrentSale());
     const std::size_t fetchFrom = server.Calls().size();
     Key(2, "77");
     Form_KeyDown(kEscape, 0);

@@ -514,7 +514,7 @@ TEST_F(PoleDisplayTest, SaleGoesOnWhenTheDisplayIsDisconnected) {
     TestSale().gLines[1].unitPrice = M("2.50");
     TestSale().gLines[1].quantity = 2;
     TestSale().gLines[1].priceUnits = 1;
-    ASSERT_TRUE(Totals_Update());
+    ASSERT_TRUE(Totals_Update(CurrentSale()));
     EXPECT_EQ(TestSale().gLines[1].extension, M("5"));
     EXPECT_EQ(TestSale().gTotal, M("5"));
     EXPECT_EQ(gDisplay.gDisplayError, 1);
@@ -526,7 +526,7 @@ TEST_F(PoleDisplayTest, SaleGoesOnWhenTheDisplayIsDisconnected) {
     Map("COM1=" + pty.A() + "\n");
     screen.SetText(kMessageLine, "");
     TestSale().gLines[1].quantity = 3;
-    ASSERT_TRUE(Totals_Update());
+    ASSERT_TRUE(Totals_Update(CurrentSale()));
     EXPECT_EQ(gDisplay.gDisplayError, 0);
     EXPECT_EQ(screen.Text(kMessageLine), "");
     const std::string expected =
@@ -544,13 +544,13 @@ TEST_F(PoleDisplayTest, ADiscountTheTotalsRefuseLeavesTheDisplayAsItWas) {
     TestSale().gLines[1].unitPrice = M("5");
     TestSale().gLines[1].quantity = 1;
     TestSale().gLines[1].taxFlags = "t  ";
-    ASSERT_TRUE(Totals_Update());
+    ASSERT_TRUE(Totals_Update(CurrentSale()));
     const std::string shown = AsLines({kLine1Set0 + "Mug" + B(17), kLine2Set0 + B(15) + "$5.00"});
     ASSERT_EQ(dir.Read("lpt1.out"), shown);
 
     // A negative sale discount that takes the taxed total beyond the currency range.
     screen.SetText(kEntryBox, "-900000000000000");
-    Sales_Process(15);
+    Sales_Process(CurrentSale(), 15);
     EXPECT_EQ(screen.Text(kMessageLine), "Invalid Entry");
     EXPECT_EQ(TestSale().gSaleDiscount, Money());
     EXPECT_EQ(gDisplay.gDisplayError, 0);

@@ -359,7 +359,7 @@ TEST_F(PrinterTest, OnTheScreenALineLongerThanThePaperGoesOnAtTheNext) {
 TEST_F(PrinterTest, PrinterToScreenModeEndsWhenANewSaleStarts) {
     gSettings.gPrinterType = PrinterType::Com1;
     gPrint.gPrintToScreen = true;
-    Sale_Start();
+    Sale_Start(CurrentSale());
     EXPECT_FALSE(gPrint.gPrintToScreen);
     // The next printout goes to the printer again, not to the panel.
     screen.SetText(kPrintout, "");

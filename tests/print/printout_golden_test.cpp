@@ -373,7 +373,7 @@ protected:
         if (kind == "receipt") {
             const SaleSaveState variants = gSaleSave;
             const RegisterMode mode = TestSale().gMode;
-            save(Sale_Save().saved);
+            save(Sale_Save(CurrentSale()).saved);
             gSaleSave.gGiftReceipt = variants.gGiftReceipt;
             gSaleSave.gReceiptDuplicate = variants.gReceiptDuplicate;
             gSaleSave.gReceiptCopy = variants.gReceiptCopy;
@@ -383,7 +383,9 @@ protected:
             return cap.bytes;
         }
         if (kind == "order" || kind == "purchase" || kind == "adjustment") {
-            save(kind == "order" ? Order_Save() : kind == "purchase" ? Purchase_Save() : Adjustment_Save());
+            save(kind == "order"      ? Order_Save(CurrentSale())
+                 : kind == "purchase" ? Purchase_Save(CurrentSale())
+                                      : Adjustment_Save(CurrentSale()));
             PrinterCapture cap;
             if (kind == "order")
                 Order_Print(CurrentSale());

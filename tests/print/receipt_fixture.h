@@ -130,7 +130,7 @@ protected:
     }
     // Save the sale through the register's own save, then print its receipt.
     std::string SaveAndPrint() {
-        EXPECT_TRUE(Sale_Save());
+        EXPECT_TRUE(Sale_Save(CurrentSale()));
         PrinterCapture cap;
         Receipt_Print(CurrentSale());
         EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);

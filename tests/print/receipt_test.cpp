@@ -169,7 +169,7 @@ TEST_F(ReceiptTest, GiftReceiptPrintsDescriptionsWithoutPricesOrTotals) {
 
 TEST_F(ReceiptTest, DuplicatePrintsItsTitleAtTheTopAndAboveTheItems) {
     CashSale();
-    ASSERT_TRUE(Sale_Save());
+    ASSERT_TRUE(Sale_Save(CurrentSale()));
     gSaleSave.gReceiptDuplicate = true;
     PrinterCapture cap;
     Receipt_Print(CurrentSale());
@@ -228,7 +228,7 @@ TEST_F(ReceiptTest, CardSlipMasksTheNumberAndTakesTheAuthorizationByBackEnd) {
 
 TEST_F(ReceiptTest, ARecordOutsideTheInvoiceFilePrintsNothing) {
     CashSale();
-    ASSERT_TRUE(Sale_Save());
+    ASSERT_TRUE(Sale_Save(CurrentSale()));
     for (const std::int32_t rec : {0, 1, 3}) {
         SCOPED_TRACE(rec);
         gSaleSave.gPrintRecordNo = rec;
@@ -250,7 +250,7 @@ TEST_F(ReceiptTest, FailuresAreNeverReportedAsSuccess) {
         // The log file lives under the same size limit: this case goes first.
         SCOPED_TRACE("output that fails part-way");
         CashSale();
-        ASSERT_TRUE(Sale_Save());
+        ASSERT_TRUE(Sale_Save(CurrentSale()));
         const std::string lp = dir.Write("lp.out", "");
         dir.Write(kDeviceMapFile, "LPT1=" + lp + "\n");
         gSettings.gPrinterType = PrinterType::Lpt1;
@@ -271,7 +271,7 @@ TEST_F(ReceiptTest, FailuresAreNeverReportedAsSuccess) {
     {
         SCOPED_TRACE("output that does not open");
         CashSale();
-        ASSERT_TRUE(Sale_Save());
+        ASSERT_TRUE(Sale_Save(CurrentSale()));
         dir.Write(kDeviceMapFile, "COM1=" + (dir / "no-such-tty") + "\n");
         gSaleSave.gGiftReceipt = true;
         Receipt_Print(CurrentSale());
@@ -284,7 +284,7 @@ TEST_F(ReceiptTest, FailuresAreNeverReportedAsSuccess) {
     {
         SCOPED_TRACE("invoice line file that does not open");
         CashSale();
-        ASSERT_TRUE(Sale_Save());
+        ASSERT_TRUE(Sale_Save(CurrentSale()));
         std::filesystem::remove(gConstants.paths.gDataPath + ".DTL");
         std::filesystem::create_directory(gConstants.paths.gDataPath + ".DTL");
         PrinterCapture cap;
@@ -302,7 +302,7 @@ TEST_F(ReceiptTest, FailuresAreNeverReportedAsSuccess) {
         // the count back to the file, and record 3 is not there to print.
         SCOPED_TRACE("invoice record the file does not hold");
         CashSale();
-        ASSERT_TRUE(Sale_Save());
+        ASSERT_TRUE(Sale_Save(CurrentSale()));
         gData.invoices.Close();
         {
             WorkFile f;
@@ -619,13 +619,13 @@ TEST_F(ReceiptTest, ItemLinesCarryProductNumbersAndNotesAndSkipKitComponents) {
 
 TEST_F(ReceiptTest, ReprintOfAnEarlierInvoiceIsItsDuplicate) {
     CashSale();
-    ASSERT_TRUE(Sale_Save());
+    ASSERT_TRUE(Sale_Save(CurrentSale()));
     TestSale() = SaleState{};
     TestSale().gClientCode = "C100";
     AddLine("BOOK", 1, "20");
     TestSale().gSubtotal = TestSale().gTotal = M("20");
     AddTender("1", "20");
-    ASSERT_TRUE(Sale_Save());
+    ASSERT_TRUE(Sale_Save(CurrentSale()));
     ASSERT_EQ(gSaleSave.gPrintRecordNo, 3);
 
     gSaleSave.gPrintRecordNo = 2;
@@ -673,7 +673,7 @@ TEST_F(ReceiptTest, ReprintInTheMiddleOfASaleLeavesTheSalesClientAlone) {
     AddLine("BOOK", 1, "20");
     TestSale().gSubtotal = TestSale().gTotal = M("20");
     AddTender("1", "20");
-    ASSERT_TRUE(Sale_Save());
+    ASSERT_TRUE(Sale_Save(CurrentSale()));
     // The next sale has a client entered at the register attached.
     gData.gClientRecNo = 0;
     gData.gNewClientRecNo = 2;

@@ -88,7 +88,7 @@ TEST_F(SpoolerFailureTest, SilentPrintServerFailsTheReceiptWithinSecondsAndEvery
     cupsSetServer(server.Address().c_str());
     gSettings.gPrinterType = PrinterType::Spooler;
     CashSale();
-    ASSERT_TRUE(Sale_Save());
+    ASSERT_TRUE(Sale_Save(CurrentSale()));
 
     const auto start = Clock::now();
     Receipt_Print(CurrentSale());
@@ -174,7 +174,7 @@ using ReceiptSpoolerTest = CupsSpoolerTest<ReceiptTest>;
 TEST_F(ReceiptSpoolerTest, ReceiptGoesToThePrivatePrintServerWhole) {
     gSettings.gPrinterType = PrinterType::Spooler;
     CashSale();
-    ASSERT_TRUE(Sale_Save());
+    ASSERT_TRUE(Sale_Save(CurrentSale()));
     Receipt_Print(CurrentSale());
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed) << Log();
     const std::string received = ReceiveJob();

@@ -42,7 +42,7 @@ TEST_F(ReceiptTest, AReceiptReadOncePrintsTheSameAfterItsFilesAreGone) {
 
 TEST_F(ReceiptTest, ADocumentThatCannotBeReadSaysWhyAndLeavesItsFilesClosed) {
     CashSale();
-    ASSERT_TRUE(Sale_Save());
+    ASSERT_TRUE(Sale_Save(CurrentSale()));
     StoredDocument doc;
     for (const std::int32_t recNo : {0, 1, 3}) {
         SCOPED_TRACE(recNo);

@@ -108,7 +108,7 @@ TEST_F(PromptLineTest, APendingQuestionLocksEveryKeyButTheAnswerAndCancel) {
         gSettings.gLanguage = static_cast<std::int16_t>(language);
         UI_Setup();
         Type("typed before");
-        ClientNumber_Prompt();
+        ClientNumber_Prompt(CurrentSale());
 
         EXPECT_TRUE(Pending(7));
         for (int k = 1; k <= 24; ++k) EXPECT_FALSE(screen.Enabled(SoftKeyId(k))) << k;
@@ -196,7 +196,7 @@ TEST_F(PromptLineTest, QuestionTextsInBothLanguages) {
          "Entrez Adresse du Détenteur de Carte"},
         {"zip", [] { Credit_Card_PromptZip(); }, 5, "Input Card Holder Zip Code",
          "Entrez Code Postal du Détenteur de Carte"},
-        {"client", [] { ClientNumber_Prompt(); }, 7, "Input Client Number & Select Enter",
+        {"client", [] { ClientNumber_Prompt(CurrentSale()); }, 7, "Input Client Number & Select Enter",
          "Entrez Numéro de Client & Appuyez Entrez"},
     };
     for (const Case& c : cases) {
@@ -362,8 +362,8 @@ protected:
     }
     void SaleOf(const char* price) {
         sale_builder::AddLine("1001", "APPLE", 1, price, price);
-        Totals_Update();
-        ASSERT_TRUE(PaymentPage_Open());  // the balance shown, as before any card
+        Totals_Update(CurrentSale());
+        ASSERT_TRUE(PaymentPage_Open(CurrentSale()));  // the balance shown, as before any card
     }
     std::string RequestFile() const {
         std::ifstream f(dir.Path() + "/ICVerify/Request/icver001.REQ", std::ios::binary);
@@ -574,7 +574,7 @@ TEST_F(PromptLineTest, ClientNumberQuestion) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.entry) + (c.cancel ? " cancelled" : ""));
         recorder.calls.clear();
-        ClientNumber_Prompt();
+        ClientNumber_Prompt(CurrentSale());
         EXPECT_EQ(gReg.gPromptState, PromptState::ClientNumber);
         EXPECT_EQ(screen.Text(kSaleModeBox), "Mode: Client Entry");
         EXPECT_TRUE(CallsMade().empty());
@@ -632,7 +632,7 @@ TEST_F(PromptLineTest, NoPaymentReferenceRemovesTheTender) {
         TestSale().gPaymentCount = 1;
         TestSale().gPayments[1].amount = Money::FromUnits(5);
         Summary_Show(TestSale());
-        Payment_Display();
+        Payment_Display(CurrentSale());
         ASSERT_EQ(screen.Text(tenderRow), "$5.00");
         Ask(8, Message::EnterPaymentReferenceInformation);
         if (cancel)

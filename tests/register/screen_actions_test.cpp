@@ -144,7 +144,7 @@ TEST_F(ScreenActionsTest, CodeFileLinesBecomeSaleLines) {
     for (const Case& c : cases) {
         TestSale() = SaleState{};
         CodeFile(std::string(c.line) + "\r\n");
-        File_Read();
+        File_Read(CurrentSale());
         if (c.added) {
             ASSERT_EQ(TestSale().gItemCount, 1) << c.line;
             EXPECT_EQ(TestSale().gLines[1].quantity, c.quantity) << c.line;
@@ -159,7 +159,7 @@ TEST_F(ScreenActionsTest, CodeFileIsReadToTheEndThenTotalledAndShown) {
     CodeFile("a,1234,2,\r\nbad line\r\nb,5678,4,\nc,1234,1,");
     gReg.gMessageCounter = 0;
     CIATime("Reading", 0);
-    File_Read();
+    File_Read(CurrentSale());
     EXPECT_EQ(Lines(), (std::vector<std::pair<std::string, double>>{{"1234", 2}, {"5678", 4}, {"1234", 1}}));
     EXPECT_EQ(screen.Text(kTotalCell), "$14.00");  // 7 at $2.00, totalled once the file is read
     EXPECT_EQ(screen.Text({Control::Rt_Number, 3}), "3");
@@ -172,7 +172,7 @@ TEST_F(ScreenActionsTest, EmptyCodeFileOnlyRepaintsTheReceipt) {
     TestSale().gItemCount = 1;
     TestSale().gLines[1].description = "Already here";
     CodeFile("");
-    File_Read();
+    File_Read(CurrentSale());
     EXPECT_EQ(TestSale().gItemCount, 1);
     EXPECT_EQ(screen.Text({Control::Rt_Description, 1}), "Already here");
 }
@@ -180,7 +180,7 @@ TEST_F(ScreenActionsTest, EmptyCodeFileOnlyRepaintsTheReceipt) {
 TEST_F(ScreenActionsTest, QuantityThatDoesNotFitIsSkippedAndLogged) {
     Products({"1234"});
     CodeFile("x,1234,40000,\r\nx,1234,-40000,\r\nx,1234,32767,\r\n");
-    File_Read();
+    File_Read(CurrentSale());
     EXPECT_EQ(Lines(), (std::vector<std::pair<std::string, double>>{{"1234", 32767}}));
     std::string log = Log();
     EXPECT_NE(log.find("QZFile line 1 skipped, quantity does not fit: x,1234,40000,"), std::string::npos);
@@ -195,7 +195,7 @@ TEST_F(ScreenActionsTest, LineTheSaleEngineRefusesLeavesTheLastLineAlone) {
     TestSale().gLines[400].key = "earlier";
     TestSale().gLines[400].quantity = 1;
     CodeFile("x,1234,5,\r\n");
-    File_Read();
+    File_Read(CurrentSale());
     EXPECT_EQ(TestSale().gItemCount, 400);
     EXPECT_EQ(TestSale().gLines[400].key, "earlier");
     EXPECT_EQ(TestSale().gLines[400].quantity, 1);
@@ -205,14 +205,14 @@ TEST_F(ScreenActionsTest, MissingOrUnreadableCodeFileIsReported) {
     const std::string expected = dir.Path() + "/QZFile Not Found";
     screen.SetText(kTotalCell, "before");
     // missing
-    File_Read();
+    File_Read(CurrentSale());
     EXPECT_EQ(screen.Text(kMessageLine), expected);
     EXPECT_EQ(timers.Interval(TimerId::CIA), 3000);
     EXPECT_EQ(screen.Text(kTotalCell), "before");  // nothing totalled
     // a folder in its place: opens, cannot be read
     std::filesystem::create_directories(dir / "QZFile");
     CIATime("", 0);
-    File_Read();
+    File_Read(CurrentSale());
     EXPECT_EQ(screen.Text(kMessageLine), expected);
     EXPECT_EQ(screen.Text(kTotalCell), "before");  // nothing totalled
     EXPECT_EQ(TestSale().gItemCount, 0);
@@ -298,7 +298,7 @@ TEST_F(PrintScreenTest, PrintsHeaderLinesAndFourEmptyLines) {
     TestSale().gLines[i].hasNote = true;
     TestSale().gLines[i].note = "bring back the crate";
     Add("ABCDEFGHIJKLMNOPQRSTU", 12, "1234.56", std::string(45, 'D'));
-    Print_Screen();
+    Print_Screen(TestSale());
     std::vector<std::string> expected{
         "Time:     07:05",
         "Terminal: 1234567",
@@ -335,7 +335,7 @@ TEST_F(PrintScreenTest, PriceKeepsItsDigitsAndSign) {
         TestSale() = SaleState{};
         fake.printed.clear();
         Add("1", 1, c.price, "x");
-        Print_Screen();
+        Print_Screen(TestSale());
         ASSERT_GE(fake.printed.size(), 5u);
         const std::string& line = fake.printed[4];
         EXPECT_EQ(line.substr(std::string("1    ").size() + 16 + 1), c.printed) << c.price;
@@ -363,7 +363,7 @@ TEST_F(PrintScreenTest, NothingIsPrintedWithPrintingOffOrAfterAnError) {
         gSettings.gPrinterType = c.printerType;
         fake.openStatus = c.openStatus;
         fake.failAfterLines = c.failAfterLines;
-        Print_Screen();
+        Print_Screen(TestSale());
         EXPECT_EQ(fake.opens, c.opens) << static_cast<int>(c.printerType) << static_cast<int>(c.openStatus)
                                        << c.failAfterLines;
         EXPECT_EQ(fake.printed.size(), c.lines)
@@ -377,7 +377,7 @@ TEST_F(PrintScreenTest, NothingIsPrintedWithPrintingOffOrAfterAnError) {
 TEST_F(PrintScreenTest, NoCashierLineWithNobodyLoggedIn) {
     gReg.gCashierIndex = 0;
     gSettings.gLanguage = 2;
-    Print_Screen();
+    Print_Screen(TestSale());
     ASSERT_GE(fake.printed.size(), 3u);
     EXPECT_EQ(fake.printed[0], "Heure:    07:05");
     EXPECT_EQ(fake.printed[1], "Terminal: 1234567");

@@ -154,7 +154,7 @@ TEST_F(SpecialPageTest, KeysWithoutAnOperationDoNothing) {
         EXPECT_EQ(MessageLine(), "before");
     }
     for (int key : {0, -1, 25, 1000}) {
-        Special_Process(key);
+        Special_Process(CurrentSale(), key);
         EXPECT_EQ(fake.calls, Calls()) << key;
         EXPECT_EQ(MessageLine(), "before") << key;
     }

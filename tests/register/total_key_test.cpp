@@ -78,7 +78,7 @@ protected:
         sale_builder::AddLine("1002", "DECAF", 1, "5", "5");
         gReg.gEnteredAmount = Money();
         Buttons_Unlock();
-        Total_Activate();
+        Total_Activate(CurrentSale());
         ASSERT_TRUE(screen.Enabled(kTotalKey));
     }
     void TearDown() override {

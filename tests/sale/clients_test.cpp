@@ -95,7 +95,7 @@ protected:
 TEST_F(ClientsTest, FieldsFromTheClientRecord) {
     Clients({ClientSpec{.discount = "12.5", .level = "3"}});
     gData.gClientRecNo = 1;
-    Client_GetInformation();
+    Client_GetInformation(CurrentSale());
     const SaleState& s = TestSale();
     EXPECT_EQ(gData.gClientRec, ClientRecord(ClientSpec{.discount = "12.5", .level = "3"}));
     EXPECT_EQ(s.gClientCode, "C0001");
@@ -119,7 +119,7 @@ TEST_F(ClientsTest, PriceLevelOutsideOneToFiveIsOne) {
         SCOPED_TRACE(cases[i].first);
         TestSale().gClientPriceLevel = 4;
         gData.gClientRecNo = static_cast<std::int32_t>(i + 1);
-        Client_GetInformation();
+        Client_GetInformation(CurrentSale());
         EXPECT_EQ(TestSale().gClientPriceLevel, cases[i].second);
     }
 }
@@ -141,7 +141,7 @@ TEST_F(ClientsTest, NewClientHasLevelOneAndNoDiscount) {
     TestSale().gClientAccountType = "3";
     gData.gClientRecNo = 0;
     gData.gNewClientRecNo = 2;
-    Client_Process();
+    Client_Process(CurrentSale());
     const SaleState& s = TestSale();
     EXPECT_EQ(s.gClientCode, "N0002");
     EXPECT_EQ(s.gClientNumber, "2002");
@@ -185,7 +185,7 @@ TEST_F(ClientsTest, DiscountOnEveryLine) {
         Clients({ClientSpec{.discount = c.discount}});
         AddLine(c.price, c.quantity, c.priceUnits);
         gData.gClientRecNo = 1;
-        Client_Process();
+        Client_Process(CurrentSale());
         EXPECT_EQ(Amt(TestSale().gLines[1].unitPrice), Amt(M(c.unitPrice)));
         EXPECT_EQ(Amt(TestSale().gLines[1].extension), Amt(M(c.extension)));
         EXPECT_EQ(TestSale().gLines[1].note, Msg(Message::DsctPercent) + c.note);
@@ -203,7 +203,7 @@ TEST_F(ClientsTest, DiscountTouchesOnlyTheLinesAlreadyInTheSale) {
     AddLine("10.00", 1);
     AddLine("5.00", 2);
     gData.gClientRecNo = 1;
-    Client_Process();
+    Client_Process(CurrentSale());
     EXPECT_EQ(Amt(TestSale().gLines[1].unitPrice), "8.0000");
     EXPECT_EQ(Amt(TestSale().gLines[2].unitPrice), "4.0000");
     EXPECT_EQ(Amt(TestSale().gTotal), "16.0000");
@@ -217,7 +217,7 @@ TEST_F(ClientsTest, LineDiscountThatDoesNotFitLeavesTheLinesAlone) {
     AddLine("19.99", 1);
     AddLine("900000000", 1e9);  // the extension leaves the currency range
     gData.gClientRecNo = 1;
-    Client_Process();
+    Client_Process(CurrentSale());
     EXPECT_EQ(Amt(TestSale().gLines[1].unitPrice), "19.9900");
     EXPECT_EQ(Amt(TestSale().gLines[2].unitPrice), "900000000.0000");
     EXPECT_EQ(TestSale().gLines[1].note, "");
@@ -228,9 +228,9 @@ TEST_F(ClientsTest, LineDiscountThatDoesNotFitLeavesTheLinesAlone) {
 TEST_F(ClientsTest, DiscountWithoutThePerLineOptionIsASaleDiscount) {
     Clients({ClientSpec{.discount = "10"}, ClientSpec{.discount = "7.5"}});
     AddLine("19.99", 1);
-    Totals_Update();  // the subtotal as the line's entry left it
+    Totals_Update(CurrentSale());  // the subtotal as the line's entry left it
     gData.gClientRecNo = 1;
-    Client_Process();
+    Client_Process(CurrentSale());
     // The line keeps its price; the sale takes 10 % of $19.99, rounded up to
     // the cent, off its total.
     EXPECT_EQ(Amt(TestSale().gLines[1].unitPrice), "19.9900");
@@ -242,7 +242,7 @@ TEST_F(ClientsTest, DiscountWithoutThePerLineOptionIsASaleDiscount) {
 
     keys.calls.clear();
     gData.gClientRecNo = 2;
-    Client_Process();
+    Client_Process(CurrentSale());
     // 7.5 % of $19.99 is $1.49925: $1.50 in place of the first client's discount.
     EXPECT_EQ(Amt(TestSale().gSaleDiscount), "1.5000");
     EXPECT_EQ(Amt(TestSale().gTotal), "18.4900");
@@ -259,7 +259,7 @@ TEST_F(ClientsTest, DiscountOutsideOneToHundredIsNotApplied) {
             Clients({ClientSpec{.discount = discount}});
             AddLine("19.99", 1);
             gData.gClientRecNo = 1;
-            Client_Process();
+            Client_Process(CurrentSale());
             EXPECT_EQ(Amt(TestSale().gLines[1].unitPrice), "19.9900");
             EXPECT_FALSE(TestSale().gLines[1].hasNote);
             EXPECT_TRUE(TestSale().gSaleDiscount.IsZero());

@@ -245,10 +245,10 @@ bool SaveNextDocument(const std::string& extension) {
     TestSale().gPurchaseVendor = "V200";
     if (extension == ".ORD") {
         AddTender("1", "3");
-        return Order_Save();
+        return Order_Save(CurrentSale());
     }
-    if (extension == ".ADJ") return Adjustment_Save();
-    return Purchase_Save();
+    if (extension == ".ADJ") return Adjustment_Save(CurrentSale());
+    return Purchase_Save(CurrentSale());
 }
 
 // What the register counts in each file: records 2 to the header's count.
@@ -344,7 +344,7 @@ protected:
         AddLine("NEXT2", "NEXT2", 1, "4", "4");
         Totals("7", "0", "7");
         AddTender("1", "7");
-        ASSERT_TRUE(Sale_Save());
+        ASSERT_TRUE(Sale_Save(CurrentSale()));
         EXPECT_EQ(gSaleSave.gPrintRecordNo, static_cast<std::int32_t>(invoicesBefore + 2));
         gSettings.gPrinterType = PrinterType::Com1;
         print_golden::UseReadableCodes();

@@ -198,7 +198,7 @@ TEST_F(ModesTest, ModeDisplay) {
         screen.SetFontSize(kModeBox, 9);
         screen.SetVisible(kModeBox, false);
 
-        Mode_Display();
+        Mode_Display(CurrentSale());
 
         EXPECT_EQ(ModeBox(), c.text);
         EXPECT_EQ(TestSale().gMode, c.modeAfter);
@@ -218,7 +218,7 @@ TEST_F(ModesTest, ModeDisplayFontSizeByLength) {
         gConstants.tables.ModeNameTable[28][1] = std::string(c.nameLength, 'x');
         TestSale().gMode = RegisterMode::ReceivePO;
         screen.SetFontSize(kModeBox, 9);
-        Mode_Display();
+        Mode_Display(CurrentSale());
         EXPECT_EQ(screen.State(kModeBox).font.size, c.fontSize);
     }
 }
@@ -226,7 +226,7 @@ TEST_F(ModesTest, ModeDisplayFontSizeByLength) {
 TEST_F(ModesTest, ModeDisplayInFrench) {
     gSettings.gLanguage = 2;
     TestSale().gMode = RegisterMode::StockCount;
-    Mode_Display();
+    Mode_Display(CurrentSale());
     EXPECT_EQ(ModeBox(), "Mode: Compte Physique");
     EXPECT_EQ(screen.State(kModeBox).font.size, 11);
 }
@@ -654,8 +654,8 @@ TEST_F(WholeSaleTest, SaleWithAReturnAndADiscountToTheCent) {
 
     // A discount of 1.00 on mixed tax flags lowers the total only.
     TestSale().gSaleDiscount = Money::FromUnits(1);
-    ASSERT_TRUE(Totals_Update());
-    Discount_Display();
+    ASSERT_TRUE(Totals_Update(CurrentSale()));
+    Discount_Display(CurrentSale());
     EXPECT_EQ(Cents(TestSale().gTax1), "0.1500");
     EXPECT_EQ(Cents(TestSale().gTotal), "2.1400");
     EXPECT_EQ(TestSale().gLines[3].note, "Total Discount -$1.00");

@@ -483,7 +483,7 @@ TEST_F(ProductEntryTest, ProductKindDepartmentKeysSellTheirTarget) {
     Item hat = Simple("2001", "aHAT", "15.00");
     Store({Simple("2002", "HAT", "12.00"), hat});
     gSettings.Departments[27] = DepartmentKey{"27", "Hats", "", "P", "HAT"};
-    Department_Process(27);
+    Department_Process(CurrentSale(), 27);
 
     const SaleState& s = TestSale();
     ASSERT_EQ(s.gItemCount, 1);
@@ -495,7 +495,7 @@ TEST_F(ProductEntryTest, ProductKindDepartmentKeysSellTheirTarget) {
 
     // The case letter goes in front of the target and is used up.
     TestSale().gCaseLetter = "a";
-    Department_Process(27);
+    Department_Process(CurrentSale(), 27);
     ASSERT_EQ(s.gItemCount, 2);
     EXPECT_EQ(s.gLines[2].product, "2001");
     EXPECT_EQ(s.gCaseLetter, "");
@@ -503,7 +503,7 @@ TEST_F(ProductEntryTest, ProductKindDepartmentKeysSellTheirTarget) {
     // A target the file does not hold.
     gSettings.Departments[28] = DepartmentKey{"28", "Gone", "", "P", "NOPE"};
     keys.calls.clear();
-    Department_Process(28);
+    Department_Process(CurrentSale(), 28);
     EXPECT_EQ(s.gItemCount, 2);
     EXPECT_EQ(MessageLine(), "Not Found");
     EXPECT_EQ(TimedPanel(), "Not Found");
@@ -537,7 +537,7 @@ TEST_F(ProductEntryTest, PriceKindDepartmentKeysSellAtTheTypedPrice) {
         TestSale().gTaxRate = {0, 5, 0, 0};
         screen.SetText(kMessageLine, "");
         Type(c.typed);
-        Department_Process(5);
+        Department_Process(CurrentSale(), 5);
         const SaleState& s = TestSale();
         ASSERT_EQ(s.gItemCount, c.lines);
         EXPECT_EQ(MessageLine(), c.message);
@@ -552,7 +552,7 @@ TEST_F(ProductEntryTest, PriceKindDepartmentKeysSellAtTheTypedPrice) {
     FreshSale();
     TestSale().gTaxRate = {0, 5, 0, 0};
     Type("7.25");
-    Department_Process(5);
+    Department_Process(CurrentSale(), 5);
     EXPECT_EQ(Cents(TestSale().gTax1), "0.36");
     EXPECT_EQ(Cents(TestSale().gTotal), "7.61");
 }
@@ -563,7 +563,7 @@ TEST_F(ProductEntryTest, APriceKindKeyWhoseTargetIsMissingEndsTheLookups) {
     TestSale().gPriceSearch = true;
     TestSale().gStockSearch = true;
     Type("5.00");
-    Department_Process(6);
+    Department_Process(CurrentSale(), 6);
     EXPECT_EQ(TestSale().gItemCount, 0);
     EXPECT_EQ(MessageLine(), "Not Found");
     EXPECT_EQ(TimedPanel(), "Not Found");
@@ -720,7 +720,7 @@ TEST_F(ProductEntryWeightTest, ADepartmentPriceWaitsForTheWeight) {
     Store({Simple("4002", "BREAD", "3.00"), cheese});
     gSettings.Departments[3] = DepartmentKey{"3", "Deli", "", "D", "CHEESE"};
     Type("12.00");
-    Department_Process(3);
+    Department_Process(CurrentSale(), 3);
     EXPECT_EQ(TestSale().gItemCount, 0);
     EXPECT_EQ(TestSale().gDepartmentPrice, "12.00");
     Type("");  // the key emptied the entry box
@@ -822,7 +822,7 @@ TEST_F(ProductEntryTest, ALineTheTotalsRefuseLeavesTheSaleAndTheEntryAsTheyWere)
     Store({Simple("1001", "BIG", "99999999"), Simple("1002", "B", "2.00")});
     for (int i = 1; i <= 92; ++i) PlaceLine("1001", 99998, Money::FromUnits(99999999));
     TestSale().gTopLine = 86;
-    Totals_Update();
+    Totals_Update(CurrentSale());
     Receipt_Display(TestSale());
     SaleState& s = TestSale();
     s.gQuantity = 99998;
@@ -831,7 +831,7 @@ TEST_F(ProductEntryTest, ALineTheTotalsRefuseLeavesTheSaleAndTheEntryAsTheyWere)
     s.gDepartmentPrice = "4.00";
     gData.gManualPrice = true;
     gData.gManualPriceValue = -Money::FromUnits(99999999);  // voided: a positive extension past the range
-    Mode_Display();
+    Mode_Display(CurrentSale());
     const std::vector<SaleLine> lines(s.gLines.begin(), s.gLines.begin() + 93);
     const Money total = s.gTotal;
     const ControlId modeBox{Control::Txt_Mode, 0}, totalCell{Control::Rt_Total, 0};

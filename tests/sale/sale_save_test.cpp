@@ -427,10 +427,10 @@ TEST_F(SaleSaveTest, ForeignTenderSavesItsExchangeAndChangeLines) {
         // The payment page, as the payment key opens it.
         Summary_Show(TestSale());
         TestSale().gBalanceDue = TestSale().gTotal;
-        Payment_Display();
+        Payment_Display(CurrentSale());
         for (const auto& [key, typed] : c.presses) {
             screen.SetText(kEntryBox, typed);
-            Payment_Process(key);
+            Payment_Process(CurrentSale(), key);
         }
         mTotalRegister_Click();
 
@@ -467,7 +467,7 @@ TEST_F(SaleSaveTest, ClientDiscountPerLineSavesTheDiscountedPricesAndNotes) {
     AddLine("5003", "BAG", -1, ".05", ".05");
     AddLine("5004", "KITPART", 1, "0", "0", "", false, true);
     gData.gClientRecNo = 1;
-    Client_Process();
+    Client_Process(CurrentSale());
     // 19.99 x 0.875 = 17.49125 -> 17.49 (x2 = 34.98, taxed 5 % = 1.75);
     // 1234.56 x 0.875 = 1080.24; 0.05 x 0.875 = 0.04375 -> 0.04 (x-1).
     ASSERT_EQ(TestSale().gTotal, M("1116.93"));
@@ -951,7 +951,7 @@ TEST_F(SaleSaveTest, PayBalanceOnTotalRecordsATenderForTheBalance) {
 TEST_F(SaleSaveTest, TotalKeyIsEnabledWhenTheTendersCoverTheSale) {
     const ControlId total{Control::mTotalRegister, 0};
     auto enabled = [&] {
-        Total_Activate();
+        Total_Activate(CurrentSale());
         return screen.Enabled(total);
     };
     EXPECT_FALSE(enabled());  // no lines

@@ -166,7 +166,7 @@ TEST_F(SaleStartTest, RegisterResetOpensTheLoginPromptWithTheKeysLockedForLogin)
     screen.Show(kGreeting, false);
     SetAllKeys(true);
 
-    Register_Reset();
+    Register_Reset(CurrentSale());
 
     EXPECT_EQ(screen.Caption(kGreeting), "Welcome to\r\nDemo Store - Register 1");
     EXPECT_EQ(screen.State(kGreeting).font.name, "Cambria");
@@ -211,14 +211,14 @@ TEST_F(SaleStartTest, GreetingNamesTheTerminalOrElseTheTrimmedFirstHeaderLine) {
         SCOPED_TRACE(std::string(c.description) + "/" + c.header);
         gSettings.gTerminalDescription = c.description;
         gSettings.gHeaderLine[0] = c.header;
-        Register_Reset();
+        Register_Reset(CurrentSale());
         EXPECT_EQ(screen.Caption(kGreeting), c.greeting);
     }
 }
 
 TEST_F(SaleStartTest, LoginPromptSaysWhenTheTerminalHasNoCashiers) {
     ASSERT_TRUE(gData.gNoCashiers);
-    Register_Reset();
+    Register_Reset(CurrentSale());
     EXPECT_EQ(gReg.gPromptState, PromptState::Login);
     EXPECT_EQ(MessageLine(), "No Cashier Information Available for This Terminal");
 }
@@ -232,7 +232,7 @@ TEST_F(SaleStartTest, PriceCheckerLogsTheFirstCashierInAndStartsASaleAtOnce) {
     TestSale().gMode = RegisterMode::StockCount;  // a mode a sale start would keep: the login takes the home mode
     screen.SetVisible(kRegisterForm, false);
 
-    Register_Reset();
+    Register_Reset(CurrentSale());
 
     EXPECT_EQ(gReg.gCashierIndex, 1);
     EXPECT_EQ(gReg.gBusinessDate, "20261209");
@@ -265,7 +265,7 @@ TEST_F(SaleStartTest, PriceCheckerWithAnEmptyCashierTableStaysAtTheLoginPrompt) 
         RegisterState_Reset();
         TestSale() = SaleState{};
         c.empty();
-        Register_Reset();
+        Register_Reset(CurrentSale());
         EXPECT_EQ(gReg.gPromptState, PromptState::Login);
         EXPECT_EQ(MessageLine(), "No Cashier Information Available for This Terminal");
         EXPECT_EQ(gReg.gCashierIndex, 0);
@@ -361,7 +361,7 @@ TEST_F(SaleStartTest, ARegisterThatPrintsOnItsScreenStartsEverySaleInPrintToScre
         LoggedInWithClients();
         gPrint.gScreenIsPrinter = c.screenIsPrinter;
         gPrint.gPrintToScreen = c.before;
-        Sale_Start();
+        Sale_Start(CurrentSale());
         EXPECT_EQ(gPrint.gPrintToScreen, c.after);
     }
 }
@@ -380,7 +380,7 @@ TEST_F(SaleStartTest, SaleStartClearsEveryLineTenderAndSaleField) {
         screen.SetText(Id(Control::Tr_Amount, row), "$20.00");
     }
 
-    Sale_Start();
+    Sale_Start(CurrentSale());
 
     const SaleState& s = TestSale();
     for (int i = 1; i <= kMaxSaleLines; ++i) {
@@ -472,7 +472,7 @@ TEST_F(SaleStartTest, SaleStartShowsAnEmptyReceiptAndUnlocksTheKeys) {
     screen.SetText(Id(Control::Rt_Total), "$12.00");
     screen.SetEnabled(Id(Control::mTotalRegister), true);  // left on by the last sale
 
-    Sale_Start();
+    Sale_Start(CurrentSale());
 
     EXPECT_EQ(screen.Title(), "Corlant 18.03.14 Kaspen (1234567)  9/December/2026 Head Cashier");
     EXPECT_FALSE(screen.Visible(kGreeting));
@@ -503,8 +503,8 @@ TEST_F(SaleStartTest, TaxDefaultsComeFromSettings305315And325) {
         void (*run)();
         bool resetsCounters;
     } cases[] = {
-        {"Sale_Start", Sale_Start, true},
-        {"Variable_StartSale", Variable_StartSale, true},
+        {"Sale_Start", [] { Sale_Start(CurrentSale()); }, true},
+        {"Variable_StartSale", [] { Variable_StartSale(CurrentSale()); }, true},
         {"Tax_SetDefaults", [] { Tax_SetDefaults(TestSale()); }, false},
     };
     for (const Case& c : cases) {
@@ -540,7 +540,7 @@ TEST_F(SaleStartTest, VariableStartSaleLeavesTheLinesAndTheModifiersAlone) {
     // sale's modes are not its business.
     DirtySale();
     TestSale().gMode = RegisterMode::Purchase;
-    Variable_StartSale();
+    Variable_StartSale(CurrentSale());
     EXPECT_EQ(TestSale().gLines[1].key, "K1");
     EXPECT_EQ(TestSale().gLines[400].priceUnits, 12);
     EXPECT_TRUE(TestSale().gReturnMode);
@@ -580,7 +580,7 @@ TEST_F(SaleStartTest, DefaultClientIsLookedUpAfterEveryClientFieldIsCleared) {
         s.gClientDiscount = 10;
         s.gClientPriceLevel = 4;
 
-        Sale_Start();
+        Sale_Start(CurrentSale());
 
         EXPECT_EQ(gData.gClientRecNo, c.record);
         EXPECT_EQ(gData.gNewClientRecNo, 0);
@@ -626,7 +626,7 @@ TEST_F(SaleStartTest, OnlyTrainingPriceCheckerAndStockCountSurviveASaleStart) {
         gSettings.gHomeMode = c.home;
         TestSale().gMode = c.before;
         TestSale().gStockCount = c.before == RegisterMode::StockCount;
-        Sale_Start();
+        Sale_Start(CurrentSale());
         EXPECT_EQ(TestSale().gMode, c.after);
     }
 }
@@ -646,7 +646,7 @@ TEST_F(SaleStartTest, ScheduledSendThatFellDueDuringTheSaleRunsAtTheNextSaleStar
         services.calls.clear();
         services.commUpdatesProducts = c.productsArrive;
         TestSale().gSendPending = c.pending;
-        Sale_Start();
+        Sale_Start(CurrentSale());
         std::vector<std::string> seen;
         for (const std::string& call : services.calls)
             if (call.rfind("Communicate", 0) == 0 || call == "RestartProgram") seen.push_back(call);
@@ -665,7 +665,7 @@ TEST_F(SaleStartTest, SilentCustomerDisplayIsReportedButTheSaleStarts) {
         SCOPED_TRACE(c.fails ? "display fails" : "display answers");
         screen.SetText(kMessageLine, "");
         services.greetingFails = c.fails;
-        Sale_Start();
+        Sale_Start(CurrentSale());
         EXPECT_EQ(MessageLine() == "Error: Customer Display is Disconnected", c.reported);
         if (c.reported) {
             EXPECT_EQ(timers.Interval(TimerId::CIA), 5000);

@@ -57,7 +57,7 @@ protected:
         s.gLines[n].unitPrice = Price(price);
         s.gLines[n].priceUnits = units;
         s.gLines[n].taxFlags = taxFlags;
-        ASSERT_TRUE(Totals_Update());
+        ASSERT_TRUE(Totals_Update(CurrentSale()));
     }
 
     void Manager(const std::string& number, const std::string& code, const std::string& rights) {
@@ -524,7 +524,7 @@ TEST_F(SalesPageTest, EveryTaxStatusIsFoundAgainFromItsFlags) {
     for (int status = 0; status <= 7; ++status) {
         TaxStatus_Apply(TestSale(), status);
         TestSale().gTaxStatus = 0;
-        EXPECT_EQ(TaxStatus_FromFlags(), status);
+        EXPECT_EQ(TaxStatus_FromFlags(TestSale().gTaxExempt), status);
     }
 }
 

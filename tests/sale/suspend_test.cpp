@@ -39,7 +39,7 @@ protected:
         KeyTest::SetUp();
         LoadStore();
         TestSale().gMode = RegisterMode::Sales;
-        Suspend_CheckAtLoad();
+        Suspend_CheckAtLoad(CurrentSale());
     }
 
     // What the program loads at start: settings, staff, clients, products.
@@ -89,7 +89,7 @@ protected:
         UseTerminalFolder(dir.Path(), kTerminal);
         LoadStore();
         TestSale().gMode = RegisterMode::Sales;
-        Suspend_CheckAtLoad();
+        Suspend_CheckAtLoad(CurrentSale());
     }
 
     void Line(const std::string& key, double quantity, const char* list, const char* unit, const std::string& note = "",
@@ -122,9 +122,9 @@ protected:
         Line("HOSE", 2, "4", "3.5", "Manual Price");
         Line("NOZZLE", 0.5, "12.5", "12.5", "Discount $1.25 (a, long note text)", true, false, "tn ");
         Line("WASHER", 1, "0", "0", "", false, true, "nt ");
-        ASSERT_TRUE(Totals_Update());
+        ASSERT_TRUE(Totals_Update(CurrentSale()));
         s.gSaleDiscount = Price("3.33");
-        ASSERT_TRUE(Totals_Update());
+        ASSERT_TRUE(Totals_Update(CurrentSale()));
     }
 
     std::string FileText() const {
@@ -142,7 +142,7 @@ protected:
 
 TEST_F(SuspendTest, TheSuspendedSaleFileHoldsTheHeaderAndOneRecordPerLine) {
     TheSale();
-    Suspend_Store();
+    Suspend_Store(CurrentSale());
 
     const std::string expected = "00000002C77     00000005-3.33    PO 17               3  011\r\n"
                                  "HOSE                2        4        3.5      Manual Price         00\r\n"
@@ -161,7 +161,7 @@ TEST_F(SuspendTest, TheSuspendedSaleFileHoldsTheHeaderAndOneRecordPerLine) {
 
 TEST_F(SuspendTest, TheSuspendedSaleFileIsReadableByItsOwnerOnly) {
     TheSale();
-    Suspend_Store();
+    Suspend_Store(CurrentSale());
     struct stat st {};
     ASSERT_EQ(::stat(Suspend_Path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
@@ -170,7 +170,7 @@ TEST_F(SuspendTest, TheSuspendedSaleFileIsReadableByItsOwnerOnly) {
 TEST_F(SuspendTest, ASaleSuspendedBeforeARestartIsRecalledWholeAfterIt) {
     TheSale();
     const Money total = TestSale().gTotal;
-    Suspend_Store();
+    Suspend_Store(CurrentSale());
     const std::string stored = FileText();
 
     Restart();
@@ -178,13 +178,13 @@ TEST_F(SuspendTest, ASaleSuspendedBeforeARestartIsRecalledWholeAfterIt) {
 
     // A second sale cannot be suspended over the waiting one.
     Line("HOSE", 1, "4", "4");
-    Suspend_Store();
+    Suspend_Store(CurrentSale());
     EXPECT_EQ(MessageLine(), "Not Allowed - There Is a Suspended Transaction");
     EXPECT_EQ(FileText(), stored);
     EXPECT_EQ(TestSale().gItemCount, 1);
     TestSale().gItemCount = 0;
 
-    Suspend_Recall();
+    Suspend_Recall(CurrentSale());
     const SaleState& s = TestSale();
     ASSERT_EQ(s.gItemCount, 3);
     const struct {
@@ -271,10 +271,10 @@ TEST_F(SuspendTest, RecallBuildsEachLineFromTheStoredValuesOnly) {
                   "APPLES              1.235    2        2                             00\r\n"
                   "GONE                1        1        1        a note               10\r\n"
                   "PEARS               -1       3        3                             00\r\n");
-    Suspend_CheckAtLoad();
+    Suspend_CheckAtLoad(CurrentSale());
     ASSERT_TRUE(TestSale().gSuspended);
 
-    Suspend_Recall();
+    Suspend_Recall(CurrentSale());
     const SaleState& s = TestSale();
     ASSERT_EQ(s.gItemCount, 3);
     // The whole code is the product, not a price inside a code.
@@ -300,11 +300,11 @@ TEST_F(SuspendTest, RecallBuildsEachLineFromTheStoredValuesOnly) {
 
 TEST_F(SuspendTest, ASaleWhoseProductsAllLeftTheFileStaysSuspendedWithoutItsDiscount) {
     TheSale();
-    Suspend_Store();
+    Suspend_Store(CurrentSale());
     ASSERT_TRUE(TestSale().gSuspended);
     products.clear();
     Restart();
-    Suspend_Recall();
+    Suspend_Recall(CurrentSale());
     const SaleState& s = TestSale();
     EXPECT_EQ(s.gItemCount, 0);
     EXPECT_TRUE(s.gSaleDiscount.IsZero());
@@ -321,8 +321,8 @@ TEST_F(SuspendTest, AHeaderWithoutAValidLineCountLeavesTheSaleWaiting) {
         const std::string header = std::string(53, ' ') + count + "000\r\n";
         dir.Write("Data/" + std::string(kTerminal) + ".Sus",
                   header + "HOSE                1        4        4                             00\r\n");
-        Suspend_CheckAtLoad();
-        Suspend_Recall();
+        Suspend_CheckAtLoad(CurrentSale());
+        Suspend_Recall(CurrentSale());
         EXPECT_EQ(TestSale().gItemCount, 0);
         EXPECT_TRUE(TestSale().gSuspended);
         EXPECT_TRUE(FileExists(Suspend_Path()));
@@ -330,13 +330,13 @@ TEST_F(SuspendTest, AHeaderWithoutAValidLineCountLeavesTheSaleWaiting) {
 }
 
 TEST_F(SuspendTest, ARefusedSuspendKeepsTheSaleOnTheReceipt) {
-    Suspend_Store();
+    Suspend_Store(CurrentSale());
     EXPECT_EQ(MessageLine(), "Invalid Entry, Nothing to Suspend");
     EXPECT_FALSE(FileExists(Suspend_Path()));
 
     // A price too long for its 9-character field.
     Line("HOSE", 1, "4", "123456.789");
-    Suspend_Store();
+    Suspend_Store(CurrentSale());
     EXPECT_EQ(MessageLine().rfind("Error", 0), 0u) << MessageLine();
     EXPECT_EQ(TestSale().gItemCount, 1);
     EXPECT_FALSE(TestSale().gSuspended);
@@ -345,7 +345,7 @@ TEST_F(SuspendTest, ARefusedSuspendKeepsTheSaleOnTheReceipt) {
     // A data folder that cannot be written.
     TestSale().gLines[1].unitPrice = Price("4");
     gConstants.paths.gDataPath = dir.Path() + "/Missing/" + kTerminal;
-    Suspend_Store();
+    Suspend_Store(CurrentSale());
     EXPECT_EQ(MessageLine().rfind("Error", 0), 0u) << MessageLine();
     EXPECT_EQ(TestSale().gItemCount, 1);
     EXPECT_EQ(Cents(TestSale().gLines[1].unitPrice), "4.00");
@@ -354,9 +354,9 @@ TEST_F(SuspendTest, ARefusedSuspendKeepsTheSaleOnTheReceipt) {
 
 TEST_F(SuspendTest, RecallNeverDropsASaleInProgressAndForgetsAMissingFile) {
     TheSale();
-    Suspend_Store();
+    Suspend_Store(CurrentSale());
     Line("HOSE", 1, "4", "4");
-    Suspend_Recall();
+    Suspend_Recall(CurrentSale());
     EXPECT_EQ(TestSale().gItemCount, 1);
     EXPECT_TRUE(FileExists(Suspend_Path()));
     EXPECT_TRUE(TestSale().gSuspended);
@@ -365,7 +365,7 @@ TEST_F(SuspendTest, RecallNeverDropsASaleInProgressAndForgetsAMissingFile) {
     Suspend_False(CurrentSale());
     EXPECT_FALSE(FileExists(Suspend_Path()));
     TestSale().gSuspended = true;  // the flag out of step with the folder
-    Suspend_Recall();
+    Suspend_Recall(CurrentSale());
     EXPECT_FALSE(TestSale().gSuspended);
     EXPECT_EQ(TestSale().gItemCount, 0);
 }

@@ -106,12 +106,12 @@ protected:
         TestSale().gItemCount = items;
         Summary_Show(TestSale());
         TestSale().gBalanceDue = TestSale().gTotal;
-        Payment_Display();
+        Payment_Display(CurrentSale());
         keys.calls.clear();
     }
     void Press(int key, const std::string& entry = "") {
         screen.SetText(kEntryBox, entry);
-        Payment_Process(key);
+        Payment_Process(CurrentSale(), key);
     }
     struct Tender {
         std::string description, amount;
@@ -646,7 +646,7 @@ TEST_F(TendersTest, InvoiceStatus) {
         SCOPED_TRACE(std::string(c.total) + " / " + c.paid);
         TestSale().gTotal = M(c.total);
         TestSale().gPaid = M(c.paid);
-        Invoice_Status();
+        Invoice_Status(TestSale());
         EXPECT_EQ(TestSale().gInvoiceStatus, c.status);
     }
 }

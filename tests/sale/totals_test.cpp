@@ -616,7 +616,7 @@ TEST_F(TotalsTest, UpdateWritesTheSaleAndShowsTheTotal) {
     screen.SetCaption(ControlId{Control::mTotalRegister, 0}, "");
     screen.SetCaption(kPaymentKey, "");
 
-    EXPECT_TRUE(Totals_Update());
+    EXPECT_TRUE(Totals_Update(CurrentSale()));
 
     EXPECT_EQ(Amt(s.gLines[1].extension), Amt("10.00"));
     EXPECT_EQ(Amt(s.gLines[2].extension), Amt("2.99"));
@@ -650,24 +650,24 @@ TEST_F(TotalsTest, UpdateIsRebuiltFromTheLinesEachTime) {
     SaleState& s = TestSale();
     AddLines(s, {{"10.00", 1, 1, "t"}, {"5.00", 1, 1, "t"}});
     s.gTaxRate[1] = 5;
-    ASSERT_TRUE(Totals_Update());
+    ASSERT_TRUE(Totals_Update(CurrentSale()));
     EXPECT_EQ(Amt(s.gTotal), Amt("15.75"));
     s.gItemCount = 1;  // the last line dropped
-    ASSERT_TRUE(Totals_Update());
+    ASSERT_TRUE(Totals_Update(CurrentSale()));
     EXPECT_EQ(Amt(s.gTotal), Amt("10.50"));
     EXPECT_EQ(TotalCell(), "$10.50");
 }
 
 TEST_F(TotalsTest, RefundTotalShowsAMinusBeforeTheDollar) {
     AddLines(TestSale(), {{"1234.50", -1, 1, "n"}});
-    ASSERT_TRUE(Totals_Update());
+    ASSERT_TRUE(Totals_Update(CurrentSale()));
     EXPECT_EQ(TotalCell(), "-$1,234.50");
 }
 
 TEST_F(TotalsTest, NoLinesLeavesThePaymentKeyAsItWas) {
     screen.SetEnabled(kPaymentKey, false);
     TestSale().gSaleDiscount = M("1.00");
-    ASSERT_TRUE(Totals_Update());
+    ASSERT_TRUE(Totals_Update(CurrentSale()));
     EXPECT_FALSE(screen.Enabled(kPaymentKey));
     EXPECT_EQ(TotalCell(), "-$1.00");
 }
@@ -677,7 +677,7 @@ TEST_F(TotalsTest, DisconnectedCustomerDisplayIsReportedAfterTheTotals) {
     dir.Write(kDeviceMapFile, "COM1=" + (dir / "unplugged") + "\n");
     gSettings.gDisplayPort = 1;
     AddLines(TestSale(), {{"2.00", 1, 1, ""}});
-    ASSERT_TRUE(Totals_Update());
+    ASSERT_TRUE(Totals_Update(CurrentSale()));
     EXPECT_EQ(Amt(TestSale().gTotal), Amt("2.00"));
     EXPECT_EQ(MessageLine(), "Error: Customer Display is Disconnected");
     EXPECT_EQ(timers.Interval(TimerId::CIA), 5000);
@@ -687,7 +687,7 @@ TEST_F(TotalsTest, AmountBeyondTheCurrencyChangesNothing) {
     SaleState& s = TestSale();
     PoleDisplayOnAFile();
     AddLines(s, {{"3.00", 1, 0, ""}});
-    ASSERT_TRUE(Totals_Update());
+    ASSERT_TRUE(Totals_Update(CurrentSale()));
     // What the good total showed is wiped, to see that nothing else is.
     dir.Write("lpt1.out", "");
     screen.SetCaption(ControlId{Control::mTotalRegister, 0}, "");
@@ -695,7 +695,7 @@ TEST_F(TotalsTest, AmountBeyondTheCurrencyChangesNothing) {
     AddLines(s, {{"500000000000000", 2, 0, ""}});
     s.gBalanceDue = M("3.00");
 
-    EXPECT_FALSE(Totals_Update());
+    EXPECT_FALSE(Totals_Update(CurrentSale()));
 
     EXPECT_EQ(MessageLine(), "Invalid Entry");
     EXPECT_EQ(timers.Interval(TimerId::CIA), 5000);
@@ -717,7 +717,7 @@ TEST_F(TotalsTest, DiscountShownOnTheLastLineAndTheMessageLine) {
     s.gSaleDiscount = M("5.00");
     Receipt_Show(TestSale());
 
-    Discount_Display();
+    Discount_Display(CurrentSale());
 
     EXPECT_EQ(s.gLines[2].note, "Total Discount -$5.00");
     EXPECT_TRUE(s.gLines[2].hasNote);
@@ -734,7 +734,7 @@ TEST_F(TotalsTest, NoDiscountOnlyRefreshesTheTotal) {
     s.gTotal = M("1234.5");
     screen.SetText(kMessageLine, "earlier");
 
-    Discount_Display();
+    Discount_Display(CurrentSale());
 
     EXPECT_EQ(TotalCell(), "$1,234.50");
     EXPECT_EQ(screen.Caption(ControlId{Control::Title_Total, 0}), "Total");

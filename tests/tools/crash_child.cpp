@@ -247,15 +247,15 @@ int main(int argc, char** argv) {
     } else if (scenario == "order") {
         CrashDocument(RegisterMode::OrderEntry);
         Arm();
-        Order_Save();
+        Order_Save(CurrentSale());
     } else if (scenario == "adjustment") {
         CrashDocument(RegisterMode::Adjustment);
         Arm();
-        Adjustment_Save();
+        Adjustment_Save(CurrentSale());
     } else if (scenario == "purchase") {
         CrashDocument(RegisterMode::Purchase);
         Arm();
-        Purchase_Save();
+        Purchase_Save(CurrentSale());
     } else if (scenario == "cardrequest") {
         // The card program's request, with a swiped track in it.
         card::ExchangeFiles files(std::string(argv[2]) + "/ICVerify/Request");

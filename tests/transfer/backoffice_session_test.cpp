@@ -717,11 +717,11 @@ TEST_F(SessionTest, TheCashierReadsWhyASessionFailed) {
         BackOfficeSession session(setup);
         Services wired(session);
         if (name == "second session of the minute") {
-            Special_Process(1);
+            Special_Process(CurrentSale(), 1);
             EXPECT_EQ(Flags(), "111");
         }
         screen.SetText(kMessageLine, "");
-        Special_Process(1);
+        Special_Process(CurrentSale(), 1);
         EXPECT_EQ(screen.Text(kMessageLine), c.message);
         EXPECT_EQ(gComm.gCommResult, name == "no Internet"      ? CommResult::NoInternet
                                      : name == "login refused"  ? CommResult::NoLogin

@@ -101,7 +101,7 @@ protected:
         gReg.gCashierIndex = 1;
         gReg.gBusinessDate = "20261209";
         TestSale().gMode = RegisterMode::Sales;
-        Sale_Start();
+        Sale_Start(CurrentSale());
     }
     // A code typed or scanned, then Enter, as the keyboard hands them over.
     void Scan(const std::string& code) {
@@ -196,7 +196,7 @@ TEST_F(SessionDuringSaleTest, KeysAreRefusedWhileItRunsAndTheRestartWaitsForTheS
     EXPECT_EQ(program.restarts, 0);
 
     // The sale ends (cancelled here): now the program restarts, once.
-    Special_Process(14);
+    Special_Process(CurrentSale(), 14);
     EXPECT_EQ(program.restarts, 1);
 }
 
@@ -246,7 +246,7 @@ TEST_F(SessionDuringSaleTest, InTheBackgroundTheNextSaleIsRungMeanwhileAndGoesWi
 
     // The sale ends (cancelled here): the categories load, the send that
     // waited starts and takes the second sale up, once.
-    Special_Process(14);
+    Special_Process(CurrentSale(), 14);
     EXPECT_EQ(gData.gCategoryCount, categories + 1);
     ASSERT_TRUE(runner.RunUntilIdle(15000));
     EXPECT_EQ(ServerInvoices(server.Path()), (std::map<std::string, int>{{"0000002", 1}, {"0000003", 1}}));
@@ -270,7 +270,7 @@ TEST_F(SessionDuringSaleTest, AMasterFetchedInAFailedSessionRestartsTheProgramFr
         {"the communicate key",
          [this] {
              LogIn();
-             Special_Process(1);
+             Special_Process(CurrentSale(), 1);
          }},
         {"the login that fetches the cashiers",
          [this] {
@@ -285,7 +285,7 @@ TEST_F(SessionDuringSaleTest, AMasterFetchedInAFailedSessionRestartsTheProgramFr
              gReg.gCashierIndex = 1;
              gReg.gBusinessDate = "20261209";
              TestSale().gSendPending = true;
-             Sale_Start();
+             Sale_Start(CurrentSale());
          }},
     };
     for (const Caller& c : callers) {

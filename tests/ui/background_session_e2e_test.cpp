@@ -127,7 +127,7 @@ TEST_F(BackgroundSessionE2ETest, TheNextCustomerIsRungAndSavedWhileTheSendAfterA
     Scan("1002");
     // The register's own requests (a card terminal's, the online services')
     // are answered meanwhile: here the System page's server test.
-    System_Process(6);
+    System_Process(CurrentSale(), 6);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return window->Control(kMessageLine)->property("text").toString() == "Test Resulted in an error"; },
         10000))
