@@ -803,7 +803,7 @@ void CrashSweepTest::SweepSession(const char* scenario) {
     auto everyInvoiceOnce = [] {
         Open_FileInvoice();
         std::map<std::string, int> n;
-        char number[16];
+        char number[24];
         for (std::int64_t rec = 2; rec <= gData.gLastInvoiceRecord; ++rec) {
             std::snprintf(number, sizeof number, "%07lld", static_cast<long long>(rec));
             n[number] = 1;
@@ -874,7 +874,7 @@ void CrashSweepTest::SweepSession(const char* scenario) {
             Open_FileInvoice();
             const std::map<std::string, int> sent = serverInvoices();
             bool waiting = false;
-            char number[16];
+            char number[24];
             for (std::int64_t rec = 2; rec <= gData.gLastInvoiceRecord; ++rec) {
                 std::snprintf(number, sizeof number, "%07lld", static_cast<long long>(rec));
                 const bool flagged = gData.invoices.Read(rec).substr(8, 1) == "1";
