@@ -47,11 +47,6 @@ bool LogFile::TakeOpenFailure(std::string& why) {
     return true;
 }
 
-void LogFile::WriteAndPad(int kind, std::string& text) {
-    if (kind == 1) text.resize(kEventWidth, ' ');
-    Write(kind, text);
-}
-
 void LogFile::Write(int kind, const std::string& text) {
     if (!file_) return;
     std::string lines;

@@ -30,9 +30,6 @@ public:
     // a data line "Data" .. ">" text "< Length = " n " ". The user-info part
     // of a URL never reaches the file. The caller's text is never changed.
     void Write(int kind, const std::string& text);
-    // An event's text padded or cut to 120 characters, left in `text`, and
-    // written: for the one caller that asks for it by name (Log_Write).
-    void WriteAndPad(int kind, std::string& text);
 
     // The open failure not yet shown to the operator, once.
     bool TakeOpenFailure(std::string& why);

@@ -28,17 +28,12 @@ protected:
 
 TEST_F(LogTest, EventLineHasDateTimeAndA120CharacterMessage) {
     ASSERT_TRUE(log.Open(path));
-    std::string text = "Printer Error";
-    log.WriteAndPad(1, text);  // asked by name: the caller's text padded too
-    EXPECT_EQ(text, "Printer Error" + std::string(107, ' '));
-    std::string empty;
-    log.Write(1, empty);
-    std::string longText(130, 'x');
-    log.WriteAndPad(1, longText);  // asked by name: cut to 120
-    EXPECT_EQ(longText, std::string(120, 'x'));
+    const std::string text = "Printer Error";
+    log.Write(1, text);
+    EXPECT_EQ(text, "Printer Error");  // the caller's text is left alone
+    log.Write(1, "");
     EXPECT_EQ(dir.Read("1234567.LOG"), "03-07-2026 09:05:02 Printer Error" + std::string(107, ' ') + "\r\n" +
-                                           "03-07-2026 09:05:02 " + std::string(120, ' ') + "\r\n" +
-                                           "03-07-2026 09:05:02 " + std::string(120, 'x') + "\r\n");
+                                           "03-07-2026 09:05:02 " + std::string(120, ' ') + "\r\n");
 }
 
 // The program's own texts may be longer than a line, and their end is what
