@@ -148,8 +148,8 @@ void Void(Sale& sale) {
     double number = 0;
     if (!entry.empty())
         number = std::trunc(Num_Val(entry));
-    else if (const int sel = Reg().receipt.selectedLine; sel >= 1 && sel <= s.gItemCount)
-        number = sel;
+    else if (const int highlighted = sale.HighlightedLine())
+        number = highlighted;
     else {
         Say(Message::InvalidEntryLineNoToVoidIsRequired);
         return;
@@ -254,7 +254,7 @@ void Quantity(Sale& sale) {
     const bool signedQuantity = s.gExchangeMode || s.gStockCount || IsFetchedOrderMode(s.gMode) ||
                                 s.gMode == RegisterMode::NewPurchaseOrder;
     const double lower = signedQuantity ? -99999 : 0;
-    const int line = Reg().receipt.selectedLine;
+    const int line = sale.HighlightedLine();
     if (Entry().empty()) {
         Say(Message::InvalidEntry);
     } else {
@@ -547,7 +547,7 @@ void BPayment_Click() {
 bool PaymentPage_Open(Sale& current) {
     const SaleState& sale = current.State();
     if (sale.gStockCount) return false;
-    Reg().receipt.selectedLine = 0;
+    if (ReceiptView* view = current.View()) view->selectedLine = 0;
     MessageLine_Clear();
     Totals_Update(current);
     if (sale.gTotal < Money() && !sale.gReturnMode && !sale.gExchangeStarted) {

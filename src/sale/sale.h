@@ -104,6 +104,9 @@ public:
     // The register's receipt view when this is the sale the register holds;
     // none for any other sale, whose lines no grid shows.
     ReceiptView* View() const;
+    // The line highlighted on the register's grid when it is one of this
+    // sale's; 0 none (a sale the register does not hold has none).
+    int HighlightedLine() const;
     // The receipt grid shows the lines from its top line on; no line stays
     // selected. Nothing when the register does not hold this sale.
     void ShowLines();

@@ -70,6 +70,12 @@ bool Sale::PriceNewestLine(std::optional<Money> unitPrice, std::optional<Money> 
 
 ReceiptView* Sale::View() const { return Reg().sale.get() == this ? &Reg().receipt : nullptr; }
 
+int Sale::HighlightedLine() const {
+    const ReceiptView* view = View();
+    const int n = view ? view->selectedLine : 0;
+    return n >= 1 && n <= LineCount() ? n : 0;
+}
+
 void Sale::ShowLines() {
     if (ReceiptView* view = View()) Receipt_Display(*view, state_);
 }

@@ -62,14 +62,6 @@ double EntryValue() { return Num_Val(Entry()); }
 // The value of the entry as a currency amount; nullopt when it does not fit.
 std::optional<Money> EntryAmount() { return Money::Parse(Entry()); }
 
-// The line highlighted on the register's grid when it is one of `sale`'s;
-// 0 none (a sale the register does not hold has none highlighted).
-int HighlightedLine(const Sale& sale) {
-    const ReceiptView* view = sale.View();
-    const int n = view ? view->selectedLine : 0;
-    return n > 0 && n <= sale.LineCount() ? n : 0;
-}
-
 // "$" and the price as plain decimal text ("$10", "$4.5").
 std::string OldPriceText(Money price) { return "$" + price.TextDisplay(); }
 
@@ -292,7 +284,7 @@ void LineDiscount(Sale& sale, bool percent) {
         return;
     }
     int line = sale.LineCount();
-    if (const int highlighted = HighlightedLine(sale)) {
+    if (const int highlighted = sale.HighlightedLine()) {
         if (value < 0) {
             Say(Message::NegativePriceIsDisallowed);
             return;
@@ -372,7 +364,7 @@ void SaleDiscountPercent(Sale& sale) {
 
 void ManualPrice(Sale& sale) {
     DataState& d = gData;
-    if (const int highlighted = HighlightedLine(sale)) {
+    if (const int highlighted = sale.HighlightedLine()) {
         if (Entry().empty()) {
             Say(Message::InvalidEntry);
             return;
