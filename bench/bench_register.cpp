@@ -51,8 +51,8 @@ void BM_ReceiptDisplay(benchmark::State& state) {
     int top = 1;
     for (auto _ : state) {
         // The newest lines as after an entry, and scrolled positions in turn.
-        CurrentSale().MutableState().gTopLine = static_cast<std::int16_t>(top);
-        Receipt_Display(CurrentSale().MutableState());
+        Reg().receipt.topLine = top;
+        Receipt_Display(Reg().receipt, CurrentSale().State());
         top = (top + 36) % (kMaxSaleLines - 6) + 1;  // 1..394: row 7 never past the sale
     }
     benchmark::DoNotOptimize(screen.Text({Control::Rt_Description, 7}));

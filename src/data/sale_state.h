@@ -65,13 +65,9 @@ struct SaleState {
     std::string gInvoiceStatus;
 
     // sale-wide state
-    std::int16_t gTopLine = 1;
-    std::int32_t gSelectedLine = 0;
     double gQuantity = 1.0;
     std::string gCaseLetter;
     std::string gLineKind;
-    std::int16_t gCheckResult = 0;  // verdict of the void check and of the time clock
-    std::string gPriceCheckText;    // price-check text; also the clock time
     std::int32_t gSalesmanIndex = 0;
     std::string gSaleReference;
     bool gVoidMode = false, gReturnMode = false, gExchangeMode = false, gExchangeStarted = false;
@@ -100,7 +96,6 @@ struct SaleState {
     std::int32_t gScaleRequestCount = -1;  // line count when the weight was asked for, -1 none pending
     std::string gScaleLineKind;            // gLineKind of the line waiting for the weight
     std::string gDepartmentPrice;          // price typed with a department key
-    std::string gPriceCheckPrice;          // price shown by the customer-display price check
     std::string gOnlineProduct;            // product of the online stock check and the price change
     std::string gPurchaseVendor;           // vendor of the purchase in progress, "" none chosen
     std::string gFetchedDocNumber;         // the back office's number of the document fetched into the sale

@@ -4,6 +4,9 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
+
+#include "common/money.h"
 
 namespace tarvo {
 
@@ -13,10 +16,12 @@ public:
 
     // The two greeting lines back on the pole display.
     virtual void Customer_Greeting() = 0;
-    // Paid, change and balance due.
-    virtual void Customer_Total() = 0;
-    // the sale's gPriceCheckText and gPriceCheckPrice.
-    virtual void Customer_PriceChecker() = 0;
+    // "Total: " with the sale's balance due, and its change when not 0;
+    // nothing when the sale has no line (`lineCount` 0).
+    virtual void Customer_Total(Money balanceDue, Money change, int lineCount) = 0;
+    // The price-checked product: its description `text` and its `price` as
+    // shown.
+    virtual void Customer_PriceChecker(const std::string& text, const std::string& price) = 0;
     // 0 when the last customer-display operation succeeded, not 0 after a failure.
     virtual std::int16_t DisplayError() const = 0;
 

@@ -1,6 +1,8 @@
 // Everything the register window's handlers work with: the screen model,
 // the timers, the clock and the services of the other subsystems.
 #pragma once
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -64,6 +66,16 @@ struct ServiceSet {
     bool Wired() const;
 };
 
+// The register's view of its sale in the receipt grid (screen/receipt_grid):
+// the line on the grid's first row, the line highlighted, and the line each
+// row shows. The grid keeps it as it draws and scrolls; the sale holds none
+// of it, so a sale that is not the register's moves none of it.
+struct ReceiptView {
+    int topLine = 1;                        // the line shown on row 1
+    int selectedLine = 0;                   // the line highlighted, 0 none
+    std::array<std::int16_t, 8> rowLine{};  // the line shown on rows 1-7
+};
+
 struct RegisterContext {
     ScreenModel* screen = nullptr;
     Timers* timers = nullptr;
@@ -78,6 +90,8 @@ struct RegisterContext {
     // The sale in progress the register holds and hands to what works on it
     // (CurrentSale(), sale/sale.h, makes it when unset).
     std::shared_ptr<Sale> sale{};
+    // The receipt grid's scroll, highlight and row map for that sale.
+    ReceiptView receipt{};
 };
 
 // The one register of the program (set when the window loads; tests set their own).

@@ -56,7 +56,6 @@ struct RegisterState {
     bool gLoggedOut = true;
     bool gEntryMasked = false;
     std::int16_t gMessageCounter = 0;
-    std::array<std::int16_t, 8> gGridRowLine{};  // sale line shown on grid rows 1-7
     std::string gTimedMessage;
     std::string gBusinessDate;  // "yyyymmdd" of the logged-in day, "" before login
     std::int32_t gCashierIndex = 0;

@@ -50,8 +50,8 @@ public:
 class DeviceStandIn : public DeviceService {
 public:
     void Customer_Greeting() override {}
-    void Customer_Total() override {}
-    void Customer_PriceChecker() override {}
+    void Customer_Total(Money, Money, int) override {}
+    void Customer_PriceChecker(const std::string&, const std::string&) override {}
     std::int16_t DisplayError() const override { return 0; }
     // Only starts the 10-second scale timer.
     void Scale_Open(std::function<bool(double)> weighed) override;

@@ -62,8 +62,8 @@ void Customer_Product(const SaleTotals& totals);
 void Customer_Total(Money balanceDue, Money change, int lineCount);
 // Messages 174 and 175. Nothing when the sale has no line (`lineCount` 0).
 void Customer_Thankyou(int lineCount);
-// The price-checked product: its `text` and `price` (a sale's
-// gPriceCheckText, gPriceCheckPrice); after a successful write it restarts
+// The price-checked product: its `text` and `price` (as the price check
+// found them); after a successful write it restarts
 // Customer_Timer for 12 seconds, whose tick brings the greeting back.
 void Customer_PriceChecker(const std::string& text, const std::string& price);
 

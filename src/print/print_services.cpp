@@ -1,10 +1,10 @@
 #include "print/print_services.h"
 
+#include "data/sale_state.h"
 #include "print/count_tickets.h"
 #include "print/pole_display.h"
 #include "print/printer_output.h"
 #include "print/scale.h"
-#include "sale/sale.h"
 
 namespace tarvo {
 
@@ -19,14 +19,11 @@ void PrintingImpl::PrintToScreen_End() { gPrint.gPrintToScreen = gPrint.gScreenI
 void PrintingImpl::Item_PrintLine(const SaleLine& line) { tarvo::Item_PrintLine(line); }
 
 void CustomerDevices::Customer_Greeting() { tarvo::Customer_Greeting(); }
-// The pole display shows the register's sale.
-void CustomerDevices::Customer_Total() {
-    const Sale& sale = CurrentSale();
-    tarvo::Customer_Total(sale.State().gBalanceDue, sale.State().gChange, sale.LineCount());
+void CustomerDevices::Customer_Total(Money balanceDue, Money change, int lineCount) {
+    tarvo::Customer_Total(balanceDue, change, lineCount);
 }
-void CustomerDevices::Customer_PriceChecker() {
-    const Sale& sale = CurrentSale();
-    tarvo::Customer_PriceChecker(sale.State().gPriceCheckText, sale.State().gPriceCheckPrice);
+void CustomerDevices::Customer_PriceChecker(const std::string& text, const std::string& price) {
+    tarvo::Customer_PriceChecker(text, price);
 }
 std::int16_t CustomerDevices::DisplayError() const { return gDisplay.gDisplayError; }
 void CustomerDevices::Scale_Open(std::function<bool(double)> weighed) { tarvo::Scale_Open(std::move(weighed)); }

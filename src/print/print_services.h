@@ -19,8 +19,8 @@ public:
 class CustomerDevices : public DeviceService {
 public:
     void Customer_Greeting() override;
-    void Customer_Total() override;
-    void Customer_PriceChecker() override;
+    void Customer_Total(Money balanceDue, Money change, int lineCount) override;
+    void Customer_PriceChecker(const std::string& text, const std::string& price) override;
     std::int16_t DisplayError() const override;
     void Scale_Open(std::function<bool(double)> weighed) override;
     void Scale_Close() override;

@@ -148,8 +148,8 @@ void Void(Sale& sale) {
     double number = 0;
     if (!entry.empty())
         number = std::trunc(Num_Val(entry));
-    else if (s.gSelectedLine >= 1 && s.gSelectedLine <= s.gItemCount)
-        number = s.gSelectedLine;
+    else if (const int highlighted = sale.HighlightedLine())
+        number = highlighted;
     else {
         Say(Message::InvalidEntryLineNoToVoidIsRequired);
         return;
@@ -254,7 +254,7 @@ void Quantity(Sale& sale) {
     const bool signedQuantity = s.gExchangeMode || s.gStockCount || IsFetchedOrderMode(s.gMode) ||
                                 s.gMode == RegisterMode::NewPurchaseOrder;
     const double lower = signedQuantity ? -99999 : 0;
-    const int line = s.gSelectedLine;
+    const int line = sale.HighlightedLine();
     if (Entry().empty()) {
         Say(Message::InvalidEntry);
     } else {
@@ -547,7 +547,7 @@ void BPayment_Click() {
 bool PaymentPage_Open(Sale& current) {
     const SaleState& sale = current.State();
     if (sale.gStockCount) return false;
-    current.Unselect();
+    if (ReceiptView* view = current.View()) view->selectedLine = 0;
     MessageLine_Clear();
     Totals_Update(current);
     if (sale.gTotal < Money() && !sale.gReturnMode && !sale.gExchangeStarted) {
@@ -663,8 +663,8 @@ void Button_Click(const ControlId& id) {
     case Control::BOp: BOp_Click(sale, i); break;
     case Control::BReg: BReg_Click(sale, i); break;
     case Control::mTotalRegister: mTotalRegister_Click(); break;
-    case Control::RT_Down: sale.ScrollLines(1); break;
-    case Control::Rt_Up: sale.ScrollLines(-1); break;
+    case Control::RT_Down: RT_Down_Click(Reg().receipt, sale.State()); break;
+    case Control::Rt_Up: Rt_Up_Click(Reg().receipt, sale.State()); break;
     case Control::mNumeric: mNumeric_Click(i); break;
     default: break;
     }

@@ -88,12 +88,11 @@ std::string KindText(LineKind kind) { return std::string(1, static_cast<char>(ki
 
 void PriceDisplay(SaleState& s, std::string_view record) {
     const int level = PriceLevel(s);
-    s.gPriceCheckText = Field(record, 60, 30);
-    s.gPriceCheckPrice = PriceOf(record, level).value_or(Money()).Format("$####0.00");
-    CIATime("Price = $" + std::string(PriceText(record, level)) + " " + Field(record, 60, 30), kLookupSeconds);
+    const std::string text = Field(record, 60, 30);
+    CIATime("Price = $" + std::string(PriceText(record, level)) + " " + text, kLookupSeconds);
     s.gPriceSearch = false;
     Mode_Display(s);
-    Devices().Customer_PriceChecker();
+    Devices().Customer_PriceChecker(text, PriceOf(record, level).value_or(Money()).Format("$####0.00"));
 }
 
 void StockDisplay(SaleState& s, std::string_view record) {
@@ -161,10 +160,9 @@ LineOutcome CountIntoFetchedOrder(Sale& sale, SaleState& s, const ProductMatch& 
     }
     if (!scannedAbove && s.gLines[1].quantity == 0) target = 1;
     if (target != line) SwapLines(s, line, target);
-    s.gTopLine = static_cast<std::int16_t>(target);
 
     Totals_Update(sale);
-    Receipt_Display(s);
+    if (ReceiptView* view = sale.View()) Receipt_ShowLineFirst(*view, s, target);
     s.gQuantity = 1;
     return {LineResult::Shown, 0, std::nullopt};
 }
@@ -346,17 +344,16 @@ int VoidCheck(const SaleState& s, const std::string& product) {
 }
 
 // Void mode ends with the line.
-void EndVoidMode(SaleState& s, int check, bool kitPart) {
+void EndVoidMode(SaleState& s, bool kitPart) {
     if (!kitPart) s.gVoidMode = false;
     Mode_Display(s);
     Screen().SetText(kMessageLine, "");
-    s.gCheckResult = check;
 }
 
 // A void line whose product the sale holds no sale of: no line, void mode over.
 LineOutcome VoidCancelled(SaleState& s, bool kitPart) {
     EndEntry(s, kitPart);
-    EndVoidMode(s, 0, kitPart);
+    EndVoidMode(s, kitPart);
     Say(Message::VoidModeCancelled);
     return LineOutcome::RefusedWith(Message::VoidModeCancelled);
 }
@@ -415,8 +412,7 @@ void AskPurchaseQuestions(std::string_view record) {
 // A sale's line: appended only when the totals take it, then shown in sight
 // on the receipt. Refused with "Invalid Entry" when an amount of the totals
 // would leave the currency range: the sale stays as it was.
-LineOutcome AppendSaleLine(Sale& sale, SaleState& s, const PlannedLine& l, const LineRequest& request, int voidCheck,
-                           bool kitPart) {
+LineOutcome AppendSaleLine(Sale& sale, SaleState& s, const PlannedLine& l, const LineRequest& request, bool kitPart) {
     SaleLine next;
     next.quantity = l.quantity;
     next.unitPrice = l.unitPrice;
@@ -424,19 +420,17 @@ LineOutcome AppendSaleLine(Sale& sale, SaleState& s, const PlannedLine& l, const
     next.taxFlags = l.taxFlags;
     SaleTotalsResult totals;
     if (!Totals_Compute(s, next, gSettings, totals)) {
-        if (request.voided) s.gCheckResult = voidCheck;
         CIATime(Msg(Message::InvalidEntry), 5);
-        Receipt_Display(s);
+        sale.ShowLines();
         Mode_Display(s);
         return LineOutcome::RefusedWith(Message::InvalidEntry);
     }
     const int n = StartLine(s, l, request, kitPart);
-    if (request.voided) EndVoidMode(s, voidCheck, kitPart);
+    if (request.voided) EndVoidMode(s, kitPart);
     PriceLine(s, s.gLines[static_cast<std::size_t>(n)], l, kitPart);
-    if (n > s.gTopLine + 6) s.gTopLine = static_cast<std::int16_t>(n - 6);
     // The totals first, so that the grid shows the extension they settle on.
     sale.TakeTotals(totals);
-    Receipt_Display(s);
+    if (ReceiptView* view = sale.View()) Receipt_ShowLine(*view, s, n);
     return LineOutcome::AddedAt(n);
 }
 
@@ -453,16 +447,15 @@ LineOutcome AddLine(Sale& sale, SaleState& s, std::string_view record, const Pro
         Say(Message::InvalidEntry);
         return LineOutcome::RefusedWith(Message::InvalidEntry);
     }
-    const int voidCheck = request.voided ? VoidCheck(s, planned->product) : 0;
-    if (request.voided && voidCheck == 0) return VoidCancelled(s, kitPart);
+    if (request.voided && VoidCheck(s, planned->product) == 0) return VoidCancelled(s, kitPart);
     LineOutcome outcome;
     if (!s.gStockCount && !IsPurchaseMode(s.gMode)) {
-        outcome = AppendSaleLine(sale, s, *planned, request, voidCheck, kitPart);
+        outcome = AppendSaleLine(sale, s, *planned, request, kitPart);
         if (!outcome.Added()) return outcome;
     } else {
         const int line = StartLine(s, *planned, request, kitPart);
         SaleLine& added = s.gLines[static_cast<std::size_t>(line)];
-        if (request.voided) EndVoidMode(s, voidCheck, kitPart);
+        if (request.voided) EndVoidMode(s, kitPart);
         if (s.gStockCount) return CountLine(s, added, *planned, kitPart);
         PriceLine(s, added, *planned, kitPart);
         AskPurchaseQuestions(record);

@@ -5,10 +5,11 @@
 //
 // The sale owns its fields, a SaleState (data/sale_state.h): code reads them
 // through Sale::State() and changes them through the methods below. The
-// view's routines below the sale, which keep the grid's scroll and selection
-// in those fields, are handed them by the sale's view methods. A Sale is not
-// copied: it is handed by reference, and what waits on a server keeps the
-// reference of the sale it works on.
+// receipt grid's scroll and highlight are the register's (ReceiptView,
+// kernel/register_context.h), not the sale's: the sale that the register
+// holds shows its lines there through the grid's routines, and any other
+// sale shows none. A Sale is not copied: it is handed by reference, and what
+// waits on a server keeps the reference of the sale it works on.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -21,6 +22,8 @@
 #include "sale/totals.h"
 
 namespace tarvo {
+
+struct ReceiptView;  // the register's view of its sale (kernel/register_context.h)
 
 class Sale {
 public:
@@ -98,14 +101,15 @@ public:
     // selling price), each when given. False when the sale has no line.
     bool PriceNewestLine(std::optional<Money> unitPrice, std::optional<Money> listPrice);
 
-    // The receipt grid shows the lines from the top line on; no line stays
-    // selected.
+    // The register's receipt view when this is the sale the register holds;
+    // none for any other sale, whose lines no grid shows.
+    ReceiptView* View() const;
+    // The line highlighted on the register's grid when it is one of this
+    // sale's; 0 none (a sale the register does not hold has none).
+    int HighlightedLine() const;
+    // The receipt grid shows the lines from its top line on; no line stays
+    // selected. Nothing when the register does not hold this sale.
     void ShowLines();
-    // The grid one line further down (step > 0) or up (step < 0) when there
-    // is one; the selection goes either way.
-    void ScrollLines(int step);
-    // No line selected.
-    void Unselect();
 
     // The cashier's entry for the next line: the quantity it takes.
     void TakeQuantity(double quantity);
@@ -153,11 +157,12 @@ public:
     void ClearClient();
 
     // A new sale's per-sale counters: nothing paid, no tender, no change, no
-    // sale discount, no lines, the receipt from line 1, the default taxes.
+    // sale discount, no lines, the default taxes; the register's receipt
+    // from line 1 with no line selected.
     void ResetCounters();
     // What the sale before left behind goes for a new one: the case letter,
     // a pending weight request, the card, the reference, the back office's
-    // and the imported document, the selection, the client's price level and
+    // and the imported document, the client's price level and
     // the return and exchange modifiers. The order document starts from the
     // store's defaults, delivered on `businessDate`.
     void StartAfresh(const std::string& businessDate);
@@ -214,18 +219,11 @@ public:
     // set aside for the weight back to 1.
     ScaleWait EndScaleWait();
 
-    // The view of the sale. These draw the receipt grid and the count
-    // panels, which keep their scroll position, selection and stock-count
-    // flag in the sale's fields.
-    // Row `row` (1..7) of the receipt grid touched: its line selected.
-    void SelectRow(int row);
-    // The count panel shown; the sale counts stock.
+    // The count panels, which keep their stock-count flag in the sale's
+    // fields. The count panel shown; the sale counts stock.
     void ShowCountPanel();
     // The price-change panel shown in the grid's place.
     void ShowPriceChangePanel();
-    // A receipt that shows the last of several new lines: when line
-    // LineCount() is out of sight below, it becomes the top line.
-    void FollowLastLine();
 
     // ---- tenders, the save and suspend (sale/sale_tenders.cpp) ----
     // A tender as a payment key takes it: its type, its payment kind's name

@@ -14,6 +14,7 @@
 #include "data/sale_state.h"
 #include "sale/sale.h"
 #include "sale/tenders.h"
+#include "screen/receipt_grid.h"
 
 namespace tarvo {
 
@@ -152,8 +153,7 @@ bool Sale::TakeBackLastLine() {
     s.gLines[static_cast<std::size_t>(s.gItemCount)] = SaleLine{};
     --s.gItemCount;
     // The grid keeps the last lines in view.
-    if (s.gTopLine > std::max(1, s.gItemCount - 6))
-        s.gTopLine = static_cast<std::int16_t>(std::max(1, s.gItemCount - 6));
+    if (ReceiptView* view = View()) Receipt_KeepLastLines(*view, s.gItemCount);
     return true;
 }
 

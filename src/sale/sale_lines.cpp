@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "kernel/register_context.h"
 #include "sale/sale.h"
 #include "screen/receipt_grid.h"
 
@@ -32,7 +33,7 @@ bool Sale::RemoveLine(int n) {
         line.sourceIndex = slot;
     }
     --s.gItemCount;
-    if (s.gTopLine > s.gItemCount) s.gTopLine = static_cast<std::int16_t>(std::max(1, s.gItemCount - 6));
+    if (ReceiptView* view = View()) Receipt_LinesRemoved(*view, s.gItemCount);
     return true;
 }
 
@@ -67,16 +68,17 @@ bool Sale::PriceNewestLine(std::optional<Money> unitPrice, std::optional<Money> 
     return true;
 }
 
-void Sale::ShowLines() { Receipt_Display(state_); }
+ReceiptView* Sale::View() const { return Reg().sale.get() == this ? &Reg().receipt : nullptr; }
 
-void Sale::ScrollLines(int step) {
-    if (step > 0)
-        RT_Down_Click(state_);
-    else if (step < 0)
-        Rt_Up_Click(state_);
+int Sale::HighlightedLine() const {
+    const ReceiptView* view = View();
+    const int n = view ? view->selectedLine : 0;
+    return n >= 1 && n <= LineCount() ? n : 0;
 }
 
-void Sale::Unselect() { state_.gSelectedLine = 0; }
+void Sale::ShowLines() {
+    if (ReceiptView* view = View()) Receipt_Display(*view, state_);
+}
 
 void Sale::TakeQuantity(double quantity) { state_.gQuantity = quantity; }
 

@@ -75,7 +75,7 @@ void Sale::ResetCounters() {
     s.gChange = Money();
     s.gSaleDiscount = Money();
     s.gItemCount = 0;
-    s.gTopLine = 1;
+    if (ReceiptView* view = View()) Receipt_Rewind(*view);
     Tax_SetDefaults(s);
 }
 
@@ -98,7 +98,6 @@ void Sale::StartAfresh(const std::string& businessDate) {
     s.gDocCancelBackOrders = "1";
     s.gDocSupplyMethod = gSettings.gOrderFieldDefaultB;    // setting 156
     s.gDocDeliveryMethod = gSettings.gOrderFieldDefaultA;  // setting 155
-    s.gSelectedLine = 0;
     s.gClientPriceLevel = 1;
     s.gReturnMode = false;
     s.gExchangeMode = false;
@@ -271,12 +270,7 @@ Sale::ScaleWait Sale::EndScaleWait() {
 
 // ---- the view -----------------------------------------------------------------------
 
-void Sale::SelectRow(int row) { Receipt_GetFocus(state_, row); }
 void Sale::ShowCountPanel() { Physical_Activate(state_); }
 void Sale::ShowPriceChangePanel() { Mode_PriceChange_Activate(state_); }
-
-void Sale::FollowLastLine() {
-    if (state_.gTopLine + 5 <= state_.gItemCount) state_.gTopLine = static_cast<std::int16_t>(state_.gItemCount);
-}
 
 }  // namespace tarvo

@@ -1,9 +1,9 @@
-// The view's operations on the register's sale for the keys and the timer
-// that start work on it (the receipt's page keys, a touch on a row, the
-// timed message's end): each takes CurrentSale() and hands its state to the
-// view (screen/receipt_grid), which draws only what it is given. Work that
-// holds a sale calls the sale's own (Sale::ShowLines, ShowPriceChangePanel)
-// or the view's with the sale's state.
+// The view's operations for the keys and the timer that start work on the
+// register's view (the receipt's page keys, a touch on a row, the timed
+// message's end). A touch needs only the register's view
+// (Reg().receipt); the page keys and the timed message draw the register's
+// sale, CurrentSale(). Work that holds a sale calls the sale's own
+// (Sale::ShowLines, ShowPriceChangePanel) or the grid's with the sale's view.
 #pragma once
 
 namespace tarvo {

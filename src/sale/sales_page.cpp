@@ -62,8 +62,6 @@ double EntryValue() { return Num_Val(Entry()); }
 // The value of the entry as a currency amount; nullopt when it does not fit.
 std::optional<Money> EntryAmount() { return Money::Parse(Entry()); }
 
-bool HasHighlightedLine(const SaleState& s) { return s.gSelectedLine > 0 && s.gSelectedLine <= s.gItemCount; }
-
 // "$" and the price as plain decimal text ("$10", "$4.5").
 std::string OldPriceText(Money price) { return "$" + price.TextDisplay(); }
 
@@ -267,8 +265,7 @@ void MerchandiseDiscount(Sale& sale) {
     }
     const std::optional<SaleTotalsResult> totals = Make(sale, std::move(change));
     if (!totals) return;
-    sale.FollowLastLine();
-    sale.ShowLines();
+    if (ReceiptView* view = sale.View()) Receipt_FollowLastLine(*view, sale.State());
     sale.TakeTotals(*totals);
     SayWith(Message::DiscountPercent, "20", 0);
 }
@@ -287,12 +284,12 @@ void LineDiscount(Sale& sale, bool percent) {
         return;
     }
     int line = sale.LineCount();
-    if (HasHighlightedLine(sale.State())) {
+    if (const int highlighted = sale.HighlightedLine()) {
         if (value < 0) {
             Say(Message::NegativePriceIsDisallowed);
             return;
         }
-        line = sale.State().gSelectedLine;
+        line = highlighted;
     }
     const SaleLine& saleLine = sale.Line(line);
     const Money price = saleLine.unitPrice;
@@ -324,8 +321,7 @@ void LineDiscount(Sale& sale, bool percent) {
         return;
     }
     sale.Apply(std::move(change));
-    sale.FollowLastLine();
-    sale.ShowLines();
+    if (ReceiptView* view = sale.View()) Receipt_FollowLastLine(*view, sale.State());
     sale.TakeTotals(*totals);
 }
 
@@ -368,7 +364,7 @@ void SaleDiscountPercent(Sale& sale) {
 
 void ManualPrice(Sale& sale) {
     DataState& d = gData;
-    if (HasHighlightedLine(sale.State())) {
+    if (const int highlighted = sale.HighlightedLine()) {
         if (Entry().empty()) {
             Say(Message::InvalidEntry);
             return;
@@ -384,7 +380,7 @@ void ManualPrice(Sale& sale) {
             return;
         }
         SaleChange change = sale.Plan();
-        SaleLine& planned = PlanLine(sale, change, sale.State().gSelectedLine);
+        SaleLine& planned = PlanLine(sale, change, highlighted);
         planned.listPrice = *price;
         planned.unitPrice = *price;
         const std::optional<SaleTotalsResult> totals = Make(sale, std::move(change));

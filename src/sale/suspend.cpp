@@ -171,7 +171,6 @@ bool AddStoredLine(SaleState& s, std::string_view stored) {
     line.note = Trim(Mid(stored, 48, kNoteWidth));
     line.hasNote = Mid(stored, 69, 1) == "1";
     line.kitComponent = Mid(stored, 70, 1) == "1";
-    if (n > s.gTopLine + 6) s.gTopLine = static_cast<std::int16_t>(n - 6);
     return true;
 }
 
@@ -249,9 +248,12 @@ void Suspend_Recall(Sale& sale) {
 
     for (std::size_t i = 1; i < lines.size(); ++i) {
         if (TrimView(lines[i]).empty()) continue;
-        if (AddStoredLine(s, lines[i])) Receipt_Display(s);
+        AddStoredLine(s, lines[i]);
     }
     sale.Recall(std::move(s));
+    // The grid follows the lines as they came back: the newest in sight.
+    if (ReceiptView* view = sale.View(); view && sale.LineCount() > 0)
+        Receipt_ShowLine(*view, sale.State(), sale.LineCount());
     if (sale.LineCount() == 0) {
         // Not one product is on file any more: a sale discount on no line
         // would make a refund of it. The sale waits on in its file, for a

@@ -346,7 +346,7 @@ void Change_Display(Sale& sale) {
         screen.SetText(kMessageLine, "");
     }
     screen.SetText(Amount(11), paid.balanceDue.IsZero() ? "" : paid.balanceDue.Format(kAmountPattern));
-    Devices().Customer_Total();
+    Devices().Customer_Total(paid.balanceDue, paid.change, sale.LineCount());
 }
 
 void Invoice_Status(SaleState& s) {

@@ -9,7 +9,6 @@
 #include "config/settings.h"
 #include "data/sale_state.h"
 #include "kernel/register_context.h"
-#include "kernel/register_state.h"
 
 namespace tarvo {
 
@@ -61,16 +60,16 @@ std::uint32_t GridBackColour() { return ColourValue(gSettings.gColour450); }
 std::uint32_t AlertColour() { return ColourValue(gSettings.gSelectedRowColour); }
 std::uint32_t LineColour() { return static_cast<std::uint32_t>(gSettings.gGreetingForeColour); }
 
-void Receipt_Display(SaleState& sale) {
-    Receipt_Clear_Highlight(sale);
+void Receipt_Display(ReceiptView& view, const SaleState& sale) {
+    Receipt_Clear_Highlight(view);
     ScreenModel& s = Screen();
     const bool orderMode = sale.gMode == RegisterMode::ReceivePO || sale.gMode == RegisterMode::PackOrder;
     const std::uint32_t line = LineColour(), alert = AlertColour();
 
     int r = 1;
     const int last = std::min<int>(sale.gItemCount, kMaxSaleLines);
-    for (int i = std::max<int>(sale.gTopLine, 1); i <= last && r <= kGridRows; ++i) {
-        gReg.gGridRowLine[r] = static_cast<std::int16_t>(i);
+    for (int i = std::max(view.topLine, 1); i <= last && r <= kGridRows; ++i) {
+        view.rowLine[static_cast<std::size_t>(r)] = static_cast<std::int16_t>(i);
         s.SetText(Cell(kNumber, r), std::to_string(i));
         const SaleLine& saleLine = sale.gLines[static_cast<std::size_t>(i)];
         s.SetText(Cell(kDescription, r), saleLine.description);
@@ -87,7 +86,7 @@ void Receipt_Display(SaleState& sale) {
 
         if (++r > kGridRows) break;
         if (saleLine.hasNote) {
-            gReg.gGridRowLine[r] = static_cast<std::int16_t>(i);
+            view.rowLine[static_cast<std::size_t>(r)] = static_cast<std::int16_t>(i);
             EmptyRow(s, r);
             s.SetText(Cell(kDescription, r), saleLine.note);
             ++r;
@@ -105,36 +104,64 @@ void Receipt_Display(SaleState& sale) {
     }
 }
 
-void RT_Down_Click(SaleState& sale) {
-    Receipt_Clear_Highlight(sale);
-    if (sale.gTopLine < sale.gItemCount) {
-        ++sale.gTopLine;
-        Receipt_Display(sale);
+void Receipt_ShowLine(ReceiptView& view, const SaleState& sale, int n) {
+    if (n > view.topLine + kGridRows - 1) view.topLine = n - (kGridRows - 1);
+    Receipt_Display(view, sale);
+}
+
+void Receipt_ShowLineFirst(ReceiptView& view, const SaleState& sale, int n) {
+    view.topLine = n;
+    Receipt_Display(view, sale);
+}
+
+void Receipt_FollowLastLine(ReceiptView& view, const SaleState& sale) {
+    if (view.topLine + kGridRows - 2 <= sale.gItemCount) view.topLine = sale.gItemCount;
+    Receipt_Display(view, sale);
+}
+
+void Receipt_LinesRemoved(ReceiptView& view, int lineCount) {
+    if (view.topLine > lineCount) view.topLine = std::max(1, lineCount - (kGridRows - 1));
+}
+
+void Receipt_KeepLastLines(ReceiptView& view, int lineCount) {
+    view.topLine = std::min(view.topLine, std::max(1, lineCount - (kGridRows - 1)));
+}
+
+void Receipt_Rewind(ReceiptView& view) {
+    view.topLine = 1;
+    view.selectedLine = 0;
+}
+
+void RT_Down_Click(ReceiptView& view, const SaleState& sale) {
+    Receipt_Clear_Highlight(view);
+    if (view.topLine < sale.gItemCount) {
+        ++view.topLine;
+        Receipt_Display(view, sale);
     }
     Screen().SetFocus(kEntryBox);
 }
 
-void Rt_Up_Click(SaleState& sale) {
-    Receipt_Clear_Highlight(sale);
-    if (sale.gTopLine > 1) {
-        --sale.gTopLine;
-        Receipt_Display(sale);
+void Rt_Up_Click(ReceiptView& view, const SaleState& sale) {
+    Receipt_Clear_Highlight(view);
+    if (view.topLine > 1) {
+        --view.topLine;
+        Receipt_Display(view, sale);
     }
     Screen().SetFocus(kEntryBox);
 }
 
-void Receipt_GetFocus(SaleState& sale, int index) {
-    Receipt_Clear_Highlight(sale);
+void Receipt_GetFocus(ReceiptView& view, int index) {
+    Receipt_Clear_Highlight(view);
     if (index >= 1 && index <= kGridRows && !Screen().Text(Cell(kNumber, index)).empty()) {
         Screen().SetBackColour(Cell(kNumber, index), AlertColour());
-        sale.gSelectedLine = gReg.gGridRowLine[index];
+        view.selectedLine = view.rowLine[static_cast<std::size_t>(index)];
     }
     Screen().SetFocus(kEntryBox);
 }
 
-void Receipt_Clear_Highlight(SaleState& sale) {
+void Receipt_Clear_Highlight(ReceiptView& view) {
     for (int r = 1; r <= kGridRows; ++r) Screen().SetBackColour(Cell(kNumber, r), kWhite);
-    sale.gSelectedLine = 0;
+    view.selectedLine = 0;
 }
 
 }  // namespace tarvo

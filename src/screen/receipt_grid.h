@@ -1,14 +1,16 @@
 // The receipt grid of the register window: a title row, seven rows of six
-// cells showing the lines of the sale it is handed from its top line
-// (gTopLine) on, a total box with its title, two scroll buttons and two
-// separator lines. It holds no sale data, only the map from its rows to sale
-// lines (gReg.gGridRowLine); the highlighted line is the sale's gSelectedLine.
+// cells showing the lines of the sale it is handed from the view's top line
+// on, a total box with its title, two scroll buttons and two separator lines.
+// It holds no sale data: the view it is handed (the register's ReceiptView,
+// kernel/register_context.h) keeps the top line, the highlighted line and the
+// map from its rows to sale lines.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <vector>
 
 #include "data/sale_state.h"
+#include "kernel/register_context.h"
 #include "screen/control_table.h"
 
 namespace tarvo {
@@ -70,16 +72,33 @@ constexpr std::uint32_t kWhite = 16777215;
 
 // ---- operations ----------------------------------------------------------------
 
-// Rebuilds the seven rows from the lines of `sale`, starting at its
-// gTopLine; drops the highlight and the sale's selection.
-void Receipt_Display(SaleState& sale);
-// The scroll buttons: `sale` one line down / up, focus back to the entry box.
-void RT_Down_Click(SaleState& sale);
-void Rt_Up_Click(SaleState& sale);
+// Rebuilds the seven rows from the lines of `sale`, starting at the view's
+// top line; drops the highlight and the view's selection.
+void Receipt_Display(ReceiptView& view, const SaleState& sale);
+// Line `n` of `sale` brought into sight: when it is below the last row, it
+// becomes the last row's line (the grid follows the newest line). Drawn.
+void Receipt_ShowLine(ReceiptView& view, const SaleState& sale, int n);
+// Line `n` of `sale` on the first row, drawn.
+void Receipt_ShowLineFirst(ReceiptView& view, const SaleState& sale, int n);
+// A receipt that shows the last of several new lines: when the last line is
+// out of sight below, it becomes the top line. Drawn.
+void Receipt_FollowLastLine(ReceiptView& view, const SaleState& sale);
+// Lines were taken out and `lineCount` are left: a top line past the last
+// goes back to show the last page. Not drawn.
+void Receipt_LinesRemoved(ReceiptView& view, int lineCount);
+// The last line was taken back and `lineCount` are left: the grid keeps the
+// last lines in view. Not drawn.
+void Receipt_KeepLastLines(ReceiptView& view, int lineCount);
+// A new sale: the grid from line 1, nothing selected. Not drawn.
+void Receipt_Rewind(ReceiptView& view);
+// The scroll buttons: the view one line down / up in `sale`, focus back to
+// the entry box.
+void RT_Down_Click(ReceiptView& view, const SaleState& sale);
+void Rt_Up_Click(ReceiptView& view, const SaleState& sale);
 // The number cell of grid row `index` (1..7) was touched: highlights that
-// row's line and selects it in `sale`, when the row shows a line.
-void Receipt_GetFocus(SaleState& sale, int index);
-// Removes the highlight and the sale's selection.
-void Receipt_Clear_Highlight(SaleState& sale);
+// row's line and selects it in the view, when the row shows a line.
+void Receipt_GetFocus(ReceiptView& view, int index);
+// Removes the highlight and the view's selection.
+void Receipt_Clear_Highlight(ReceiptView& view);
 
 }  // namespace tarvo

@@ -49,9 +49,20 @@ class DisplayServices : public RegisterServices {
 public:
     void Customer_Greeting() override { tarvo::Customer_Greeting(); }
     std::int16_t DisplayError() const override { return gDisplay.gDisplayError; }
-    void Customer_Total() override { CustomerDevices().Customer_Total(); }
-    void Customer_PriceChecker() override { CustomerDevices().Customer_PriceChecker(); }
+    void Customer_Total(Money balanceDue, Money change, int lineCount) override {
+        CustomerDevices().Customer_Total(balanceDue, change, lineCount);
+    }
+    void Customer_PriceChecker(const std::string& text, const std::string& price) override {
+        CustomerDevices().Customer_PriceChecker(text, price);
+    }
 };
+
+// The product the price check found: its text and price as the display is
+// handed them.
+struct PriceChecked {
+    std::string text, price;
+};
+PriceChecked checked;
 
 void AddLine(const std::string& description, double quantity, const char* extension) {
     const int n = ++TestSale().gItemCount;
@@ -63,8 +74,11 @@ void AddLine(const std::string& description, double quantity, const char* extens
 // The sale's newest line on the display, as the sale's totals report it.
 // The pole display's total, price check and thank-you for the register's
 // sale, as the program shows them.
-void ShowTotal() { CustomerDevices().Customer_Total(); }
-void ShowPriceCheck() { CustomerDevices().Customer_PriceChecker(); }
+void ShowTotal() {
+    const SaleState& s = TestSale();
+    CustomerDevices().Customer_Total(s.gBalanceDue, s.gChange, s.gItemCount);
+}
+void ShowPriceCheck() { CustomerDevices().Customer_PriceChecker(checked.text, checked.price); }
 void ShowThankyou() { Customer_Thankyou(CurrentSale().LineCount()); }
 
 void ShowProduct() {
@@ -106,8 +120,8 @@ std::vector<ScreenCase> ScreenCases() {
          {"Transaction Complete", "     Thank You" + B(5)}},
         {"price check",
          [] {
-             TestSale().gPriceCheckText = "GARDEN HOSE 25 FT GREEN       ";
-             TestSale().gPriceCheckPrice = "$12.50";
+             checked.text = "GARDEN HOSE 25 FT GREEN       ";
+             checked.price = "$12.50";
          },
          ShowPriceCheck,
          {kLine1Set0 + hose, kLine2Set0 + B(14) + "$12.50"},
@@ -187,6 +201,7 @@ protected:
         Reg().services = &display;
         MessageTimers_Connect(TimedMessage_Closed);
         gDisplay = DisplayState{};
+        checked = PriceChecked{};
     }
     void TearDown() override {
         Customer_Close();
@@ -202,6 +217,7 @@ protected:
     // A fresh sale, then the screen case's own state.
     static void Prepare(const ScreenCase& c) {
         TestSale() = SaleState{};
+        checked = PriceChecked{};
         c.prepare();
     }
 
@@ -308,8 +324,8 @@ TEST_F(PoleDisplayTest, TextsLongerThanTheirRoomAreCutAndAmountsKeepTheirEnd) {
         {"price wider than the line",
          1,
          [] {
-             TestSale().gPriceCheckText = "Tractor";
-             TestSale().gPriceCheckPrice = "$123456789012345678.00";
+             checked.text = "Tractor";
+             checked.price = "$123456789012345678.00";
          },
          ShowPriceCheck,
          {kLine1Set0 + "Tractor" + B(13), kLine2Set0 + "23456789012345678.00"}},
@@ -421,8 +437,8 @@ TEST_F(PoleDisplayTest, NoDisplayOrNoSaleLineWritesNothing) {
 
     // Without a line the greeting and the price check still show.
     gSettings.gDisplayPort = 7;
-    TestSale().gPriceCheckText = "Mug";
-    TestSale().gPriceCheckPrice = "$5.00";
+    checked.text = "Mug";
+    checked.price = "$5.00";
     ShowPriceCheck();
     EXPECT_EQ(dir.Read("lpt1.out"), AsLines({kLine1Set0 + "Mug" + B(17), kLine2Set0 + B(15) + "$5.00"}));
 }
@@ -440,7 +456,7 @@ TEST_F(PoleDisplayTest, PortThatCannotBeOpenedSetsTheErrorOnceLoggedPerOperation
         << Log();
 
     AddLine("Coffee mug", 1, "5");
-    TestSale().gPriceCheckText = "Mug";
+    checked.text = "Mug";
     for (void (*show)() : {Customer_Greeting, ShowProduct, ShowTotal, ShowThankyou, ShowPriceCheck}) {
         gDisplay.gDisplayError = 0;
         show();
@@ -564,8 +580,8 @@ TEST_F(PoleDisplayTest, PriceCheckReturnsToTheGreetingAfterTwelveSeconds) {
     gSettings.gDisplayPort = 5;
     gSettings.gDisplayLine1 = "Hello";
     gSettings.gDisplayLine2 = "";
-    TestSale().gPriceCheckText = "Mug";
-    TestSale().gPriceCheckPrice = "$5.00";
+    checked.text = "Mug";
+    checked.price = "$5.00";
     timers.Start(TimerId::Customer, 500);  // a price check already under way starts over
     ShowPriceCheck();
     EXPECT_TRUE(timers.Running(TimerId::Customer));

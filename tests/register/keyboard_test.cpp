@@ -350,16 +350,16 @@ TEST_F(KeyboardTest, EnterRunsTheEnterKeyEvenWhenItsButtonIsDisabled) {
 
 TEST_F(KeyboardTest, PageKeysScrollTheReceipt) {
     for (int i = 1; i <= 9; ++i) AddLine(std::to_string(i), 1, Money::FromUnits(1));
-    TestSale().gTopLine = 1;
+    Reg().receipt.topLine = 1;
     Type("7");
     Press(KeyCode::PageUp);
-    EXPECT_EQ(TestSale().gTopLine, 2);
+    EXPECT_EQ(Reg().receipt.topLine, 2);
     Press(KeyCode::PageDown);
-    EXPECT_EQ(TestSale().gTopLine, 1);
+    EXPECT_EQ(Reg().receipt.topLine, 1);
     EXPECT_EQ(Entry(), "7");  // no clearing after the page keys
     screen.SetEnabled(Id(Control::RT_Down), false);
     Press(KeyCode::PageUp);
-    EXPECT_EQ(TestSale().gTopLine, 1);
+    EXPECT_EQ(Reg().receipt.topLine, 1);
 }
 
 // ---- shifted keys -------------------------------------------------------------------------------
@@ -511,10 +511,10 @@ TEST_F(KeyboardTest, CellsHandTheFocusBackToTheEntryBox) {
 
 TEST_F(KeyboardTest, TouchingALineNumberSelectsTheLine) {
     for (int i = 1; i <= 9; ++i) AddLine(std::to_string(i), 1, Money::FromUnits(1));
-    TestSale().gTopLine = 3;
-    Receipt_Display(TestSale());
+    Reg().receipt.topLine = 3;
+    Receipt_Display(Reg().receipt, TestSale());
     Control_GotFocus(Id(Control::Rt_Number, 2));
-    EXPECT_EQ(TestSale().gSelectedLine, 4);
+    EXPECT_EQ(Reg().receipt.selectedLine, 4);
     EXPECT_EQ(screen.Focus(), kEntryBox);
     // Voiding then takes the selected line.
     gReg.gLoggedOut = false;

@@ -498,13 +498,13 @@ TEST_F(KeysTest, AProposedCardAmountStaysAfterAPaymentKey) {
 TEST_F(KeysTest, PaymentKeyOpensThePaymentPage) {
     AddLine("A", 1, Money::FromCents(1250));
     TestSale().gTotal = Money::FromCents(1250);
-    TestSale().gSelectedLine = 1;
+    Reg().receipt.selectedLine = 1;
     gSettings.gCardEnabled = true;
     gSettings.gCardBackend = CardBackend::ExchangeFiles;
     Type("x");
     BPayment_Click();
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Payment);
-    EXPECT_EQ(TestSale().gSelectedLine, 0);
+    EXPECT_EQ(Reg().receipt.selectedLine, 0);
     EXPECT_EQ(TestSale().gBalanceDue, Money::FromCents(1250));
     EXPECT_EQ(gReg.gReceiptAreaContent, ReceiptAreaContent::Totals);  // the totals panel
     // The total worked out again, the balance on the tender rows, the soft
@@ -578,11 +578,11 @@ TEST_F(KeysTest, PaymentKeyDoesNothingWhileCounting) {
 
 TEST_F(KeysTest, VoidLastDropsTheLastLine) {
     for (int i = 1; i <= 10; ++i) AddLine(std::to_string(i), 1, Money::FromUnits(i));
-    TestSale().gTopLine = 10;
+    Reg().receipt.topLine = 10;
     TestSale().gPaymentCount = 2;
     BOp_Click(1);
     EXPECT_EQ(TestSale().gItemCount, 9);
-    EXPECT_EQ(TestSale().gTopLine, 3);  // the newest line on the last row
+    EXPECT_EQ(Reg().receipt.topLine, 3);  // the newest line on the last row
     EXPECT_EQ(TestSale().gPaymentCount, 0);
     EXPECT_TRUE(keys.calls.empty());
     // The total of the nine lines left, shown and offered.
@@ -592,13 +592,13 @@ TEST_F(KeysTest, VoidLastDropsTheLastLine) {
     EXPECT_EQ(screen.Text(Id(Control::Rt_Number, 7)), "9");
 
     // The first line shown stays when it still exists; it never drops below 1.
-    TestSale().gTopLine = 2;
+    Reg().receipt.topLine = 2;
     BOp_Click(1);
-    EXPECT_EQ(TestSale().gTopLine, 2);
+    EXPECT_EQ(Reg().receipt.topLine, 2);
     TestSale().gItemCount = 3;
-    TestSale().gTopLine = 3;
+    Reg().receipt.topLine = 3;
     BOp_Click(1);
-    EXPECT_EQ(TestSale().gTopLine, 1);
+    EXPECT_EQ(Reg().receipt.topLine, 1);
 }
 
 TEST_F(KeysTest, VoidingTheOnlyLineStartsTheSaleOver) {
@@ -737,7 +737,7 @@ TEST_F(KeysTest, VoidDeletesTheLineTypedOrSelected) {
     BOp_Click(2);
     EXPECT_EQ(LineKeys(), (std::vector<std::string>{"A", "D", "E"}));
 
-    TestSale().gSelectedLine = 3;
+    Reg().receipt.selectedLine = 3;
     BOp_Click(2);
     EXPECT_EQ(LineKeys(), (std::vector<std::string>{"A", "D"}));
 }
@@ -753,7 +753,7 @@ TEST_F(KeysTest, VoidRefusesAMissingOrUnknownLineNumber) {
         EXPECT_EQ(MessageLine(), "Invalid Entry") << typed;
         EXPECT_EQ(TestSale().gItemCount, 3) << typed;
     }
-    TestSale().gSelectedLine = 9;  // not a line of this sale
+    Reg().receipt.selectedLine = 9;  // not a line of this sale
     BOp_Click(2);
     EXPECT_EQ(MessageLine(), "Invalid Entry, Line No. to Void is Required");
 }
@@ -1036,16 +1036,16 @@ TEST_F(KeysTest, QuantityForTheNextProduct) {
 TEST_F(KeysTest, QuantityOfTheSelectedLine) {
     AddLine("A", 1, Money::FromUnits(1));
     AddLine("B", 2, Money::FromUnits(1));
-    TestSale().gSelectedLine = 2;
+    Reg().receipt.selectedLine = 2;
     Type("4");
     BReg_Click(3);
     EXPECT_EQ(TestSale().gLines[2].quantity, 4);
     EXPECT_EQ(TestSale().gQuantity, 1);
     EXPECT_EQ(screen.Text(kSaleTotalCell), "$5.00");  // 1 + 4 x 1
     EXPECT_EQ(screen.Text(Id(Control::Rt_Quantity, 2)), "4");
-    EXPECT_EQ(TestSale().gSelectedLine, 0);  // the redisplay drops the selection
+    EXPECT_EQ(Reg().receipt.selectedLine, 0);  // the redisplay drops the selection
 
-    TestSale().gSelectedLine = 2;
+    Reg().receipt.selectedLine = 2;
     Type("0");
     BReg_Click(3);
     EXPECT_EQ(TestSale().gLines[2].quantity, 4);
@@ -1053,7 +1053,7 @@ TEST_F(KeysTest, QuantityOfTheSelectedLine) {
 
     // Receiving a purchase order counts up.
     TestSale().gMode = RegisterMode::ReceivePO;
-    TestSale().gSelectedLine = 2;
+    Reg().receipt.selectedLine = 2;
     Type("3");
     BReg_Click(3);
     EXPECT_EQ(TestSale().gLines[2].quantity, 7);
@@ -1417,9 +1417,9 @@ TEST_F(KeysTest, ClicksReachTheHandlerOfTheirButton) {
     }
     for (int i = 1; i <= 9; ++i) AddLine(std::to_string(i), 1, Money::FromUnits(1));
     Button_Click(Id(Control::RT_Down));
-    EXPECT_EQ(TestSale().gTopLine, 2);
+    EXPECT_EQ(Reg().receipt.topLine, 2);
     Button_Click(Id(Control::Rt_Up));
-    EXPECT_EQ(TestSale().gTopLine, 1);
+    EXPECT_EQ(Reg().receipt.topLine, 1);
 
     // Ids that are no button of the register do nothing.
     keys.calls.clear();

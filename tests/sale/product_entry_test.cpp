@@ -29,6 +29,7 @@
 #include "sale/modes.h"
 #include "sale/product_entry.h"
 #include "sale/sale.h"
+#include "sale/sale_view.h"
 #include "sale/totals.h"
 #include "screen/receipt_grid.h"
 #include "test_sale.h"
@@ -48,7 +49,12 @@ public:
     }
     void Scale_Close() override { calls.push_back("Scale_Close"); }
     void Item_PrintLine(const SaleLine& line) override { calls.push_back("Item_PrintLine(" + line.key + ")"); }
-    void Customer_PriceChecker() override { calls.push_back("Customer_PriceChecker"); }
+    void Customer_PriceChecker(const std::string& text, const std::string& price) override {
+        calls.push_back("Customer_PriceChecker");
+        priceCheckText = text;
+        priceCheckPrice = price;
+    }
+    std::string priceCheckText, priceCheckPrice;  // what the pole display was handed last
     int PromptInCIA_Show(int question) override {
         calls.push_back("PromptInCIA_Show(" + std::to_string(question) + ")");
         gReg.gPromptLine = static_cast<std::int16_t>(question);  // the question opened, as the prompt line has it
@@ -416,9 +422,9 @@ TEST_F(ProductEntryTest, AProductKnownOnlyAsEnteredAtThisRegisterAddsNoLine) {
 TEST_F(ProductEntryTest, TheGridFollowsTheNewestLine) {
     Store({Simple("1001", "A", "1.00")});
     for (int i = 1; i <= 7; ++i) Scan("A");
-    EXPECT_EQ(TestSale().gTopLine, 1);
+    EXPECT_EQ(Reg().receipt.topLine, 1);
     Scan("A");
-    EXPECT_EQ(TestSale().gTopLine, 2);
+    EXPECT_EQ(Reg().receipt.topLine, 2);
     EXPECT_EQ(screen.Text(ControlId{Control::Rt_Number, 7}), "8");
     EXPECT_EQ(Cents(TestSale().gTotal), "8.00");
 }
@@ -438,7 +444,6 @@ TEST_F(ProductEntryTest, AProductIsVoidedOncePerSale) {
     ASSERT_EQ(s.gItemCount, 4);
     EXPECT_EQ(s.gLines[4].quantity, -1);
     EXPECT_EQ(Cents(s.gLines[4].extension), "-2.00");
-    EXPECT_EQ(s.gCheckResult, 1);
     EXPECT_FALSE(s.gVoidMode);
     EXPECT_EQ(Cents(s.gTotal), "5.00");
 
@@ -453,7 +458,6 @@ TEST_F(ProductEntryTest, AProductIsVoidedOncePerSale) {
         TestSale().gQuantity = 1;
         Scan(c.code);
         EXPECT_EQ(s.gItemCount, 4);
-        EXPECT_EQ(s.gCheckResult, 0);
         EXPECT_FALSE(s.gVoidMode);
         EXPECT_EQ(MessageLine(), "Void Mode Cancelled");
         EXPECT_EQ(Cents(s.gTotal), "5.00");
@@ -741,10 +745,10 @@ TEST_F(ProductEntryWeightTest, ADepartmentPriceWaitsForTheWeight) {
 TEST_F(ProductEntryTest, The401stLineIsRefused) {
     Store({Simple("1001", "A", "1.00")});
     for (int i = 1; i <= 399; ++i) PlaceLine("9", 1, Money::FromUnits(1));
-    TestSale().gTopLine = 393;
+    Reg().receipt.topLine = 393;
     Scan("A");
     ASSERT_EQ(TestSale().gItemCount, 400);
-    EXPECT_EQ(TestSale().gTopLine, 394);
+    EXPECT_EQ(Reg().receipt.topLine, 394);
     EXPECT_EQ(Cents(TestSale().gTotal), "400.00");
 
     gData.gManualPrice = true;
@@ -801,13 +805,13 @@ TEST_F(ProductEntryTest, ALineTheTotalsCannotHoldIsTakenBack) {
     // 92 lines of 99,999,999 x 99,998 fill the currency range nearly to the top.
     Store({Simple("1001", "BIG", "99999999"), Simple("1002", "B", "2.00")});
     for (int i = 1; i <= 92; ++i) PlaceLine("1001", 99998, Money::FromUnits(99999999));
-    TestSale().gTopLine = 86;
+    Reg().receipt.topLine = 86;
     gData.gManualPrice = false;
     TestSale().gQuantity = 99998;
     TestSale().gCaseLetter = "";
     Scan("BIG");
     EXPECT_EQ(TestSale().gItemCount, 92);
-    EXPECT_EQ(TestSale().gTopLine, 86);
+    EXPECT_EQ(Reg().receipt.topLine, 86);
     EXPECT_EQ(TestSale().gQuantity, 99998);
     EXPECT_EQ(MessageLine(), "Invalid Entry");
     // The grid shows the sale as it is.
@@ -816,14 +820,13 @@ TEST_F(ProductEntryTest, ALineTheTotalsCannotHoldIsTakenBack) {
 
 // A void line at a manual price, with a case letter and a department price
 // pending, that the totals refuse: the sale's lines, the cashier's pending
-// entry and what the screen shows are those of before; only the void check's
-// verdict is left, as the check ran.
+// entry and what the screen shows are those of before.
 TEST_F(ProductEntryTest, ALineTheTotalsRefuseLeavesTheSaleAndTheEntryAsTheyWere) {
     Store({Simple("1001", "BIG", "99999999"), Simple("1002", "B", "2.00")});
     for (int i = 1; i <= 92; ++i) PlaceLine("1001", 99998, Money::FromUnits(99999999));
-    TestSale().gTopLine = 86;
+    Reg().receipt.topLine = 86;
     Totals_Update(CurrentSale());
-    Receipt_Display(TestSale());
+    Receipt_Display(Reg().receipt, TestSale());
     SaleState& s = TestSale();
     s.gQuantity = 99998;
     s.gVoidMode = true;
@@ -848,13 +851,12 @@ TEST_F(ProductEntryTest, ALineTheTotalsRefuseLeavesTheSaleAndTheEntryAsTheyWere)
     EXPECT_EQ(s.gItemCount, 92);
     EXPECT_EQ(std::vector<SaleLine>(s.gLines.begin(), s.gLines.begin() + 93), lines);
     EXPECT_EQ(s.gTotal, total);
-    EXPECT_EQ(s.gTopLine, 86);
+    EXPECT_EQ(Reg().receipt.topLine, 86);
     EXPECT_EQ(s.gQuantity, 99998);
     EXPECT_TRUE(s.gVoidMode);
     EXPECT_EQ(s.gDepartmentPrice, "4.00");
     EXPECT_TRUE(gData.gManualPrice);
     EXPECT_EQ(gData.gManualPriceValue, -Money::FromUnits(99999999));
-    EXPECT_EQ(s.gCheckResult, 1);  // the product was sold: the void was accepted before the totals refused
 
     EXPECT_EQ(screen.Text(modeBox), modeText);
     EXPECT_EQ(screen.Text(totalCell), totalText);
@@ -1053,6 +1055,57 @@ TEST_F(ProductEntryTest, ASaleBesideTheRegistersChangesItselfAlone) {
     }
 }
 
+// The grid is the register's view of the sale it holds: another sale (a
+// suspended one, a document fetched beside the open one) getting lines,
+// losing them or being discounted draws nothing on it, and the register's
+// grid keeps its scroll and its highlighted line for the keys that follow.
+TEST_F(ProductEntryTest, AnotherSalesLinesLeaveTheRegistersGridAsItWas) {
+    gSettings.gSelectedRowColour = "255";  // red, apart from the white of a plain row
+    Store({Simple("1001", "A", "1.00"), Simple("1002", "B", "2.00")});
+    for (int i = 1; i <= 10; ++i) Scan("A");  // rows 4-10 in sight
+    Rt_Up_Click();                            // rows 3-9
+    Receipt_GetFocus(2);                      // line 4 highlighted
+    auto grid = [this] {
+        std::vector<std::string> rows;
+        for (int r = 1; r <= kGridRows; ++r) {
+            std::string row;
+            for (const GridColumn& c : kGridColumns) row += screen.Text(ControlId{c.cell, r}) + "|";
+            row += std::to_string(screen.State(ControlId{Control::Rt_Number, r}).backColour);
+            rows.push_back(row);
+        }
+        return rows;
+    };
+    const std::vector<std::string> before = grid();
+    ASSERT_EQ(before[0], "3|Item A|   |1|1.00|$1.00|16777215") << "the grid as the register scrolled it";
+    ASSERT_EQ(before[1], "4|Item A|   |1|1.00|$1.00|255") << "the register's highlighted line";
+
+    SaleState fields;
+    fields.gMode = RegisterMode::Sales;
+    const std::shared_ptr<Sale> other = SaleWith(fields);
+    const std::optional<ProductMatch> b = Product_Find("B");
+    ASSERT_TRUE(b);
+    for (int i = 1; i <= 9; ++i)
+        ASSERT_TRUE(other->Add(*b, Line_PendingRequest(other->State(), gData, LineKind::Product)).Added());
+    EXPECT_TRUE(other->RemoveLine(1));
+    EXPECT_TRUE(other->TakeBackLastLine());
+    EXPECT_TRUE(other->DiscountEveryLine(10));
+    other->ShowLines();
+    ASSERT_EQ(other->LineCount(), 7);
+    EXPECT_EQ(grid(), before);
+
+    // The Quantity key works on the register's highlighted line, and the grid
+    // redraws from the register's top line.
+    Type("3");
+    BReg_Click(3);
+    EXPECT_EQ(TestSale().gLines[4].quantity, 3);
+    EXPECT_EQ(screen.Text(ControlId{Control::Rt_Number, 1}), "3");
+    EXPECT_EQ(screen.Text(ControlId{Control::Rt_Quantity, 2}), "3");
+    EXPECT_EQ(screen.Text(ControlId{Control::Rt_Extension, 2}), "$3.00");
+    RT_Down_Click();
+    EXPECT_EQ(screen.Text(ControlId{Control::Rt_Number, 1}), "4");
+    EXPECT_EQ(screen.Text(ControlId{Control::Rt_Number, 7}), "10");
+}
+
 TEST_F(ProductEntryTest, TheReceiptGridComesBackForANewLine) {
     Store({Simple("1001", "A", "1.00")});
     gReg.gReceiptAreaContent = ReceiptAreaContent::Totals;
@@ -1092,8 +1145,8 @@ TEST_F(ProductEntryLookupTest, APriceSearchShowsThePriceOfTheClientsLevel) {
         std::string description = "Garden hose 15 m";
         description.resize(30, ' ');
         EXPECT_EQ(MessageLine(), "Price = $" + price + " " + description);
-        EXPECT_EQ(TestSale().gPriceCheckText, description);
-        EXPECT_EQ(TestSale().gPriceCheckPrice, level == 1 ? "$12.50" : "$11.26");
+        EXPECT_EQ(keys.priceCheckText, description);
+        EXPECT_EQ(keys.priceCheckPrice, level == 1 ? "$12.50" : "$11.26");
         EXPECT_EQ(timers.Interval(TimerId::CIA), 15000);
         EXPECT_FALSE(TestSale().gPriceSearch);
         EXPECT_EQ(TestSale().gItemCount, 0);
@@ -1106,7 +1159,7 @@ TEST_F(ProductEntryLookupTest, ThePriceCheckerOnlyShowsPrices) {
     for (int i = 0; i < 2; ++i) Scan("HOSE");
     EXPECT_EQ(TestSale().gItemCount, 0);
     EXPECT_EQ(keys.Count("Customer_PriceChecker"), 2);
-    EXPECT_EQ(TestSale().gPriceCheckPrice, "$12.50");
+    EXPECT_EQ(keys.priceCheckPrice, "$12.50");
 }
 
 TEST_F(ProductEntryLookupTest, AStockSearchShowsTheStockFigures) {
@@ -1218,7 +1271,7 @@ TEST_F(ProductEntryOrderTest, AScannedProductMovesBehindTheLinesAlreadyScanned) 
     EXPECT_EQ(s.gLines[4].sourceIndex, 3);
     EXPECT_EQ(s.gLines[3].key, "K1004");
     EXPECT_EQ(Cents(s.gLines[3].unitPrice), "4.00");
-    EXPECT_EQ(s.gTopLine, 3);
+    EXPECT_EQ(Reg().receipt.topLine, 3);
     EXPECT_EQ(s.gQuantity, 1);
     EXPECT_EQ(s.gItemCount, 5);
 
@@ -1228,14 +1281,14 @@ TEST_F(ProductEntryOrderTest, AScannedProductMovesBehindTheLinesAlreadyScanned) 
     Scan("P5");
     EXPECT_EQ(Products(), (std::vector<std::string>{"1005", "1002", "1003", "1004", "1001"}));
     EXPECT_EQ(s.gLines[1].quantity, 2);
-    EXPECT_EQ(s.gTopLine, 1);
+    EXPECT_EQ(Reg().receipt.topLine, 1);
 
     // A line already in place stays.
     Order(RegisterMode::ReceivePO, {1, 1, 0, 0, 0});
     Scan("P2");
     EXPECT_EQ(Products(), (std::vector<std::string>{"1001", "1002", "1003", "1004", "1005"}));
     EXPECT_EQ(s.gLines[2].quantity, 2);
-    EXPECT_EQ(s.gTopLine, 2);
+    EXPECT_EQ(Reg().receipt.topLine, 2);
 }
 
 TEST_F(ProductEntryOrderTest, AProductNotOnTheOrderOrBeyondItIsRefused) {

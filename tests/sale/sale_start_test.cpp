@@ -313,8 +313,8 @@ void DirtySale() {
         s.gPayments[k].entryKind = CardEntry::Swiped;
     }
     s.gItemCount = kMaxSaleLines;
-    s.gTopLine = 394;
-    s.gSelectedLine = 4;
+    Reg().receipt.topLine = 394;
+    Reg().receipt.selectedLine = 4;
     s.gCaseLetter = "b";
     s.gPaid = Money::FromUnits(10);
     s.gPaymentCount = 3;
@@ -415,8 +415,8 @@ TEST_F(SaleStartTest, SaleStartClearsEveryLineTenderAndSaleField) {
     }
 
     EXPECT_EQ(s.gItemCount, 0);
-    EXPECT_EQ(s.gTopLine, 1);
-    EXPECT_EQ(s.gSelectedLine, 0);
+    EXPECT_EQ(Reg().receipt.topLine, 1);
+    EXPECT_EQ(Reg().receipt.selectedLine, 0);
     EXPECT_EQ(s.gCaseLetter, "");
     EXPECT_TRUE(s.gPaid.IsZero());
     EXPECT_EQ(s.gPaymentCount, 0);
@@ -520,7 +520,7 @@ TEST_F(SaleStartTest, TaxDefaultsComeFromSettings305315And325) {
         EXPECT_FALSE(s.gTaxExempt[1] || s.gTaxExempt[2] || s.gTaxExempt[3]);
         if (c.resetsCounters) {
             EXPECT_EQ(s.gItemCount, 0);
-            EXPECT_EQ(s.gTopLine, 1);
+            EXPECT_EQ(Reg().receipt.topLine, 1);
             EXPECT_EQ(s.gPaymentCount, 0);
             EXPECT_TRUE(s.gPaid.IsZero());
             EXPECT_TRUE(s.gChange.IsZero());

@@ -208,7 +208,7 @@ TEST_F(SalesPageTest, TaxExemptKeyWithTheManagerCheckNeedsRightTwo) {
 TEST_F(SalesPageTest, ItemReferenceNotesTheLastLineWhateverIsHighlighted) {
     Line("A", 1, "1.00");
     Line("B", 1, "2.00");
-    TestSale().gSelectedLine = 1;
+    Reg().receipt.selectedLine = 1;
     Press(6, "gift, wrap & bow");
     EXPECT_EQ(TestSale().gLines[2].note, "gift  wrap   bow");
     EXPECT_TRUE(TestSale().gLines[2].hasNote);
@@ -293,7 +293,7 @@ TEST_F(SalesPageTest, LineDiscountsByAmountAndPercentage) {
         TestSale() = SaleState{};
         Line("A", 1, "4.00");
         Line("B", 3, "2.50");
-        TestSale().gSelectedLine = c.selected;
+        Reg().receipt.selectedLine = c.selected;
         screen.SetText(kMessageLine, "");
         Press(c.key, c.typed);
         const SaleState& s = TestSale();
@@ -318,13 +318,13 @@ TEST_F(SalesPageTest, LineDiscountsByAmountAndPercentage) {
 
 TEST_F(SalesPageTest, ALineDiscountOnALongSaleShowsTheLastLine) {
     for (int i = 1; i <= 9; ++i) Line("L" + std::to_string(i), 1, "1.00");
-    TestSale().gTopLine = 4;
+    Reg().receipt.topLine = 4;
     Press(13, "0.10");
-    EXPECT_EQ(TestSale().gTopLine, 9);
+    EXPECT_EQ(Reg().receipt.topLine, 9);
 
-    TestSale().gTopLine = 5;
+    Reg().receipt.topLine = 5;
     Press(14, "10");
-    EXPECT_EQ(TestSale().gTopLine, 5);
+    EXPECT_EQ(Reg().receipt.topLine, 5);
 }
 
 // ---- keys 15 and 16: sale discount -------------------------------------------------------------
@@ -365,7 +365,7 @@ TEST_F(SalesPageTest, SaleDiscountsByAmountAndPercentageOfTheSubtotal) {
 TEST_F(SalesPageTest, ManualPriceOnTheHighlightedLineReplacesBothPrices) {
     Line("A", 2, "4.00");
     Line("B", 1, "1.00");
-    TestSale().gSelectedLine = 1;
+    Reg().receipt.selectedLine = 1;
     Press(21, "$ 7,255");
     const SaleState& s = TestSale();
     EXPECT_EQ(s.gLines[1].unitPrice, Price("7.255"));  // not rounded
@@ -374,7 +374,7 @@ TEST_F(SalesPageTest, ManualPriceOnTheHighlightedLineReplacesBothPrices) {
     EXPECT_EQ(Cents(s.gSubtotal), "15.51");
     EXPECT_FALSE(gData.gManualPrice);
 
-    TestSale().gSelectedLine = 1;
+    Reg().receipt.selectedLine = 1;
     Press(21, "-3");
     EXPECT_EQ(MessageLine(), "Negative Price Is Disallowed");
     EXPECT_EQ(s.gLines[1].unitPrice, Price("7.255"));
@@ -399,7 +399,7 @@ TEST_F(SalesPageTest, ManualPriceWithoutAHighlightedLineWaitsForTheNextProduct) 
 
 TEST_F(SalesPageTest, APriceTheTotalsCannotHoldLeavesTheSaleAsItWas) {
     Line("A", 20000, "1.00");
-    TestSale().gSelectedLine = 1;
+    Reg().receipt.selectedLine = 1;
     Press(21, "900000000000");  // 9e11 x 20000 leaves the currency range
     const SaleState& s = TestSale();
     EXPECT_EQ(Cents(s.gLines[1].unitPrice), "1.00");
@@ -448,7 +448,7 @@ TEST_F(SalesPageTest, AChangeTheTotalsCannotHoldLeavesSaleAndScreenAsTheyWere) {
         // The Quantity key on the selected line 1.
         {"quantity of the selected line", nearTheLimit,
          [this] {
-             CurrentSale().SelectRow(1);
+             Receipt_GetFocus(Reg().receipt, 1);
              Type("99998");
              BReg_Click(3);
          },
@@ -459,7 +459,7 @@ TEST_F(SalesPageTest, AChangeTheTotalsCannotHoldLeavesSaleAndScreenAsTheyWere) {
         TestSale() = SaleState{};
         TestSale().gTaxRate = {0, 5, 8, 0};
         c.prepare();
-        Receipt_Display(TestSale());
+        Receipt_Display(Reg().receipt, TestSale());
         const SaleState before = TestSale();
         auto shown = [this] {
             std::vector<std::string> texts{screen.Text(kSaleTotalCell)};

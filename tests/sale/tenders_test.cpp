@@ -46,7 +46,7 @@ public:
         gReg.gPromptLine = static_cast<std::int16_t>(question);  // the question opened, as the prompt line has it
         return 0;
     }
-    void Customer_Total() override { calls.push_back("Customer_Total"); }
+    void Customer_Total(Money, Money, int) override { calls.push_back("Customer_Total"); }
 };
 
 void SetType(int i, const char* name1, const char* name2, const char* cardType, const char* changeMode = "",

@@ -86,7 +86,7 @@ TEST_F(ReceiptAreaTest, ShowWhileShownLeavesTheRowsAsTheyWere) {
     TestSale().gLines[1].description = "Soap";
     TestSale().gLines[1].quantity = 2;
     Receipt_Show(TestSale());
-    Receipt_Display(TestSale());
+    Receipt_Display(Reg().receipt, TestSale());
     TestSale().gLines[1].description = "changed since";
     gReg.gReceiptAreaContent = ReceiptAreaContent::Panel;
     Receipt_Show(TestSale());

@@ -106,7 +106,7 @@ TEST_F(ReceiptGridTest, CellsShowTheLineInItsDisplayForms) {
     for (const Case& c : cases) {
         TestSale() = SaleState{};
         Add("Milk", c.quantity, c.price, c.extension, "GP ");
-        Receipt_Display(TestSale());
+        Receipt_Display(Reg().receipt, TestSale());
         EXPECT_EQ(Row(1), c.shown) << c.quantity << " " << c.price << " " << c.extension;
     }
 }
@@ -132,7 +132,7 @@ TEST_F(ReceiptGridTest, RowTextColourFollowsTheSignOrTheExpectedQuantity) {
         TestSale() = SaleState{};
         TestSale().gMode = c.mode;
         Add("Line", c.quantity, "1", c.extension, c.tax);
-        Receipt_Display(TestSale());
+        Receipt_Display(Reg().receipt, TestSale());
         for (const GridColumn& col : kGridColumns)
             EXPECT_EQ(screen.State({col.cell, 1}).foreColour, c.colour)
                 << "mode " << RegisterMode_Name(c.mode) << " qty " << c.quantity << " ext " << c.extension << " "
@@ -154,16 +154,16 @@ TEST_F(ReceiptGridTest, SevenRowWindowStartsAtTheTopLine) {
         {0, {"1", "2", "3", "4", "5", "6", "7"}},  // never shows the unused line 0
     };
     for (const Case& c : cases) {
-        TestSale().gTopLine = 1;
-        Receipt_Display(TestSale());  // every row filled before
-        TestSale().gTopLine = c.topLine;
-        Receipt_Display(TestSale());
+        Reg().receipt.topLine = 1;
+        Receipt_Display(Reg().receipt, TestSale());  // every row filled before
+        Reg().receipt.topLine = c.topLine;
+        Receipt_Display(Reg().receipt, TestSale());
         EXPECT_EQ(Numbers(), c.numbers) << "top line " << c.topLine;
         for (int r = 1; r <= kGridRows; ++r) {
             if (c.numbers[r - 1].empty()) {
                 EXPECT_EQ(Row(r), "|||||") << "top line " << c.topLine << " row " << r;
             } else {
-                EXPECT_EQ(gReg.gGridRowLine[r], std::stoi(c.numbers[r - 1]));
+                EXPECT_EQ(Reg().receipt.rowLine[r], std::stoi(c.numbers[r - 1]));
             }
         }
     }
@@ -171,9 +171,9 @@ TEST_F(ReceiptGridTest, SevenRowWindowStartsAtTheTopLine) {
 
 TEST_F(ReceiptGridTest, EmptySaleEmptiesEveryRow) {
     AddLines(3);
-    Receipt_Display(TestSale());
+    Receipt_Display(Reg().receipt, TestSale());
     TestSale().gItemCount = 0;
-    Receipt_Display(TestSale());
+    Receipt_Display(Reg().receipt, TestSale());
     for (int r = 1; r <= kGridRows; ++r) EXPECT_EQ(Row(r), "|||||") << r;
 }
 
@@ -181,25 +181,25 @@ TEST_F(ReceiptGridTest, NoteTakesARowOfItsOwnAndNeedsRoomBelowItsLine) {
     AddLines(8);
     AddNote(2, "gift wrap");
     AddNote(6, "engraved");
-    Receipt_Display(TestSale());
+    Receipt_Display(Reg().receipt, TestSale());
     EXPECT_EQ(Numbers(), (std::vector<std::string>{"1", "2", "", "3", "4", "5", "6"}));
     EXPECT_EQ(Row(3), "|gift wrap||||");
-    EXPECT_EQ(gReg.gGridRowLine[3], 2);
+    EXPECT_EQ(Reg().receipt.rowLine[3], 2);
     // Line 6 stands on row 7: its note has no room until the grid scrolls.
-    TestSale().gTopLine = 2;
-    Receipt_Display(TestSale());
+    Reg().receipt.topLine = 2;
+    Receipt_Display(Reg().receipt, TestSale());
     EXPECT_EQ(Numbers(), (std::vector<std::string>{"2", "", "3", "4", "5", "6", ""}));
     EXPECT_EQ(Row(7), "|engraved||||");
-    EXPECT_EQ(gReg.gGridRowLine[7], 6);
+    EXPECT_EQ(Reg().receipt.rowLine[7], 6);
 }
 
 TEST_F(ReceiptGridTest, NoteRowKeepsTheTextColourItHad) {
     Add("Return", -1, "2", "-2");
     Add("Sold", 1, "2", "2");
-    Receipt_Display(TestSale());  // row 2 in the line colour
+    Receipt_Display(Reg().receipt, TestSale());  // row 2 in the line colour
     TestSale().gLines[1].hasNote = true;
     TestSale().gLines[1].note = "reason: damaged";
-    Receipt_Display(TestSale());
+    Receipt_Display(Reg().receipt, TestSale());
     EXPECT_EQ(Cell(Control::Rt_Description, 2), "reason: damaged");
     EXPECT_EQ(screen.State({Control::Rt_Description, 2}).foreColour, kLineText);
     EXPECT_EQ(screen.State({Control::Rt_Description, 3}).foreColour, kLineText);
@@ -210,7 +210,7 @@ TEST_F(ReceiptGridTest, StockCountShowsOnlyNumbersDescriptionsAndQuantities) {
     Add("Other", 1, "1", "1", "T  ");
     AddNote(1, "shelf 3");
     TestSale().gStockCount = true;
-    Receipt_Display(TestSale());
+    Receipt_Display(Reg().receipt, TestSale());
     EXPECT_EQ(Row(1), "1|Counted||4||");
     EXPECT_EQ(Row(2), "|shelf 3||||");
     EXPECT_EQ(Row(3), "2|Other||1||");
@@ -218,10 +218,10 @@ TEST_F(ReceiptGridTest, StockCountShowsOnlyNumbersDescriptionsAndQuantities) {
 
 TEST_F(ReceiptGridTest, ScrollButtonsMoveTheTopLineWithinTheSale) {
     AddLines(3);
-    TestSale().gTopLine = 1;
-    Receipt_Display(TestSale());
+    Reg().receipt.topLine = 1;
+    Receipt_Display(Reg().receipt, TestSale());
     struct Step {
-        void (*click)(SaleState&);
+        void (*click)(ReceiptView&, const SaleState&);
         std::int16_t topLine;
         const char* row1;
     } steps[] = {
@@ -230,12 +230,12 @@ TEST_F(ReceiptGridTest, ScrollButtonsMoveTheTopLineWithinTheSale) {
         {Rt_Up_Click, 2, "2"},   {Rt_Up_Click, 1, "1"},   {Rt_Up_Click, 1, "1"},
     };
     for (const Step& s : steps) {
-        Receipt_GetFocus(TestSale(), 1);
+        Receipt_GetFocus(Reg().receipt, 1);
         screen.SetFocus({Control::Rt_Number, 1});
-        s.click(TestSale());
-        EXPECT_EQ(TestSale().gTopLine, s.topLine);
+        s.click(Reg().receipt, TestSale());
+        EXPECT_EQ(Reg().receipt.topLine, s.topLine);
         EXPECT_EQ(Cell(Control::Rt_Number, 1), s.row1);
-        EXPECT_EQ(TestSale().gSelectedLine, 0);
+        EXPECT_EQ(Reg().receipt.selectedLine, 0);
         EXPECT_EQ(screen.State({Control::Rt_Number, 1}).backColour, kWhite);
         EXPECT_EQ(screen.Focus(), (ControlId{Control::txtDEA, 0}));
     }
@@ -244,17 +244,17 @@ TEST_F(ReceiptGridTest, ScrollButtonsMoveTheTopLineWithinTheSale) {
 TEST_F(ReceiptGridTest, TouchingARowSelectsItsLineOnlyWhenItShowsOne) {
     AddLines(5);
     AddNote(4, "note");
-    TestSale().gTopLine = 3;
-    Receipt_Display(TestSale());  // rows: 3, 4, note, 5, empty, empty, empty
-    Receipt_GetFocus(TestSale(), 2);
-    EXPECT_EQ(TestSale().gSelectedLine, 4);
+    Reg().receipt.topLine = 3;
+    Receipt_Display(Reg().receipt, TestSale());  // rows: 3, 4, note, 5, empty, empty, empty
+    Receipt_GetFocus(Reg().receipt, 2);
+    EXPECT_EQ(Reg().receipt.selectedLine, 4);
     EXPECT_EQ(screen.State({Control::Rt_Number, 2}).backColour, kAlert);
     EXPECT_EQ(screen.Focus(), (ControlId{Control::txtDEA, 0}));
 
     for (int index : {3, 6, 0, 8}) {  // note row, empty row, no such row
-        Receipt_GetFocus(TestSale(), 2);
-        Receipt_GetFocus(TestSale(), index);
-        EXPECT_EQ(TestSale().gSelectedLine, 0) << index;
+        Receipt_GetFocus(Reg().receipt, 2);
+        Receipt_GetFocus(Reg().receipt, index);
+        EXPECT_EQ(Reg().receipt.selectedLine, 0) << index;
         for (int r = 1; r <= kGridRows; ++r)
             EXPECT_EQ(screen.State({Control::Rt_Number, r}).backColour, kWhite) << index;
         EXPECT_EQ(screen.Focus(), (ControlId{Control::txtDEA, 0}));
@@ -263,12 +263,12 @@ TEST_F(ReceiptGridTest, TouchingARowSelectsItsLineOnlyWhenItShowsOne) {
 
 TEST_F(ReceiptGridTest, AnyRedisplayDropsTheHighlight) {
     AddLines(2);
-    Receipt_Display(TestSale());
-    Receipt_GetFocus(TestSale(), 1);
-    ASSERT_EQ(TestSale().gSelectedLine, 1);
+    Receipt_Display(Reg().receipt, TestSale());
+    Receipt_GetFocus(Reg().receipt, 1);
+    ASSERT_EQ(Reg().receipt.selectedLine, 1);
     Add("New");
-    Receipt_Display(TestSale());
-    EXPECT_EQ(TestSale().gSelectedLine, 0);
+    Receipt_Display(Reg().receipt, TestSale());
+    EXPECT_EQ(Reg().receipt.selectedLine, 0);
     // White whatever back colour the grid cells have.
     EXPECT_EQ(screen.State({Control::Rt_Number, 1}).backColour, kWhite);
 }
