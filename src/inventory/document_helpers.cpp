@@ -134,7 +134,7 @@ void CommandFile_Create(int command) {
         }
         CIATime(Msg(Message::CommunicationCompleted), kMessageSeconds);
         gCountRunningTotal = Money();
-        PhysicalStart_Print(CurrentSale().State().gDateText);
+        PhysicalStart_Print(gReg.gDateText);
     });
 }
 

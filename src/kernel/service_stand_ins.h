@@ -67,7 +67,7 @@ public:
     CardStatus Card_TypeFind(const std::string&) override { return CardStatus::Approved; }
     void Card_Charge(const CardRequest& request) override;
     void Credit_Card_Display_Response(CardStatus) override;
-    void Card_Settlement() override;
+    void Card_Settlement(const SaleState& shown) override;
     void Terminal_Find() override;
     void TerminalIP_Input() override;
     void Terminal_Test() override;

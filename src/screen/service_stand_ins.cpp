@@ -55,7 +55,7 @@ void CardStandIn::Card_Charge(const CardRequest& request) {
     NotAvailable();
 }
 
-void CardStandIn::Card_Settlement() { NotAvailable(); }
+void CardStandIn::Card_Settlement(const SaleState&) { NotAvailable(); }
 void CardStandIn::Terminal_Find() { NotAvailable(); }
 void CardStandIn::TerminalIP_Input() { NotAvailable(); }
 void CardStandIn::Terminal_Test() { NotAvailable(); }

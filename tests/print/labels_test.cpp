@@ -617,7 +617,7 @@ protected:
     std::string ByOrder(const std::string& entry) {
         screen.SetText(kEntryBox, entry);
         PrinterCapture capture;
-        Online_Label_By_Order();
+        Online_Label_By_Order(CurrentSale());
         return capture.bytes;
     }
 
@@ -730,7 +730,7 @@ TEST_F(LabelOnlineTest, LabelOutputThatCannotOpenAsksNothing) {
     Map("LPT1=" + (dir / "missing/lp0") + "\n");
     gSettings.gPrinterType = PrinterType::Lpt1;
     screen.SetText(kEntryBox, "77");
-    Online_Label_By_Order();
+    Online_Label_By_Order(CurrentSale());
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::NotOpened);
     EXPECT_EQ(screen.Text(kMessageLine), "Error: Unable to open printer port");
     EXPECT_TRUE(Logged(kOpenFailed));
