@@ -90,7 +90,7 @@ public:
 class InventoryStandIn : public InventoryService {
 public:
     void Kit_Processing(int) override {}
-    void Product_Display_Info(std::string_view) override {}
+    void Product_Display_Info(const SaleLine&, std::string_view) override {}
     void Purchase_PromptCost() override {}
     void Purchase_PromptPrice() override {}
     void Purchase_PromptComment() override {}

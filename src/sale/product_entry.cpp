@@ -400,8 +400,8 @@ void PriceLine(SaleState& s, SaleLine& line, const PlannedLine& l, bool kitPart)
 
 // A purchase's line: the product's figures shown and the first question the
 // settings ask, or the line taken as it is.
-void AskPurchaseQuestions(std::string_view record) {
-    Inventory().Product_Display_Info(record);
+void AskPurchaseQuestions(const SaleLine& line, std::string_view record) {
+    Inventory().Product_Display_Info(line, record);
     if (gSettings.gAskPurchaseCost)
         Inventory().Purchase_PromptCost();
     else if (gSettings.gAskPurchasePrice)
@@ -465,7 +465,7 @@ LineOutcome AddLine(Sale& sale, SaleState& s, std::string_view record, const Pro
         if (request.voided) EndVoidMode(s, voidCheck, kitPart);
         if (s.gStockCount) return CountLine(s, added, *planned, kitPart);
         PriceLine(s, added, *planned, kitPart);
-        AskPurchaseQuestions(record);
+        AskPurchaseQuestions(added, record);
         outcome = {LineResult::PurchaseLine, line, std::nullopt};
     }
     const SaleLine& added = s.gLines[static_cast<std::size_t>(outcome.line)];

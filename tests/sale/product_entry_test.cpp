@@ -54,7 +54,7 @@ public:
         gReg.gPromptLine = static_cast<std::int16_t>(question);  // the question opened, as the prompt line has it
         return 0;
     }
-    void Product_Display_Info(std::string_view) override { calls.push_back("Product_Display_Info"); }
+    void Product_Display_Info(const SaleLine&, std::string_view) override { calls.push_back("Product_Display_Info"); }
     void Purchase_PromptCost() override { calls.push_back("Purchase_PromptCost"); }
     void Purchase_PromptPrice() override { calls.push_back("Purchase_PromptPrice"); }
     void Purchase_PromptComment() override { calls.push_back("Purchase_PromptComment"); }
