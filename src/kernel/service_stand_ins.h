@@ -54,7 +54,7 @@ public:
     void Customer_PriceChecker() override {}
     std::int16_t DisplayError() const override { return 0; }
     // Only starts the 10-second scale timer.
-    void Scale_Open(std::function<bool(double)> weighed) override;
+    bool Scale_Open(RegisterMode mode, std::function<bool(double)> weighed) override;
     void Scale_Close() override {}
 };
 

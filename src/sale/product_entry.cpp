@@ -277,7 +277,7 @@ std::optional<PlannedLine> PlanLine(const SaleState& s, std::string_view record,
 // A product sold by weight asks the scale first; the weight brings it back
 // (Sale::AddWeighed). Refused when the scale cannot be asked; none when the
 // line goes on (the product is not weighed, or its weight is known).
-std::optional<LineOutcome> WeightAsked(SaleState& s, std::string_view record, const ProductMatch& product,
+std::optional<LineOutcome> WeightAsked(Sale& sale, SaleState& s, std::string_view record, const ProductMatch& product,
                                        const LineRequest& request) {
     if (Mid(record, 9, 1) != "S" || request.voided) return std::nullopt;
     // A weight already given (the scale's, or a kit's quantity) needs no scale;
@@ -293,7 +293,9 @@ std::optional<LineOutcome> WeightAsked(SaleState& s, std::string_view record, co
     s.gScaleRequestCount = s.gItemCount;
     s.gScaleLineKind = KindText(request.kind);
     s.gQuantity = 0;
-    Devices().Scale_Open([](double weight) { return SaleEngine().Weighed(weight); });
+    // A port that cannot be used drops the request: the sale goes on as before.
+    if (!Devices().Scale_Open(s.gMode, [](double weight) { return SaleEngine().Weighed(weight); }))
+        sale.EndScaleRequest();
     return LineOutcome{LineResult::WeightAsked, 0, std::nullopt};
 }
 
@@ -446,7 +448,7 @@ LineOutcome AddLine(Sale& sale, SaleState& s, std::string_view record, const Pro
         Say(Message::InvalidEntry);
         return LineOutcome::RefusedWith(Message::InvalidEntry);
     }
-    if (auto asked = WeightAsked(s, record, product, request)) return *asked;
+    if (auto asked = WeightAsked(sale, s, record, product, request)) return *asked;
 
     const std::optional<PlannedLine> planned = PlanLine(s, record, request);
     if (!planned) {

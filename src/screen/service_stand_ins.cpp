@@ -71,7 +71,10 @@ void OnlineStandIn::Document_Send(RegisterMode, std::function<void(bool sent)> t
 void FormsStandIn::DepositForm_Show(int) { NotAvailable(); }
 
 // No scale answers.
-void DeviceStandIn::Scale_Open(std::function<bool(double)>) { Reg().timers->Start(TimerId::Scale, 10000); }
+bool DeviceStandIn::Scale_Open(RegisterMode, std::function<bool(double)>) {
+    Reg().timers->Start(TimerId::Scale, 10000);
+    return true;
+}
 
 void ProgramStandIn::PlaySoundFile(int sound) { tarvo::PlaySoundFile(Reg().programFolder, sound); }
 void ProgramStandIn::RestartProgram() { tarvo::RestartProgram(); }

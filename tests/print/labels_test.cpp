@@ -49,7 +49,10 @@ constexpr const char* kOpenFailed = "Printer_Open: HandlerPrinterOpen, Unable to
 class CountedScale : public CustomerDevices {
 public:
     int scaleRequests = 0;
-    void Scale_Open(std::function<bool(double)>) override { ++scaleRequests; }
+    bool Scale_Open(RegisterMode, std::function<bool(double)>) override {
+        ++scaleRequests;
+        return true;
+    }
 };
 
 // The real services, with the scale counted.
