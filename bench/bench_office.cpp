@@ -61,7 +61,7 @@ public:
         CurrentSale().MutableState() = SaleState{};
         Reg() = RegisterContext{&screen_, &timers_, &clock_, &services_, ""};
         gReg.gBusinessDate = "20261209";
-        CurrentSale().MutableState().gDateText = "09/Dec/2026";
+        gReg.gDateText = "09/Dec/2026";
         gSettings.gClosingTime = "2200";
         for (int e = 1; e <= kEmployees; ++e) {
             gData.CashierTable.push_back(CashierRow{std::to_string(10000000 + e), std::to_string(100 + e),
@@ -127,7 +127,7 @@ void BM_AttendanceReport(benchmark::State& state) {
     PrinterCapture capture;
     for (auto _ : state) {
         capture.bytes.clear();
-        Report_TimeAttendance(CurrentSale().State().gDateText);
+        Report_TimeAttendance(gReg.gDateText);
     }
     benchmark::DoNotOptimize(capture.bytes.size());
     gSettings.gPrinterType = PrinterType::Off;

@@ -151,15 +151,15 @@ void BM_ClosingReport(benchmark::State& state) {
     RegisterState_Reset();
     gReg.gCashierIndex = 1;
     gReg.gBusinessDate = kDate;
-    CurrentSale().MutableState().gDateText = "09/Dec/2026";
+    gReg.gDateText = "09/Dec/2026";
     gSettings.gPrinterType = PrinterType::Com1;
 
     std::size_t bytes = 0;
     for (auto _ : state) {
         std::string out;
         PrinterCapture_Begin(out);
-        Report_Prepare(ReportKind::Closing, CurrentSale().State().gDateText);
-        Print_Closing(CurrentSale().State().gDateText);
+        Report_Prepare(ReportKind::Closing, gReg.gDateText);
+        Print_Closing(gReg.gDateText);
         PrinterCapture_End();
         if (gPrint.gPrintStatus != PrintStatus::Printed) state.SkipWithError("the report did not print");
         bytes = out.size();
@@ -169,8 +169,8 @@ void BM_ClosingReport(benchmark::State& state) {
     if (const char* dump = std::getenv("TARVO_BENCH_DUMP")) {
         std::string out;
         PrinterCapture_Begin(out);
-        Report_Prepare(ReportKind::Closing, CurrentSale().State().gDateText);
-        Print_Closing(CurrentSale().State().gDateText);
+        Report_Prepare(ReportKind::Closing, gReg.gDateText);
+        Print_Closing(gReg.gDateText);
         PrinterCapture_End();
         if (std::FILE* f = std::fopen(dump, "wb")) {
             std::fwrite(out.data(), 1, out.size(), f);

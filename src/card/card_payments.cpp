@@ -280,8 +280,9 @@ void CardPayments::Card_Charge(const CardRequest& request) {
     // A charge under way keeps its own request.
     if (operation_ != Operation::None) return;
     request_ = request;
-    // The charge, its tender and its answer work on the register's sale as
-    // it is now, however long the answer takes.
+    // The prompt line reaches the charge through the card interface, which
+    // cannot hand a sale: the charge takes the register's sale once, and its
+    // tender and its answer work on that sale however long the answer takes.
     sale_ = &CurrentSale();
     if (gSettings.gCardBackend == CardBackend::Terminal) {
         Terminal_Charge();
@@ -351,19 +352,17 @@ void CardPayments::Card_Charge(const CardRequest& request) {
 
 // ---- the batch close ---------------------------------------------------------------------
 
-void CardPayments::Card_Settlement() {
+void CardPayments::Card_Settlement(const SaleState& shown) {
     if ((gSettings.gCardBackend == CardBackend::Terminal || gSettings.gCardBackend == CardBackend::Gateway) &&
         gSettings.gCardEnabled) {
-        Network_Settlement();
+        Network_Settlement(shown);
         return;
     }
     if (!FileBackend() || !gSettings.gCardEnabled) {
-        CardStandIn().Card_Settlement();
+        CardStandIn().Card_Settlement(shown);
         return;
     }
     if (operation_ != Operation::None) return;
-    // The report dates the batch close with this sale's business date.
-    sale_ = &CurrentSale();
     status_ = CardStatus::Approved;
     message_.clear();
     if (!Exchange_Begin()) return;
@@ -383,7 +382,7 @@ void CardPayments::Card_Settlement() {
     operation_ = Operation::Settlement;
     CIATime(Msg(Message::RequestInProgressPleaseWait), 5);
     SettleTimeout_Compute();
-    Summary_Show(ChargeSale().State());
+    Summary_Show(shown);
     Wait_ForResponse();
 }
 
@@ -952,13 +951,12 @@ bool HttpAddress(const std::string& url) { return url.rfind("http://", 0) == 0 |
 
 }  // namespace
 
-void CardPayments::Network_Settlement() {
+void CardPayments::Network_Settlement(const SaleState& shown) {
     if (operation_ != Operation::None || polling_) {
         Log("Batch close not started: another card operation or batch close is under way");
         CIATime(Msg(Message::RequestInProgressPleaseWait), 5);
         return;
     }
-    sale_ = &CurrentSale();
     message_.clear();
     const std::string base = gSettings.gGatewayUrl;
     if (!HttpAddress(base) || Reg().runner == nullptr) {
@@ -977,7 +975,7 @@ void CardPayments::Network_Settlement() {
     if (request.timeoutMs <= 0) request.timeoutMs = 120000;
     Log("Batch close request sent to " + base + "tran");
     operation_ = Operation::NetworkSettlement;
-    Summary_Show(ChargeSale().State());
+    Summary_Show(shown);
     Wait_ForResponse();
     const std::uint64_t exchange = settleExchange_ = ++exchangeCount_;
     RunInBackground<card::HttpReply>(
@@ -1111,8 +1109,7 @@ void CardPayments::Settlement_End(CardStatus status, const std::string& message)
                     : status == CardStatus::SettlementTimedOut ? Message::SettlementTimedOut
                                                                : Message::SettlementFailed),
                 10);
-    Settlement_Print(SettlementOutcome{status, message, settleTimeout_, gSettings.gCardBackend,
-                                       ChargeSale().State().gDateText});
+    Settlement_Print(SettlementOutcome{status, message, settleTimeout_, gSettings.gCardBackend, gReg.gDateText});
 }
 
 // ---- the Online page's tests ---------------------------------------------------------------
@@ -1326,8 +1323,7 @@ void CardPayments::Gateway_Test() {
 }
 
 void CardPayments::Settlement_Report(CardStatus status) {
-    Settlement_Print(SettlementOutcome{status, message_, timeoutRun_, gSettings.gCardBackend,
-                                       ChargeSale().State().gDateText});
+    Settlement_Print(SettlementOutcome{status, message_, timeoutRun_, gSettings.gCardBackend, gReg.gDateText});
 }
 
 }  // namespace tarvo

@@ -36,7 +36,7 @@ public:
     CardStatus Card_TypeFind(const std::string& number) override;
     void Card_Charge(const CardRequest& request) override;
     void Credit_Card_Display_Response(CardStatus status) override;
-    void Card_Settlement() override;
+    void Card_Settlement(const SaleState& shown) override;
     void Terminal_Find() override;
     void TerminalIP_Input() override;
     void Terminal_Test() override;
@@ -85,7 +85,7 @@ private:
     // server of setting 146: the start (keys locked), then the polling with
     // the keys free, until the end, an error or the overall limit; the
     // report printed once at whichever end comes first.
-    void Network_Settlement();
+    void Network_Settlement(const SaleState& shown);
     void Settlement_Started(std::uint64_t exchange, const card::HttpReply& reply);
     void Settlement_Polled(std::uint64_t exchange, const card::HttpReply& reply, bool receipt);
     void Settlement_End(CardStatus status, const std::string& message);
@@ -138,10 +138,10 @@ private:
     // answer and tender read this copy only.
     CardRequest request_;
     // The sale the charge under way was started on: its card tender, the
-    // approval and the Total after it go to this sale.
+    // approval and the Total after it go to this sale. Every charge sets it
+    // before its tender is touched; the batch close works on no sale.
     Sale* sale_ = nullptr;
-    // That sale; the register's while no charge has been started.
-    Sale& ChargeSale() { return sale_ ? *sale_ : CurrentSale(); }
+    Sale& ChargeSale() { return *sale_; }
     CardStatus status_ = CardStatus::Approved;
     std::string track_;
     int type_ = 0;

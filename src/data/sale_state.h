@@ -113,7 +113,6 @@ struct SaleState {
     std::string gDocVendorOrderNo, gDocCancelDate;  // purchases only
     std::array<SalePayment, 11> gPayments{};        // tenders 1..10
     bool gSendPending = false;                      // a scheduled send fell due during a sale
-    std::string gDateText;                          // the business date as printed (day/month name/year), by Date_Set
 
     // documents started from the Mode page
     EntryPage gSearchKind = EntryPage::None;  // the page the entry form is open on

@@ -597,8 +597,6 @@ std::optional<EntryForm> gEntryForm;
 
 void EntryForm_SetView(EntryView* view) { gEntryView = view; }
 
-bool EntryForm_Open() { return EntryForm_Open(CurrentSale()); }
-
 bool EntryForm_Open(Sale& sale) {
     if (gEntryView == nullptr) return false;
     gEntryForm.emplace(*gEntryView);

@@ -212,9 +212,8 @@ private:
 // The program's entry window, set once when the program starts (null takes
 // it away). Without one the register has no entry form.
 void EntryForm_SetView(EntryView* view);
-// Loads the form in the window that was set, for `sale` (without it, the
-// register's sale); false when there is none.
-bool EntryForm_Open();
+// Loads the form in the window that was set, for `sale`; false when there is
+// none.
 bool EntryForm_Open(Sale& sale);
 // The form as loaded last (null before the first); it stays after unloading.
 EntryForm* EntryForm_Current();

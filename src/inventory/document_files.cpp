@@ -27,10 +27,6 @@ bool DocumentLines_Fit(std::int32_t lines, const std::string& who, const std::st
     return false;
 }
 
-bool DocumentLines_Fit(const std::string& who, const std::string& kind) {
-    return DocumentLines_Fit(CurrentSale().LineCount(), who, kind);
-}
-
 std::string SavingTime() {
     const LocalTime now = Reg().clock->Now();
     char b[8];

@@ -20,8 +20,6 @@ void DocumentNotSaved(const std::string& who, const std::string& kind, const std
 // log line) and the caller writes nothing: a document never names more
 // lines than it holds.
 bool DocumentLines_Fit(std::int32_t lines, const std::string& who, const std::string& kind);
-// The same for the lines of the register's sale (CurrentSale()).
-bool DocumentLines_Fit(const std::string& who, const std::string& kind);
 
 // The time of saving, "HHmm".
 std::string SavingTime();

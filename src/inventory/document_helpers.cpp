@@ -71,11 +71,7 @@ void Total_UpdateCaption(Money total) {
     Screen().SetCaption(kPaymentKey, c.payment);
 }
 
-void Product_Display_Info(const Sale& sale, std::string_view record) {
-    const int n = sale.LineCount();
-    if (n < 1 || n > kMaxSaleLines) return;
-    const SaleLine& line = sale.Line(n);
-
+void Product_Display_Info(const SaleLine& line, std::string_view record) {
     std::string cost, stock, onOrder, date, location, committed;
     const std::string_view rec = record;
     if (rec.size() > 250) {
@@ -134,7 +130,7 @@ void CommandFile_Create(int command) {
         }
         CIATime(Msg(Message::CommunicationCompleted), kMessageSeconds);
         gCountRunningTotal = Money();
-        PhysicalStart_Print(CurrentSale().State().gDateText);
+        PhysicalStart_Print(gReg.gDateText);
     });
 }
 

@@ -13,9 +13,9 @@ namespace tarvo {
 // The Total and Payment key captions for a sale of `total` (a negative total
 // off the payment page is a credit note and a refund).
 void Total_UpdateCaption(Money total);
-// The figures of product `record`, the product of `sale`'s last line, in the
+// The figures of product `record`, the product of sale line `line`, in the
 // message box.
-void Product_Display_Info(const Sale& sale, std::string_view record);
+void Product_Display_Info(const SaleLine& line, std::string_view record);
 void Sale_Cancel(Sale& sale);
 void CommandFile_Create(int command);
 

@@ -9,7 +9,7 @@ namespace tarvo {
 class InventoryDocuments final : public InventoryService {
 public:
     void Kit_Processing(int line) override;
-    void Product_Display_Info(std::string_view record) override;
+    void Product_Display_Info(const SaleLine& line, std::string_view record) override;
     void Purchase_PromptCost() override;
     void Purchase_PromptPrice() override;
     void Purchase_PromptComment() override;

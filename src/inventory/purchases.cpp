@@ -77,8 +77,7 @@ std::string PriceColumn(bool asked, const Money& value) { return asked && !value
 
 }  // namespace
 
-void Purchase_Start() {
-    Sale& sale = CurrentSale();
+void Purchase_Start(Sale& sale) {
     Vendor_DisplayList(sale);
     DEA_Reset();
 }
@@ -88,20 +87,10 @@ void Vendor_DisplayList(Sale& sale) {
     Forms().SearchForm_Show(SearchFormSetup{SearchMode::Vendors, 22, {32, 13, 15, 5, 35, 2, 0, 0}, 10});
 }
 
-void Purchase_CollectInformation() {
-    Sale& sale = CurrentSale();
-    Purchase_CollectInformation(sale);
-}
-
 void Purchase_CollectInformation(Sale& sale) {
     DEA_Reset();
     sale.OpenEntryPage(EntryPage::Purchase);
     Forms().EntryForm_Show();
-}
-
-void Vendor_ShowInformation() {
-    Sale& sale = CurrentSale();
-    Vendor_ShowInformation(sale);
 }
 
 void Vendor_ShowInformation(Sale& sale) {
@@ -140,11 +129,6 @@ void Purchase_CancelProduct(Sale& sale) {
     // settle it, from its cost, not the selling price it was added at.
     Totals_Update(sale);
     sale.ShowLines();
-}
-
-void Purchase_Cancel() {
-    Sale& sale = CurrentSale();
-    Purchase_Cancel(sale);
 }
 
 void Purchase_Cancel(Sale& sale) {

@@ -27,21 +27,17 @@ struct PurchaseRecords {
 };
 std::optional<PurchaseRecords> PurchaseRecords_Build(const SaleState& sale, std::int64_t number, std::string& problem);
 
-// Each routine below works on the sale it is handed; the one without it on
-// the register's sale (CurrentSale()).
-void Purchase_Start();
+// Each routine below works on the sale it is handed.
+void Purchase_Start(Sale& sale);
 void Vendor_DisplayList(Sale& sale);
 void Purchase_CollectInformation(Sale& sale);
-void Purchase_CollectInformation();
 void Vendor_ShowInformation(Sale& sale);
-void Vendor_ShowInformation();
 void Purchase_PromptCost();
 void Purchase_PromptPrice();
 void Purchase_PromptComment();
 void Purchase_AddProduct(Sale& sale);
 void Purchase_CancelProduct(Sale& sale);
 void Purchase_Cancel(Sale& sale);
-void Purchase_Cancel();
 // False when nothing was saved (the message line says why).
 bool Purchase_Save(Sale& sale);
 

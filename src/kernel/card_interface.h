@@ -8,6 +8,7 @@
 #include <string>
 
 #include "data/card_status.h"
+#include "data/sale_state.h"
 
 namespace tarvo {
 
@@ -45,11 +46,12 @@ public:
     // number, a second card in the sale refused, ...).
     virtual void Credit_Card_Display_Response(CardStatus status) = 0;
     // Closes the card batch through the back-end of setting 140: the totals
-    // panel shown, the register locked while the answer is awaited ("Request
-    // In Progress, Please Wait ... " while it comes later through the card
-    // timers), then the outcome shown and the settlement report printed. The
-    // stand-in says "Invalid Entry".
-    virtual void Card_Settlement() = 0;
+    // panel shown (the totals of `shown`, the sale on the screen), the
+    // register locked while the answer is awaited ("Request In Progress,
+    // Please Wait ... " while it comes later through the card timers), then
+    // the outcome shown and the settlement report printed. The stand-in says
+    // "Invalid Entry".
+    virtual void Card_Settlement(const SaleState& shown) = 0;
 
     // The Online page's card tools. Finding the card terminal on the subnet
     // and typing its address (both save setting 136); asking the terminal

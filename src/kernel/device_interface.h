@@ -8,6 +8,8 @@
 
 #include "common/money.h"
 
+#include "config/register_mode.h"
+
 namespace tarvo {
 
 class DeviceService {
@@ -26,11 +28,13 @@ public:
     virtual std::int16_t DisplayError() const = 0;
 
     // Opens the scale port, asks for a weight and starts the 10-second scale
-    // timer. The scale only reports: a weight it read goes to `weighed`
-    // (0 or less when the scale was at zero), which answers whether a line
-    // came of it. The stand-in only starts the timer: with no scale the
-    // request times out.
-    virtual void Scale_Open(std::function<bool(double weight)> weighed) = 0;
+    // timer, for a sale in register mode `mode` (a reply that finds the
+    // register in another mode is ignored). The scale only reports: a weight
+    // it read goes to `weighed` (0 or less when the scale was at zero), which
+    // answers whether a line came of it. False when the port cannot be used
+    // (said on the message line): the caller drops its request. The
+    // stand-in only starts the timer: with no scale the request times out.
+    virtual bool Scale_Open(RegisterMode mode, std::function<bool(double weight)> weighed) = 0;
     // Closes the scale port when it is open.
     virtual void Scale_Close() = 0;
 };

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "config/register_mode.h"
+#include "data/sale_state.h"
 
 namespace tarvo {
 
@@ -14,10 +15,10 @@ public:
 
     // Line `line`, the sale line just added, expanded when its product is a kit.
     virtual void Kit_Processing(int line) = 0;
-    // The product just added in a purchase mode (its product record
+    // The product just added in a purchase mode (`line`, its product record
     // `record`): its figures shown, then its cost, price or comment asked,
     // or the product added to the purchase.
-    virtual void Product_Display_Info(std::string_view record) = 0;
+    virtual void Product_Display_Info(const SaleLine& line, std::string_view record) = 0;
     virtual void Purchase_PromptCost() = 0;
     virtual void Purchase_PromptPrice() = 0;
     virtual void Purchase_PromptComment() = 0;

@@ -14,7 +14,7 @@ class OfficeService {
 public:
     virtual ~OfficeService() = default;
 
-    // the sale's gDateText from gReg.gBusinessDate.
+    // The business date as printed (gReg.gDateText) from gReg.gBusinessDate.
     virtual void Date_Set() = 0;
     virtual void Logout() = 0;
     // The journal's record of a cancelled sale (type "S": the manager if one

@@ -58,6 +58,7 @@ struct RegisterState {
     std::int16_t gMessageCounter = 0;
     std::string gTimedMessage;
     std::string gBusinessDate;  // "yyyymmdd" of the logged-in day, "" before login
+    std::string gDateText;      // the business date as printed (day/month name/year), by Date_Set
     std::int32_t gCashierIndex = 0;
     bool gAuthorized = false;
     std::int32_t gManagerIndex = 0;

@@ -54,7 +54,7 @@ public:
     void Customer_PriceChecker(const std::string&, const std::string&) override {}
     std::int16_t DisplayError() const override { return 0; }
     // Only starts the 10-second scale timer.
-    void Scale_Open(std::function<bool(double)> weighed) override;
+    bool Scale_Open(RegisterMode mode, std::function<bool(double)> weighed) override;
     void Scale_Close() override {}
 };
 
@@ -67,7 +67,7 @@ public:
     CardStatus Card_TypeFind(const std::string&) override { return CardStatus::Approved; }
     void Card_Charge(const CardRequest& request) override;
     void Credit_Card_Display_Response(CardStatus) override;
-    void Card_Settlement() override;
+    void Card_Settlement(const SaleState& shown) override;
     void Terminal_Find() override;
     void TerminalIP_Input() override;
     void Terminal_Test() override;
@@ -90,7 +90,7 @@ public:
 class InventoryStandIn : public InventoryService {
 public:
     void Kit_Processing(int) override {}
-    void Product_Display_Info(std::string_view) override {}
+    void Product_Display_Info(const SaleLine&, std::string_view) override {}
     void Purchase_PromptCost() override {}
     void Purchase_PromptPrice() override {}
     void Purchase_PromptComment() override {}

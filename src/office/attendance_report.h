@@ -1,5 +1,5 @@
 // The time and attendance report of the business date (printed as
-// `dateText`, the sale's gDateText): every person with
+// `dateText`, gReg.gDateText): every person with
 // records of the day in the activity journal (the last 2000 records), each
 // clock-in and clock-out with the worked time of the pair, and the total
 // worked time of all, on the receipt printer.

@@ -9,12 +9,12 @@
 #include "config/settings.h"
 #include "data/count_and_activity.h"
 #include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "office/report_lines.h"
 #include "office/report_state.h"
 #include "print/print_text.h"
 #include "print/printer_output.h"
 #include "print/report_header.h"
-#include "sale/sale.h"
 #include "screen/controls.h"
 
 namespace tarvo {
@@ -299,7 +299,7 @@ bool CashCountForm::Slip_Print() {
         return text.empty() ? Blanks(kAmountColumn) : Right(AmountOr0(text).Format(kSlipAmount), kAmountColumn);
     };
     try {
-        ReportHeader_Print(CurrentSale().State().gDateText);
+        ReportHeader_Print(gReg.gDateText);
         Print_Check();
         Line("");
         Title(Msg(Message::CashSummaryTitle));

@@ -21,7 +21,7 @@
 // its column prints whole, and a payment of a type no payment key has is left
 // out of the payment lines.
 //
-// `businessDateText` is the business date as printed (the sale's gDateText),
+// `businessDateText` is the business date as printed (gReg.gDateText),
 // for a report without a prepared date.
 #pragma once
 #include <string>

@@ -8,7 +8,9 @@
 #include "common/fields.h"
 #include "common/money.h"
 #include "common/numbers.h"
+#include "config/constants.h"
 #include "config/settings.h"
+#include "config/text_tables.h"
 #include "data/comm_state.h"
 #include "data/data_state.h"
 #include "data/log.h"
@@ -298,7 +300,7 @@ void Schedule_Minute(Sale& sale, std::int64_t minute, Due& due) {
 
     if (hhmm == "00:00") {
         gReg.gBusinessDate = DateText(t);
-        Date_Set(sale);
+        Date_Set();
         Caption_Show();
         Suspend_Drop();
     }
@@ -436,7 +438,13 @@ void Communicate(Sale& sale, const CommRequest& request, std::function<void(cons
     });
 }
 
-void Date_Set(Sale& sale) { sale.DateFromBusinessDate(gReg.gBusinessDate); }
+void Date_Set() {
+    const std::string& d = gReg.gBusinessDate;
+    const auto month = Num_ToInteger(Num_Val(Mid(d, 5, 2)), 1, 12).value_or(1);
+    gReg.gDateText = std::string(Mid(d, 7, 2)) + "/" +
+                     MonthName(gConstants.tables, static_cast<int>(month), TextLanguage(gSettings)) + "/" +
+                     std::string(Mid(d, 1, 4));
+}
 
 void Program_Close() {
     if (Reg().timers) Reg().timers->Stop(TimerId::Comm);

@@ -61,9 +61,9 @@ void Communicate(Sale& sale, const CommRequest& request, std::function<void(cons
 // The same for the register's sale (CurrentSale()).
 void Communicate(const CommRequest& request, std::function<void(const CommOutcome&)> then = {});
 
-// The sale's gDateText from gReg.gBusinessDate: day "/" month name "/" year; a
+// gReg.gDateText from gReg.gBusinessDate: day "/" month name "/" year; a
 // month outside 1-12 shows the first month's name.
-void Date_Set(Sale& sale);
+void Date_Set();
 
 // Ends the program: no more scheduled sessions, every open working file
 // closed, then the program ends (Program().EndProgram()).

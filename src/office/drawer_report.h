@@ -1,5 +1,5 @@
 // The drawer report of the business day (gReg.gBusinessDate, printed as
-// `dateText`, the sale's gDateText), whoever the cashier: per payment key the incoming
+// `dateText`, gReg.gDateText), whoever the cashier: per payment key the incoming
 // payments and the refunds with their counts, the sales, what the payments
 // leave on credit or overpaid, and the drawer movements of the journal
 // (deposits, paid-outs and the opening amount). The Print page runs it as

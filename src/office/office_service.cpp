@@ -5,7 +5,6 @@
 #include "office/cash_office.h"
 #include "office/communication.h"
 #include "office/opening.h"
-#include "sale/sale.h"
 
 namespace tarvo {
 
@@ -14,7 +13,6 @@ void CashOffice::Logout() { tarvo::Logout(); }
 void CashOffice::Communicate(const CommRequest& request, std::function<void(const CommOutcome&)> then) {
     tarvo::Communicate(request, std::move(then));
 }
-// The service sets the register's sale's date.
-void CashOffice::Date_Set() { tarvo::Date_Set(CurrentSale()); }
+void CashOffice::Date_Set() { tarvo::Date_Set(); }
 
 }  // namespace tarvo

@@ -36,7 +36,7 @@ extern ReportState gReport;
 
 // The Print page's preparation of report `kind` (the drawer report runs as
 // the closing report): gReport.gReportKind, and the business date
-// (gReg.gBusinessDate, printed as `businessDateText`, the sale's gDateText;
+// (gReg.gBusinessDate, printed as `businessDateText`, gReg.gDateText;
 // its own printed form when that is empty) as the report date.
 void Report_Prepare(ReportKind kind, const std::string& businessDateText);
 
@@ -45,9 +45,8 @@ void Report_Prepare(ReportKind kind, const std::string& businessDateText);
 void ReportDate_Set(const std::string& yyyymmdd);
 
 // The date a report covers and its printed form: the prepared report date,
-// else the business date (printed as `businessDateText`, the sale's
-// gDateText, or in its own printed form when that is empty), else today's
-// date.
+// else the business date (printed as `businessDateText`, gReg.gDateText, or
+// in its own printed form when that is empty), else today's date.
 struct ReportDate {
     std::string date;  // yyyymmdd
     std::string text;  // as printed

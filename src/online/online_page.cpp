@@ -90,7 +90,7 @@ void Online_Process(Sale& sale, int key, OnlineChains& chains, WebOrderImport& i
     case 1: OnLine_Search_PO_File(sale); break;
     case 2: Online_Fetch_PO(chains, sale); break;
     case 3: break;  // the checks only
-    case 4: Online_Label_By_Order(chains); break;
+    case 4: Online_Label_By_Order(chains, sale); break;
     case 5:
         if (Reg().runner)
             Online_Test_Start(*Reg().runner);

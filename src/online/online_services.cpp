@@ -8,7 +8,9 @@
 
 namespace tarvo {
 
-// The page's keys and Total's sending work on the register's sale.
+// The register reaches the page's keys and Total's sending through the
+// online interface, which cannot hand a sale: they take the register's sale
+// here, once, and hand it down.
 void OnlineServices::Online_Process(int key) { tarvo::Online_Process(CurrentSale(), key, chains_, import_); }
 void OnlineServices::Online_Product_CheckStock(const std::string& product) {
     if (Reg().runner)

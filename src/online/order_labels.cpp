@@ -24,6 +24,7 @@ namespace {
 constexpr int kMaxOrderLines = 999;
 
 struct LabelFetch {
+    Sale& sale;  // the sale whose Online page asked
     std::shared_ptr<RequestChain> chain;
     std::string order;
     std::vector<std::string> replies;
@@ -34,7 +35,7 @@ void Print(const LabelPtr& f, bool communicated) {
     f->chain->End();
     Buttons_Unlock();
     DEA_Reset();
-    const int printed = Labels_ByOrder_Print(f->replies, communicated);
+    const int printed = Labels_ByOrder_Print(f->sale, f->replies, communicated);
     ProgramLog().Write(1, "Online: " + std::to_string(printed) + " labels of purchase order " + f->order);
 }
 
@@ -64,7 +65,7 @@ void AskLine(const LabelPtr& f) {
 
 }  // namespace
 
-void Online_Label_By_Order(OnlineChains& chains) {
+void Online_Label_By_Order(OnlineChains& chains, Sale& sale) {
     const std::string order = Trim(Screen().Text(kEntryBox));
     if (!FetchedWholeNumber(order)) {
         ProgramLog().Write(1, "Online: the purchase order number \"" + order + "\" is not a whole number");
@@ -77,9 +78,7 @@ void Online_Label_By_Order(OnlineChains& chains) {
         Online_NotBuilt("labels by purchase order without a background runner");
         return;
     }
-    auto f = std::make_shared<LabelFetch>();
-    f->chain = chain;
-    f->order = order;
+    auto f = std::make_shared<LabelFetch>(LabelFetch{sale, chain, order, {}});
     chain->onCancel = [f] {
         Buttons_Unlock();
         DEA_Reset();

@@ -8,9 +8,12 @@
 // Error"; Esc between two requests prints nothing.
 #pragma once
 #include "online/request_chain.h"
+#include "sale/sale.h"
 
 namespace tarvo {
 
-void Online_Label_By_Order(OnlineChains& chains);
+// The labels are of the order; the product of each goes as the kind of
+// `sale`'s next line, as a product found does.
+void Online_Label_By_Order(OnlineChains& chains, Sale& sale);
 
 }  // namespace tarvo

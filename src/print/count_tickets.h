@@ -14,8 +14,8 @@ extern Money gCountRunningTotal;
 
 // Prints the report heading and "Physical Inventory Count Started" and leaves
 // the output open: the first item ticket (or the end of the count, through
-// Printer_Close) finishes it. The heading is dated `businessDateText` (the
-// sale's gDateText). Printer type "0": status 0, nothing printed.
+// Printer_Close) finishes it. The heading is dated `businessDateText`
+// (gReg.gDateText). Printer type "0": status 0, nothing printed.
 void PhysicalStart_Print(const std::string& businessDateText);
 
 // Prints the ticket of the item just counted (`line`, sale line 1): key,

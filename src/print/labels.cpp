@@ -512,7 +512,7 @@ void Label_Print(Sale& sale) {
     out.Finish();
 }
 
-void Online_Label_By_Order() {
+void Online_Label_By_Order(Sale& sale) {
     const std::string order = Trim(Screen().Text(kEntryBox));
     CIATime(Msg(Message::RequestInProgress), 0);
     LabelOutput out;
@@ -542,7 +542,7 @@ void Online_Label_By_Order() {
             break;
         }
         previous = gOnline.gReply;
-        Label_By_Order();
+        Label_By_Order(sale);
         if (k == kMaxOrderLines)
             LogLine("Online_Label_By_Order: order " + order + " stops at line " + line + ", no more lines asked");
     }
@@ -552,7 +552,7 @@ void Online_Label_By_Order() {
     if (!out.Finish()) CIATime(kPortError, 10);
 }
 
-int Labels_ByOrder_Print(const std::vector<std::string>& replies, bool communicated) {
+int Labels_ByOrder_Print(Sale& sale, const std::vector<std::string>& replies, bool communicated) {
     LabelOutput out;
     if (!out.Open()) {
         CIATime(kPortError, 10);
@@ -563,7 +563,7 @@ int Labels_ByOrder_Print(const std::vector<std::string>& replies, bool communica
     for (const std::string& reply : replies) {
         if (out.Failed()) break;
         gOnline.gReply = reply;
-        Label_By_Order();
+        Label_By_Order(sale);
         ++printed;
     }
     gOrderOutput = nullptr;
@@ -573,7 +573,7 @@ int Labels_ByOrder_Print(const std::vector<std::string>& replies, bool communica
     return printed;
 }
 
-void Label_By_Order() {
+void Label_By_Order(Sale& sale) {
     if (!gOrderOutput) {
         LogLine("Label_By_Order: no label output is open");
         return;
@@ -594,7 +594,7 @@ void Label_By_Order() {
         LogLine("Label_By_Order: product " + code + " is not in the product file, no label");
         return;
     }
-    CurrentSale().TakeLineKind(LineKind::Product);
+    sale.TakeLineKind(LineKind::Product);
     const std::string record(product->record);
     const std::string key(TrimRightView(Mid(record, byBarcode ? 40 : 12, 20)));
     const std::string description(TrimRightView(Mid(record, 60, 30)));

@@ -85,17 +85,19 @@ void Label_Print(Sale& sale);
 // The online menu's labels by purchase order: the order number is the entry
 // box text; line 1, 2, ... are asked of the back office (task 14) until a
 // reply without a "purchase number", a reply equal to the one before, or line
-// 999; each line prints one label of format 3 (Label_By_Order).
-void Online_Label_By_Order();
+// 999; each line prints one label of format 3 (Label_By_Order). `sale` is
+// the register's sale whose Online page asked.
+void Online_Label_By_Order(Sale& sale);
 
-// One label of format 3 from the reply just received (gOnline.gReply).
-void Label_By_Order();
+// One label of format 3 from the reply just received (gOnline.gReply); the
+// product it names is the kind of `sale`'s next line.
+void Label_By_Order(Sale& sale);
 
 // The printing half of the labels by purchase order, for replies of task 14
 // asked in the background: one label of format 3 per reply, in order, then
 // "Communication Completed" when `communicated` (else the failure's message
 // stays). An output that cannot be opened shows "Error: Unable to open
 // printer port". Returns the labels asked to print.
-int Labels_ByOrder_Print(const std::vector<std::string>& replies, bool communicated);
+int Labels_ByOrder_Print(Sale& sale, const std::vector<std::string>& replies, bool communicated);
 
 }  // namespace tarvo

@@ -26,7 +26,9 @@ void CustomerDevices::Customer_PriceChecker(const std::string& text, const std::
     tarvo::Customer_PriceChecker(text, price);
 }
 std::int16_t CustomerDevices::DisplayError() const { return gDisplay.gDisplayError; }
-void CustomerDevices::Scale_Open(std::function<bool(double)> weighed) { tarvo::Scale_Open(std::move(weighed)); }
+bool CustomerDevices::Scale_Open(RegisterMode mode, std::function<bool(double)> weighed) {
+    return tarvo::Scale_Open(mode, std::move(weighed));
+}
 void CustomerDevices::Scale_Close() { tarvo::Scale_Close(); }
 
 }  // namespace tarvo

@@ -19,7 +19,7 @@ struct ReportHeaderState {
 extern ReportHeaderState gReportHeader;
 
 // Prints the heading through the open printer output (Printer_Line), dated
-// `businessDateText` (the sale's gDateText) unless the report date is asked.
+// `businessDateText` (gReg.gDateText) unless the report date is asked.
 void ReportHeader_Print(const std::string& businessDateText);
 
 // The heading of the cash-office reports under their title: the non-empty

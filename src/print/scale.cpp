@@ -90,14 +90,14 @@ double Reply_Weight(const std::string& reply) {
     return Num_Val(field);
 }
 
-// The port could not be used: the cashier is told, the log says why, and
-// the request is dropped so that the sale goes on as before.
-void Open_Failed(Sale& sale, const std::string& why) {
+// The port could not be used: the cashier is told and the log says why;
+// false, so that the sale that asked drops its request.
+bool Open_Failed(const std::string& why) {
     Log("Scale_Open: " + Msg(kMsgCannotOpen) + " COM" + std::to_string(gSettings.gScalePort) + " (" + why + ")");
     Scale_Close();
     Timer_Stop();
-    sale.EndScaleRequest();
     SayWithPanel(kMsgCannotOpen);
+    return false;
 }
 
 // Tells who asked what the scale read; false when no line came of it.
@@ -126,46 +126,32 @@ void Scale_Close() {
     if (!c.port.Close(&error)) Log("Scale_Close: " + error);
 }
 
-void Scale_Open(std::function<bool(double)> weighed) {
+bool Scale_Open(RegisterMode mode, std::function<bool(double)> weighed) {
     ScaleComm& c = Comm();
     Scale_Close();
-    // The sale that asked: its mode is the request's, and a port that cannot
-    // be used drops its request.
-    Sale& sale = CurrentSale();
-    c.requestMode = sale.State().gMode;
+    c.requestMode = mode;
     c.weighed = std::move(weighed);
 
     const std::string portName = "COM" + std::to_string(gSettings.gScalePort);
     const std::string path = Device_Path(DeviceMap_Load(ProgramFolder()), portName);
-    if (path.empty()) {
-        Open_Failed(sale, "no device for " + portName);
-        return;
-    }
+    if (path.empty()) return Open_Failed("no device for " + portName);
     IoWatch* watch = Reg().ioWatch;
-    if (!watch) {
-        Open_Failed(sale, "nothing watches the port for the reply");
-        return;
-    }
+    if (!watch) return Open_Failed("nothing watches the port for the reply");
     LineSettings line;
     line.baud = 9600;
     line.parity = 'E';
     line.dataBits = 7;
     line.stopBits = 1;
     std::string error;
-    if (!c.port.Open(path, line, error, PortAccess::ReadWrite)) {
-        Open_Failed(sale, error);
-        return;
-    }
+    if (!c.port.Open(path, line, error, PortAccess::ReadWrite)) return Open_Failed(error);
     if (!c.port.SetRts(false, error)) Log("Scale_Open: " + error);
     c.port.SetMarginMs(kWriteStallMs);
-    if (!c.port.Write(kRequest, error)) {
-        Open_Failed(sale, error);
-        return;
-    }
+    if (!c.port.Write(kRequest, error)) return Open_Failed(error);
     c.watch = watch;
     watch->Watch(c.port.Fd(), ScaleComm_OnComm);
     CIATime(Msg(kMsgRequesting), kRequestSeconds);
     if (Reg().timers) Reg().timers->Start(TimerId::Scale, kTimeoutMs);
+    return true;
 }
 
 void ScaleComm_OnComm() {

@@ -23,18 +23,21 @@
 // - no full reply within 10 seconds: the scale timer's
 //   "Error: No Response from Scale" (sale/product_entry.h);
 // - a port that cannot be opened: "Unable to Open Scale Communication Port"
-//   on the message line and in the timed panel, a log line, the request
-//   dropped so the sale goes on as before.
+//   on the message line and in the timed panel, a log line, and Scale_Open
+//   answers false so that the sale drops its request and goes on as before.
 #pragma once
 #include <functional>
+
+#include "config/register_mode.h"
 
 namespace tarvo {
 
 // Opens the scale port (closing it first when open), sends the weight
-// request and starts the scale timer. The weight read goes to `weighed`
-// (true when a line came of it). Called by product entry through
-// DeviceService::Scale_Open.
-void Scale_Open(std::function<bool(double weight)> weighed);
+// request and starts the scale timer, for a sale in mode `mode`. The weight
+// read goes to `weighed` (true when a line came of it). False when the port
+// cannot be used (said and logged; the caller drops its request). Called by
+// product entry through DeviceService::Scale_Open.
+bool Scale_Open(RegisterMode mode, std::function<bool(double weight)> weighed);
 
 // Closes the scale port when it is open and forgets what it received.
 // Called by the scale timer through DeviceService::Scale_Close.

@@ -109,7 +109,7 @@ void Report_Key(const Sale& sale, int key) {
     const Manager m = Manager_Check(key);
     if (m == Manager::Refused) return;
     const bool manager = m == Manager::Granted;
-    const std::string& dateText = sale.State().gDateText;
+    const std::string& dateText = gReg.gDateText;
     switch (key) {
     case 1:
         Report_TimeAttendance(dateText);

@@ -321,7 +321,7 @@ void Login_Check(Sale& sale, const std::string& entry, bool check) {
             } else {
                 gReg.gCashierIndex = found;
                 gReg.gBusinessDate = DateText(Reg().clock->Now());
-                Date_Set(sale);
+                Date_Set();
                 if (gSettings.gAutoClockOut) {
                     gReg.gEmployeeNumber = cashier.CashierNumber;
                     if (Clock_LoginCheck().result == 0) Clock_In();

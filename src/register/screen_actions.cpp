@@ -119,7 +119,7 @@ void Count_Cash() {
 
 void Count_Cash_Resume() {
     Screen().SetVisible(kRegisterForm, true);
-    Print_Closing(CurrentSale().State().gDateText);
+    Print_Closing(gReg.gDateText);
     PrintStatus_Show();
 }
 

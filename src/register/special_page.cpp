@@ -99,7 +99,7 @@ void CommunicateNow(const Sale& sale) {
 
 void CardBatchClose(const Sale& sale) {
     if (RefusedMidSale(sale)) return;
-    Cards().Card_Settlement();
+    Cards().Card_Settlement(sale.State());
 }
 
 void LogoutKey(const Sale& sale) {

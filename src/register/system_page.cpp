@@ -78,7 +78,7 @@ void BusinessDate_Change(Sale& sale) {
         return;
     }
     gReg.gBusinessDate = typed.date;
-    Date_Set(sale);
+    Date_Set();
     Show(Msg(Message::DateChangeSuccessful));
     Sale_Start(sale);
 }

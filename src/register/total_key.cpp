@@ -181,8 +181,8 @@ void mTotalRegister_Click(Sale& sale) {
     char date[16];
     std::snprintf(date, sizeof date, "%04d%02d%02d", now.year, now.month, now.day);
     gReg.gBusinessDate = date;
-    Date_Set(sale);
-    Caption_Show(s.gDateText);
+    Date_Set();
+    Caption_Show();
     Screen().SetText(kEntryBox, "");
     gReg.gEnteredAmount = Money::FromUnits(1);
     Buttons_Lock();

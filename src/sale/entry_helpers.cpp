@@ -14,7 +14,6 @@
 #include "data/sale_state.h"
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
-#include "sale/sale.h"
 #include "screen/controls.h"
 
 namespace tarvo {
@@ -40,7 +39,7 @@ void Caption_Show(const std::string& dateText) {
     Screen().SetTitle("Corlant 18.03.14 Kaspen (" + gTerminalNumber + ")  " + dateText + " " + name);
 }
 
-void Caption_Show() { Caption_Show(CurrentSale().State().gDateText); }
+void Caption_Show() { Caption_Show(gReg.gDateText); }
 
 std::string Register_Title(const std::string& terminal, int year, int month, int day) {
     char date[16];

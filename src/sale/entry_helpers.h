@@ -17,10 +17,10 @@ void Strip_Text();
 void Strip_Number();
 
 // The window title: "Corlant 18.03.14 Kaspen (<terminal>)  <business date>
-// <cashier name>", the date `dateText` as Date_Set printed it (a sale's
+// <cashier name>", the date `dateText` as Date_Set printed it (gReg's
 // gDateText); no name with nobody logged in.
 void Caption_Show(const std::string& dateText);
-void Caption_Show();  // the register's sale (CurrentSale())
+void Caption_Show();  // the business date Date_Set printed (gReg.gDateText)
 
 // The window title: "Corlant 18.03.14 Kaspen (<terminal>)  MM-DD-YYYY".
 std::string Register_Title(const std::string& terminal, int year, int month, int day);

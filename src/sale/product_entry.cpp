@@ -275,7 +275,7 @@ std::optional<PlannedLine> PlanLine(const SaleState& s, std::string_view record,
 // A product sold by weight asks the scale first; the weight brings it back
 // (Sale::AddWeighed). Refused when the scale cannot be asked; none when the
 // line goes on (the product is not weighed, or its weight is known).
-std::optional<LineOutcome> WeightAsked(SaleState& s, std::string_view record, const ProductMatch& product,
+std::optional<LineOutcome> WeightAsked(Sale& sale, SaleState& s, std::string_view record, const ProductMatch& product,
                                        const LineRequest& request) {
     if (Mid(record, 9, 1) != "S" || request.voided) return std::nullopt;
     // A weight already given (the scale's, or a kit's quantity) needs no scale;
@@ -291,7 +291,9 @@ std::optional<LineOutcome> WeightAsked(SaleState& s, std::string_view record, co
     s.gScaleRequestCount = s.gItemCount;
     s.gScaleLineKind = KindText(request.kind);
     s.gQuantity = 0;
-    Devices().Scale_Open([](double weight) { return SaleEngine().Weighed(weight); });
+    // A port that cannot be used drops the request: the sale goes on as before.
+    if (!Devices().Scale_Open(s.gMode, [](double weight) { return SaleEngine().Weighed(weight); }))
+        sale.EndScaleRequest();
     return LineOutcome{LineResult::WeightAsked, 0, std::nullopt};
 }
 
@@ -397,8 +399,8 @@ void PriceLine(SaleState& s, SaleLine& line, const PlannedLine& l, bool kitPart)
 
 // A purchase's line: the product's figures shown and the first question the
 // settings ask, or the line taken as it is.
-void AskPurchaseQuestions(std::string_view record) {
-    Inventory().Product_Display_Info(record);
+void AskPurchaseQuestions(const SaleLine& line, std::string_view record) {
+    Inventory().Product_Display_Info(line, record);
     if (gSettings.gAskPurchaseCost)
         Inventory().Purchase_PromptCost();
     else if (gSettings.gAskPurchasePrice)
@@ -440,7 +442,7 @@ LineOutcome AddLine(Sale& sale, SaleState& s, std::string_view record, const Pro
         Say(Message::InvalidEntry);
         return LineOutcome::RefusedWith(Message::InvalidEntry);
     }
-    if (auto asked = WeightAsked(s, record, product, request)) return *asked;
+    if (auto asked = WeightAsked(sale, s, record, product, request)) return *asked;
 
     const std::optional<PlannedLine> planned = PlanLine(s, record, request);
     if (!planned) {
@@ -458,7 +460,7 @@ LineOutcome AddLine(Sale& sale, SaleState& s, std::string_view record, const Pro
         if (request.voided) EndVoidMode(s, kitPart);
         if (s.gStockCount) return CountLine(s, added, *planned, kitPart);
         PriceLine(s, added, *planned, kitPart);
-        AskPurchaseQuestions(record);
+        AskPurchaseQuestions(added, record);
         outcome = {LineResult::PurchaseLine, line, std::nullopt};
     }
     const SaleLine& added = s.gLines[static_cast<std::size_t>(outcome.line)];

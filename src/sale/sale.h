@@ -382,10 +382,6 @@ public:
     void NoteSendPending();
     // The pending send taken: true when one was noted. None is pending after.
     bool TakeSendPending();
-    // The business date `yyyymmdd` as the sale prints it: day "/" month name
-    // "/" year, the month named in the text language (a month outside 1-12
-    // shows the first month's name). Gives the printed text.
-    const std::string& DateFromBusinessDate(std::string_view businessDate);
     // The scale's pending request ends (answered, refused or dropped): no
     // product waits for a weight, and the quantity set aside for the weight
     // goes back to 1.

@@ -144,7 +144,7 @@ void Sale_Start(Sale& sale) {
     s.SetVisible(Id(Control::Rt_Total), true);
     s.SetVisible(Id(Control::Title_Total), true);
 
-    Caption_Show(sale.State().gDateText);
+    Caption_Show();
     Buttons_Unlock();
     Greeting_Hide();
     Department_SetDefaultKey();

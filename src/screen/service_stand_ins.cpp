@@ -55,7 +55,7 @@ void CardStandIn::Card_Charge(const CardRequest& request) {
     NotAvailable();
 }
 
-void CardStandIn::Card_Settlement() { NotAvailable(); }
+void CardStandIn::Card_Settlement(const SaleState&) { NotAvailable(); }
 void CardStandIn::Terminal_Find() { NotAvailable(); }
 void CardStandIn::TerminalIP_Input() { NotAvailable(); }
 void CardStandIn::Terminal_Test() { NotAvailable(); }
@@ -71,7 +71,10 @@ void OnlineStandIn::Document_Send(RegisterMode, std::function<void(bool sent)> t
 void FormsStandIn::DepositForm_Show(int) { NotAvailable(); }
 
 // No scale answers.
-void DeviceStandIn::Scale_Open(std::function<bool(double)>) { Reg().timers->Start(TimerId::Scale, 10000); }
+bool DeviceStandIn::Scale_Open(RegisterMode, std::function<bool(double)>) {
+    Reg().timers->Start(TimerId::Scale, 10000);
+    return true;
+}
 
 void ProgramStandIn::PlaySoundFile(int sound) { tarvo::PlaySoundFile(Reg().programFolder, sound); }
 void ProgramStandIn::RestartProgram() { tarvo::RestartProgram(); }

@@ -115,7 +115,10 @@ void AppController::WindowForms::EntryForm_Show() {
         app->entry_->setGeometry(app->register_->geometry());
         app->entry_->setWindowState(app->register_->isFullScreen() ? Qt::WindowFullScreen : Qt::WindowNoState);
     }
-    EntryForm_Open();
+    // The sale, the inventory and the keys ask for the form through the
+    // forms interface, which cannot hand a sale: the form opens for the
+    // register's sale.
+    EntryForm_Open(CurrentSale());
 }
 
 // A modal box over the window the cashier is looking at (the register, or

@@ -87,7 +87,7 @@ protected:
         gReg.gCashierIndex = 1;
         gReg.gLoggedOut = false;
         gReg.gBusinessDate = "20261209";
-        TestSale().gDateText = "09/Dec/2026";
+        gReg.gDateText = "09/Dec/2026";
         gSaleSave = SaleSaveState{};
         Cards().Card_Load();
     }
@@ -625,7 +625,7 @@ TEST_F(CardTest, BatchCloseApprovedPrintsTheReport) {
     fs::create_directories(Exchange() + "/Request");
     std::ofstream(FileOf(".HLD")) << "held";
     PrinterCapture cap;
-    Cards().Card_Settlement();
+    Cards().Card_Settlement(TestSale());
     EXPECT_TRUE(gReg.gCardBusy);
     EXPECT_FALSE(fs::exists(FileOf(".HLD")));
     EXPECT_EQ(Message(), "Credit Card Processing In Progress 0 / 300");
@@ -636,6 +636,28 @@ TEST_F(CardTest, BatchCloseApprovedPrintsTheReport) {
     EXPECT_FALSE(gReg.gCardBusy);
     EXPECT_NE(cap.bytes.find("Settlement Successful\r\n\"YBATCH CLOSED 1\""), std::string::npos) << cap.bytes;
     EXPECT_FALSE(fs::exists(FileOf(".REQ")));
+}
+
+// The batch close's totals panel shows the sale it is handed (the one on the
+// screen), not whatever sale the register holds; the report is dated with
+// the register's business date.
+TEST_F(CardTest, BatchCloseShowsTheTotalsOfTheSaleItIsHanded) {
+    FakeCardProgram fake(Exchange(), "approve", Seen());
+    ASSERT_TRUE(fake.Ready());
+    gSettings.gPrinterType = PrinterType::Com1;
+    print_golden::UseReadableCodes();
+    SaleState shown;
+    shown.gSubtotal = Money::FromCents(1250);
+    shown.gTotal = Money::FromCents(1250);
+    PrinterCapture cap;
+    Cards().Card_Settlement(shown);
+    EXPECT_EQ(screen.Text(ControlId{Control::Tr_Amount, 1}), "$12.50");
+    EXPECT_EQ(screen.Text(ControlId{Control::Tr_Amount, 6}), "$12.50");
+    ASSERT_TRUE(AnswerArrives());
+    timers.Tick(TimerId::Credit);
+    EXPECT_EQ(Message(), "Settlement Successful YBATCH CLOSED 1");
+    EXPECT_NE(cap.bytes.find("09/Dec/2026"), std::string::npos) << cap.bytes;
+    EXPECT_EQ(TestSale().gTotal, Money());
 }
 
 TEST_F(CardTest, BatchCloseWaitsThreeSecondsMoreForEachCardOfTheDay) {
@@ -652,7 +674,7 @@ TEST_F(CardTest, BatchCloseWaitsThreeSecondsMoreForEachCardOfTheDay) {
         ASSERT_TRUE(Sale_Save(CurrentSale())) << Message();
     }
     TestSale() = SaleState{};
-    Cards().Card_Settlement();
+    Cards().Card_Settlement(TestSale());
     EXPECT_EQ(Message(), "Credit Card Processing In Progress 0 / 360");
     for (int k = 0; k < 179; ++k) timers.Tick(TimerId::Credit);
     EXPECT_TRUE(gReg.gCardBusy);
@@ -666,7 +688,7 @@ TEST_F(CardTest, BatchCloseDeclinedPrintsTheFailure) {
     gSettings.gPrinterType = PrinterType::Com1;
     print_golden::UseReadableCodes();
     PrinterCapture cap;
-    Cards().Card_Settlement();
+    Cards().Card_Settlement(TestSale());
     ASSERT_TRUE(AnswerArrives());
     timers.Tick(TimerId::Credit);
     EXPECT_EQ(program.card.LastStatus(), card::FileStatus::Refused);
@@ -681,7 +703,7 @@ TEST_F(CardTest, BatchCloseTimeOutPrintsTheSecondsWaited) {
     gSettings.gPrinterType = PrinterType::Com1;
     print_golden::UseReadableCodes();
     PrinterCapture cap;
-    Cards().Card_Settlement();
+    Cards().Card_Settlement(TestSale());
     for (int k = 0; k < 150; ++k) timers.Tick(TimerId::Credit);
     EXPECT_EQ(program.card.LastStatus(), CardStatus::SettlementTimedOut);
     EXPECT_EQ(Message(), "Settlement Timed Out");

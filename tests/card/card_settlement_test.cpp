@@ -97,7 +97,7 @@ protected:
         gSettings.gGatewayKey = "p&ss=word";
         gSettings.gHeaderLine = {"MY STORE", "", "", "", ""};
         gReg.gLoggedOut = true;
-        TestSale().gDateText = "09/Dec/2026";
+        gReg.gDateText = "09/Dec/2026";
         clock.Set(LocalTime{2026, 12, 9, 21, 30, 0});
         gSettings.gPrinterType = PrinterType::Com1;
         print_golden::UseReadableCodes();
@@ -128,7 +128,7 @@ TEST_F(NetworkSettlementTest, ProgressThenTheEndWithItsReceiptPrintsSuccessOnce)
     SettlementServer server("Settlement processing, please wait", {"   1@#@#45xxxxClosing batch", "0@#@#R000017  "});
     gSettings.gGatewayUrl = server.Base();
     PrinterCapture cap;
-    Cards().Card_Settlement();
+    Cards().Card_Settlement(TestSale());
     EXPECT_TRUE(gReg.gCardBusy);
     EXPECT_EQ(Message(), "Credit Card Processing In Progress 0 / 120");
 
@@ -227,7 +227,7 @@ TEST_F(NetworkSettlementTest, EachEndPrintsItsReportOnce) {
                 base = server->Base();
             }
             gSettings.gGatewayUrl = base;
-            Cards().Card_Settlement();
+            Cards().Card_Settlement(TestSale());
             ASSERT_TRUE(runner.RunUntilIdle(5000));
             for (int k = 0; k < c.ticks && timers.Running(TimerId::Settlement); ++k) {
                 timers.Tick(TimerId::Settlement);
@@ -256,7 +256,7 @@ TEST_F(NetworkSettlementTest, StartNotAnsweredWithinTheCardTimeOutEndsTheWaitOnc
     gSettings.gGatewayUrl = "http://127.0.0.1:" + std::to_string(port) + "/";
     gSettings.gCardTimeout = "2";
     PrinterCapture cap;
-    Cards().Card_Settlement();
+    Cards().Card_Settlement(TestSale());
     timers.Tick(TimerId::Credit);
     EXPECT_FALSE(gReg.gCardBusy);
     EXPECT_EQ(program.card.LastStatus(), CardStatus::SettlementTimedOut);
@@ -290,7 +290,7 @@ TEST_F(NetworkSettlementTest, PollingLimitGrowsByOneSecondForEachCardOfTheDay) {
     SettlementServer server("Settlement processing", {"no marker yet"});
     gSettings.gGatewayUrl = server.Base();
     PrinterCapture cap;
-    Cards().Card_Settlement();
+    Cards().Card_Settlement(TestSale());
     ASSERT_TRUE(runner.RunUntilIdle(5000));
     EXPECT_EQ(Message(), "0 / 302");
     for (int k = 0; k < 40 && timers.Running(TimerId::Settlement); ++k) {

@@ -40,7 +40,7 @@ protected:
         gReg.gCashierIndex = 1;
         gReg.gLoggedOut = false;
         gSettings.gHeaderLine = {"MY STORE", "", "  12 Main St", "", ""};
-        TestSale().gDateText = "09/Dec/2026";
+        gReg.gDateText = "09/Dec/2026";
         print_golden::UseReadableCodes();
         gSettings.gPrinterType = PrinterType::Com1;
     }
@@ -85,7 +85,7 @@ TEST_P(SettlementGolden, PrintsAsTheGoldenFileSays) {
         else
             ADD_FAILURE() << "no such input: " << name;
     }
-    o.dateText = TestSale().gDateText;
+    o.dateText = gReg.gDateText;
     PrinterCapture cap;
     Settlement_Print(o);
     const std::string got = golden_file::PrintoutText(cap.bytes);
@@ -100,7 +100,7 @@ TEST_F(SettlementGolden, NothingWithPrintingSwitchedOff) {
     gSettings.gPrinterType = PrinterType::Off;
     PrinterCapture cap;
     Settlement_Print(SettlementOutcome{CardStatus::Approved, "\"YOK\"", "300", CardBackend::ExchangeFiles,
-                                       TestSale().gDateText});
+                                       gReg.gDateText});
     EXPECT_TRUE(cap.bytes.empty());
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
 }

@@ -91,7 +91,7 @@ inline bool Entry_SaveThroughForm(EntryPage page, const std::vector<std::pair<in
     EntryForm_SetView(&view);
     TestSale().gSearchKind = page;
     bool saved = false;
-    if (EntryForm_Open()) {
+    if (EntryForm_Open(CurrentSale())) {
         EntryForm& f = *EntryForm_Current();
         for (const auto& [row, text] : typed) f.Row_Changed(row, text);
         f.Button8_Click();
@@ -127,7 +127,7 @@ protected:
 
     EntryForm& Open(EntryPage page) {
         TestSale().gSearchKind = page;
-        EXPECT_TRUE(EntryForm_Open());
+        EXPECT_TRUE(EntryForm_Open(CurrentSale()));
         return *EntryForm_Current();
     }
     EntryForm& Form() { return *EntryForm_Current(); }

@@ -606,7 +606,7 @@ class OrderKeyTest : public HeaderPageTest {
 protected:
     class OrderKeyServices : public EntryServices {
     public:
-        void EntryForm_Show() override { EntryForm_Open(); }
+        void EntryForm_Show() override { EntryForm_Open(CurrentSale()); }
     };
     void SetUp() override {
         HeaderPageTest::SetUp();

@@ -128,7 +128,7 @@ TEST_F(ProductInfoTest, FiguresOfTheProductJustAdded) {
         SCOPED_TRACE(c.cashier);
         gReg.gCashierIndex = c.cashier;
         screen.Show(kMessageBox, false);
-        Product_Display_Info(CurrentSale(), record);
+        Product_Display_Info(TestSale().gLines[2], record);
         EXPECT_EQ(Panel(), std::string("\r\n\r\nGarden hose\r\n\r\n") + c.costLine +
                                "Price: 1,234.50\r\n\r\n"
                                "Stock: 12\r\n"
@@ -144,7 +144,7 @@ TEST_F(ProductInfoTest, AShortRecordShowsEveryLabelEmptyButThePrice) {
     gReg.gCashierIndex = 1;
     gSettings.gLanguage = 2;
     record.resize(250);
-    Product_Display_Info(CurrentSale(), record);
+    Product_Display_Info(TestSale().gLines[2], record);
     EXPECT_EQ(Panel(), "\r\n\r\nGarden hose\r\n\r\n"
                        "Cout: \r\n"
                        "Prix: 1,234.50\r\n\r\n"

@@ -402,6 +402,30 @@ TEST_F(PurchaseQuestionsTest, TheReceiptShowsTheLinesAmountFromItsCostAtOnce) {
     }
 }
 
+// The figures shown are of the line just added, in the sale that took it,
+// whatever sale the register holds.
+TEST_F(PurchaseQuestionsTest, TheFiguresShownAreOfTheLineTheSaleJustTook) {
+    Reg().services.sale = &engine;
+    dir.Write("Files/1234567.PRD",
+              CrLf({Fixed(273, {{1, "1001"}, {12, "012345"}, {40, "012345"}, {60, "Apple"}, {100, "12.49"}})}));
+    Parse_FileProduct();
+    gSettings.gAskPurchaseCost = true;
+    AddLine("1002", "L", 1, "3", "3");  // the register's sale
+    TestSale().gLines[1].description = "Ladder";
+    Sale purchase;
+    SaleState& p = purchase.MutableState();
+    p.gMode = RegisterMode::Purchase;
+    p.gPurchaseVendor = "V100";
+    p.gQuantity = 1;
+    const std::optional<ProductMatch> apple = Product_Find("012345");
+    ASSERT_TRUE(apple);
+    ASSERT_TRUE(purchase.Add(*apple, Line_PendingRequest(p, gData, LineKind::Product)).Added());
+    const std::string panel = screen.Text(kMessageBox);
+    EXPECT_EQ(panel.substr(0, 13), "\r\n\r\nApple\r\n\r\n") << panel;
+    EXPECT_NE(panel.find("Price: 12.49\r\n"), std::string::npos) << panel;
+    EXPECT_EQ(gReg.gPromptLine, 10);  // the cost asked next
+}
+
 TEST_F(PurchaseQuestionsTest, NoCostDropsTheProductJustAdded) {
     TestSale().gMode = RegisterMode::Purchase;
     AddLine("1001", "K", 2, "12.49", "12.49");
@@ -555,7 +579,7 @@ TEST_F(PurchaseRefusalTest, APurchaseKilledBeforeAnyWriteIsWhollyThereOrNotAndTh
 TEST_F(PurchaseTest, StartOpensTheVendorListAndForgetsTheVendor) {
     TestSale().gPurchaseVendor = "V300";
     screen.SetText(kEntryBox, "77");
-    Purchase_Start();
+    Purchase_Start(CurrentSale());
     EXPECT_EQ(svc.searchForms, (std::vector<SearchFormSetup>{
                                    SearchFormSetup{SearchMode::Vendors, 22, {32, 13, 15, 5, 35, 2, 0, 0}, 10}}));
     EXPECT_EQ(TestSale().gPurchaseVendor, "");
@@ -564,7 +588,7 @@ TEST_F(PurchaseTest, StartOpensTheVendorListAndForgetsTheVendor) {
 
 TEST_F(PurchaseTest, CollectInformationOpensThePurchasePage) {
     screen.SetText(kEntryBox, "77");
-    Purchase_CollectInformation();
+    Purchase_CollectInformation(CurrentSale());
     EXPECT_EQ(TestSale().gSearchKind, EntryPage::Purchase);
     EXPECT_EQ(svc.calls, (std::vector<std::string>{"EntryForm_Show(14)"}));
     EXPECT_EQ(screen.Text(kEntryBox), "");
@@ -577,7 +601,7 @@ TEST_F(PurchaseTest, TheChosenVendorIsShownOnTheInformationPanel) {
     gSettings.gVendorTaxExempt = true;
     screen.SetCaption(ControlId{Control::BDep, 1}, "Grocery");
     gReg.gKeyPage = KeyPage::Payment;
-    Vendor_ShowInformation();
+    Vendor_ShowInformation(CurrentSale());
     EXPECT_EQ(screen.Text(kMessageBox),
               "Springfield Coffee Roasters\r\n88 Bean Street\r\nSpringfield\r\n\r\nTelephone: 555-0201\r\n"
               "Fax: 555-0202\r\n\r\nContact: Tom Roast\r\nMinimum Order: 100\r\nComments: Demo vendor\r\n\r\n"
@@ -594,7 +618,7 @@ TEST_F(PurchaseTest, TheChosenVendorIsShownOnTheInformationPanel) {
     TestSale() = SaleState{};
     gSettings.gVendorTaxExempt = false;
     gData.gVendorRecNo = 3;
-    Vendor_ShowInformation();
+    Vendor_ShowInformation(CurrentSale());
     EXPECT_EQ(TestSale().gPurchaseVendor, "V300");
     EXPECT_EQ(screen.Text(kMessageBox).substr(0, 29), "Northern Dairy Co-op\r\n12 Crea");
     EXPECT_FALSE(TestSale().gTaxExempt[1] || TestSale().gTaxExempt[2] || TestSale().gTaxExempt[3]);
@@ -610,7 +634,7 @@ TEST_F(PurchaseTest, AVendorOutsideTheFileCancelsThePurchase) {
         AddLine("1001", "K", 2, "12.49", "12.49");
         screen.SetText(kMessageBox, "");
         gData.gVendorRecNo = rec;
-        Vendor_ShowInformation();
+        Vendor_ShowInformation(CurrentSale());
         EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
         EXPECT_EQ(TestSale().gItemCount, 0);  // a new, empty sale
         EXPECT_EQ(TestSale().gLines[1].key, "");
@@ -629,7 +653,7 @@ TEST_F(PurchaseTest, CancelGoesBackToTheHomeMode) {
     TestSale().gMode = RegisterMode::Purchase;
     AddLine("1001", "K", 2, "12.49", "12.49");
     screen.Show(kMessageBox, true);
-    Purchase_Cancel();
+    Purchase_Cancel(CurrentSale());
     EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
     // A new, empty sale in the home mode.
     EXPECT_EQ(TestSale().gItemCount, 0);
@@ -638,7 +662,7 @@ TEST_F(PurchaseTest, CancelGoesBackToTheHomeMode) {
     EXPECT_EQ(MessageLine(), "Purchase Cancelled");
     EXPECT_FALSE(screen.Visible(kMessageBox));
     gSettings.gLanguage = 2;
-    Purchase_Cancel();
+    Purchase_Cancel(CurrentSale());
     EXPECT_EQ(MessageLine(), "Achat Annul\xE9");
 }
 

@@ -51,7 +51,7 @@ protected:
         gData.gCashierCount = 3;
         gData.ManagerTable.push_back(ManagerRow{"00000009", "999", "Max", "111111111"});
         gSettings.gHeaderLine = {"MY STORE", "", "  12 Main St", "", ""};
-        TestSale().gDateText = "09/Dec/2026";
+        gReg.gDateText = "09/Dec/2026";
         gReg.gBusinessDate = "20261209";
         UseReadableCodes();
         gSettings.gPrinterType = PrinterType::Com1;
@@ -71,7 +71,7 @@ protected:
     }
     std::string Printed() {
         PrinterCapture cap;
-        Report_TimeAttendance(TestSale().gDateText);
+        Report_TimeAttendance(gReg.gDateText);
         EXPECT_FALSE(gData.activity.IsOpen());
         return cap.bytes;
     }
@@ -195,7 +195,7 @@ TEST_F(AttendanceReportTest, PrinterOffOrFailingLeavesItsStatus) {
     // An output that does not open.
     gSettings.gPrinterType = PrinterType::Com1;
     dir.Write(kDeviceMapFile, "COM1=" + (dir / "no-such-tty") + "\n");
-    Report_TimeAttendance(TestSale().gDateText);
+    Report_TimeAttendance(gReg.gDateText);
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::NotOpened);
     EXPECT_FALSE(gData.activity.IsOpen());
 
@@ -206,7 +206,7 @@ TEST_F(AttendanceReportTest, PrinterOffOrFailingLeavesItsStatus) {
     gSettings.gHeaderLine[0] = std::string(6000, 'X');
     {
         FileSizeLimit limit(4096);
-        Report_TimeAttendance(TestSale().gDateText);
+        Report_TimeAttendance(gReg.gDateText);
     }
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::FailedMidway);
     EXPECT_TRUE(Logged("Report_TimeAttendance: HandlerPrintTime, Printer error in middle of printing"));

@@ -20,7 +20,7 @@ namespace tarvo {
 namespace {
 
 // The closing report dated by the register's sale, as the Print page prints it.
-void PrintClosing() { Print_Closing(TestSale().gDateText); }
+void PrintClosing() { Print_Closing(gReg.gDateText); }
 
 class ClosingReportTest : public ReportTest {
 protected:
@@ -73,7 +73,7 @@ TEST_F(ClosingReportTest, ReportsOfADayMatchTheirGoldenPrintouts) {
         gSettings.gLanguage = static_cast<std::int16_t>(c.language);
         gSettings.gWidePaper = c.wide ? 1 : 0;
         gSettings.gReportOption = c.cashCounted;
-        Report_Prepare(static_cast<ReportKind>(c.mode), TestSale().gDateText);
+        Report_Prepare(static_cast<ReportKind>(c.mode), gReg.gDateText);
         ExpectPrintout(PrintClosing, c.golden);
         EXPECT_FALSE(gData.invoices.IsOpen());
         EXPECT_FALSE(gData.orders.IsOpen());
@@ -82,7 +82,7 @@ TEST_F(ClosingReportTest, ReportsOfADayMatchTheirGoldenPrintouts) {
 
 TEST_F(ClosingReportTest, CollectionsPerKeyOutliveTheReport) {
     Day();
-    Report_Prepare(ReportKind::Closing, TestSale().gDateText);
+    Report_Prepare(ReportKind::Closing, gReg.gDateText);
     Printout(PrintClosing);
     EXPECT_EQ(gReport.gPaymentTotals[1].Text(), "59.5");
     EXPECT_EQ(gReport.gPaymentTotals[2].Text(), "59.23");
@@ -92,7 +92,7 @@ TEST_F(ClosingReportTest, CollectionsPerKeyOutliveTheReport) {
 TEST_F(ClosingReportTest, SalesReportWithCashCountedGoesOnToTheCollections) {
     Day();
     gSettings.gReportOption = true;
-    Report_Prepare(ReportKind::Sales, TestSale().gDateText);
+    Report_Prepare(ReportKind::Sales, gReg.gDateText);
     const std::string printout = Printout(PrintClosing);
     EXPECT_EQ(printout.find("SALES SUMMARY"), std::string::npos);
     EXPECT_NE(printout.find("<COLLECTION SUMMARY>"), std::string::npos);
@@ -102,24 +102,24 @@ TEST_F(ClosingReportTest, SalesReportWithCashCountedGoesOnToTheCollections) {
 // run between the Print page's preparation and the report changed the report.
 TEST_F(ClosingReportTest, ACommunicationSessionLeavesThePreparedReportAlone) {
     Day();
-    Report_Prepare(ReportKind::Sales, TestSale().gDateText);
+    Report_Prepare(ReportKind::Sales, gReg.gDateText);
     ExpectPrintout(PrintClosing, "sales_report_day.txt");
     EXPECT_EQ(gReport.gReportKind, ReportKind::Sales);
 }
 
 TEST_F(ClosingReportTest, OrdersGiveTheOrderAndClientDepositSummaries) {
     OrderDay();
-    Report_Prepare(ReportKind::Closing, TestSale().gDateText);
+    Report_Prepare(ReportKind::Closing, gReg.gDateText);
     ExpectPrintout(PrintClosing, "closing_orders.txt");
     EXPECT_EQ(gReport.gPaymentTotals[1].Text(), "80");  // the cash deposits added
     gSettings.gReportOption = true;
-    Report_Prepare(ReportKind::Closing, TestSale().gDateText);
+    Report_Prepare(ReportKind::Closing, gReg.gDateText);
     ExpectPrintout(PrintClosing, "closing_orders_cash_counted.txt");
 }
 
 TEST_F(ClosingReportTest, EmptyDayPrintsZeroTotals) {
     Journal("20261208", "0800", 'O', "00000007", "100");  // another day's journal
-    Report_Prepare(ReportKind::Closing, TestSale().gDateText);
+    Report_Prepare(ReportKind::Closing, gReg.gDateText);
     ExpectPrintout(PrintClosing, "closing_empty_day.txt");
 }
 
@@ -139,7 +139,7 @@ TEST_F(ClosingReportTest, DifferenceLineNamesCreditOrCreditNotes) {
         TearDown();
         SetUp();
         Invoice("20261209", "0905", "00000007", {"60"}, {}, {{"1", c.paid}});
-        Report_Prepare(ReportKind::Closing, TestSale().gDateText);
+        Report_Prepare(ReportKind::Closing, gReg.gDateText);
         const std::string printout = Printout(PrintClosing);
         const std::string expected = "<COLLECTION SUMMARY>\n" + std::string(40, '-') + "\n" +
                                      Amt("Cash", std::string(c.paid) + ".00") + c.line + std::string(22, ' ') +
@@ -178,7 +178,7 @@ TEST_F(ClosingReportTest, OrdinaryDataNeverStopsTheReport) {
         TearDown();
         SetUp();
         Invoice("20261209", "0905", "00000007", {c.subtotal}, c.lines, c.payments);
-        Report_Prepare(ReportKind::Closing, TestSale().gDateText);
+        Report_Prepare(ReportKind::Closing, gReg.gDateText);
         std::string printout = Printout(PrintClosing);
         EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
         EXPECT_EQ(printout.substr(printout.size() - 3), "FC\n");
@@ -203,7 +203,7 @@ TEST_F(ClosingReportTest, ManyCategoriesAreAllListed) {
     std::vector<LineRow> lines;
     for (int i = 0; i < 320; ++i) lines.push_back({"P" + std::to_string(1000 + i), "1", "1"});
     Invoice("20261209", "0905", "00000007", {"320"}, lines, {{"1", "320"}});
-    Report_Prepare(ReportKind::Sales, TestSale().gDateText);
+    Report_Prepare(ReportKind::Sales, gReg.gDateText);
     const std::string printout = Printout(PrintClosing);
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_NE(printout.find(Amt("Category 1000", "1.00")), std::string::npos);
@@ -215,7 +215,7 @@ TEST_F(ClosingReportTest, ManyCategoriesAreAllListed) {
 TEST_F(ClosingReportTest, ReportDateServesOneReport) {
     Invoice("20261201", "0905", "00000007", {"11"}, {}, {{"1", "11"}});
     Invoice("20261209", "0905", "00000007", {"22"}, {}, {{"1", "22"}});
-    Report_Prepare(ReportKind::Sales, TestSale().gDateText);
+    Report_Prepare(ReportKind::Sales, gReg.gDateText);
     ReportDate_Set("20261201");
     std::string printout = Printout(PrintClosing);
     EXPECT_NE(printout.find("Date:     01/Dec/2026\n"), std::string::npos);
@@ -229,7 +229,7 @@ TEST_F(ClosingReportTest, NothingPrintedEndsOnAStatusThatSaysWhy) {
     Day();
     // Printing switched off: nothing to do, and the drawer stays shut.
     gSettings.gPrinterType = PrinterType::Off;
-    Report_Prepare(ReportKind::Closing, TestSale().gDateText);
+    Report_Prepare(ReportKind::Closing, gReg.gDateText);
     EXPECT_EQ(Printout(PrintClosing), "\n");
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
 
@@ -242,8 +242,8 @@ TEST_F(ClosingReportTest, NothingPrintedEndsOnAStatusThatSaysWhy) {
     // An output that does not open.
     dir.Write(kDeviceMapFile, "LPT1=" + dir.Path() + "/no/such/folder/lp\n");
     gSettings.gPrinterType = PrinterType::Lpt1;
-    Report_Prepare(ReportKind::Cashier, TestSale().gDateText);
-    Print_Closing(CurrentSale().State().gDateText);
+    Report_Prepare(ReportKind::Cashier, gReg.gDateText);
+    Print_Closing(gReg.gDateText);
     EXPECT_NE(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_FALSE(gData.invoices.IsOpen());
 }
@@ -253,12 +253,12 @@ TEST_F(ClosingReportTest, OutputFailingPartWayEndsTheReportWithStatus2) {
     const std::string file = dir.Write("lp.out", "");
     dir.Write(kDeviceMapFile, "LPT1=" + file + "\n");
     gSettings.gPrinterType = PrinterType::Lpt1;
-    Report_Prepare(ReportKind::Cashier, TestSale().gDateText);
+    Report_Prepare(ReportKind::Cashier, gReg.gDateText);
     gSettings.gHeaderLine[2] = std::string(6000, 'X');  // more than the printer file may still take
     ASSERT_LT(LogText().size(), 1000u);
     {
         FileSizeLimit limit(4096);
-        Print_Closing(CurrentSale().State().gDateText);
+        Print_Closing(gReg.gDateText);
     }
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::FailedMidway);
     EXPECT_NE(LogText().find("Print_Closing: HandlerPrintClosing: Printer error in middle of printing"),
@@ -277,10 +277,10 @@ TEST_F(ClosingReportTest, ReportOnTheScreenOpensTheDrawerOnThePrinter) {
         const char* title;
     };
     const std::vector<Case> cases = {{PrintClosing, "CLOSING REPORT"},
-                                     {[] { Report_Drawer(TestSale().gDateText); }, "DRAWER REPORT"}};
+                                     {[] { Report_Drawer(gReg.gDateText); }, "DRAWER REPORT"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        Report_Prepare(ReportKind::Closing, TestSale().gDateText);
+        Report_Prepare(ReportKind::Closing, gReg.gDateText);
         gPrint.gPrintToScreen = true;
         PrinterCapture cap;
         c.report();
@@ -300,12 +300,12 @@ TEST_F(ClosingReportTest, CashOfficeOffersTheReports) {
     };
     const std::vector<Case> cases = {
         {PrintClosing, "<CLOSING REPORT>"},
-        {[] { Report_Drawer(TestSale().gDateText); }, "<DRAWER REPORT>"},
-        {[] { Report_Collection(TestSale().gDateText); }, "<COLLECTION SUMMARY>"},
+        {[] { Report_Drawer(gReg.gDateText); }, "<DRAWER REPORT>"},
+        {[] { Report_Collection(gReg.gDateText); }, "<COLLECTION SUMMARY>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        Report_Prepare(ReportKind::Closing, TestSale().gDateText);
+        Report_Prepare(ReportKind::Closing, gReg.gDateText);
         PrinterCapture cap;
         c.report();
         EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);

@@ -14,7 +14,7 @@ namespace tarvo {
 namespace {
 
 // The collection report as the Print page prints it.
-void CollectionReport() { Report_Collection(TestSale().gDateText); }
+void CollectionReport() { Report_Collection(gReg.gDateText); }
 
 class CollectionReportTest : public ReportTest {
 protected:
@@ -48,7 +48,7 @@ TEST_F(CollectionReportTest, ReportOfADayMatchesItsGoldenPrintouts) {
         SCOPED_TRACE(c.golden);
         gSettings.gLanguage = static_cast<std::int16_t>(c.language);
         gSettings.gWidePaper = c.wide ? 1 : 0;
-        Report_Prepare(ReportKind::Closing, TestSale().gDateText);
+        Report_Prepare(ReportKind::Closing, gReg.gDateText);
         ExpectPrintout(CollectionReport, c.golden);
         EXPECT_FALSE(gData.invoices.IsOpen());
         EXPECT_FALSE(gData.orders.IsOpen());
@@ -86,7 +86,7 @@ TEST_F(CollectionReportTest, ReportDateIsTypedOrTheBusinessDate) {
     EXPECT_NE(Printout(CollectionReport).find("Date:     09/Dec/2026\n"), std::string::npos);
     // Nobody logged in and nothing prepared: today's date, never an empty one.
     gReg.gBusinessDate.clear();
-    TestSale().gDateText.clear();
+    gReg.gDateText.clear();
     EXPECT_NE(Printout(CollectionReport).find("Date:     09/Dec/2026\n"), std::string::npos);
 }
 

@@ -185,8 +185,8 @@ TEST_F(CommunicationTest, FixedTimeDuringASaleWaitsForTheNextSaleStart) {
 }
 
 // The tick works on the register's sale, not the program's: that sale's
-// lines hold the session back and take the pending send, and the change of
-// date dates that sale.
+// lines hold the session back and take the pending send; the change of date
+// is the register's, printed for the caption.
 TEST_F(CommunicationTest, TheTickWorksOnTheRegistersSale) {
     LogIn();
     const std::shared_ptr<Sale> handed = std::make_shared<Sale>();
@@ -205,8 +205,7 @@ TEST_F(CommunicationTest, TheTickWorksOnTheRegistersSale) {
     ASSERT_TRUE(timers.Tick(TimerId::Comm));
     Reg().sale = before;
     EXPECT_TRUE(services.sessions.empty());
-    EXPECT_EQ(held.gDateText, "10/Dec/2026");
-    EXPECT_EQ(TestSale().gDateText, "");
+    EXPECT_EQ(gReg.gDateText, "10/Dec/2026");
 }
 
 TEST_F(CommunicationTest, IntervalCountsMinutesInsideTheWindowOnly) {
@@ -305,7 +304,7 @@ TEST_F(CommunicationTest, LateOrMissedTicksCatchUpEveryMinuteOnce) {
     EXPECT_EQ(LogCount("everybody is clocked out at 23:00"), 1);
     EXPECT_EQ(LogCount("the clock-ins are rolled over at 23:50"), 1);
     EXPECT_EQ(LogCount("Timer_Comm: no tick from 2026-12-09 22:00 to 2026-12-10 02:30; the 269 minutes"), 1);
-    EXPECT_EQ(TestSale().gDateText, "10/Dec/2026");
+    EXPECT_EQ(gReg.gDateText, "10/Dec/2026");
 
     // Three days without a tick: at most one day's minutes are handled.
     services.sessions.clear();
@@ -314,7 +313,7 @@ TEST_F(CommunicationTest, LateOrMissedTicksCatchUpEveryMinuteOnce) {
     EXPECT_EQ(services.Times(), (Times{"01:30"}));
     EXPECT_EQ(LogCount("only the last day's minutes are handled"), 1);
     EXPECT_EQ(LogCount("everybody is clocked out at 23:00"), 2);
-    EXPECT_EQ(TestSale().gDateText, "13/Dec/2026");
+    EXPECT_EQ(gReg.gDateText, "13/Dec/2026");
 }
 
 TEST_F(CommunicationTest, ATickDuringASessionNeverStartsAnother) {
@@ -459,7 +458,7 @@ TEST_F(EveningClockTest, LateClosingClocksOutTheDayThatClosedBeforeTheRollOver) 
 
 TEST_F(CommunicationTest, MidnightTakesTheNewDateAndDropsTheSuspendedSale) {
     LogIn();
-    TestSale().gDateText = "9/Dec/2026";
+    gReg.gDateText = "9/Dec/2026";
     // A suspended sale of two lines: 2 x 1.25 and 1 x 10, with 0.50 off.
     const std::string header = std::string(24, ' ') + "-.5      " + std::string(20, ' ') + "2  000";
     const std::string line1 = PadRight("1001", 20) + "2        1.25     1.25     " + std::string(23, ' ');
@@ -474,7 +473,7 @@ TEST_F(CommunicationTest, MidnightTakesTheNewDateAndDropsTheSuspendedSale) {
     At(2026, 12, 10, 0, 0);
     ASSERT_TRUE(timers.Tick(TimerId::Comm));
     EXPECT_EQ(gReg.gBusinessDate, "20261210");
-    EXPECT_EQ(TestSale().gDateText, "10/Dec/2026");
+    EXPECT_EQ(gReg.gDateText, "10/Dec/2026");
     EXPECT_EQ(screen.Title(), "Corlant 18.03.14 Kaspen (1234567)  10/Dec/2026 Demo");
     EXPECT_FALSE(TestSale().gSuspended);
     EXPECT_FALSE(std::filesystem::exists(dir / "Data/1234567.Sus"));
@@ -486,7 +485,7 @@ TEST_F(CommunicationTest, MidnightTakesTheNewDateAndDropsTheSuspendedSale) {
     TickEveryMinute(0, 1, 23, 59);
     At(2026, 12, 11, 0, 0);
     ASSERT_TRUE(timers.Tick(TimerId::Comm));
-    EXPECT_EQ(TestSale().gDateText, "11/Dec/2026");
+    EXPECT_EQ(gReg.gDateText, "11/Dec/2026");
     EXPECT_EQ(LogCount("Suspend: the suspended sale"), 1);  // none waited
 }
 
@@ -737,7 +736,7 @@ TEST_F(CommunicationTest, DateSetNamesTheMonthInTheTerminalsLanguage) {
         gReg.gBusinessDate = c.date;
         gSettings.gLanguage = static_cast<std::int16_t>(c.language);
         Office().Date_Set();
-        EXPECT_EQ(TestSale().gDateText, c.text) << c.date << " " << c.language;
+        EXPECT_EQ(gReg.gDateText, c.text) << c.date << " " << c.language;
     }
 }
 

@@ -14,7 +14,7 @@ namespace tarvo {
 namespace {
 
 // The drawer report of the business date as the Print page prints it.
-void DrawerReport() { Report_Drawer(TestSale().gDateText); }
+void DrawerReport() { Report_Drawer(gReg.gDateText); }
 
 class DrawerReportTest : public ReportTest {
 protected:
@@ -106,7 +106,7 @@ TEST_F(DrawerReportTest, OutputThatDoesNotOpenStopsTheReport) {
     Day();
     dir.Write(kDeviceMapFile, "LPT1=" + dir.Path() + "/no/such/folder/lp\n");
     gSettings.gPrinterType = PrinterType::Lpt1;
-    Report_Drawer(TestSale().gDateText);
+    Report_Drawer(gReg.gDateText);
     EXPECT_NE(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_FALSE(gData.invoices.IsOpen());
 

@@ -72,7 +72,7 @@ protected:
         gData.gCategoryCount = 2;
         gReg.gCashierIndex = 1;
         gReg.gBusinessDate = "20261209";
-        TestSale().gDateText = "09/Dec/2026";
+        gReg.gDateText = "09/Dec/2026";
         gReport.gReportKind = ReportKind::Closing;
 
         gTender = TenderState{};

@@ -42,7 +42,7 @@ protected:
         gTerminalNumber = "1234567";
         gSettings.gTerminalDescription = "Front counter";
         gSettings.gHeaderLine = {"MY STORE", "", "12 Quay Street", "", ""};
-        TestSale().gDateText = "09/December/2026";
+        gReg.gDateText = "09/December/2026";
         gData.CashierTable.push_back(CashierRow{"00000007", "77", "Ann", 1});
         gData.ManagerTable.push_back(ManagerRow{"00000009", "9999", "Max", "111"});
         gReg.gCashierIndex = 1;
@@ -103,7 +103,7 @@ TEST_F(CountTicketTest, ReportHeadingNamesWhoIsOnDutyInTheTerminalLanguage) {
         PrinterCapture cap;
         gPrint.gPrintNoInit = true;
         Printer_Open();
-        ReportHeader_Print(CurrentSale().State().gDateText);
+        ReportHeader_Print(gReg.gDateText);
         gPrint.gPrintNoInit = true;
         Printer_Close(true);
         EXPECT_EQ(cap.bytes, c.expected);
@@ -117,9 +117,9 @@ TEST_F(CountTicketTest, ReportDateIsPrintedForOneHeadingOnly) {
     PrinterCapture cap;
     gPrint.gPrintNoInit = true;
     Printer_Open();
-    ReportHeader_Print(CurrentSale().State().gDateText);
+    ReportHeader_Print(gReg.gDateText);
     EXPECT_FALSE(gReportHeader.gHeaderUseReportDate);
-    ReportHeader_Print(CurrentSale().State().gDateText);
+    ReportHeader_Print(gReg.gDateText);
     EXPECT_EQ(cap.bytes,
               Heading("30/November/2026") + L("Cashier:  Ann") + Rule(40) + kHeading + L("Cashier:  Ann") + Rule(40));
 }
@@ -128,7 +128,7 @@ TEST_F(CountTicketTest, ReportDateIsPrintedForOneHeadingOnly) {
 
 TEST_F(CountTicketTest, CountStartSlipStaysOpenUntilTheFirstTicket) {
     PrinterCapture cap;
-    PhysicalStart_Print(CurrentSale().State().gDateText);
+    PhysicalStart_Print(gReg.gDateText);
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     const std::string slip = kInit + kHeading + L("Manager:  Max") + L("Cashier:  Ann") + Rule(40) +
                              L("Physical Inventory Count Started") + Rule(40) + L("");
@@ -200,7 +200,7 @@ TEST_F(CountTicketTest, PrinterOffPrintsNothingAndSetsStatusZero) {
     gSettings.gPrinterType = PrinterType::Off;
     gPrint.gPrintStatus = PrintStatus::NotClosed;
     PrinterCapture cap;
-    PhysicalStart_Print(CurrentSale().State().gDateText);
+    PhysicalStart_Print(gReg.gDateText);
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     gPrint.gPrintStatus = PrintStatus::NotClosed;
     Counted("APPLE", "Apple", 1, "5", "5");
@@ -251,7 +251,7 @@ using CountTicketSpoolerTest = CupsSpoolerTest<CountTicketTest>;
 TEST_F(CountTicketSpoolerTest, SlipAndEachTicketArriveAsJobsOfTheirOwn) {
     gSettings.gPrinterType = PrinterType::Spooler;
     gReg.gManagerIndex = 0;
-    PhysicalStart_Print(CurrentSale().State().gDateText);
+    PhysicalStart_Print(gReg.gDateText);
     ASSERT_EQ(gPrint.gPrintStatus, PrintStatus::Printed) << Log();
     Counted("APPLE", "Apple", 1, "5", "5");
     Item_PrintLine(TestSale().gLines[1]);

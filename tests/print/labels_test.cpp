@@ -49,7 +49,10 @@ constexpr const char* kOpenFailed = "Printer_Open: HandlerPrinterOpen, Unable to
 class CountedScale : public CustomerDevices {
 public:
     int scaleRequests = 0;
-    void Scale_Open(std::function<bool(double)>) override { ++scaleRequests; }
+    bool Scale_Open(RegisterMode, std::function<bool(double)>) override {
+        ++scaleRequests;
+        return true;
+    }
 };
 
 // The real services, with the scale counted.
@@ -617,7 +620,7 @@ protected:
     std::string ByOrder(const std::string& entry) {
         screen.SetText(kEntryBox, entry);
         PrinterCapture capture;
-        Online_Label_By_Order();
+        Online_Label_By_Order(CurrentSale());
         return capture.bytes;
     }
 
@@ -730,7 +733,7 @@ TEST_F(LabelOnlineTest, LabelOutputThatCannotOpenAsksNothing) {
     Map("LPT1=" + (dir / "missing/lp0") + "\n");
     gSettings.gPrinterType = PrinterType::Lpt1;
     screen.SetText(kEntryBox, "77");
-    Online_Label_By_Order();
+    Online_Label_By_Order(CurrentSale());
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::NotOpened);
     EXPECT_EQ(screen.Text(kMessageLine), "Error: Unable to open printer port");
     EXPECT_TRUE(Logged(kOpenFailed));

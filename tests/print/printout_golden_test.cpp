@@ -210,7 +210,7 @@ protected:
                                                                                 {181, "555-0200"}})}));
         Parse_Filevendor();
         TestSale() = SaleState{};
-        TestSale().gDateText = "09/Dec/2026";  // today as the report heading prints it
+        gReg.gDateText = "09/Dec/2026";  // today as the report heading prints it
     }
     void TearDown() override {
         PrinterCapture_End();
@@ -429,7 +429,7 @@ protected:
         }
         if (kind == "count") {
             PrinterCapture cap;
-            PhysicalStart_Print(CurrentSale().State().gDateText);
+            PhysicalStart_Print(gReg.gDateText);
             for (const Input& c : counted) {
                 SaleLine& l = TestSale().gLines[1];
                 l.key = c.Word(0);

@@ -40,7 +40,9 @@ const ControlId kTimedPanel{Control::Txt_Message, 0};
 // expansion recorded.
 class ScaleServices : public RegisterServices {
 public:
-    void Scale_Open(std::function<bool(double)> weighed) override { tarvo::Scale_Open(std::move(weighed)); }
+    bool Scale_Open(RegisterMode mode, std::function<bool(double)> weighed) override {
+        return tarvo::Scale_Open(mode, std::move(weighed));
+    }
     void Scale_Close() override { tarvo::Scale_Close(); }
     void Kit_Processing(int line) override {
         kitCodes.push_back(TestSale().gLines[static_cast<std::size_t>(line)].key);
@@ -303,6 +305,28 @@ TEST_F(ScaleTest, APortThatCannotBeOpenedIsReportedAndTheSaleGoesOn) {
     Scan("BREAD");
     ASSERT_EQ(TestSale().gItemCount, 1);
     EXPECT_EQ(TestSale().gLines[1].quantity, 1);
+}
+
+// The request dropped is the one of the sale that asked, whatever sale the
+// register holds: its next line has its usual quantity.
+TEST_F(ScaleTest, APortThatCannotBeOpenedDropsTheRequestOfTheSaleThatAsked) {
+    dir.Write(kDeviceMapFile, "COM1=" + (dir / "no-such-tty") + "\n");
+    Sale asking;
+    asking.MutableState().gMode = RegisterMode::Sales;
+    const auto add = [&](const std::string& key) {
+        const std::optional<ProductMatch> found = Product_Find(key);
+        EXPECT_TRUE(found) << key;
+        return found ? asking.Add(*found, Line_PendingRequest(asking.State(), gData, LineKind::Product))
+                     : LineOutcome{};
+    };
+    add("APPLES");
+    EXPECT_EQ(MessageLine(), "Unable to Open Scale Communication Port");
+    EXPECT_EQ(asking.State().gScaleProductRecNo, 0);
+    EXPECT_EQ(asking.State().gScaleRequestCount, -1);
+    ASSERT_TRUE(add("BREAD").Added());
+    ASSERT_EQ(asking.LineCount(), 1);
+    EXPECT_EQ(asking.Line(1).quantity, 1);
+    EXPECT_EQ(TestSale().gItemCount, 0);
 }
 
 // The scale only reports the weight; the line that comes of it is the one

@@ -140,7 +140,7 @@ TEST_F(SpoolerFailureTest, PrintoutsWhilePrintingIsOffReportAnErrorOnlyWhenThePr
         {"Adjustment_Print", [] { Adjustment_Print(); }, PrintStatus::Printed, PrintStatus::NotOpened},
         {"Print_NewClient", [] { Print_NewClient(1, 2); }, PrintStatus::Printed, PrintStatus::NotOpened},
         {"Print_NewProduct", [] { Print_NewProduct(0, 2); }, PrintStatus::Printed, PrintStatus::NotOpened},
-        {"PhysicalStart_Print", [] { PhysicalStart_Print(CurrentSale().State().gDateText); }, PrintStatus::Printed,
+        {"PhysicalStart_Print", [] { PhysicalStart_Print(gReg.gDateText); }, PrintStatus::Printed,
          PrintStatus::NotOpened},
         {"Item_PrintLine", [] { Item_PrintLine(TestSale().gLines[1]); }, PrintStatus::Printed, PrintStatus::NotOpened},
         {"Drawer_Open", [] { Drawer_Open(); }, PrintStatus::Printed, PrintStatus::NotOpened},

@@ -92,7 +92,7 @@ protected:
         // Nothing is plugged into COM1: a printout that no test catches
         // fails instead of reaching a device of this machine.
         dir.Write(kDeviceMapFile, "COM1=" + (dir / "unplugged") + "\n");
-        TestSale().gDateText = "9/December/2026";
+        gReg.gDateText = "9/December/2026";
     }
 
     // Presses soft key `key` of page `page` with `typed` in the entry box.

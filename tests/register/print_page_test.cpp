@@ -123,13 +123,13 @@ TEST_F(PrintPageTest, ReportsOfTheBusinessDayAndHowThePrintoutWent) {
 }
 
 // The page works on the sale it is handed: that sale's lines decide whether
-// a report is refused mid sale, and its business date as printed dates the
-// report; the program's sale is left as it is.
-TEST_F(PrintPageTest, TheHandedSaleDecidesAndDatesTheReports) {
+// a report is refused mid sale, the register's business date as printed
+// dates the report; the program's sale and the date are left as they are.
+TEST_F(PrintPageTest, TheHandedSaleDecidesTheBusinessDateDatesTheReports) {
     AddLine("100", 1, Money::FromUnits(2));  // the program's sale is mid sale
     Sale sale;
     SaleState& held = sale.MutableState();
-    held.gDateText = "10/December/2026";
+    gReg.gDateText = "10/December/2026";
     struct Case {
         int key;
         const char* report;
@@ -149,7 +149,7 @@ TEST_F(PrintPageTest, TheHandedSaleDecidesAndDatesTheReports) {
         EXPECT_EQ(MessageLine(), "Printing Completed");
     }
     EXPECT_EQ(TestSale().gItemCount, 1);
-    EXPECT_EQ(TestSale().gDateText, "9/December/2026");
+    EXPECT_EQ(gReg.gDateText, "10/December/2026");
 
     // Handed a sale with lines, the page refuses even when the program's
     // sale is empty.

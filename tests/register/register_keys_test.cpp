@@ -1119,7 +1119,7 @@ TEST_F(EnterTest, LoginByCashierLevel) {
         gReg.gBusinessDate.clear();
         keys.calls.clear();
         gReg.gPromptState = PromptState::Login;
-        TestSale().gDateText.clear();
+        gReg.gDateText.clear();
         CIATime("Type Cashier Number & Select Enter Button", 0);
         Enter(c.code);
         EXPECT_EQ(gReg.gCashierIndex, c.cashier);
@@ -1127,7 +1127,7 @@ TEST_F(EnterTest, LoginByCashierLevel) {
         // the drawer's opening amount.
         EXPECT_EQ(MessageLine(), c.cashier ? "Enter Drawer's Opening Amount & Select Enter" : c.message);
         EXPECT_EQ(gReg.gBusinessDate, c.cashier ? "20261209" : "");
-        EXPECT_EQ(TestSale().gDateText, c.cashier ? "09/Dec/2026" : "");
+        EXPECT_EQ(gReg.gDateText, c.cashier ? "09/Dec/2026" : "");
         EXPECT_EQ(gReg.gPromptState, c.cashier ? PromptState::OpeningAmount : PromptState::Login);
         EXPECT_TRUE(keys.calls.empty());
         EXPECT_EQ(Entry(), "");
@@ -1191,7 +1191,7 @@ TEST_F(EnterTest, LoginWithoutCashiersFetchesThemFirst) {
     Enter("999");
     EXPECT_EQ(keys.calls, Calls{"Session_Run(0)"});
     EXPECT_EQ(gReg.gCashierIndex, 1);
-    EXPECT_EQ(TestSale().gDateText, "09/Dec/2026");
+    EXPECT_EQ(gReg.gDateText, "09/Dec/2026");
     EXPECT_EQ(MessageLine(), "Enter Drawer's Opening Amount & Select Enter");
     EXPECT_EQ(gReg.gPromptState, PromptState::OpeningAmount);
 }

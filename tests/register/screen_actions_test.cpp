@@ -225,7 +225,7 @@ TEST_F(ScreenActionsTest, CashCountHidesTheRegisterUntilTheReportIsPrinted) {
     CashCount_SetView(&window);
     dir.Write(kDeviceMapFile, "COM1=" + (dir / "unplugged") + "\n");
     gReg.gBusinessDate = "20261209";
-    TestSale().gDateText = "09/Dec/2026";
+    gReg.gDateText = "09/Dec/2026";
     struct Case {
         PrinterType printerType;
         bool printerAnswers;  // else its port cannot be opened (nothing plugged into COM1)
@@ -237,7 +237,7 @@ TEST_F(ScreenActionsTest, CashCountHidesTheRegisterUntilTheReportIsPrinted) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         gSettings.gPrinterType = c.printerType;
-        Report_Prepare(ReportKind::Cashier, TestSale().gDateText);
+        Report_Prepare(ReportKind::Cashier, gReg.gDateText);
         std::optional<PrinterCapture> printer;
         if (c.printerAnswers) printer.emplace();
         window.shown = false;
@@ -261,8 +261,8 @@ TEST_F(ScreenActionsTest, CashCountHidesTheRegisterUntilTheReportIsPrinted) {
 TEST_F(ScreenActionsTest, WithoutACountFormTheReportIsPrintedAtOnce) {
     gSettings.gPrinterType = PrinterType::Com1;
     gReg.gBusinessDate = "20261209";
-    TestSale().gDateText = "09/Dec/2026";
-    Report_Prepare(ReportKind::Cashier, TestSale().gDateText);
+    gReg.gDateText = "09/Dec/2026";
+    Report_Prepare(ReportKind::Cashier, gReg.gDateText);
     PrinterCapture printer;
     Count_Cash();
     EXPECT_TRUE(screen.Visible(kRegisterForm));

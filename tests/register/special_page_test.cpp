@@ -42,7 +42,7 @@ const std::string k9(9, ' ');
 // The recording services with what the Special page reaches beyond the keys.
 class SpecialServices : public RecordingKeys {
 public:
-    void Card_Settlement() override { calls.push_back("Card_Settlement"); }
+    void Card_Settlement(const SaleState&) override { calls.push_back("Card_Settlement"); }
     void DepositForm_Show(int mode) override { calls.push_back("DepositForm_Show(" + std::to_string(mode) + ")"); }
 };
 

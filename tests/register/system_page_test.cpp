@@ -12,6 +12,7 @@
 #include "data/transaction_files.h"
 #include "page_fixture.h"
 #include "platform/background_runner.h"
+#include "sale/sale_start.h"
 #include "test_dir.h"
 #include "test_ftp.h"
 #include "test_net.h"
@@ -119,14 +120,14 @@ TEST_F(SystemPageTest, BusinessDateChangesOnlyToARealDate) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         gReg.gBusinessDate = "20261209";
-        TestSale().gDateText = "9/December/2026";
+        gReg.gDateText = "9/December/2026";
         svc.calls.clear();
         screen.SetFontSize(SoftKeyId(1), 13);
         screen.SetText(kSaleTotalCell, "$2.00");
         Press(kSystem, 2, c.typed);
         EXPECT_EQ(MessageLine(), c.message);
         EXPECT_EQ(gReg.gBusinessDate, c.date);
-        EXPECT_EQ(TestSale().gDateText, c.dateText);
+        EXPECT_EQ(gReg.gDateText, c.dateText);
         const bool changed = std::string(c.date) != "20261209";
         // A new date starts a new sale: its keys captioned again, its
         // receipt without a total yet.
@@ -135,6 +136,21 @@ TEST_F(SystemPageTest, BusinessDateChangesOnlyToARealDate) {
         EXPECT_EQ(screen.Text(kSaleTotalCell), changed ? "" : "$2.00");
         EXPECT_EQ(Entry(), "");
     }
+}
+
+// A new business date is the register's, whichever sale the key was handed:
+// the register's own sale, started after it, shows the new date in the title.
+TEST_F(SystemPageTest, ANewDateIsTheRegistersWhicheverSaleTheKeyWasHanded) {
+    DefaultClient_Load();  // for the sale a new date starts
+    Sale handed;
+    gReg.gKeyPage = kSystem;
+    Type("20270115");
+    System_Process(handed, 2);
+    EXPECT_EQ(MessageLine(), "Date Change Successful");
+    const std::string title = screen.Title();
+    EXPECT_NE(title.find("  15/Jan/2027 Ann"), std::string::npos) << title;
+    Sale_Start(CurrentSale());
+    EXPECT_EQ(screen.Title(), title);
 }
 
 TEST_F(SystemPageTest, KeysThatWouldLoseTheSaleRefuseMidSale) {

@@ -91,7 +91,7 @@ TEST_F(EntryHelpersTest, StripTextTurnsEachSeparatorIntoOneBlank) {
 
 TEST_F(EntryHelpersTest, TitleShowsTerminalBusinessDateAndTheLoggedInCashier) {
     gTerminalNumber = "1234567";
-    TestSale().gDateText = "9/December/2026";
+    gReg.gDateText = "9/December/2026";
     gData.CashierTable = {CashierRow{}, CashierRow{"1", "1111", "Demo Cashier", 1},
                           CashierRow{"2", "2222", "Head Cashier", 3}};
     gData.gCashierCount = 2;

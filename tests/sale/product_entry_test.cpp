@@ -43,9 +43,9 @@ using Calls = std::vector<std::string>;
 // display, prompt-line, inventory and online subsystems.
 class ProductKeys : public RecordingKeys {
 public:
-    void Scale_Open(std::function<bool(double)> weighed) override {
+    bool Scale_Open(RegisterMode mode, std::function<bool(double)> weighed) override {
         calls.push_back("Scale_Open");
-        DeviceStandIn::Scale_Open(std::move(weighed));  // starts the 10-second scale timer
+        return DeviceStandIn::Scale_Open(mode, std::move(weighed));  // starts the 10-second scale timer
     }
     void Scale_Close() override { calls.push_back("Scale_Close"); }
     void Item_PrintLine(const SaleLine& line) override { calls.push_back("Item_PrintLine(" + line.key + ")"); }
@@ -60,7 +60,7 @@ public:
         gReg.gPromptLine = static_cast<std::int16_t>(question);  // the question opened, as the prompt line has it
         return 0;
     }
-    void Product_Display_Info(std::string_view) override { calls.push_back("Product_Display_Info"); }
+    void Product_Display_Info(const SaleLine&, std::string_view) override { calls.push_back("Product_Display_Info"); }
     void Purchase_PromptCost() override { calls.push_back("Purchase_PromptCost"); }
     void Purchase_PromptPrice() override { calls.push_back("Purchase_PromptPrice"); }
     void Purchase_PromptComment() override { calls.push_back("Purchase_PromptComment"); }

@@ -47,7 +47,7 @@ public:
 
     void Date_Set() override {
         Note("Date_Set");
-        TestSale().gDateText = dateText;
+        gReg.gDateText = dateText;
     }
     void Communicate(const CommRequest& request, std::function<void(const CommOutcome&)> then) override {
         Note("Communicate(" + std::to_string(static_cast<int>(request.mode)) + ")");
@@ -133,7 +133,7 @@ protected:
         DemoClients();
         gReg.gCashierIndex = 2;
         gReg.gBusinessDate = "20261209";
-        TestSale().gDateText = "9/December/2026";
+        gReg.gDateText = "9/December/2026";
         gReg.gPromptState = PromptState::None;
     }
 

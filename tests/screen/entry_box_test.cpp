@@ -142,7 +142,7 @@ TEST_F(BarCodeTest, ACodeBeforeTheDaysFirstLoginIsALoginCode) {
     EXPECT_EQ(gReg.gCashierIndex, 1);
     // Logged in on today's date; the day's first login asks for the opening amount.
     EXPECT_EQ(gReg.gBusinessDate, "20261209");
-    EXPECT_EQ(TestSale().gDateText, "09/Dec/2026");
+    EXPECT_EQ(gReg.gDateText, "09/Dec/2026");
     EXPECT_EQ(gReg.gPromptState, PromptState::OpeningAmount);
     EXPECT_EQ(MessageLine(), "Enter Drawer's Opening Amount & Select Enter");
     EXPECT_TRUE(keys.calls.empty());

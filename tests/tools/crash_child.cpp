@@ -290,7 +290,7 @@ int main(int argc, char** argv) {
         RecordingEntryView view;
         EntryForm_SetView(&view);
         TestSale().gSearchKind = client ? EntryPage::NewClient : EntryPage::NewProduct;
-        EntryForm_Open();
+        EntryForm_Open(CurrentSale());
         EntryForm& f = *EntryForm_Current();
         if (client) {
             f.Row_Changed(1, "40002");
