@@ -155,7 +155,7 @@ class PromptStandIn : public PromptService {
 public:
     int PromptInCIA_Show(int) override { return -1; }
     void MessageWithEnterToEnd_Show() override {}
-    void Credit_Card_PromptAmount() override {}
+    void Credit_Card_PromptAmount(const SaleState&) override {}
     void Credit_Card_PromptCardNumber() override {}
     void Caption_Reset() override;
 };

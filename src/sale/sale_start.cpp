@@ -251,10 +251,8 @@ void Restart_WhenNoSale(const SaleState& sale) {
             0);
 }
 
-void Restart_WhenNoSale() { Restart_WhenNoSale(CurrentSale().State()); }
-
-void Restart_IfPending() {
-    if (gComm.gRestartPending) Restart_WhenNoSale();
+void Restart_IfPending(const SaleState& sale) {
+    if (gComm.gRestartPending) Restart_WhenNoSale(sale);
 }
 
 void Receipt_ClearColumns() {

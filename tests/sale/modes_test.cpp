@@ -252,7 +252,7 @@ TEST_F(ModesTest, MidSaleRefusesEveryModeChange) {
         Type("222");  // a manager with the mode right
         screen.SetText(kModeBox, "before");
 
-        Mode_Process(c.key);
+        Mode_Process(CurrentSale(), c.key);
 
         EXPECT_EQ(MessageLine(), "Operation Not Allowed in Mid Sale");
         EXPECT_EQ(timers.Interval(TimerId::CIA), 5000);
@@ -272,7 +272,7 @@ TEST_F(ModesTest, KeysWithoutAnActionDoNothing) {
         SCOPED_TRACE(key);
         Type("222");
         screen.SetText(kMessageLine, "earlier");
-        Mode_Process(key);
+        Mode_Process(CurrentSale(), key);
         EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
         EXPECT_EQ(MessageLine(), "earlier");
         EXPECT_EQ(Entry(), "222");
@@ -300,7 +300,7 @@ TEST_F(ModesTest, ManagerWithTheModeRight) {
             screen.SetEnabled(ControlId{Control::mTotalRegister, 0}, true);
             Type(r.entry);
 
-            Mode_Process(key);
+            Mode_Process(CurrentSale(), key);
 
             EXPECT_EQ(MessageLine(), r.message);
             EXPECT_EQ(timers.Interval(TimerId::CIA), 5000);
@@ -321,7 +321,7 @@ TEST_F(ModesTest, SalesEntry) {
     TestSale().gStockCount = true;
     TestSale().gSaleReference = "REF";
     screen.Show(kCountLabel, true);
-    Mode_Process(1);
+    Mode_Process(CurrentSale(), 1);
     EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
     EXPECT_FALSE(TestSale().gStockCount);
     EXPECT_EQ(TestSale().gSaleReference, "");  // the sale was started
@@ -333,7 +333,7 @@ TEST_F(ModesTest, SalesEntry) {
     // In training a sale with lines is dropped.
     TestSale().gMode = RegisterMode::Training;
     OneLine();
-    Mode_Process(1);
+    Mode_Process(CurrentSale(), 1);
     EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
     EXPECT_EQ(TestSale().gItemCount, 0);
 
@@ -341,7 +341,7 @@ TEST_F(ModesTest, SalesEntry) {
     OneLine();
     TestSale().gMode = RegisterMode::PriceChecker;
     screen.SetText(kMessageLine, "earlier");
-    Mode_Process(1);
+    Mode_Process(CurrentSale(), 1);
     EXPECT_EQ(TestSale().gMode, RegisterMode::PriceChecker);
     EXPECT_EQ(TestSale().gItemCount, 1);
     EXPECT_EQ(MessageLine(), "earlier");
@@ -361,7 +361,7 @@ TEST_F(ModesTest, PurchaseKeys) {
         // No vendors: refused, the mode box refreshed.
         gData.gVendorCount = 0;
         Type("55");
-        Mode_Process(c.key);
+        Mode_Process(CurrentSale(), c.key);
         EXPECT_EQ(MessageLine(), "No Vendor Information Available");
         EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
         EXPECT_EQ(TestSale().gPurchaseIsOrder, !c.isOrder);
@@ -370,7 +370,7 @@ TEST_F(ModesTest, PurchaseKeys) {
         EXPECT_EQ(Entry(), "");
 
         gData.gVendorCount = 12;
-        Mode_Process(c.key);
+        Mode_Process(CurrentSale(), c.key);
         EXPECT_EQ(TestSale().gMode, RegisterMode::Purchase);
         EXPECT_EQ(TestSale().gPurchaseIsOrder, c.isOrder);
         EXPECT_TRUE(Called("Purchase_Start"));
@@ -382,18 +382,18 @@ TEST_F(ModesTest, NewClientNeedsAClientToCopy) {
     // No client: said before the lines are looked at.
     OneLine();
     Type("55");
-    Mode_Process(5);
+    Mode_Process(CurrentSale(), 5);
     EXPECT_EQ(MessageLine(), "Begin by selecting a client to duplicate");
     EXPECT_EQ(Entry(), "");
     EXPECT_FALSE(Called("EntryForm_Show(18)"));
 
     TestSale().gItemCount = 0;
     gData.gNewClientRecNo = 4;  // a new client is not one to copy
-    Mode_Process(5);
+    Mode_Process(CurrentSale(), 5);
     EXPECT_EQ(MessageLine(), "Begin by selecting a client to duplicate");
 
     gData.gClientRecNo = 7;
-    Mode_Process(5);
+    Mode_Process(CurrentSale(), 5);
     EXPECT_EQ(TestSale().gSearchKind, EntryPage::NewClient);
     EXPECT_EQ(modeKeys.calls, (std::vector<std::string>{"EntryForm_Show(18)"}));
     EXPECT_EQ(ModeBox(), "Mode: Sales");
@@ -401,7 +401,7 @@ TEST_F(ModesTest, NewClientNeedsAClientToCopy) {
 
 TEST_F(ModesTest, NewProduct) {
     Type("55");
-    Mode_Process(13);
+    Mode_Process(CurrentSale(), 13);
     EXPECT_EQ(TestSale().gSearchKind, EntryPage::NewProduct);
     EXPECT_EQ(modeKeys.calls, (std::vector<std::string>{"EntryForm_Show(19)"}));
     EXPECT_EQ(Entry(), "");
@@ -428,7 +428,7 @@ TEST_F(ModesTest, StockAdjustmentKeys) {
         screen.SetText(kModeBox, "");
         Type("2");
 
-        Mode_Process(c.key);
+        Mode_Process(CurrentSale(), c.key);
 
         EXPECT_EQ(modeKeys.calls, (std::vector<std::string>{c.call}));
         EXPECT_EQ(TestSale().gAdjustmentDirection, c.direction);
@@ -439,7 +439,7 @@ TEST_F(ModesTest, StockAdjustmentKeys) {
 
 TEST_F(ModesTest, SetStockToZero) {
     Type("222");
-    Mode_Process(12);
+    Mode_Process(CurrentSale(), 12);
     EXPECT_EQ(modeKeys.calls, (std::vector<std::string>{"CommandFile_Create"}));
     EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
 }
@@ -449,7 +449,7 @@ TEST_F(ModesTest, CountStockTwiceEntersAndLeavesCounting) {
     Receipt_Show(TestSale());
 
     Type("222");
-    Mode_Process(16);
+    Mode_Process(CurrentSale(), 16);
     EXPECT_EQ(TestSale().gMode, RegisterMode::StockCount);
     EXPECT_TRUE(TestSale().gStockCount);
     EXPECT_TRUE(screen.Visible(kCountLabel));
@@ -460,7 +460,7 @@ TEST_F(ModesTest, CountStockTwiceEntersAndLeavesCounting) {
     EXPECT_FALSE(Called("Printer_Close(1)"));
 
     Type("222");
-    Mode_Process(16);
+    Mode_Process(CurrentSale(), 16);
     EXPECT_EQ(TestSale().gMode, RegisterMode::PriceChecker);  // the home mode
     EXPECT_FALSE(TestSale().gStockCount);
     EXPECT_FALSE(screen.Visible(kCountLabel));
@@ -476,7 +476,7 @@ TEST_F(ModesTest, ChangePriceTwiceEntersAndLeavesPriceChange) {
     TestSale().gOnlineProduct = "00001234";
 
     Type("222");
-    Mode_Process(17);
+    Mode_Process(CurrentSale(), 17);
     EXPECT_EQ(TestSale().gMode, RegisterMode::ChangePrice);
     EXPECT_EQ(TestSale().gOnlineProduct, "");
     EXPECT_TRUE(TestSale().gStockCount);  // the price-change panel blocks what counting blocks
@@ -489,7 +489,7 @@ TEST_F(ModesTest, ChangePriceTwiceEntersAndLeavesPriceChange) {
 
     TestSale().gOnlineProduct = "00001234";
     Type("222");
-    Mode_Process(17);
+    Mode_Process(CurrentSale(), 17);
     EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
     EXPECT_EQ(TestSale().gOnlineProduct, "");
     EXPECT_FALSE(TestSale().gStockCount);
@@ -527,7 +527,7 @@ TEST_F(ModesTest, TheHandedSaleDecidesTheRefusalAndTheModeBox) {
 
 TEST_F(ModesTest, PriceChecker) {
     TestSale().gSaleReference = "REF";
-    Mode_Process(20);
+    Mode_Process(CurrentSale(), 20);
     EXPECT_EQ(TestSale().gMode, RegisterMode::PriceChecker);  // kept through the sale start
     EXPECT_EQ(TestSale().gSaleReference, "");
     EXPECT_EQ(ModeBox(), "Mode: Price Checker");
@@ -554,7 +554,7 @@ TEST_F(ModesTest, OrderKeys) {
         screen.SetText(kMessageLine, "");
         Type("5");
 
-        Mode_Process(c.key);
+        Mode_Process(CurrentSale(), c.key);
 
         EXPECT_EQ(Entry(), "");
         if (!c.orderKind) {
@@ -575,7 +575,7 @@ TEST_F(ModesTest, TrainingEntersWithAManagerAndLeavesWithoutOne) {
     TestSale().gSaleReference = "REF";
     screen.SetText(kMessageLine, "earlier");
     Type("222");
-    Mode_Process(24);
+    Mode_Process(CurrentSale(), 24);
     EXPECT_EQ(TestSale().gMode, RegisterMode::Training);
     EXPECT_EQ(TestSale().gSaleReference, "");
     EXPECT_EQ(MessageLine(), "");
@@ -584,7 +584,7 @@ TEST_F(ModesTest, TrainingEntersWithAManagerAndLeavesWithoutOne) {
     // Leaving needs no code and drops a sale with lines.
     OneLine();
     Type("");
-    Mode_Process(24);
+    Mode_Process(CurrentSale(), 24);
     EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
     EXPECT_EQ(TestSale().gItemCount, 0);
     EXPECT_EQ(ModeBox(), "Mode: Sales");
@@ -663,7 +663,7 @@ TEST_F(WholeSaleTest, SaleWithAReturnAndADiscountToTheCent) {
 
     // The sale holds lines: no mode key changes anything now.
     Type("222");
-    Mode_Process(24);
+    Mode_Process(CurrentSale(), 24);
     EXPECT_EQ(MessageLine(), "Operation Not Allowed in Mid Sale");
     EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
     EXPECT_EQ(TestSale().gItemCount, 3);
@@ -672,14 +672,14 @@ TEST_F(WholeSaleTest, SaleWithAReturnAndADiscountToTheCent) {
 
 TEST_F(WholeSaleTest, ModesDecideWhatAScanDoes) {
     // Price checker: a scan shows the price and adds no line.
-    Mode_Process(20);
+    Mode_Process(CurrentSale(), 20);
     ASSERT_EQ(TestSale().gMode, RegisterMode::PriceChecker);
     Scan("A100");
     EXPECT_EQ(TestSale().gItemCount, 0);
     EXPECT_EQ(Cents(TestSale().gTotal), "0.0000");
 
     // Back to sales: the same scan sells.
-    Mode_Process(1);
+    Mode_Process(CurrentSale(), 1);
     ASSERT_EQ(TestSale().gMode, RegisterMode::Sales);
     AttachClient();
     Scan("A100");
@@ -687,20 +687,20 @@ TEST_F(WholeSaleTest, ModesDecideWhatAScanDoes) {
     EXPECT_EQ(Cents(TestSale().gTotal), "11.5500");
 
     // Sales Entry with lines outside training leaves the sale alone.
-    Mode_Process(1);
+    Mode_Process(CurrentSale(), 1);
     EXPECT_EQ(TestSale().gItemCount, 1);
 
     // Training: entered on an empty sale with a manager's code, sells as
     // usual, and leaving it drops the sale.
     TestSale().gItemCount = 0;
     Type("222");
-    Mode_Process(24);
+    Mode_Process(CurrentSale(), 24);
     ASSERT_EQ(TestSale().gMode, RegisterMode::Training);
     AttachClient();
     Scan("B200", 3);
     EXPECT_EQ(TestSale().gItemCount, 1);
     EXPECT_EQ(Cents(TestSale().gTotal), "3.1400");  // 2.99 + 0.1495 -> 0.15
-    Mode_Process(24);
+    Mode_Process(CurrentSale(), 24);
     EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
     EXPECT_EQ(TestSale().gItemCount, 0);
     EXPECT_EQ(Cents(TestSale().gTotal), "0.0000");
