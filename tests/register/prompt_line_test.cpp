@@ -19,6 +19,7 @@
 #include "key_fixture.h"
 #include "platform/background_runner.h"
 #include "register/keyboard.h"
+#include "register/register_keys.h"
 #include "register_mode_print.h"
 #include "sale/sale_builder.h"
 #include "sale/tenders.h"
@@ -231,6 +232,24 @@ TEST_F(PromptLineTest, AmountIsProposedConfirmedAndCharged) {
     EXPECT_EQ(CallsMade(), Calls{"Card_Charge(12.5, 4111111111111111, 2605)"});
     EXPECT_EQ(gReg.gCardRequest.gCardAmount, Money::FromCents(1250));
     EXPECT_TRUE(screen.Enabled(kEntryBox));
+}
+
+// A card paid on the card terminal proposes the balance of the sale being
+// paid, whichever sale the register holds.
+TEST_F(PromptLineTest, TheCardAmountProposedIsTheBalanceOfTheSalePaid) {
+    gSettings.gCardEnabled = true;
+    gSettings.gCardBackend = CardBackend::Terminal;
+    gSettings.PaymentTypes[3].CardType = "2";
+    AddLine("A", 1, Money::FromCents(750));
+    const std::shared_ptr<Sale> paid = SaleWith(TestSale());
+    AddLine("B", 1, Money::FromCents(500));  // the register's sale goes on to 12.50
+    ASSERT_TRUE(PaymentPage_Open(CurrentSale()));
+    ASSERT_TRUE(PaymentPage_Open(*paid));
+    Payment_Process(*paid, 3);
+    EXPECT_TRUE(Pending(1));
+    EXPECT_EQ(Entry(), "7.5");
+    EXPECT_EQ(Cp1252ToUtf8(MessageLine()), "Confirm Amount of Charge");
+    EXPECT_EQ(TestSale().gBalanceDue, Money::FromCents(1250));
 }
 
 TEST_F(PromptLineTest, AmountAnswers) {
