@@ -171,7 +171,6 @@ class RegisterKeysStandIn : public RegisterKeysService {
 public:
     void BDep_Click(int) override {}
     void BSys_Click(int) override {}
-    void BPayment_Click() override {}
     void BOp_Click(int) override {}
     void mTotalRegister_Click() override {}
 };

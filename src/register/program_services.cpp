@@ -10,7 +10,6 @@ namespace tarvo {
 // it): the key takes the register's sale, as a click does.
 void RegisterKeyHandlers::BDep_Click(int page) { tarvo::BDep_Click(CurrentSale(), page); }
 void RegisterKeyHandlers::BSys_Click(int index) { tarvo::BSys_Click(CurrentSale(), index); }
-void RegisterKeyHandlers::BPayment_Click() { PaymentPage_Open(CurrentSale()); }
 void RegisterKeyHandlers::BOp_Click(int index) { tarvo::BOp_Click(CurrentSale(), index); }
 void RegisterKeyHandlers::mTotalRegister_Click() { tarvo::mTotalRegister_Click(CurrentSale()); }
 
