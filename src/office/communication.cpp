@@ -164,10 +164,11 @@ using Continuation = std::function<void(const CommOutcome&)>;
 // The end of every Communicate that got as far as the connection: the
 // session's mark taken off, the keys given back when it held them, then what
 // the caller does next with `done` (Communicate adds the restart asked for
-// while the session ran, unless its sale is open). `session`: the session itself ran (the
-// communication log ends and, when it held the keys with nobody logged in,
-// the register is logged out). A session in the background never touched the
-// keys or the screen: it leaves them as the cashier has them now.
+// while the session ran, unless its sale is open). `session`: the session
+// itself ran (the communication log ends and, when it held the keys with
+// nobody logged in, the register is logged out). A session in the
+// background never touched the keys or the screen: it leaves them as the
+// cashier has them now.
 void Communicate_End(bool holdsKeys, bool session, const CommOutcome& done, const Continuation& then) {
     Session_Mark(false, false);
     if (holdsKeys) Session_GiveKeysBack();
