@@ -31,7 +31,6 @@ public:
     LineOutcome Add(const ProductMatch& product, const LineRequest& request) override;
     bool Weighed(double) override { return false; }
     void Buttons_Lock() override {}
-    void OnlineProduct_Clear() override {}
 };
 
 // No printer: nothing printed, every outcome a failure.

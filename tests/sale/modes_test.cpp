@@ -11,6 +11,7 @@
 #include "data/sale_state.h"
 #include "data/store_fixture.h"
 #include "register/key_fixture.h"
+#include "register/line_entry.h"
 #include "register_mode_print.h"
 #include "sale/modes.h"
 #include "sale/product_entry.h"
@@ -522,6 +523,24 @@ TEST_F(ModesTest, TheHandedSaleDecidesTheRefusalAndTheModeBox) {
     held->MutableState().gMode = RegisterMode::Training;
     Mode_Display(*held);
     EXPECT_EQ(ModeBox(), "Mode: Training");
+    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
+}
+
+// The price change entered on a handed sale forgets that sale's product;
+// the product the register's sale acts on stays.
+TEST_F(ModesTest, ThePriceChangeOfAHandedSaleForgetsOnlyItsOwnProduct) {
+    RegisterSaleEngine engine;  // the sale engine the program wires
+    Reg().services.sale = &engine;
+    SaleState fields;
+    fields.gOnlineProduct = "00005678";
+    const std::shared_ptr<Sale> held = SaleWith(fields);
+    TestSale().gOnlineProduct = "00001234";
+    Receipt_Show(held->State());
+    Type("222");
+    Mode_Process(*held, 17);
+    EXPECT_EQ(held->State().gMode, RegisterMode::ChangePrice);
+    EXPECT_EQ(held->State().gOnlineProduct, "");
+    EXPECT_EQ(TestSale().gOnlineProduct, "00001234");
     EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
 }
 
