@@ -275,6 +275,8 @@ void Downloads_LoadWhenNoSale(std::function<void()> load) {
         };
     else
         c.gDownloadsWaiting = std::move(load);
+    // The install runs at the end of a session the transfer ran, which holds
+    // no sale: whether the register is busy is the register's sale's to say.
     if (!Register_Busy(CurrentSale().State())) Downloads_LoadWaiting();
 }
 
