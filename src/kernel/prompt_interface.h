@@ -9,6 +9,7 @@
 // Enter and Cancel of every question come back to the prompt line's own
 // answer and cancel (register/prompt_line.h).
 #pragma once
+#include "data/sale_state.h"
 
 namespace tarvo {
 
@@ -24,9 +25,9 @@ public:
     // or Cancel, then the totals panel comes back.
     virtual void MessageWithEnterToEnd_Show() = 0;
     // The card questions the card dialogue opens: the amount to charge
-    // (the sale's gBalanceDue proposed and not editable) and, for a keyed card,
+    // (`sale`'s gBalanceDue proposed and not editable) and, for a keyed card,
     // the card number, followed by expiry, address and zip.
-    virtual void Credit_Card_PromptAmount() = 0;
+    virtual void Credit_Card_PromptAmount(const SaleState& sale) = 0;
     virtual void Credit_Card_PromptCardNumber() = 0;
     // Font size 11 on the 24 soft keys; the stand-in already does this.
     virtual void Caption_Reset() = 0;

@@ -27,8 +27,6 @@ public:
     virtual bool Weighed(double weight) = 0;
     // Locks the register's keys (ordinary lock).
     virtual void Buttons_Lock() = 0;
-    // Forgets the product a price change acts on.
-    virtual void OnlineProduct_Clear() = 0;
 };
 
 }  // namespace tarvo

@@ -31,7 +31,6 @@ public:
     LineOutcome Add(const ProductMatch& product, const LineRequest& request) override;
     bool Weighed(double) override { return false; }
     void Buttons_Lock() override {}
-    void OnlineProduct_Clear() override {}
 };
 
 // No printer: nothing printed, every outcome a failure.
@@ -155,7 +154,7 @@ class PromptStandIn : public PromptService {
 public:
     int PromptInCIA_Show(int) override { return -1; }
     void MessageWithEnterToEnd_Show() override {}
-    void Credit_Card_PromptAmount() override {}
+    void Credit_Card_PromptAmount(const SaleState&) override {}
     void Credit_Card_PromptCardNumber() override {}
     void Caption_Reset() override;
 };
@@ -171,7 +170,6 @@ class RegisterKeysStandIn : public RegisterKeysService {
 public:
     void BDep_Click(int) override {}
     void BSys_Click(int) override {}
-    void BPayment_Click() override {}
     void BOp_Click(int) override {}
     void mTotalRegister_Click() override {}
 };

@@ -165,11 +165,12 @@ using Continuation = std::function<void(const CommOutcome&)>;
 
 // The end of every Communicate that got as far as the connection: the
 // session's mark taken off, the keys given back when it held them, then what
-// the caller does next with `done`; a restart asked for while the session ran
-// comes now unless a sale is open. `session`: the session itself ran (the
-// communication log ends and, when it held the keys with nobody logged in,
-// the register is logged out). A session in the background never touched the
-// keys or the screen: it leaves them as the cashier has them now.
+// the caller does next with `done` (Communicate adds the restart asked for
+// while the session ran, unless its sale is open). `session`: the session
+// itself ran (the communication log ends and, when it held the keys with
+// nobody logged in, the register is logged out). A session in the
+// background never touched the keys or the screen: it leaves them as the
+// cashier has them now.
 void Communicate_End(bool holdsKeys, bool session, const CommOutcome& done, const Continuation& then) {
     Session_Mark(false, false);
     if (holdsKeys) Session_GiveKeysBack();
@@ -178,7 +179,6 @@ void Communicate_End(bool holdsKeys, bool session, const CommOutcome& done, cons
         if (holdsKeys && gReg.gCashierIndex == 0) Logout();
     }
     if (then) then(done);
-    Restart_IfPending();
 }
 
 // No Internet and no dial-up: the session is given up.
@@ -302,19 +302,19 @@ void Schedule_Minute(Sale& sale, std::int64_t minute, Due& due) {
         gReg.gBusinessDate = DateText(t);
         Date_Set();
         Caption_Show();
-        Suspend_Drop();
+        Suspend_Drop(sale);
     }
 }
 
 }  // namespace
 
-void Communication_Configure() {
+void Communication_Configure(Sale& sale) {
     Timers* timers = Reg().timers;
     if (timers) {
         timers->SetHandler(TimerId::Comm, Timer_Comm_Timer);
         timers->Start(TimerId::Comm, kTimerMs);
     }
-    CurrentSale().TakeSendPending();  // the schedule starts with no send pending
+    sale.TakeSendPending();  // the schedule starts with no send pending
     CommScheduleState& st = gCommSchedule;
     st.gCommIntervalCount = 0;
     // The minute of the load is not handled: a restart right after a
@@ -323,6 +323,7 @@ void Communication_Configure() {
 }
 
 void Timer_Comm_Timer() {
+    // The tick works on the register's sale.
     Sale& sale = CurrentSale();
     CommScheduleState& st = gCommSchedule;
     const LocalTime now = Now();
@@ -352,7 +353,7 @@ void Timer_Comm_Timer() {
     // A restart, or the loading of downloads, that waited for a sale the
     // session found open.
     if (!Register_Busy(sale.State()) && !st.inSession) {
-        Restart_IfPending();
+        Restart_IfPending(sale.State());
         Downloads_LoadWaiting();
     }
 
@@ -365,8 +366,8 @@ void Timer_Comm_Timer() {
     case Due::FixedTime:
         sale.TakeSendPending();  // this session sends it
         c.gCommLog = true;
-        Communicate(sale, {CommMode::Full, false, true}, [](const CommOutcome& done) {
-            if (done.mastersChanged) Restart_WhenNoSale();
+        Communicate(sale, {CommMode::Full, false, true}, [&sale](const CommOutcome& done) {
+            if (done.mastersChanged) Restart_WhenNoSale(sale.State());
         });
         return;
     case Due::Interval: {
@@ -376,20 +377,15 @@ void Timer_Comm_Timer() {
         CIATime(said, 0);
         c.gCommLog = false;
         sale.TakeSendPending();  // this session sends it
-        Communicate(sale, {CommMode::Full, true, true}, [said](const CommOutcome& done) {
+        Communicate(sale, {CommMode::Full, true, true}, [&sale, said](const CommOutcome& done) {
             if (done.mastersChanged)
-                Restart_WhenNoSale();
+                Restart_WhenNoSale(sale.State());
             else if (Screen().Text(kMessageLine) == said)
                 Screen().SetText(kMessageLine, "");
         });
         return;
     }
     }
-}
-
-void Communicate(const CommRequest& request, std::function<void(const CommOutcome&)> then) {
-    Sale& sale = CurrentSale();
-    Communicate(sale, request, std::move(then));
 }
 
 void Communicate(Sale& sale, const CommRequest& request, std::function<void(const CommOutcome&)> then) {
@@ -406,6 +402,12 @@ void Communicate(Sale& sale, const CommRequest& request, std::function<void(cons
         if (then) then(CommOutcome{CommResult::NotRun, false});
         return;
     }
+    // Once the caller has seen the outcome, a restart that waited goes if
+    // the sale allows it.
+    then = [&sale, then = std::move(then)](const CommOutcome& done) {
+        if (then) then(done);
+        Restart_IfPending(sale.State());
+    };
     c.gCommHidden = request.hidden;
     // A hidden session in the background leaves the keys live: the next
     // customer is rung up, tendered and saved meanwhile, and what is saved

@@ -31,9 +31,9 @@ struct CommScheduleState {
 
 extern CommScheduleState gCommSchedule;
 
-// Starts Timer_Comm (every 60000 ms) with a clean schedule; the minute it
-// runs in counts as handled.
-void Communication_Configure();
+// Starts Timer_Comm (every 60000 ms) with a clean schedule, no send of
+// `sale` pending; the minute it runs in counts as handled.
+void Communication_Configure(Sale& sale);
 
 // Timer_Comm: handles every minute since the last one it handled, in order
 // (at most a day of them), then runs the session that fell due.
@@ -58,8 +58,6 @@ void Timer_Comm_Timer();
 // runs none: `then` gets CommResult::NotRun at once, and a send in the
 // background is noted as pending (the sale's gSendPending).
 void Communicate(Sale& sale, const CommRequest& request, std::function<void(const CommOutcome&)> then = {});
-// The same for the register's sale (CurrentSale()).
-void Communicate(const CommRequest& request, std::function<void(const CommOutcome&)> then = {});
 
 // gReg.gDateText from gReg.gBusinessDate: day "/" month name "/" year; a
 // month outside 1-12 shows the first month's name.

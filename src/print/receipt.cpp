@@ -224,7 +224,8 @@ PrintoutResult Receipt_Print(std::int32_t recNo, const PrintoutOptions& options)
     // cannot be read is not printed, and never reported as printed.
     StoredDocument doc;
     PrintoutResult printed;
-    if (!StoredDocument_ReadToPrint(DocumentKind::Receipt, recNo, "Print_Recipt", doc, printed)) return printed;
+    if (!StoredDocument_ReadToPrint(DocumentKind::Receipt, recNo, "Print_Recipt", doc, printed, options.training))
+        return printed;
     printed = Receipt_Print(doc, options);
     if (printed.cardPaymentRecNo) gCardPaymentRecNo = *printed.cardPaymentRecNo;
     return printed;

@@ -34,13 +34,13 @@ DocumentFiles FilesOf(DocumentKind kind) {
     return {d.adjustments, d.adjustmentLines, nullptr, d.gLastAdjustmentRecord};
 }
 
-void OpenFiles(DocumentKind kind) {
+void OpenFiles(DocumentKind kind, bool training) {
     switch (kind) {
     case DocumentKind::Receipt:
         Open_FileInvoice();
         Open_FilePayment();
         // A training sale's records lie past the counts in the headers.
-        TrainingSale_Reach();
+        TrainingSale_Reach(training);
         return;
     case DocumentKind::Order: Open_FileOrder(); return;
     case DocumentKind::Purchase: Open_Filepurchase(); return;
@@ -113,12 +113,12 @@ void RecordList::Reserve(std::size_t records, std::size_t bytes) {
 
 std::string StoredDocument::Key() const { return print_text::Col(header, 1, 7); }
 
-DocumentRead StoredDocument_Read(DocumentKind kind, std::int32_t recNo, StoredDocument& doc) {
+DocumentRead StoredDocument_Read(DocumentKind kind, std::int32_t recNo, StoredDocument& doc, bool training) {
     doc = StoredDocument{};
     doc.kind = kind;
     doc.recNo = recNo;
     const DocumentFiles f = FilesOf(kind);
-    OpenFiles(kind);
+    OpenFiles(kind, training);
     const auto close = [&f] {
         if (f.payments) f.payments->Close();
         f.lines.Close();
@@ -184,9 +184,9 @@ bool Printout_Off(const std::string& who, PrintoutResult& off) {
 }
 
 bool StoredDocument_ReadToPrint(DocumentKind kind, std::int32_t recNo, const std::string& who, StoredDocument& doc,
-                                PrintoutResult& printed) {
+                                PrintoutResult& printed, bool training) {
     if (Printout_Off(who, printed)) return false;
-    const DocumentRead read = StoredDocument_Read(kind, recNo, doc);
+    const DocumentRead read = StoredDocument_Read(kind, recNo, doc, training);
     if (read == DocumentRead::Read) return true;
     ProgramLog().Write(1, DocumentRead_Why(kind, read, recNo));
     printed = PrintoutResult{};

@@ -93,7 +93,9 @@ enum class DocumentRead {
 // Leaves the finders' document key (gData.gDocumentKey for a receipt or a
 // purchase, gOrderKey for an order or an adjustment, both for an
 // adjustment) at the document number, as the printouts always have.
-DocumentRead StoredDocument_Read(DocumentKind kind, std::int32_t recNo, StoredDocument& doc);
+// `training`: read for a training sale's printout, which reaches the
+// training sale just saved past the invoice counts (TrainingSale_Reach).
+DocumentRead StoredDocument_Read(DocumentKind kind, std::int32_t recNo, StoredDocument& doc, bool training = false);
 
 // The log line of a document that could not be read ("<who>: ...").
 std::string DocumentRead_Why(DocumentKind kind, DocumentRead read, std::int32_t recNo);
@@ -148,8 +150,9 @@ bool Printout_Off(const std::string& who, PrintoutResult& off);
 // Reads saved document `recNo` of `kind` for a printout: printing switched
 // off reads nothing (`printed` holds its status, false returned); a document
 // that cannot be read prints nothing, with its log line and FailedMidway
-// (nothing printed is never reported as printed).
+// (nothing printed is never reported as printed). `training` as for
+// StoredDocument_Read.
 bool StoredDocument_ReadToPrint(DocumentKind kind, std::int32_t recNo, const std::string& who, StoredDocument& doc,
-                                PrintoutResult& printed);
+                                PrintoutResult& printed, bool training = false);
 
 }  // namespace tarvo

@@ -58,43 +58,44 @@ void MoveHighlight(int step) {
 }
 
 // The numeric-pad "+": presses the highlighted soft key in keyboard mode.
-void PressHighlighted() {
+void PressHighlighted(Sale& sale) {
     const int h = gReg.gHighlightKey;
-    if (gSettings.gKeyboardHints == 1 && h >= 1 && h <= 24 && Screen().Enabled(Id(Control::mDept, h))) mDept_Click(h);
+    if (gSettings.gKeyboardHints == 1 && h >= 1 && h <= 24 && Screen().Enabled(Id(Control::mDept, h)))
+        mDept_Click(sale, h);
 }
 
 // "/" after one digit 1-8: that department page.
-void PageKey() {
+void PageKey(Sale& sale) {
     const std::string& entry = Screen().Text(kEntryBox);
     if (entry.size() == 1 && entry[0] >= '1' && entry[0] <= '8') {
         const int page = entry[0] - '0';
-        Press(Id(Control::BDep, page), [page] { BDep_Click(page); });
+        Press(Id(Control::BDep, page), [&sale, page] { BDep_Click(sale, page); });
     }
 }
 
 // F5: the department pages in turn, then Mode, then Print, then the first
 // configured department page again.
-void NextPage() {
+void NextPage(Sale& sale) {
     const KeyPage page = gReg.gKeyPage;
     if (page == KeyPage::Mode) {
-        BSys_Click(4);
+        BSys_Click(sale, 4);
         return;
     }
     // From no page and from Print the first department page, from another
     // menu page Mode.
     const bool fromStart = page == KeyPage::None || page == KeyPage::Print;
     if (!fromStart && DepartmentNumber(page) == 0) {
-        BSys_Click(2);
+        BSys_Click(sale, 2);
         return;
     }
     const int from = fromStart ? 0 : DepartmentNumber(page);
     for (int p = from + 1; p <= 8; ++p) {
         if (!Screen().Caption(Id(Control::BDep, p)).empty()) {
-            BDep_Click(p);
+            BDep_Click(sale, p);
             return;
         }
     }
-    BSys_Click(2);
+    BSys_Click(sale, 2);
 }
 
 // Shift+F12: the product aliases that start with the entry text.
@@ -112,11 +113,12 @@ bool CardTrackArriving() {
     return !entry.empty() && entry[0] == '%';
 }
 
-// Keys without a modifier; true when the entry box is to be emptied on key up.
-bool PlainKey(int keyCode) {
+// Keys without a modifier, over `sale`; true when the entry box is to be
+// emptied on key up.
+bool PlainKey(Sale& sale, int keyCode) {
     const bool loggedOut = gReg.gLoggedOut;
     switch (keyCode) {
-    case KeyCode::Enter: BReg_Click(4); return true;
+    case KeyCode::Enter: BReg_Click(sale, 4); return true;
     case KeyCode::PageUp: Press(Id(Control::RT_Down), [] { RT_Down_Click(); }); return false;
     case KeyCode::PageDown: Press(Id(Control::Rt_Up), [] { Rt_Up_Click(); }); return false;
     case KeyCode::Left: MoveHighlight(-1); return false;
@@ -125,48 +127,48 @@ bool PlainKey(int keyCode) {
     case KeyCode::Down: MoveHighlight(4); return false;
     case KeyCode::Insert:
         if (loggedOut) return false;
-        BReg_Click(1);
+        BReg_Click(sale, 1);
         return true;
-    case KeyCode::Delete: BReg_Click(2); return true;
-    case KeyCode::NumMultiply: Press(Id(Control::BReg, 3), [] { BReg_Click(3); }); return true;
-    case KeyCode::NumAdd: PressHighlighted(); return true;
+    case KeyCode::Delete: BReg_Click(sale, 2); return true;
+    case KeyCode::NumMultiply: Press(Id(Control::BReg, 3), [&sale] { BReg_Click(sale, 3); }); return true;
+    case KeyCode::NumAdd: PressHighlighted(sale); return true;
     case KeyCode::NumDivide:
     case KeyCode::Slash:
         // A card reader types the track: its "/" (between the holder's
         // names) is part of it, no page key.
         if (CardTrackArriving()) return false;
-        PageKey();
+        PageKey(sale);
         return true;
-    case KeyCode::F1: Press(Id(Control::mTotalRegister), [] { mTotalRegister_Click(); }); return true;
+    case KeyCode::F1: Press(Id(Control::mTotalRegister), [&sale] { mTotalRegister_Click(sale); }); return true;
     case KeyCode::F2:
-        if (Press(Id(Control::BPayment), BPayment_Click)) HighlightFirst();
+        if (Press(Id(Control::BPayment), [&sale] { PaymentPage_Open(sale); })) HighlightFirst();
         return true;
     case KeyCode::F3:
     case KeyCode::F4: {
         if (loggedOut) return true;
         const int page = keyCode == KeyCode::F3 ? 5 : 6;  // Special, Sales
-        Press(Id(Control::BSys, page), [page] { BSys_Click(page); });
+        Press(Id(Control::BSys, page), [&sale, page] { BSys_Click(sale, page); });
         HighlightFirst();
         return true;
     }
     case KeyCode::F5:
         if (loggedOut) return true;
-        NextPage();
+        NextPage(sale);
         HighlightFirst();
         return true;
     case KeyCode::F6:
         if (loggedOut) return true;
-        if (Press(Id(Control::BOp, 1), [] { BOp_Click(1); })) HighlightFirst();
+        if (Press(Id(Control::BOp, 1), [&sale] { BOp_Click(sale, 1); })) HighlightFirst();
         return true;
     case KeyCode::F7:
-        if (!loggedOut) Press(Id(Control::BOp, 2), [] { BOp_Click(2); });
+        if (!loggedOut) Press(Id(Control::BOp, 2), [&sale] { BOp_Click(sale, 2); });
         return true;
-    case KeyCode::F8: Press(Id(Control::BOp, 3), [] { BOp_Click(3); }); return true;
+    case KeyCode::F8: Press(Id(Control::BOp, 3), [&sale] { BOp_Click(sale, 3); }); return true;
     case KeyCode::F9:
-        if (!loggedOut) Press(Id(Control::BOp, 4), [] { BOp_Click(4); });
+        if (!loggedOut) Press(Id(Control::BOp, 4), [&sale] { BOp_Click(sale, 4); });
         return true;
     case KeyCode::F10:
-        if (!loggedOut) Press(Id(Control::BOp, 6), [] { BOp_Click(6); });
+        if (!loggedOut) Press(Id(Control::BOp, 6), [&sale] { BOp_Click(sale, 6); });
         return true;
     case KeyCode::F11: Press(Id(Control::BOp, 5), [] { Aux_Client(); }); return true;
     case KeyCode::F12: Press(Id(Control::BOp, 7), [] { Aux_Product(); }); return true;
@@ -175,21 +177,21 @@ bool PlainKey(int keyCode) {
 }
 
 // Keys with a modifier held, over `sale`.
-bool ModifiedKey(const Sale& sale, int keyCode) {
+bool ModifiedKey(Sale& sale, int keyCode) {
     const bool open = !sale.State().gStockCount && !gReg.gLoggedOut;
     switch (keyCode) {
     case KeyCode::Digit8:
         if (CardTrackArriving()) return false;  // a "*" in a card's track
-        Press(Id(Control::BReg, 3), [] { BReg_Click(3); });
+        Press(Id(Control::BReg, 3), [&sale] { BReg_Click(sale, 3); });
         return true;
     case KeyCode::F11:
         // New client, without the manager test of the Mode page.
-        if (open) Press(Id(Control::BOp, 6), [] { Mode_Process(5); });
+        if (open) Press(Id(Control::BOp, 6), [&sale] { Mode_Process(sale, 5); });
         return true;
     case KeyCode::F12:
         if (open && !Screen().Text(kEntryBox).empty()) AliasSearch();
         return true;
-    case KeyCode::Equals: PressHighlighted(); return true;
+    case KeyCode::Equals: PressHighlighted(sale); return true;
     default: return false;
     }
 }
@@ -216,17 +218,19 @@ void Form_KeyDown(int keyCode, int shift) {
     // A key during the pause after a sale belongs to the next sale: the pause
     // ends first (Enter and Escape on the receipt close it as they always do;
     // Shift, Ctrl and Alt alone are no key of their own).
+    // The key works on the register's sale, taken here once.
+    Sale& sale = CurrentSale();
     const bool answersPrintout = gReg.gPromptLineActive && gReg.gPromptLine == kPrintoutQuestion &&
                                  (keyCode == KeyCode::Enter || keyCode == KeyCode::Escape);
-    if (!modifier && !answersPrintout) SaleEnd_Hurry();
+    if (!modifier && !answersPrintout) SaleEnd_Hurry(sale);
     if (gReg.gPromptLineActive) {
         if (keyCode == KeyCode::Enter)
-            PromptInCIA_Enter();
+            PromptInCIA_Enter(sale);
         else if (keyCode == KeyCode::Escape)
-            PromptInCIA_Cancel();
+            PromptInCIA_Cancel(sale);
         return;
     }
-    gReg.gClearOnKeyUp = shift == 0 ? PlainKey(keyCode) : ModifiedKey(CurrentSale(), keyCode);
+    gReg.gClearOnKeyUp = shift == 0 ? PlainKey(sale, keyCode) : ModifiedKey(sale, keyCode);
 }
 
 void Form_KeyUp(int, int) {

@@ -28,17 +28,11 @@ void Say(Message message) { CIATime(Msg(message), 5); }
 
 }  // namespace
 
-LineOutcome Line_Add(const ProductMatch& product, const LineRequest& request) {
-    Sale& sale = CurrentSale();
-    return Line_Add(sale, product, request);
-}
-
 LineOutcome Line_Add(Sale& sale, const ProductMatch& product, const LineRequest& request) {
     return Followed(Line_LeavingPaymentPage([&] { return sale.Add(product, request); }));
 }
 
-bool Line_Weighed(double weight) {
-    Sale& sale = CurrentSale();
+bool Line_Weighed(Sale& sale, double weight) {
     const std::optional<Money> manualPrice = Line_PendingRequest(sale.State(), gData, LineKind::Product).manualPrice;
     return Followed(Line_LeavingPaymentPage([&] { return sale.AddWeighed(weight, manualPrice); })).Added();
 }

@@ -13,15 +13,13 @@
 
 namespace tarvo {
 
-// `product` added to `sale` (without it, to the register's sale) as
-// `request` asks; a sale line added is expanded as a kit
-// (InventoryService::Kit_Processing).
-LineOutcome Line_Add(const ProductMatch& product, const LineRequest& request);
+// `product` added to `sale` as `request` asks; a sale line added is
+// expanded as a kit (InventoryService::Kit_Processing).
 LineOutcome Line_Add(Sale& sale, const ProductMatch& product, const LineRequest& request);
 
-// The scale's weight: the line waiting for it added (Sale::AddWeighed) and
-// expanded as a kit. False when no line came of it.
-bool Line_Weighed(double weight);
+// The scale's weight: the line of `sale` waiting for it added
+// (Sale::AddWeighed) and expanded as a kit. False when no line came of it.
+bool Line_Weighed(Sale& sale, double weight);
 
 // The entry box's text taken as a product code (with the sale's case letter
 // in front): the product is added through the sale engine (SaleEngine().Add,
@@ -36,13 +34,15 @@ void Product_EnterCode(Sale& sale, const std::string& code);
 void Department_Process(Sale& sale, int index);
 
 // The sale engine as the register wires it: products added through
-// Line_Add.
+// Line_Add. The entry box, the search form and the scale's weight reach it
+// through SaleEngine(), which cannot name the sale: the line goes into the
+// register's sale.
 class RegisterSaleEngine final : public SaleEngineImpl {
 public:
     LineOutcome Add(const ProductMatch& product, const LineRequest& request) override {
-        return Line_Add(product, request);
+        return Line_Add(CurrentSale(), product, request);
     }
-    bool Weighed(double weight) override { return Line_Weighed(weight); }
+    bool Weighed(double weight) override { return Line_Weighed(CurrentSale(), weight); }
 };
 
 }  // namespace tarvo

@@ -2,14 +2,16 @@
 
 #include "register/register_keys.h"
 #include "register/total_key.h"
+#include "sale/sale.h"
 
 namespace tarvo {
 
-void RegisterKeyHandlers::BDep_Click(int page) { tarvo::BDep_Click(page); }
-void RegisterKeyHandlers::BSys_Click(int index) { tarvo::BSys_Click(index); }
-void RegisterKeyHandlers::BPayment_Click() { tarvo::BPayment_Click(); }
-void RegisterKeyHandlers::BOp_Click(int index) { tarvo::BOp_Click(index); }
-void RegisterKeyHandlers::mTotalRegister_Click() { tarvo::mTotalRegister_Click(); }
+// A key the layers below press holds no sale (their interface cannot name
+// it): the key takes the register's sale, as a click does.
+void RegisterKeyHandlers::BDep_Click(int page) { tarvo::BDep_Click(CurrentSale(), page); }
+void RegisterKeyHandlers::BSys_Click(int index) { tarvo::BSys_Click(CurrentSale(), index); }
+void RegisterKeyHandlers::BOp_Click(int index) { tarvo::BOp_Click(CurrentSale(), index); }
+void RegisterKeyHandlers::mTotalRegister_Click() { tarvo::mTotalRegister_Click(CurrentSale()); }
 
 ServiceSet ProgramServices::Set() {
     ServiceSet set;

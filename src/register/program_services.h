@@ -25,7 +25,6 @@ class RegisterKeyHandlers final : public RegisterKeysService {
 public:
     void BDep_Click(int page) override;
     void BSys_Click(int index) override;
-    void BPayment_Click() override;
     void BOp_Click(int index) override;
     void mTotalRegister_Click() override;
 };

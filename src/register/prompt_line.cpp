@@ -143,7 +143,7 @@ void AskAgain() {
 
 // ---- openers ----------------------------------------------------------------------------
 
-void Credit_Card_PromptAmount() { AmountQuestion_Show(CurrentSale().State()); }
+void Credit_Card_PromptAmount(const SaleState& sale) { AmountQuestion_Show(sale); }
 
 void Credit_Card_PromptCardNumber() { Ask(2, Message::InputCreditCardNumber); }
 void Credit_Card_PromptCardExpiry() { Ask(3, Message::InputCardExpiryDateMMYY); }
@@ -192,9 +192,7 @@ void NewSellingPrice(Sale& sale, const std::string& entry);
 
 }  // namespace
 
-void PromptInCIA_Enter() {
-    // The answers work on the register's sale.
-    Sale& sale = CurrentSale();
+void PromptInCIA_Enter(Sale& sale) {
     const SaleState& s = sale.State();
     PromptInCIA_Hide();
     const std::string entry = Trim(Screen().Text(kEntryBox));
@@ -227,7 +225,7 @@ void PromptInCIA_Enter() {
         ClearMessageLine();
         Buttons_Unlock();
         Receipt_Show(s);
-        SaleEnd_AfterPrintout();
+        SaleEnd_AfterPrintout(sale);
         break;
     default: break;
     }
@@ -477,13 +475,11 @@ void NewSellingPrice(Sale& sale, const std::string& entry) {
 
 // ---- Cancel -----------------------------------------------------------------------------
 
-void PromptInCIA_Cancel() {
-    // A question's key: the answers work on the register's sale.
-    Sale& sale = CurrentSale();
+void PromptInCIA_Cancel(Sale& sale) {
     switch (gReg.gPromptLine) {
     case 6:
         // A message is acknowledged either way.
-        PromptInCIA_Enter();
+        PromptInCIA_Enter(sale);
         return;
     case 7:
         gReg.gPromptState = PromptState::None;
@@ -501,7 +497,7 @@ void PromptInCIA_Cancel() {
         // cancels the adjustment, no cost drops the new purchase line, no
         // price or comment finishes the line without them.
         Screen().SetText(kEntryBox, "");
-        PromptInCIA_Enter();
+        PromptInCIA_Enter(sale);
         return;
     case 13:
         // The register mode stays as it was.
@@ -517,7 +513,7 @@ void PromptInCIA_Cancel() {
         ClearMessageLine();
         Buttons_Unlock();
         Receipt_Show(sale.State());
-        SaleEnd_AfterPrintout();
+        SaleEnd_AfterPrintout(sale);
         break;
     default: break;
     }
@@ -532,7 +528,7 @@ void PromptInCIA_Cancel() {
 
 int PromptLine::PromptInCIA_Show(int question) { return tarvo::PromptInCIA_Show(question); }
 void PromptLine::MessageWithEnterToEnd_Show() { tarvo::MessageWithEnterToEnd_Show(); }
-void PromptLine::Credit_Card_PromptAmount() { tarvo::Credit_Card_PromptAmount(); }
+void PromptLine::Credit_Card_PromptAmount(const SaleState& sale) { tarvo::Credit_Card_PromptAmount(sale); }
 void PromptLine::Credit_Card_PromptCardNumber() { tarvo::Credit_Card_PromptCardNumber(); }
 void PromptLine::Caption_Reset() { tarvo::Caption_Reset(); }
 

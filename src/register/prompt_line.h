@@ -27,13 +27,15 @@ int PromptInCIA_Show(int question);
 // Ends the pending question: the keys unlocked, Quantity back on the third
 // register key, gReg.gPromptLineActive cleared.
 void PromptInCIA_Hide();
-void PromptInCIA_Enter();
-void PromptInCIA_Cancel();
+// The answer (Enter) and Cancel of the pending question, on `sale`, the
+// register's sale the key works on.
+void PromptInCIA_Enter(Sale& sale);
+void PromptInCIA_Cancel(Sale& sale);
 
 // Openers.
 void ClientNumber_Prompt(Sale& sale);
 void MessageWithEnterToEnd_Show();
-void Credit_Card_PromptAmount();
+void Credit_Card_PromptAmount(const SaleState& sale);
 void Credit_Card_PromptCardNumber();
 void Credit_Card_PromptCardExpiry();
 void Credit_Card_PromptAddress();
@@ -46,7 +48,7 @@ class PromptLine final : public PromptService {
 public:
     int PromptInCIA_Show(int question) override;
     void MessageWithEnterToEnd_Show() override;
-    void Credit_Card_PromptAmount() override;
+    void Credit_Card_PromptAmount(const SaleState& sale) override;
     void Credit_Card_PromptCardNumber() override;
     void Caption_Reset() override;
 };

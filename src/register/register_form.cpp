@@ -51,7 +51,7 @@ bool Form_Load(const std::function<bool(std::string&)>& loadDataAndSettings, std
     Suspend_CheckAtLoad(sale);
     Variables_Set();
     Receipt_Show(sale.State());
-    Communication_Configure();
+    Communication_Configure(sale);
     Register_Reset(sale);
     DEA_Reset();
     return true;

@@ -247,7 +247,7 @@ void Block() {
 void Quantity(Sale& sale) {
     const SaleState& s = sale.State();
     if (gReg.gPromptLineActive) {
-        PromptInCIA_Cancel();
+        PromptInCIA_Cancel(sale);
         return;
     }
     if (gReg.gKeyPage == KeyPage::Payment) Department_SetDefaultKey();
@@ -348,7 +348,7 @@ void EnterLogin(Sale& sale) {
     // has ended.
     // The session's window stays as it was.
     // The continuation keeps the sale until the session ends.
-    Communicate({CommMode::Full, gComm.gCommHidden}, [&sale, entry](const CommOutcome& done) {
+    Communicate(sale, {CommMode::Full, gComm.gCommHidden}, [&sale, entry](const CommOutcome& done) {
         bool check = true;
         if (done.result != CommResult::Done) {
             CIATime(CommResult_Message(done.result), 5);
@@ -356,7 +356,7 @@ void EnterLogin(Sale& sale) {
         }
         // New masters ask for the restart whatever else the session did.
         if (done.mastersChanged) {
-            Restart_WhenNoSale();
+            Restart_WhenNoSale(sale.State());
             check = false;
         }
         // Otherwise the session may have brought the table: the code is checked.
@@ -398,7 +398,7 @@ void EnterDeclaration(Sale& sale) {
 void Enter(Sale& sale) {
     if (Screen().Visible(kMessageBox)) Receipt_Show(sale.State());
     if (gReg.gPromptLineActive) {
-        PromptInCIA_Enter();
+        PromptInCIA_Enter(sale);
         return;
     }
     switch (gReg.gPromptState) {
@@ -421,7 +421,7 @@ void RunPage(Sale& sale, KeyPage page, int key) {
     case KeyPage::Print: Print_Process(sale, key); break;
     case KeyPage::Sales: Sales_Process(sale, key); break;
     case KeyPage::Special: Special_Process(sale, key); break;
-    case KeyPage::Mode: Mode_Process(key); break;
+    case KeyPage::Mode: Mode_Process(sale, key); break;
     default: break;
     }
 }
@@ -454,7 +454,7 @@ int SoftKeyGroupOfPage(KeyPage page) {
     }
 }
 
-void BDep_Click(int page) {
+void BDep_Click(Sale& sale, int page) {
     Caption_Reset();
     ScreenModel& s = Screen();
     if (page >= 1 && page <= 8 && !s.Caption(ControlId{Control::BDep, page}).empty()) {
@@ -468,14 +468,9 @@ void BDep_Click(int page) {
             s.SetEnabled(key, true);
             s.SetFontSize(key, DepartmentKeyFontSize(std::max(d.Caption1.size(), d.Caption2.size())));
         }
-        if (gReg.gReceiptAreaContent != ReceiptAreaContent::Grid) Receipt_Show(CurrentSale().State());
+        if (gReg.gReceiptAreaContent != ReceiptAreaContent::Grid) Receipt_Show(sale.State());
     }
     DEA_Reset();
-}
-
-void BSys_Click(int index) {
-    Sale& sale = CurrentSale();
-    BSys_Click(sale, index);
 }
 
 void BSys_Click(Sale& sale, int index) {
@@ -539,11 +534,6 @@ void BSys_Click(Sale& sale, int index) {
     EntryFocus();
 }
 
-void BPayment_Click() {
-    Sale& sale = CurrentSale();
-    PaymentPage_Open(sale);
-}
-
 bool PaymentPage_Open(Sale& current) {
     const SaleState& sale = current.State();
     if (sale.gStockCount) return false;
@@ -572,11 +562,6 @@ bool PaymentPage_Open(Sale& current) {
     return true;
 }
 
-void mDept_Click(int key) {
-    Sale& sale = CurrentSale();
-    mDept_Click(sale, key);
-}
-
 void mDept_Click(Sale& sale, int key) {
     if (key < 1 || key > 24) return;
     const KeyPage page = gReg.gKeyPage;
@@ -603,11 +588,6 @@ void mDept_Click(Sale& sale, int key) {
         gReg.gCardAmountPending = false;  // the proposed card amount stays
     else if (!keepEntry)
         DEA_Reset();
-}
-
-void BOp_Click(int index) {
-    Sale& sale = CurrentSale();
-    BOp_Click(sale, index);
 }
 
 void BOp_Click(Sale& sale, int index) {
@@ -652,27 +632,23 @@ bool Session_RefusesBackOfficeKey() {
 void Button_Click(const ControlId& id) {
     if (Session_RefusesKey()) return;
     const int i = id.index;
-    // A touch during the pause after a sale belongs to the next sale.
-    if (!(gReg.gPromptLineActive && gReg.gPromptLine == kPrintoutQuestion)) SaleEnd_Hurry();
+    // The touch works on the register's sale, taken here once.
     Sale& sale = CurrentSale();
+    // A touch during the pause after a sale belongs to the next sale.
+    if (!(gReg.gPromptLineActive && gReg.gPromptLine == kPrintoutQuestion)) SaleEnd_Hurry(sale);
     switch (id.name) {
-    case Control::BDep: BDep_Click(i); break;
+    case Control::BDep: BDep_Click(sale, i); break;
     case Control::BSys: BSys_Click(sale, i); break;
     case Control::BPayment: PaymentPage_Open(sale); break;
     case Control::mDept: mDept_Click(sale, i); break;
     case Control::BOp: BOp_Click(sale, i); break;
     case Control::BReg: BReg_Click(sale, i); break;
-    case Control::mTotalRegister: mTotalRegister_Click(); break;
+    case Control::mTotalRegister: mTotalRegister_Click(sale); break;
     case Control::RT_Down: RT_Down_Click(Reg().receipt, sale.State()); break;
     case Control::Rt_Up: Rt_Up_Click(Reg().receipt, sale.State()); break;
     case Control::mNumeric: mNumeric_Click(i); break;
     default: break;
     }
-}
-
-void BReg_Click(int index) {
-    Sale& sale = CurrentSale();
-    BReg_Click(sale, index);
 }
 
 void BReg_Click(Sale& sale, int index) {
@@ -683,11 +659,6 @@ void BReg_Click(Sale& sale, int index) {
     case 4: Enter(sale); break;
     default: break;
     }
-}
-
-void BarCode_Change() {
-    Sale& sale = CurrentSale();
-    BarCode_Change(sale);
 }
 
 void BarCode_Change(Sale& sale) {
@@ -725,7 +696,7 @@ void BarCode_Change(Sale& sale) {
                     const CardStatus status = Cards().Card_TypeFind(gReg.gCardRequest.gCardNumber);
                     if (status == CardStatus::Approved) {
                         // The prompt line proposes the amount in the entry box.
-                        Credit_Card_PromptAmount();
+                        Credit_Card_PromptAmount(sale.State());
                         return;
                     }
                     Cards().Credit_Card_Display_Response(status);

@@ -22,16 +22,10 @@
 
 namespace tarvo {
 
-void BDep_Click(int page);
-void BSys_Click(int index);
-void BPayment_Click();
-void mDept_Click(int key);
-void BOp_Click(int index);
-void BReg_Click(int index);
-
-// The same on the sale handed: a group's handler takes the register's sale
-// once and hands it to the key's routine. The overloads above take
-// CurrentSale() themselves.
+// A handler works on the sale it is handed: what starts the key (a click,
+// a key of the keyboard, a page key the layers below press through
+// RegisterKeys()) takes the register's sale once and hands it on.
+void BDep_Click(Sale& sale, int page);
 void BSys_Click(Sale& sale, int index);
 // What the Payment key does; false when the page was not opened (stock
 // count, or a refund outside return and exchange).
@@ -61,7 +55,6 @@ bool Session_RefusesBackOfficeKey();
 // Processes the entry box's text: a product code, or a card swipe when it
 // starts with "%". Run by the BarCode box's change event and by Enter when
 // no entry state is pending.
-void BarCode_Change();
 void BarCode_Change(Sale& sale);
 
 }  // namespace tarvo

@@ -88,12 +88,12 @@ bool ManagerAllows(bool withManager, int right) {
 }
 
 // Key 1: a full session now; new products or clients restart the program.
-void CommunicateNow(const Sale& sale) {
+void CommunicateNow(Sale& sale) {
     if (RefusedMidSale(sale)) return;
-    Communicate({CommMode::Full, false}, [](const CommOutcome& done) {
+    Communicate(sale, {CommMode::Full, false}, [&sale](const CommOutcome& done) {
         if (done.result != CommResult::Done) CIATime(CommResult_Message(done.result), 5);
         // New masters ask for the restart whatever else the session did.
-        if (done.mastersChanged) Restart_WhenNoSale();
+        if (done.mastersChanged) Restart_WhenNoSale(sale.State());
     });
 }
 

@@ -165,14 +165,14 @@ void Send_Told(const CommOutcome& done) {
 
 // Keys 9 and 11 keep the log open: the session sends a copy of it, and the
 // lines saying why a send failed go into it meanwhile.
-void Log_Send() {
+void Log_Send(Sale& sale) {
     // The session's window stays as it was.
-    Communicate({CommMode::Log, gComm.gCommHidden}, Send_Told);
+    Communicate(sale, {CommMode::Log, gComm.gCommHidden}, Send_Told);
 }
 
-void AllFiles_Send() {
+void AllFiles_Send(Sale& sale) {
     Data_CloseAll(gData);
-    Communicate({CommMode::AllData, false}, [](const CommOutcome& done) {
+    Communicate(sale, {CommMode::AllData, false}, [](const CommOutcome& done) {
         OpenTables();
         Send_Told(done);
     });
@@ -197,10 +197,10 @@ void System_Process(Sale& sale, int key) {
         break;
     case 7: Printer_Test(); break;
     case 8: Connection_Test(); break;
-    case 9: Log_Send(); break;
+    case 9: Log_Send(sale); break;
     case 10: AllFilesASCII_Send(); break;
     case 11:
-        if (!RefusedMidSale(sale)) AllFiles_Send();
+        if (!RefusedMidSale(sale)) AllFiles_Send(sale);
         break;
     case 17:
         if (!RefusedMidSale(sale)) Program().RestartProgram();

@@ -22,9 +22,9 @@ void Printer_Test();
 // Key 8: the Internet check, with a dial-up (and its hang-up) in connection
 // mode "1".
 void Connection_Test();
-// Key 9: the program log sent to the back office.
-void Log_Send();
+// Key 9: the program log sent to the back office (a session over `sale`).
+void Log_Send(Sale& sale);
 // Key 11: every data file sent to the back office.
-void AllFiles_Send();
+void AllFiles_Send(Sale& sale);
 
 }  // namespace tarvo

@@ -132,7 +132,7 @@ void Total_Finish(Sale& sale, RegisterMode mode, const SaleSaveResult& r) {
         sale.SendStarted();
         // In the background, the keys live: the next customer is rung up
         // meanwhile. New masters restart the program once no sale is open.
-        Communicate({CommMode::Full, true, true}, [&sale](const CommOutcome& done) {
+        Communicate(sale, {CommMode::Full, true, true}, [&sale](const CommOutcome& done) {
             if (done.mastersChanged) Restart_WhenNoSale(sale.State());
         });
     }
@@ -216,11 +216,6 @@ void mTotalRegister_Click(Sale& sale) {
     Total_SaveSale(sale, mode, messageBefore);
 }
 
-void mTotalRegister_Click() {
-    Sale& sale = CurrentSale();
-    mTotalRegister_Click(sale);
-}
-
 namespace {
 
 // The receipt of the sale is on the screen, waiting for the cashier.
@@ -247,37 +242,38 @@ void Timer_EndSale_Timer() {
         gSaleSave.gEndAfterPrintout = true;
         return;
     }
-    SaleEnd_Continue();
+    // The tick ends the pause of the register's sale.
+    SaleEnd_Continue(CurrentSale());
 }
 
 bool SaleEnd_Pending() {
     return gSaleSave.gSaleFinished && (gSaleSave.gEndAfterPrintout || Reg().timers->Running(TimerId::EndSale));
 }
 
-void SaleEnd_AfterPrintout() {
+void SaleEnd_AfterPrintout(Sale& sale) {
     if (gSaleSave.gEndAfterPrintout) {
         gSaleSave.gEndAfterPrintout = false;
-        SaleEnd_Continue();
+        SaleEnd_Continue(sale);
         return;
     }
     // Closed before the pause was over: the cashier has moved on, and what
     // comes next belongs to the next sale.
     if (!SaleEnd_Pending()) return;
     EndSale_NoteAndTimer();
-    SaleEnd_Continue();
+    SaleEnd_Continue(sale);
 }
 
-void SaleEnd_Hurry() {
+void SaleEnd_Hurry(Sale& sale) {
     if (!SaleEnd_Pending()) return;
     if (PrintoutUp()) {
         // As Enter on the receipt: it closes and the next sale starts.
-        PromptInCIA_Enter();
+        PromptInCIA_Enter(sale);
         return;
     }
     const std::string typed = Screen().Text(kEntryBox);
     EndSale_NoteAndTimer();
     gSaleSave.gEndAfterPrintout = false;
-    SaleEnd_Continue();
+    SaleEnd_Continue(sale);
     if (!typed.empty() && !gReg.gLoggedOut && Screen().Text(kEntryBox).empty()) Screen().SetText(kEntryBox, typed);
 }
 
@@ -291,8 +287,6 @@ void SaleEnd_Continue(Sale& sale) {
         Sale_Start(sale);
     }
 }
-
-void SaleEnd_Continue() { SaleEnd_Continue(CurrentSale()); }
 
 void EndSaleTimer_Connect() { Reg().timers->SetHandler(TimerId::EndSale, Timer_EndSale_Timer); }
 

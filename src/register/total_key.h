@@ -16,7 +16,6 @@ namespace tarvo {
 
 // The Total key, over `sale`.
 void mTotalRegister_Click(Sale& sale);
-void mTotalRegister_Click();  // the register's sale (CurrentSale())
 
 // The end-of-sale timer's event; EndSaleTimer_Connect makes it the handler of
 // TimerId::EndSale.
@@ -27,10 +26,9 @@ void EndSaleTimer_Connect();
 // or the end of a received purchase order, by the mode of `sale` (the one
 // the next sale starts in).
 void SaleEnd_Continue(Sale& sale);
-void SaleEnd_Continue();  // the register's sale
-// The on-screen receipt was closed: the pause that ended under it goes on,
-// and a pause still running ends at once (the cashier has moved on).
-void SaleEnd_AfterPrintout();
+// The on-screen receipt of `sale` was closed: the pause that ended under it
+// goes on, and a pause still running ends at once (the cashier has moved on).
+void SaleEnd_AfterPrintout(Sale& sale);
 // The sale is saved and the pause after it has not ended yet (its timer
 // runs, or it ended under the receipt on the screen).
 bool SaleEnd_Pending();
@@ -38,7 +36,7 @@ bool SaleEnd_Pending();
 // (the receipt on the screen closes as with Enter) and the next sale starts,
 // so that the key and what the cashier typed go into it; nothing shown in
 // the meantime is dropped when the pause would have ended. Does nothing
-// when no pause is running.
-void SaleEnd_Hurry();
+// when no pause is running. `sale` is the register's sale the key works on.
+void SaleEnd_Hurry(Sale& sale);
 
 }  // namespace tarvo

@@ -321,6 +321,4 @@ void Mode_Process(Sale& sale, int key) {
     }
 }
 
-void Mode_Process(int key) { Mode_Process(CurrentSale(), key); }
-
 }  // namespace tarvo

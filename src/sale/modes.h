@@ -42,6 +42,5 @@ void Order_PageClosed(Sale& sale, bool saved);
 // "Operation Not Allowed in Mid Sale" and change nothing. The keys work on
 // `sale`, the one a key that starts a new sale starts afresh.
 void Mode_Process(Sale& sale, int key);
-void Mode_Process(int key);  // the register's sale
 
 }  // namespace tarvo

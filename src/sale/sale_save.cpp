@@ -179,11 +179,9 @@ std::optional<SaleRecords> SaleRecords_Build(const SaleState& s, std::int32_t in
     return out;
 }
 
-void TrainingSale_Reach() { TrainingSale_Reach(CurrentSale().State()); }
-
-void TrainingSale_Reach(const SaleState& sale) {
+void TrainingSale_Reach(bool training) {
     const auto& e = gSaleSave.gTrainingExtent;
-    if (sale.gMode != RegisterMode::Training || e[0] == 0 || e[0] != gSaleSave.gPrintRecordNo) return;
+    if (!training || e[0] == 0 || e[0] != gSaleSave.gPrintRecordNo) return;
     DataState& d = gData;
     d.gLastInvoiceRecord = std::max(d.gLastInvoiceRecord, e[0]);
     d.gLastInvoiceLineRecord = std::max(d.gLastInvoiceLineRecord, e[1]);

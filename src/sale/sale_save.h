@@ -77,10 +77,10 @@ SaleSaveResult Sale_Outcome(const SaleState& sale, bool document);
 bool Sale_RefundsCash(const SaleState& sale);
 
 // A training sale lies past the invoice files' counts; a reader of the sale
-// just saved (its receipt) calls this after opening the files to reach it
-// (while `sale` is still in training mode).
-void TrainingSale_Reach(const SaleState& sale);
-void TrainingSale_Reach();  // the register's sale
+// just saved (its receipt) calls this after opening the files to reach it,
+// `training` when it reads for a training sale (the sale still in training
+// mode).
+void TrainingSale_Reach(bool training);
 
 // Enables or disables the Total key for `sale` (a settled sale's change is
 // brought up to date).

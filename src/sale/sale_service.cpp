@@ -8,6 +8,5 @@
 namespace tarvo {
 
 void SaleEngineImpl::Buttons_Lock() { tarvo::Buttons_Lock(); }
-void SaleEngineImpl::OnlineProduct_Clear() { CurrentSale().ClearOnlineProduct(); }
 
 }  // namespace tarvo

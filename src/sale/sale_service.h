@@ -10,7 +10,6 @@ namespace tarvo {
 class SaleEngineImpl : public SaleService {
 public:
     void Buttons_Lock() override;
-    void OnlineProduct_Clear() override;
 };
 
 }  // namespace tarvo

@@ -251,10 +251,8 @@ void Restart_WhenNoSale(const SaleState& sale) {
             0);
 }
 
-void Restart_WhenNoSale() { Restart_WhenNoSale(CurrentSale().State()); }
-
-void Restart_IfPending() {
-    if (gComm.gRestartPending) Restart_WhenNoSale();
+void Restart_IfPending(const SaleState& sale) {
+    if (gComm.gRestartPending) Restart_WhenNoSale(sale);
 }
 
 void Receipt_ClearColumns() {
@@ -277,6 +275,8 @@ void Downloads_LoadWhenNoSale(std::function<void()> load) {
         };
     else
         c.gDownloadsWaiting = std::move(load);
+    // The install runs at the end of a session the transfer ran, which holds
+    // no sale: whether the register is busy is the register's sale's to say.
     if (!Register_Busy(CurrentSale().State())) Downloads_LoadWaiting();
 }
 

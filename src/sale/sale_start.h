@@ -60,9 +60,8 @@ void Buttons_Unlock();
 // that, at the next quiet tick of the communication timer. "No sale open":
 // the register is not busy with `sale` (Register_Busy).
 void Restart_WhenNoSale(const SaleState& sale);
-void Restart_WhenNoSale();  // the register's sale
-// The restart that waits, now if no sale is open and no session runs.
-void Restart_IfPending();
+// The restart that waits, now if no sale is open (`sale`) and no session runs.
+void Restart_IfPending(const SaleState& sale);
 
 // The register is busy: its sale has lines, or an entry page or the search
 // form is open. No scheduled session starts then.

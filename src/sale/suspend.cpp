@@ -275,11 +275,6 @@ void Suspend_Recall(Sale& sale) {
     Say(Message::TransactionRecalledSuccessfully);
 }
 
-void Suspend_Drop() {
-    Sale& sale = CurrentSale();
-    Suspend_Drop(sale);
-}
-
 void Suspend_Drop(Sale& sale) {
     const std::string path = Suspend_Path();
     std::string text;

@@ -41,8 +41,4 @@ void Suspend_False(Sale& sale);
 // prices less its sale discount, before tax; then Suspend_False.
 void Suspend_Drop(Sale& sale);
 
-// The same for the register's sale (CurrentSale()), for the session that
-// drops a stale suspended sale.
-void Suspend_Drop();
-
 }  // namespace tarvo

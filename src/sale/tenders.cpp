@@ -292,7 +292,7 @@ void Payment_Process(Sale& sale, int index) {
         !gTender.gCardPosting) {
         if (!s.gTotal.IsZero() && s.gItemCount > 0) {
             if (!s.gCardInSale) {
-                Prompt().Credit_Card_PromptAmount();
+                Prompt().Credit_Card_PromptAmount(s);
                 gReg.gCardAmountPending = true;
             } else {
                 Cards().Credit_Card_Display_Response(CardStatus::SecondCard);

@@ -118,7 +118,7 @@ void Mode_PriceChange_Activate(SaleState& sale) {
     Physical_Activate(sale);
     for (Control label : {Control::Lbl_Phys_Code, Control::Lbl_Phys_Desc, Control::Lbl_Phys_Quantity})
         Screen().SetCaption(ControlId{label, 0}, "");
-    SaleEngine().OnlineProduct_Clear();
+    sale.gOnlineProduct.clear();  // the product a change acts on is asked anew
     Screen().SetText(kEntryBox, "");
 }
 

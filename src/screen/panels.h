@@ -26,7 +26,8 @@ void ReceiptArea_Deactivate();
 void ReceiptArea_Activate();
 
 // The empty price-change panel in the receipt area, waiting for a product
-// (`sale` counts as a stock count while it shows).
+// (`sale` counts as a stock count while it shows, and forgets the product
+// the last change acted on).
 void Mode_PriceChange_Activate(SaleState& sale);
 
 }  // namespace tarvo

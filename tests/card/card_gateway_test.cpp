@@ -117,12 +117,12 @@ protected:
     }
     void Enter(const std::string& text) {
         screen.SetText(kEntryBox, text);
-        BReg_Click(4);
+        BReg_Click(CurrentSale(), 4);
     }
     // A keyed Visa card for the amount proposed (or `amount`).
     void KeyedCharge(const std::string& amount = "") {
         ASSERT_TRUE(PaymentPage_Open(CurrentSale()));
-        mDept_Click(23);
+        mDept_Click(CurrentSale(), 23);
         ASSERT_EQ(Message(), "Input Credit Card Number");
         Enter("4111111111111111");
         Enter("1228");
@@ -132,7 +132,7 @@ protected:
         }
         ASSERT_EQ(Message(), "Confirm Amount of Charge");
         if (!amount.empty()) screen.SetText(kEntryBox, amount);
-        BReg_Click(4);
+        BReg_Click(CurrentSale(), 4);
     }
 };
 
@@ -250,12 +250,12 @@ TEST_F(GatewayTest, CardSwipedAfterAKeyedCardIsSentWithoutItsAddress) {
     KeyedCharge();
     ASSERT_TRUE(runner.RunUntilIdle(10000));
     ASSERT_EQ(program.card.LastStatus(), card::GatewayStatus::Declined);
-    BReg_Click(4);  // the decline acknowledged
+    BReg_Click(CurrentSale(), 4);  // the decline acknowledged
 
     screen.SetText(kEntryBox, "%B4111111111111111^DOE/JOHN^2812101?");
-    BarCode_Change();
+    BarCode_Change(CurrentSale());
     ASSERT_EQ(Message(), "Confirm Amount of Charge");
-    BReg_Click(4);
+    BReg_Click(CurrentSale(), 4);
     ASSERT_TRUE(runner.RunUntilIdle(10000));
     EXPECT_EQ(program.card.LastStatus(), CardStatus::Approved);
     const std::vector<std::string> bodies = gateway.Bodies();

@@ -115,18 +115,18 @@ protected:
     }
     void Swipe(const std::string& track = kTrack) {
         screen.SetText(kEntryBox, track);
-        BarCode_Change();
+        BarCode_Change(CurrentSale());
     }
     void Enter(const std::string& text) {
         screen.SetText(kEntryBox, text);
-        BReg_Click(4);
+        BReg_Click(CurrentSale(), 4);
     }
     // A card reader types its track after whatever the entry box holds.
     void TypedSwipe() {
         screen.SetTextFromView(kEntryBox, screen.Text(kEntryBox) + kTrack);
-        BarCode_Change();
+        BarCode_Change(CurrentSale());
     }
-    void ConfirmAmount() { BReg_Click(4); }
+    void ConfirmAmount() { BReg_Click(CurrentSale(), 4); }
     // The fake program's answer is there (or the time is up).
     bool AnswerArrives(int ms = 5000) {
         for (int waited = 0; waited < ms; waited += 10) {
@@ -266,7 +266,7 @@ TEST_F(CardTest, KeyedCardWithAddressCheckSendsAddressAndShowsTheLetter) {
     gSettings.gCardAvs = true;
     Sale();
     ASSERT_TRUE(PaymentPage_Open(CurrentSale()));
-    mDept_Click(23);
+    mDept_Click(CurrentSale(), 23);
     EXPECT_EQ(Message(), "Input Credit Card Number");
     Enter("5500000000000004");
     EXPECT_EQ(Message(), "Input Card Expiry Date MMYY");
@@ -360,7 +360,7 @@ TEST_F(CardTest, DeclineShowsTheAnswerUntilEnter) {
     EXPECT_TRUE(screen.Visible(kGreeting));
     EXPECT_TRUE(gReg.gPromptLineActive);
     EXPECT_EQ(gReg.gPromptLine, 6);
-    BReg_Click(4);
+    BReg_Click(CurrentSale(), 4);
     EXPECT_FALSE(screen.Visible(kGreeting));
 }
 
@@ -443,7 +443,7 @@ TEST_F(CardTest, EveryEndingLeavesTheEntryBoxEmptyForTheNextSwipe) {
          }},
         {"cancel on the amount", "",
          [this] {
-             BReg_Click(3);
+             BReg_Click(CurrentSale(), 3);
              EXPECT_EQ(Message(), "");
          }},
         {"declined and acknowledged", "decline",
@@ -452,7 +452,7 @@ TEST_F(CardTest, EveryEndingLeavesTheEntryBoxEmptyForTheNextSwipe) {
              ASSERT_TRUE(AnswerArrives());
              timers.Tick(TimerId::Credit);
              EXPECT_EQ(screen.Caption(kGreeting), "NDECLINED");
-             BReg_Click(4);
+             BReg_Click(CurrentSale(), 4);
          }},
     };
     for (const Case& c : cases) {
@@ -476,7 +476,7 @@ TEST_F(CardTest, EveryEndingLeavesTheEntryBoxEmptyForTheNextSwipe) {
         EXPECT_EQ(screen.Focus(), kEntryBox);
         TypedSwipe();
         EXPECT_EQ(Message(), "Confirm Amount of Charge");
-        BReg_Click(3);
+        BReg_Click(CurrentSale(), 3);
         fs::remove_all(Exchange() + "/Request");
     }
 }
@@ -496,7 +496,7 @@ TEST_F(CardTest, LateAnswerAcknowledgedLeavesTheEntryBoxEmptyForTheNextSwipe) {
     ConfirmAmount();
     ASSERT_EQ(gReg.gPromptLine, 6);
     EXPECT_EQ(screen.Text(kEntryBox), "");
-    BReg_Click(4);
+    BReg_Click(CurrentSale(), 4);
     EXPECT_EQ(screen.Text(kEntryBox), "");
     EXPECT_EQ(screen.Focus(), kEntryBox);
     TypedSwipe();
@@ -517,13 +517,13 @@ TEST_F(CardTest, CardNumbersAreDrawnMaskedInTheEntryBox) {
     EXPECT_EQ(screen.State(kEntryBox).passwordChar, 0);
     screen.SetTextFromView(kEntryBox, kTrack);
     txtDEA_Change();
-    BarCode_Change();
+    BarCode_Change(CurrentSale());
     ASSERT_EQ(Message(), "Confirm Amount of Charge");
     EXPECT_EQ(screen.State(kEntryBox).passwordChar, 0) << "the amount is drawn as it is";
-    BReg_Click(3);
+    BReg_Click(CurrentSale(), 3);
 
     ASSERT_TRUE(PaymentPage_Open(CurrentSale()));
-    mDept_Click(23);
+    mDept_Click(CurrentSale(), 23);
     ASSERT_EQ(Message(), "Input Credit Card Number");
     EXPECT_EQ(screen.State(kEntryBox).passwordChar, '*');
     mNumeric_Click(7);  // the keypad's "4"

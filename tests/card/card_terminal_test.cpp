@@ -77,10 +77,10 @@ protected:
     // The card key of the payment page, then the amount confirmed.
     void Charge(const std::string& amount = "") {
         ASSERT_TRUE(PaymentPage_Open(CurrentSale()));
-        mDept_Click(6);
+        mDept_Click(CurrentSale(), 6);
         ASSERT_EQ(Message(), "Confirm Amount of Charge");
         if (!amount.empty()) screen.SetText(kEntryBox, amount);
-        BReg_Click(4);
+        BReg_Click(CurrentSale(), 4);
     }
     std::string TerminalLogText() const {
         std::ifstream f(dir.Path() + "/Data/Dejavoo.LOG", std::ios::binary);

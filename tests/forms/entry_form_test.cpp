@@ -651,7 +651,7 @@ TEST_F(OrderKeyTest, LeavingTheOrderPageTakesBackWhatTheKeySet) {
         DefaultHeader();
         TestSale().gTaxRate = {0, 5, 0, 0};
         for (int k = 1; k <= 3; ++k) TestSale().gTaxExempt[k] = c.exemptBefore;
-        Mode_Process(c.key);
+        Mode_Process(CurrentSale(), c.key);
         EntryForm* form = EntryForm_Current();
         ASSERT_TRUE(form && form->IsLoaded());
         if (c.save) {
@@ -677,7 +677,7 @@ protected:
         gData.CashierTable.push_back(CashierRow{"17", "1111", "Demo", 1});
         gData.gCashierCount = 1;
         gReg.gCashierIndex = 1;
-        Communication_Configure();
+        Communication_Configure(CurrentSale());
     }
     // A session due at 14:mm, and the timer's tick at that minute.
     void SessionDueAt(int mm) {

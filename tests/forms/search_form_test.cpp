@@ -68,7 +68,7 @@ public:
     }
     // Lines added as the register's sale engine adds them.
     LineOutcome Add(const ProductMatch& product, const LineRequest& request) override {
-        return Line_Add(product, request);
+        return Line_Add(CurrentSale(), product, request);
     }
     void Kit_Processing(int line) override {
         calls.push_back("Kit_Processing " + TestSale().gLines[static_cast<std::size_t>(line)].key);
@@ -722,7 +722,7 @@ TEST_F(SearchFormTest, AScheduledSessionWaitsWhileTheListIsOpen) {
     gReg.gCashierIndex = 1;
     gSettings.gConnectionMode = ConnectionMode::DialUp;
     gSettings.gAutoSendTime[0] = "10:32";
-    Communication_Configure();  // at 10:30
+    Communication_Configure(CurrentSale());  // at 10:30
     SearchProducts("coffee");
     ASSERT_TRUE(gReg.gSearchFormOpen);
     services.calls.clear();

@@ -324,7 +324,7 @@ protected:
     }
     void Answer(const std::string& text) {
         screen.SetText(kEntryBox, text);
-        PromptInCIA_Enter();
+        PromptInCIA_Enter(CurrentSale());
     }
     InventoryDocuments inventory;
     PromptLine prompt;
@@ -347,7 +347,7 @@ TEST_F(AdjustmentKeysTest, TheReasonAnswerStartsOrCancelsTheAdjustment) {
         SCOPED_TRACE(std::to_string(c.key) + " answered \"" + c.answer + "\"");
         TestSale() = SaleState{};
         TestSale().gMode = RegisterMode::Sales;
-        Mode_Process(c.key);
+        Mode_Process(CurrentSale(), c.key);
         EXPECT_EQ(TestSale().gAdjustmentDirection, c.direction);
         EXPECT_EQ(gReg.gPromptLine, 9);
         EXPECT_EQ(MessageLine(), "Select Reason for Stock Adjustment");
@@ -363,15 +363,15 @@ TEST_F(AdjustmentKeysTest, TheReasonAnswerStartsOrCancelsTheAdjustment) {
 }
 
 TEST_F(AdjustmentKeysTest, TheKeyAgainInTheAdjustmentModeCancelsIt) {
-    Mode_Process(14);
+    Mode_Process(CurrentSale(), 14);
     Answer("3");
     ASSERT_EQ(TestSale().gMode, RegisterMode::Adjustment);
-    Mode_Process(15);
+    Mode_Process(CurrentSale(), 15);
     EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
     EXPECT_EQ(MessageLine(), "Stock Adjustment Terminated");
     // Cancel on the question is an empty answer.
-    Mode_Process(14);
-    PromptInCIA_Cancel();
+    Mode_Process(CurrentSale(), 14);
+    PromptInCIA_Cancel(CurrentSale());
     EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
     EXPECT_EQ(screen.Text(kTimedBox), "OPERATION CANCELED");
 }
@@ -399,7 +399,7 @@ protected:
 TEST_F(AdjustmentTotalKeyTest, TotalSavesTheAdjustmentAndPrintsIt) {
     Shortage();
     PrinterCapture cap;
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
 
     EXPECT_TRUE(gSaleSave.gSaleFinished);
     const auto adj = Records(".ADJ", 90);
@@ -418,7 +418,7 @@ TEST_F(AdjustmentTotalKeyTest, AnAdjustmentThatCannotBeSavedStaysOpen) {
     Shortage();
     TestSale().gSubtotal = M("123456.78");
     PrinterCapture cap;
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
 
     EXPECT_FALSE(gSaleSave.gSaleFinished);
     EXPECT_EQ(MessageLine(), "Adjustment Not Saved: Amount Too Large");

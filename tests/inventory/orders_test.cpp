@@ -529,7 +529,7 @@ TEST_F(OrderTotalKeyTest, TotalSavesTheOrderAndPrintsIt) {
     AddTender("4", "20");
     TestSale().gChange = M("2.5");
     PrinterCapture cap;
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
 
     EXPECT_TRUE(gSaleSave.gSaleFinished);
     const auto ord = Records(".ORD", 252);
@@ -552,7 +552,7 @@ TEST_F(OrderTotalKeyTest, AnOrderThatCannotBeSavedStaysOpen) {
     AddTender("1", "20");
     TestSale().gTotal = M("1234567.89");
     PrinterCapture cap;
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
 
     EXPECT_FALSE(gSaleSave.gSaleFinished);
     EXPECT_EQ(MessageLine(), "Order Not Saved: Total Too Large");

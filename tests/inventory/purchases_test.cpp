@@ -271,7 +271,7 @@ protected:
     }
     void Answer(const std::string& text) {
         screen.SetText(kEntryBox, text);
-        PromptInCIA_Enter();
+        PromptInCIA_Enter(CurrentSale());
     }
     InventoryDocuments inventory;
     PromptLine prompt;
@@ -715,7 +715,7 @@ TEST_F(PurchaseTest, TheModeKeysStartTheEntryOnlyWithVendors) {
     InventoryDocuments inventory;
     Reg().services.inventory = &inventory;
     TestSale().gMode = RegisterMode::Sales;
-    Mode_Process(3);  // no vendor file
+    Mode_Process(CurrentSale(), 3);  // no vendor file
     EXPECT_EQ(MessageLine(), "No Vendor Information Available");
     EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
     EXPECT_TRUE(svc.searchForms.empty());
@@ -728,7 +728,7 @@ TEST_F(PurchaseTest, TheModeKeysStartTheEntryOnlyWithVendors) {
         TestSale().gPurchaseIsOrder = !order;
         TestSale().gPurchaseVendor = "V100";
         svc.searchForms.clear();
-        Mode_Process(key);
+        Mode_Process(CurrentSale(), key);
         EXPECT_EQ(TestSale().gMode, RegisterMode::Purchase);
         EXPECT_EQ(TestSale().gPurchaseIsOrder, order);
         EXPECT_EQ(svc.searchForms.size(), 1u);
@@ -761,7 +761,7 @@ TEST_F(PurchaseTotalKeyTest, TotalSavesThePurchaseOrderAndPrintsIt) {
     TwoLinePurchase();
     TestSale().gPurchaseIsOrder = true;
     PrinterCapture cap;
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
 
     EXPECT_TRUE(gSaleSave.gSaleFinished);
     PurchaseHead head;
@@ -782,7 +782,7 @@ TEST_F(PurchaseTotalKeyTest, APurchaseThatCannotBeSavedStaysOpen) {
     TwoLinePurchase();
     TestSale().gLines[1].quantity = 1234567890;
     PrinterCapture cap;
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
 
     EXPECT_FALSE(gSaleSave.gSaleFinished);
     EXPECT_EQ(MessageLine(), "Purchase Not Saved: Quantity of Line 1 Too Large");

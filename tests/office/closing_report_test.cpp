@@ -287,7 +287,7 @@ TEST_F(ClosingReportTest, ReportOnTheScreenOpensTheDrawerOnThePrinter) {
         EXPECT_EQ(cap.bytes, "D\r\n");
         EXPECT_NE(screen.Text(kPrintout).find(c.title), std::string::npos);
         EXPECT_FALSE(gPrint.gPrintToScreen);
-        PromptInCIA_Enter();  // the cashier closes the report
+        PromptInCIA_Enter(CurrentSale());  // the cashier closes the report
     }
 }
 

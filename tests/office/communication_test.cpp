@@ -100,7 +100,7 @@ protected:
         gData.CashierTable.push_back(CashierRow{"17", "1111", "Demo", 1});
         gData.gCashierCount = 1;
         At(2026, 12, 9, 0, 50);
-        Communication_Configure();
+        Communication_Configure(CurrentSale());
     }
     void TearDown() override {
         Data_Reset(gData);
@@ -144,7 +144,7 @@ using Times = std::vector<std::string>;
 TEST_F(CommunicationTest, ConfigureStartsTheMinuteTimerWithNothingPending) {
     TestSale().gSendPending = true;
     gCommSchedule.gCommIntervalCount = 7;
-    Communication_Configure();
+    Communication_Configure(CurrentSale());
     EXPECT_TRUE(timers.Running(TimerId::Comm));
     EXPECT_EQ(timers.Interval(TimerId::Comm), 60000);
     EXPECT_FALSE(TestSale().gSendPending);
@@ -231,10 +231,10 @@ TEST_F(CommunicationTest, IntervalCountsMinutesInsideTheWindowOnly) {
         gSettings.gCommWindowStart = c.start;
         gSettings.gCommWindowEnd = c.end;
         At(2026, 12, 9, 7, 50);
-        Communication_Configure();
+        Communication_Configure(CurrentSale());
         TickEveryMinute(7, 51, 8, 30);
         At(2026, 12, 9, 19, 30);  // a fresh load in the evening
-        Communication_Configure();
+        Communication_Configure(CurrentSale());
         TickEveryMinute(19, 31, 20, 10);
         EXPECT_EQ(services.Times(), c.expected) << c.name;
         for (const auto& s : services.sessions) {
@@ -390,7 +390,7 @@ protected:
         At(2026, 12, 9, h, mi);
         gReg.gEmployeeNumber = "17";
         ASSERT_TRUE(Clock_In());
-        Communication_Configure();
+        Communication_Configure(CurrentSale());
     }
     static std::vector<std::string> Records() {
         std::vector<std::string> out;
@@ -514,7 +514,7 @@ TEST_F(CommunicationTest, OfflineWithoutADialUpTheSessionIsGivenUp) {
         gComm.gCommLog = true;
         gComm.gCommResult = CommResult::Done;
         screen.SetEnabled(kPaymentKey, true);
-        Communicate({CommMode::Full, false});
+        Communicate(CurrentSale(), {CommMode::Full, false});
         EXPECT_TRUE(services.sessions.empty()) << c.name;
         EXPECT_EQ(screen.Text(kMessageLine), c.message) << c.name;
         EXPECT_EQ(services.dials, c.dials) << c.name;
@@ -530,14 +530,14 @@ TEST_F(CommunicationTest, OfflineWithoutADialUpTheSessionIsGivenUp) {
     EXPECT_EQ(LogCount("Error: The Dial up configuration file does not exist."), 2);
 
     // The log sends of the System page do not log the failed dialler.
-    Communicate({CommMode::Log, false});
+    Communicate(CurrentSale(), {CommMode::Log, false});
     EXPECT_EQ(LogCount("Communicate: Unable to use Internet Auto Dialer"), 3);
 }
 
 TEST_F(CommunicationTest, DialledSessionHangsUpAfterwards) {
     services.online = false;
     LogIn();
-    Communicate({});
+    Communicate(CurrentSale(), {});
     EXPECT_EQ(services.sessions.size(), 1u);
     EXPECT_EQ(services.dials, 1);
     EXPECT_EQ(services.hangUps, 1);
@@ -548,7 +548,7 @@ TEST_F(CommunicationTest, SessionWithNobodyLoggedInEndsLoggedOut) {
         gReg.gCashierIndex = cashier;
         gReg.gBusinessDate = "20261209";
         gReg.gPromptState = PromptState::None;
-        Communicate({});
+        Communicate(CurrentSale(), {});
         EXPECT_EQ(gReg.gBusinessDate, cashier ? "20261209" : "") << cashier;
         EXPECT_EQ(gReg.gPromptState, cashier ? PromptState::None : PromptState::Login)
             << cashier;  // 2: the login prompt
@@ -564,7 +564,7 @@ TEST_F(CommunicationTest, ASessionInTheBackgroundKeepsTheKeysUntilItEndsThenRuns
     screen.SetEnabled(kPaymentKey, true);
     services.deferred = true;
     std::vector<CommResult> seen;
-    Communicate({CommMode::Full, true}, [&](const CommOutcome& done) { seen.push_back(done.result); });
+    Communicate(CurrentSale(), {CommMode::Full, true}, [&](const CommOutcome& done) { seen.push_back(done.result); });
     ASSERT_TRUE(services.finish);
     EXPECT_TRUE(seen.empty());
     EXPECT_FALSE(screen.Enabled(kPaymentKey));
@@ -572,7 +572,7 @@ TEST_F(CommunicationTest, ASessionInTheBackgroundKeepsTheKeysUntilItEndsThenRuns
 
     TestSale().gSendPending = false;
     bool secondGoesOn = false;
-    Communicate({CommMode::Full, true, true}, [&](const CommOutcome&) { secondGoesOn = true; });
+    Communicate(CurrentSale(), {CommMode::Full, true, true}, [&](const CommOutcome&) { secondGoesOn = true; });
     EXPECT_TRUE(TestSale().gSendPending);
     EXPECT_TRUE(secondGoesOn);  // what it closed for the session is opened again
     EXPECT_EQ(services.sessions.size(), 1u);
@@ -613,7 +613,7 @@ TEST_F(CommunicationTest, ASessionInTheBackgroundLeavesTheKeysAndTheScreenAsTheC
         screen.SetEnabled(ControlId{Control::mNumeric, 1}, true);
         screen.SetText(kEntryBox, "");
         services.finish = nullptr;
-        Communicate(c.request);
+        Communicate(CurrentSale(), c.request);
         ASSERT_TRUE(services.finish);
         EXPECT_EQ(services.sessions.back().keysLocked, c.holds);
         EXPECT_EQ(screen.Enabled(ControlId{Control::mNumeric, 1}), !c.holds);
@@ -644,8 +644,8 @@ TEST_F(CommunicationTest, TheRestartASessionInTheBackgroundAsksForWaitsForAnOpen
     LogIn();
     services.deferred = true;
     services.bringsProducts = true;
-    Communicate({CommMode::Full, true, true}, [](const CommOutcome& done) {
-        if (done.mastersChanged) Restart_WhenNoSale();
+    Communicate(CurrentSale(), {CommMode::Full, true, true}, [](const CommOutcome& done) {
+        if (done.mastersChanged) Restart_WhenNoSale(CurrentSale().State());
     });
     ASSERT_TRUE(services.finish);
     TestSale().gSearchKind = EntryPage::NewClient;
@@ -667,20 +667,20 @@ TEST_F(CommunicationTest, ACommunicateRefusedDuringASessionIsNotRunNotTheSession
     services.bringsProducts = true;
     std::vector<CommOutcome> seen;
     auto keep = [&](const CommOutcome& done) { seen.push_back(done); };
-    Communicate({CommMode::Full, false}, keep);
+    Communicate(CurrentSale(), {CommMode::Full, false}, keep);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_TRUE(seen[0].mastersChanged);
 
     services.deferred = true;
-    Communicate({CommMode::Full, true, true}, keep);
+    Communicate(CurrentSale(), {CommMode::Full, true, true}, keep);
     ASSERT_TRUE(services.finish);
     TestSale().gSendPending = false;
-    Communicate({CommMode::Full, false}, keep);  // the cashier's key
+    Communicate(CurrentSale(), {CommMode::Full, false}, keep);  // the cashier's key
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1].result, CommResult::NotRun);
     EXPECT_FALSE(seen[1].mastersChanged);
     EXPECT_FALSE(TestSale().gSendPending);
-    Communicate({CommMode::Full, true, true}, keep);  // a Total's send
+    Communicate(CurrentSale(), {CommMode::Full, true, true}, keep);  // a Total's send
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[2].result, CommResult::NotRun);
     EXPECT_TRUE(TestSale().gSendPending);
@@ -697,7 +697,7 @@ TEST_F(CommunicationTest, ACommunicateRefusedDuringASessionIsNotRunNotTheSession
 TEST_F(CommunicationTest, KeysThatStartASessionSayOneRunsWhileOneRunsInTheBackground) {
     LogIn();
     services.deferred = true;
-    Communicate({CommMode::Full, true, true});
+    Communicate(CurrentSale(), {CommMode::Full, true, true});
     ASSERT_TRUE(services.finish);
     struct Press {
         const char* what;

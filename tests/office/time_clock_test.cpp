@@ -90,7 +90,7 @@ protected:
     std::string PressClock(const std::string& code, LocalTime when) {
         clock.Set(when);
         screen.SetText(kEntryBox, code);
-        BOp_Click(3);
+        BOp_Click(CurrentSale(), 3);
         return screen.Text(kMessageLine);
     }
     bool Logged(const std::string& text) const {
@@ -218,7 +218,7 @@ TEST_F(TimeClockTest, LoginClocksInWhenAutomaticOnlyWhenOut) {
     auto login = [&](const std::string& code) {
         gReg.gPromptState = PromptState::Login;
         screen.SetText(kEntryBox, code);
-        BReg_Click(4);
+        BReg_Click(CurrentSale(), 4);
     };
     clock.Set(At(9, 8, 0));
     login("111");

@@ -147,7 +147,7 @@ protected:
     void Key(int k, const std::string& typed = "") {
         gReg.gKeyPage = KeyPage::Extras;
         Type(typed);
-        mDept_Click(k);
+        mDept_Click(CurrentSale(), k);
     }
     std::string Log() const {
         std::ifstream in(gConstants.paths.gFilesPath + ".LOG");
@@ -235,7 +235,7 @@ TEST_F(DocumentSendTest, AReceivedPurchaseOrderGoesBackWithTheServersLineNumbers
     ReceivedOrder();
     ReceiptAnswers();
     const std::size_t callsBefore = server.Calls().size();
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     EXPECT_EQ(MessageLine(), "Request In Progress ...");
     EXPECT_FALSE(screen.Enabled(kKeypad)) << "keys locked while the server is asked";
     std::vector<std::string> shown;
@@ -292,7 +292,7 @@ TEST_F(DocumentSendTest, AfterTheReceiptTheNextSaleHoldsAgainTheLinesReceived) {
     ReceivedOrder();
     ReceiptAnswers();
     TestSale().gLines[3].quantity = -1;  // Decaf counted back below 0: not kept
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     Pump();
     ASSERT_EQ(MessageLine(), "Document Number:   9001");
     Timer_EndSale_Timer();
@@ -338,7 +338,7 @@ TEST_F(DocumentSendTest, ARefusalPartWayKeepsWhatTheServerHasAndTotalAgainSendsO
     ReceiptAnswers();
     FailOnce(10, {200, ""}, 1);
     const std::size_t callsBefore = server.Calls().size();
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     Pump();
     EXPECT_EQ(MessageLine(), "Error: Server Unable to Save Transaction");
     EXPECT_FALSE(gSaleSave.gSaleFinished);
@@ -349,14 +349,14 @@ TEST_F(DocumentSendTest, ARefusalPartWayKeepsWhatTheServerHasAndTotalAgainSendsO
     // Tea, already on the server with 2, counted once more: nothing is sent
     // until it says again what the server has.
     Scan("1003");
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     EXPECT_EQ(MessageLine(), "Invalid Entry");
     EXPECT_EQ(runner.Pending(), 0);
     EXPECT_NE(Log().find("Online: line 3 (300) is on the server with the quantity 2, not 3"), std::string::npos);
     TestSale().gQuantity = -1;
     Scan("1003");
 
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     Pump();
     EXPECT_EQ(Seen(callsBefore),
               (std::vector<Request>{
@@ -399,7 +399,7 @@ TEST_F(DocumentSendTest, FaultsOfTheServerStopTheSendingWithTheirMessageAndNothi
         ReceiptAnswers();
         FailOnce(c.task, c.answer, 0, c.late);
         std::size_t before = server.Calls().size();
-        mTotalRegister_Click();
+        mTotalRegister_Click(CurrentSale());
         Pump();
         EXPECT_EQ(MessageLine(), c.shown) << c.what;
         EXPECT_EQ(TestSale().gMode, RegisterMode::ReceivePO) << c.what;
@@ -409,7 +409,7 @@ TEST_F(DocumentSendTest, FaultsOfTheServerStopTheSendingWithTheirMessageAndNothi
 
         // Total again: the rest only.
         before = server.Calls().size();
-        mTotalRegister_Click();
+        mTotalRegister_Click(CurrentSale());
         Pump();
         EXPECT_EQ(MessageLine(), "Document Number:   9001") << c.what;
         const auto second = Seen(before);
@@ -428,14 +428,14 @@ TEST_F(DocumentSendTest, EscBetweenTwoRequestsStopsBeforeTheNext) {
     ReceivedOrder();
     ReceiptAnswers();
     const std::size_t callsBefore = server.Calls().size();
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     Form_KeyDown(kEscape, 0);  // while the header is asked
     Pump();
     EXPECT_EQ(MessageLine(), "OPERATION CANCELED");
     EXPECT_EQ(Seen(callsBefore), (std::vector<Request>{{9, kReceiptHeader}})) << "the request in flight completes";
     EXPECT_EQ(TestSale().gServerDocNumber, "9001") << "and what it gave is kept";
 
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     Pump();
     EXPECT_EQ(Seen(callsBefore),
               (std::vector<Request>{{9, kReceiptHeader}, {10, kTeaLine}, {10, kCoffeeLine}, {11, kClose}}));
@@ -486,7 +486,7 @@ TEST_F(DocumentSendTest, AnOrderIsPackedByScanningAndStoredAsAnInvoiceWithItsOwn
     SetAnswer(27, Tag("invoice number", "4410"));
     SetAnswer(28, Tag("purchase line", "1"));
     const std::size_t callsBefore = server.Calls().size();
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     Pump();
     EXPECT_EQ(Seen(callsBefore),
               (std::vector<Request>{
@@ -521,11 +521,11 @@ TEST_F(DocumentSendTest, APackedOrderRefusedAtALineSendsOnlyTheRestOnTotalAgain)
     SetAnswer(28, Tag("purchase line", "1"));
     FailOnce(28, {200, Tag("purchase", "1")}, 20);  // the server refuses Decaf's line once
     const std::size_t callsBefore = server.Calls().size();
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     Pump();
     EXPECT_EQ(MessageLine(), "Error: Server Unable to Save Transaction");
     EXPECT_EQ(TestSale().gMode, RegisterMode::PackOrder) << "the order stays open";
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     Pump();
     EXPECT_EQ(MessageLine(), "Document Number:   4410");
     const std::string header = Tag("client id", "C42") + Tag("pack by", "00000007") + Tag("employee", "00000007") +
@@ -556,15 +556,15 @@ TEST_F(DocumentSendTest, APurchaseOrderRefusedAtALineSendsOnlyTheRestOnTotalAgai
     SetAnswer(15, Tag("product id", "200"));
     FailOnce(13, {500, ""}, 2);
     const std::size_t callsBefore = server.Calls().size();
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     Pump();
     EXPECT_EQ(MessageLine(), "Unsuccessful: Communication Error");
     // Decaf is line 1 on the server: voiding it would send Tea as line 1 again.
     Type("1");
-    BOp_Click(2);
+    BOp_Click(CurrentSale(), 2);
     EXPECT_EQ(MessageLine(), "Invalid Entry");
     ASSERT_EQ(TestSale().gItemCount, 2);
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     Pump();
     EXPECT_EQ(MessageLine(), "Document Number:   501");
     const std::string header = Tag("vendor number", "V7") + Tag("employee", "00000007") + Tag("subtotal", "11") +
@@ -624,7 +624,7 @@ TEST_F(DocumentSendTest, APurchaseOrderFileBecomesAPurchaseOrderOnTheServerAndIs
     EXPECT_TRUE(fs::exists(file)) << "kept until the back office has the order";
 
     // Total before the vendor is chosen sends nothing.
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     EXPECT_EQ(MessageLine(), "No Vendor Information Available");
     EXPECT_EQ(runner.Pending(), 0);
 
@@ -638,13 +638,13 @@ TEST_F(DocumentSendTest, APurchaseOrderFileBecomesAPurchaseOrderOnTheServerAndIs
     SetAnswer(15, Tag("product id", "200"));
     SetAnswer(12, "", 500);
     const std::size_t callsBefore = server.Calls().size();
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     Pump();
     EXPECT_EQ(MessageLine(), "Unsuccessful: Communication Error");
     EXPECT_TRUE(fs::exists(file)) << "a failure keeps the file";
 
     SetAnswer(12, Tag("purchase order number", "501"));
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     Pump();
     const std::string header = Tag("vendor number", "V7") + Tag("employee", "00000007") + Tag("subtotal", "8.75") +
                                Tag("discount", "0") + Tag("nettotal", "8.75") + Tag("total", "8.75") +

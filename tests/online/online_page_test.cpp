@@ -37,7 +37,7 @@ protected:
     void Touch(int key, const std::string& typed = "") {
         gReg.gKeyPage = KeyPage::Extras;
         Type(typed);
-        mDept_Click(key);
+        mDept_Click(CurrentSale(), key);
     }
     std::string Log() const {
         std::ifstream in(gConstants.paths.gFilesPath + ".LOG");
@@ -68,7 +68,7 @@ TEST_F(OnlinePageTest, ThePageShowsItsKeysAndTheStockCheckKeySaysWhatItWouldDo) 
     for (const auto& c : cases) {
         gSettings.gLanguage = c.language;
         gSettings.gOnlineStockCheck = c.stockCheckOn;
-        BSys_Click(3);
+        BSys_Click(CurrentSale(), 3);
         EXPECT_EQ(gReg.gKeyPage, KeyPage::Extras);
         EXPECT_EQ(screen.Caption(SoftKeyId(22)), c.key22);
         EXPECT_EQ(screen.Caption(SoftKeyId(5)), c.key5);
@@ -186,7 +186,7 @@ TEST_F(OnlinePageTest, ServerTestRunsInTheBackgroundWithTheKeysLocked) {
     server.UseAsSlot(1);
     ManualRunner runner;
     Reg().runner = &runner;
-    BSys_Click(3);
+    BSys_Click(CurrentSale(), 3);
     ASSERT_TRUE(screen.Enabled(SoftKeyId(6)));
 
     struct Case {

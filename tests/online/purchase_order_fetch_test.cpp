@@ -82,7 +82,7 @@ protected:
     std::vector<std::string> Fetch(const std::string& typed) {
         gReg.gKeyPage = KeyPage::Extras;
         Type(typed);
-        mDept_Click(2);
+        mDept_Click(CurrentSale(), 2);
         std::vector<std::string> shown{MessageLine()};
         while (runner.Pending() > 0) {
             if (runner.WaitAndRun(10000) == 0) break;
@@ -102,10 +102,10 @@ protected:
 };
 
 TEST_F(PurchaseOrderFetchTest, EveryLineComesAtQuantityZeroWithItsServerLineAndTheRegisterReceives) {
-    BSys_Click(3);
+    BSys_Click(CurrentSale(), 3);
     gReg.gKeyPage = KeyPage::Extras;
     Type("77");
-    mDept_Click(2);
+    mDept_Click(CurrentSale(), 2);
     EXPECT_EQ(MessageLine(), "Request In Progress ...");
     EXPECT_FALSE(screen.Enabled(SoftKeyId(6))) << "keys locked while the server is asked";
     std::vector<std::string> shown{MessageLine()};

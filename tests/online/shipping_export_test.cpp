@@ -48,7 +48,7 @@ protected:
         Reg().services.online = &online;
         Reg().runner = &runner;
         gSettings.gExtrasPageOn = true;
-        BSys_Click(3);  // the Online page: its keys are captioned, so unlocking enables them
+        BSys_Click(CurrentSale(), 3);  // the Online page: its keys are captioned, so unlocking enables them
         Reg().programFolder = dir.Path();
         gConstants.paths.programFolder = dir.Path();
         target = dir.Path() + "/carrier/out.csv";
@@ -166,7 +166,7 @@ TEST_F(ShippingExportTest, Key24AsksForTheFirstOrderNumber) {
     gOnline.gOrderRangeStart = "4";
     gReg.gKeyPage = KeyPage::Extras;
     Type("99");
-    mDept_Click(24);
+    mDept_Click(CurrentSale(), 24);
     EXPECT_EQ(MessageLine(), "Input Starting Order Number");
     EXPECT_EQ(Entry(), "");
     EXPECT_EQ(gOnline.gOrderRangeStart, "");

@@ -60,7 +60,7 @@ protected:
         Reg().services.online = &online;
         Reg().runner = &runner;
         gSettings.gExtrasPageOn = true;
-        BSys_Click(3);  // the Online page: its keys are captioned, so unlocking enables them
+        BSys_Click(CurrentSale(), 3);  // the Online page: its keys are captioned, so unlocking enables them
     }
     void TearDown() override {
         runner.RunUntilIdle(5000);
@@ -206,10 +206,10 @@ TEST_F(OnlineDatabaseTest, Key22TurnsTheCheckOnAndOff) {
     gSettings.gExtrasPageOn = true;
     gSettings.gOnlineStockCheck = true;  // special option 020
     gReg.gKeyPage = KeyPage::Extras;
-    mDept_Click(22);
+    mDept_Click(CurrentSale(), 22);
     EXPECT_FALSE(gSettings.gOnlineStockCheck);
     EXPECT_EQ(screen.Caption(SoftKeyId(22)), "Stock Check\r\nActivate");
-    mDept_Click(22);
+    mDept_Click(CurrentSale(), 22);
     EXPECT_TRUE(gSettings.gOnlineStockCheck);
     EXPECT_EQ(screen.Caption(SoftKeyId(22)), "StockCheck\r\nDeactivate");
 }

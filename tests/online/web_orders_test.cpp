@@ -92,7 +92,7 @@ protected:
         Reg().services.online = &online;
         Reg().runner = &runner;
         gSettings.gExtrasPageOn = true;
-        BSys_Click(3);  // the Online page: its keys are captioned, so unlocking enables them
+        BSys_Click(CurrentSale(), 3);  // the Online page: its keys are captioned, so unlocking enables them
         Reg().programFolder = dir.Path();
         // Shop 2's password is not the one its server takes: its login is refused.
         WriteFile(
@@ -135,7 +135,7 @@ protected:
             PrinterCapture capture;
             gReg.gKeyPage = KeyPage::Extras;
             gSettings.gExtrasPageOn = true;
-            mDept_Click(21);
+            mDept_Click(CurrentSale(), 21);
             EXPECT_FALSE(screen.Enabled(SoftKeyId(6))) << "keys locked during the import";
             EXPECT_TRUE(runner.RunUntilIdle(60000));
             printed = capture.bytes;

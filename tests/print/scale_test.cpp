@@ -48,7 +48,7 @@ public:
         kitCodes.push_back(TestSale().gLines[static_cast<std::size_t>(line)].key);
     }
     // The weight goes to the register's sale engine.
-    bool Weighed(double weight) override { return Line_Weighed(weight); }
+    bool Weighed(double weight) override { return Line_Weighed(CurrentSale(), weight); }
     std::vector<std::string> kitCodes;
 };
 
@@ -92,7 +92,7 @@ protected:
     void Scan(const std::string& key) {
         const std::optional<ProductMatch> found = Product_Find(key);
         ASSERT_TRUE(found && found->recNo != 0) << key;
-        Line_Add(*found, Line_PendingRequest(TestSale(), gData, LineKind::Product));
+        Line_Add(CurrentSale(), *found, Line_PendingRequest(TestSale(), gData, LineKind::Product));
     }
     // What the register sent to the scale.
     std::string Received(std::size_t count) { return scale->ReadB(count); }
@@ -342,7 +342,7 @@ TEST_F(ScaleTest, AWeighedLineIsShownAndSavedWithItsWeight) {
     EXPECT_EQ(screen.Text(ControlId{Control::Rt_Description, 2}), "");
 
     sale_builder::AddTender("1", "5");
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     ASSERT_TRUE(gSaleSave.gSaleFinished) << MessageLine();
     // Record 2 of the lines file, after its header record.
     WorkFile lines;

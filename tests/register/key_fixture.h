@@ -87,7 +87,7 @@ public:
     // The cash office's session wrapper, as the program wires it, around the
     // session below.
     void Communicate(const CommRequest& request, std::function<void(const CommOutcome&)> then) override {
-        tarvo::Communicate(request, std::move(then));
+        tarvo::Communicate(CurrentSale(), request, std::move(then));
     }
     // transfer: the session with the back office, noted by its mode (and
     // "hidden" when its window stays off the screen), answering as set.
@@ -117,7 +117,7 @@ public:
         Note("Card_TypeFind(" + number + ")");
         return cardTypeStatus;
     }
-    void Credit_Card_PromptAmount() override {
+    void Credit_Card_PromptAmount(const SaleState&) override {
         Note("Credit_Card_PromptAmount");
         gReg.gPromptLineActive = true;
         gReg.gPromptLine = 1;

@@ -233,7 +233,7 @@ TEST_F(KeyboardTest, FunctionKeysPressTheirButtons) {
         }
         // The client number asked is let go before the next key, and the
         // keys it locked are pressable again.
-        if (gReg.gPromptLineActive) PromptInCIA_Cancel();
+        if (gReg.gPromptLineActive) PromptInCIA_Cancel(CurrentSale());
         EnableAllButtons();
     }
     // Disabled buttons are not pressed.

@@ -99,7 +99,7 @@ protected:
     void Press(KeyPage page, int key, const std::string& typed = "") {
         gReg.gKeyPage = page;
         Type(typed);
-        mDept_Click(key);
+        mDept_Click(CurrentSale(), key);
     }
 
     void AddManager(const std::string& code, const std::string& rights) {

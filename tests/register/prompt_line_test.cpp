@@ -19,6 +19,7 @@
 #include "key_fixture.h"
 #include "platform/background_runner.h"
 #include "register/keyboard.h"
+#include "register/register_keys.h"
 #include "register_mode_print.h"
 #include "sale/sale_builder.h"
 #include "sale/tenders.h"
@@ -70,7 +71,7 @@ protected:
     }
     void Answer(const std::string& typed) {
         Type(typed);
-        PromptInCIA_Enter();
+        PromptInCIA_Enter(CurrentSale());
     }
     bool Pending(int question) const { return gReg.gPromptLineActive && gReg.gPromptLine == question; }
     bool Called(std::string_view call) const { return recorder.Called(call); }
@@ -127,7 +128,7 @@ TEST_F(PromptLineTest, APendingQuestionLocksEveryKeyButTheAnswerAndCancel) {
         EXPECT_EQ(Entry(), "");
         EXPECT_EQ(screen.Focus(), kEntryBox);
 
-        BReg_Click(3);
+        BReg_Click(CurrentSale(), 3);
         EXPECT_FALSE(gReg.gPromptLineActive);
         EXPECT_EQ(screen.Caption(kCancelKey), language == 1 ? "Quantity" : "Quantite");
         EXPECT_TRUE(screen.Enabled(SoftKeyId(1)) || screen.Caption(SoftKeyId(1)).empty());
@@ -145,7 +146,7 @@ TEST_F(PromptLineTest, WithKeyHintsTheThirdKeyKeepsItsCaptionAndStillCancels) {
 
     Ask(13, Message::InputStartingOrderNumber);
     EXPECT_EQ(screen.Caption(kCancelKey), caption);
-    BReg_Click(3);
+    BReg_Click(CurrentSale(), 3);
     EXPECT_FALSE(gReg.gPromptLineActive);
     EXPECT_EQ(screen.Caption(kCancelKey), caption);
 }
@@ -159,9 +160,9 @@ TEST_F(PromptLineTest, TheKeysAnswerAndCancelThePendingQuestion) {
     };
     const Case cases[] = {
         {"Enter key", [] { Form_KeyDown(KeyCode::Enter, 0); }, "1001", true},
-        {"register Enter", [] { BReg_Click(4); }, "1001", true},
+        {"register Enter", [] { BReg_Click(CurrentSale(), 4); }, "1001", true},
         {"Esc key", [] { Form_KeyDown(KeyCode::Escape, 0); }, "1001", false},
-        {"register Cancel", [] { BReg_Click(3); }, "1001", false},
+        {"register Cancel", [] { BReg_Click(CurrentSale(), 3); }, "1001", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,7 +175,7 @@ TEST_F(PromptLineTest, TheKeysAnswerAndCancelThePendingQuestion) {
         EXPECT_EQ(Pending(14), c.answered);
         EXPECT_EQ(MessageLine(), c.answered ? "Input Ending Order Number" : "");
         EXPECT_EQ(gOnline.gOrderRangeStart, c.answered ? "1001" : "");
-        PromptInCIA_Cancel();
+        PromptInCIA_Cancel(CurrentSale());
     }
 }
 
@@ -187,7 +188,8 @@ TEST_F(PromptLineTest, QuestionTextsInBothLanguages) {
         const char* french;  // UTF-8
     };
     const Case cases[] = {
-        {"amount", [] { Credit_Card_PromptAmount(); }, 1, "Confirm Amount of Charge", "Confirmez Montant à Charger"},
+        {"amount", [] { Credit_Card_PromptAmount(CurrentSale().State()); }, 1, "Confirm Amount of Charge",
+         "Confirmez Montant à Charger"},
         {"card number", [] { Credit_Card_PromptCardNumber(); }, 2, "Input Credit Card Number",
          "Entrez Numéro de Carte de Crédit"},
         {"expiry", [] { Credit_Card_PromptCardExpiry(); }, 3, "Input Card Expiry Date MMYY",
@@ -207,7 +209,7 @@ TEST_F(PromptLineTest, QuestionTextsInBothLanguages) {
             EXPECT_TRUE(Pending(c.question));
             EXPECT_EQ(Cp1252ToUtf8(MessageLine()), language == 1 ? c.english : c.french);
             EXPECT_EQ(screen.Caption(kCancelKey), "Cancel");
-            PromptInCIA_Cancel();
+            PromptInCIA_Cancel(CurrentSale());
         }
     }
 }
@@ -218,7 +220,7 @@ TEST_F(PromptLineTest, AmountIsProposedConfirmedAndCharged) {
     TestSale().gBalanceDue = Money::FromCents(1250);
     gReg.gCardRequest.gCardNumber = "4111111111111111";
     gReg.gCardRequest.gCardExpiry = "2605";
-    Credit_Card_PromptAmount();
+    Credit_Card_PromptAmount(CurrentSale().State());
     EXPECT_TRUE(Pending(1));
     EXPECT_EQ(Entry(), "12.5");
     EXPECT_EQ(screen.State(kEntryBox).selStart, 4);
@@ -230,6 +232,24 @@ TEST_F(PromptLineTest, AmountIsProposedConfirmedAndCharged) {
     EXPECT_EQ(CallsMade(), Calls{"Card_Charge(12.5, 4111111111111111, 2605)"});
     EXPECT_EQ(gReg.gCardRequest.gCardAmount, Money::FromCents(1250));
     EXPECT_TRUE(screen.Enabled(kEntryBox));
+}
+
+// A card paid on the card terminal proposes the balance of the sale being
+// paid, whichever sale the register holds.
+TEST_F(PromptLineTest, TheCardAmountProposedIsTheBalanceOfTheSalePaid) {
+    gSettings.gCardEnabled = true;
+    gSettings.gCardBackend = CardBackend::Terminal;
+    gSettings.PaymentTypes[3].CardType = "2";
+    AddLine("A", 1, Money::FromCents(750));
+    const std::shared_ptr<Sale> paid = SaleWith(TestSale());
+    AddLine("B", 1, Money::FromCents(500));  // the register's sale goes on to 12.50
+    ASSERT_TRUE(PaymentPage_Open(CurrentSale()));
+    ASSERT_TRUE(PaymentPage_Open(*paid));
+    Payment_Process(*paid, 3);
+    EXPECT_TRUE(Pending(1));
+    EXPECT_EQ(Entry(), "7.5");
+    EXPECT_EQ(Cp1252ToUtf8(MessageLine()), "Confirm Amount of Charge");
+    EXPECT_EQ(TestSale().gBalanceDue, Money::FromCents(1250));
 }
 
 TEST_F(PromptLineTest, AmountAnswers) {
@@ -254,9 +274,9 @@ TEST_F(PromptLineTest, AmountAnswers) {
         TestSale().gBalanceDue = Money::FromCents(1250);
         gReg.gCardRequest.gCardNumber = "4111111111111111";
         gReg.gCardRequest.gCardExpiry = "2605";
-        Credit_Card_PromptAmount();
+        Credit_Card_PromptAmount(CurrentSale().State());
         screen.SetText(kEntryBox, c.entry);
-        PromptInCIA_Enter();
+        PromptInCIA_Enter(CurrentSale());
         if (c.charged)
             EXPECT_EQ(CallsMade(), Calls{std::string("Card_Charge(") + c.charged + ", 4111111111111111, 2605)"});
         else
@@ -266,7 +286,7 @@ TEST_F(PromptLineTest, AmountAnswers) {
         if (c.askedAgain) {
             EXPECT_EQ(Entry(), "12.5");
             EXPECT_FALSE(screen.Enabled(kEntryBox));
-            PromptInCIA_Cancel();
+            PromptInCIA_Cancel(CurrentSale());
         } else if (!c.charged) {
             EXPECT_EQ(Entry(), "");
             EXPECT_EQ(gReg.gCardRequest.gCardNumber, "");
@@ -277,8 +297,8 @@ TEST_F(PromptLineTest, AmountAnswers) {
 TEST_F(PromptLineTest, WithoutCardPaymentsTheChargeIsRefusedAndLogged) {
     Reg().services.card = nullptr;
     TestSale().gBalanceDue = Money::FromCents(1250);
-    Credit_Card_PromptAmount();
-    PromptInCIA_Enter();
+    Credit_Card_PromptAmount(CurrentSale().State());
+    PromptInCIA_Enter(CurrentSale());
     EXPECT_EQ(MessageLine(), "Invalid Entry");
     std::ifstream log(gConstants.paths.gFilesPath + ".LOG");
     std::stringstream text;
@@ -332,7 +352,7 @@ TEST_F(PromptLineTest, KeyedCardChainsNumberExpiryAddressZipAndAmount) {
         EXPECT_EQ(MessageLine(), "Confirm Amount of Charge");
         EXPECT_EQ(Entry(), "30");
         EXPECT_EQ(gReg.gCardRequest.gCardEntry, CardEntry::Keyed);
-        PromptInCIA_Enter();
+        PromptInCIA_Enter(CurrentSale());
         EXPECT_TRUE(Called(std::string("Card_Charge(30, 4111111111111111, ") + c.expiryKept + ")"));
     }
 }
@@ -391,10 +411,10 @@ TEST_F(PromptChargeTest, TheConfirmedAmountGoesIntoTheCardRequest) {
         gReg.gCardRequest.gCardExpiry = "2605";
         gReg.gCardRequest.gCardEntry = CardEntry::Keyed;
         ASSERT_EQ(Cards().Card_TypeFind("4111111111111111"), CardStatus::Approved);
-        Credit_Card_PromptAmount();
+        Credit_Card_PromptAmount(CurrentSale().State());
         EXPECT_EQ(Entry(), "12.5");
         if (c.typed) screen.SetText(kEntryBox, c.typed);
-        PromptInCIA_Enter();
+        PromptInCIA_Enter(CurrentSale());
 
         EXPECT_EQ(RequestFile(), c.request);
         EXPECT_EQ(MessageLine(), "Credit Card Processing In Progress 0 / 120");
@@ -446,7 +466,7 @@ TEST_F(PromptChargeTest, AKeyedCardIsRequestedWithWhatTheQuestionsGot) {
         }
         ASSERT_TRUE(Pending(1));
         EXPECT_EQ(Entry(), "30");
-        PromptInCIA_Enter();
+        PromptInCIA_Enter(CurrentSale());
 
         EXPECT_EQ(RequestFile(), c.request);
         EXPECT_EQ(MessageLine(), "Credit Card Processing In Progress 0 / 120");
@@ -500,7 +520,7 @@ TEST_F(PromptLineTest, ExpiryMustBeFourDigitsWithAMonth) {
             EXPECT_TRUE(Pending(3));
             EXPECT_EQ(Entry(), "");
         }
-        PromptInCIA_Cancel();
+        PromptInCIA_Cancel(CurrentSale());
     }
     // Nothing typed ends the card dialogue.
     Credit_Card_PromptCardExpiry();
@@ -514,7 +534,7 @@ TEST_F(PromptLineTest, CancellingACardQuestionKeepsTheCardFields) {
     gReg.gCardRequest.gCardExpiry = "2605";
     Credit_Card_PromptAddress();
     Type("1 Main");
-    PromptInCIA_Cancel();
+    PromptInCIA_Cancel(CurrentSale());
     EXPECT_FALSE(gReg.gPromptLineActive);
     EXPECT_EQ(Entry(), "");
     EXPECT_EQ(MessageLine(), "");
@@ -536,9 +556,9 @@ TEST_F(PromptLineTest, MessageIsAcknowledgedByEnterOrCancelAlike) {
         EXPECT_EQ(screen.State(kGreetingLabel).font.size, 15);
 
         if (cancel)
-            BReg_Click(3);
+            BReg_Click(CurrentSale(), 3);
         else
-            BReg_Click(4);
+            BReg_Click(CurrentSale(), 4);
         EXPECT_FALSE(gReg.gPromptLineActive);
         EXPECT_EQ(MessageLine(), "");
         EXPECT_FALSE(screen.Visible(kGreetingLabel));
@@ -581,9 +601,9 @@ TEST_F(PromptLineTest, ClientNumberQuestion) {
         recorder.calls.clear();
         Type(c.entry);
         if (c.cancel)
-            PromptInCIA_Cancel();
+            PromptInCIA_Cancel(CurrentSale());
         else
-            PromptInCIA_Enter();
+            PromptInCIA_Enter(CurrentSale());
         EXPECT_EQ(CallsMade(), c.calls);
         EXPECT_EQ(screen.Text(kSaleModeBox), "Mode: Sales");
         EXPECT_EQ(MessageLine(), c.message);
@@ -636,7 +656,7 @@ TEST_F(PromptLineTest, NoPaymentReferenceRemovesTheTender) {
         ASSERT_EQ(screen.Text(tenderRow), "$5.00");
         Ask(8, Message::EnterPaymentReferenceInformation);
         if (cancel)
-            PromptInCIA_Cancel();
+            PromptInCIA_Cancel(CurrentSale());
         else
             Answer("   ");
         EXPECT_TRUE(CallsMade().empty());
@@ -685,7 +705,7 @@ TEST_F(PromptLineTest, CancelOfTheFirstOrderNumberLeavesTheModeAsItWas) {
     screen.Show(kGreetingLabel, true);
     Ask(13, Message::SelectReasonForStockAdjustment);
     Type("3");
-    PromptInCIA_Cancel();
+    PromptInCIA_Cancel(CurrentSale());
     EXPECT_TRUE(CallsMade().empty());
     EXPECT_EQ(screen.Text(kSaleModeBox), "Mode: Adjustment");
     EXPECT_EQ(TestSale().gMode, RegisterMode::Adjustment);
@@ -721,7 +741,7 @@ TEST_F(PromptLineTest, CancelOfADocumentQuestionIsItsEmptyAnswer) {
         StaleGrid();
         Ask(c.question, Message::InputProductPurchaseCost);
         Type("3");
-        PromptInCIA_Cancel();
+        PromptInCIA_Cancel(CurrentSale());
         EXPECT_EQ(TestSale().gItemCount, c.linesLeft);
         EXPECT_EQ(TestSale().gAdjustmentReason, "");
         EXPECT_EQ(gReg.gPromptLineActive, c.asked != 0);
@@ -810,7 +830,7 @@ TEST_F(PromptLineTest, MoneyAnswersMustBePlainNumbers) {
             EXPECT_EQ(Entry(), "");
             EXPECT_EQ(Newest().unitPrice, Money::FromUnits(9));
             EXPECT_TRUE(CallsMade().empty());
-            PromptInCIA_Cancel();
+            PromptInCIA_Cancel(CurrentSale());
         }
     }
 }
@@ -941,7 +961,7 @@ TEST_F(NewSellingPriceTest, FromZeroToAThousand) {
         } else {
             EXPECT_EQ(MessageLine(), "Invalid Entry");
             EXPECT_TRUE(Pending(15));
-            PromptInCIA_Cancel();
+            PromptInCIA_Cancel(CurrentSale());
             runner.RunUntilIdle(100);
             EXPECT_EQ(server.Calls().size(), asked);
         }
@@ -961,7 +981,7 @@ TEST_F(NewSellingPriceTest, WithoutAProductOnlyReturnsToThePriceChange) {
     // Cancel also returns to it.
     screen.Show(Id(Control::Lbl_Phys_Code), false);
     Ask(15, Message::InputNewSellingPrice);
-    PromptInCIA_Cancel();
+    PromptInCIA_Cancel(CurrentSale());
     EXPECT_TRUE(screen.Visible(Id(Control::Lbl_Phys_Code)));
 }
 
@@ -975,9 +995,9 @@ TEST_F(PromptLineTest, PrintoutClosesByEnterOrCancel) {
         EXPECT_TRUE(Pending(16));
         EXPECT_EQ(MessageLine(), "Touch or Click Enter Button to Continue");
         if (cancel)
-            PromptInCIA_Cancel();
+            PromptInCIA_Cancel(CurrentSale());
         else
-            PromptInCIA_Enter();
+            PromptInCIA_Enter(CurrentSale());
         EXPECT_FALSE(gReg.gPromptLineActive);
         EXPECT_EQ(MessageLine(), "");
         EXPECT_FALSE(screen.Visible(Id(Control::Txt_Printer)));
@@ -1003,15 +1023,15 @@ TEST_F(PromptLineTest, AReceiptOnTheScreenHoldsTheNextSaleUntilItIsClosed) {
         EXPECT_TRUE(screen.Visible(Id(Control::Txt_Printer)));
         EXPECT_EQ(TestSale().gItemCount, 1);  // the next sale waits
         if (cancel)
-            PromptInCIA_Cancel();
+            PromptInCIA_Cancel(CurrentSale());
         else
-            PromptInCIA_Enter();
+            PromptInCIA_Enter(CurrentSale());
         EXPECT_EQ(TestSale().gItemCount, 0);  // the next, empty sale
         EXPECT_EQ(TestSale().gLines[1].key, "");
         // Closing a receipt shown outside a sale's end starts nothing.
         AddLine("B", 1, Money::FromUnits(2));
         Printout_Show();
-        PromptInCIA_Enter();
+        PromptInCIA_Enter(CurrentSale());
         EXPECT_EQ(LineKeys(), (std::vector<std::string>{"B"}));
     }
 }

@@ -80,7 +80,7 @@ TEST_F(KeysTest, DepartmentPageFillsTheSoftKeysFromItsDepartments) {
     Products({"G53"});
     DepartmentSells(53, "G53");  // key 5
     Type("typed");
-    BDep_Click(3);
+    BDep_Click(CurrentSale(), 3);
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Department3);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -92,17 +92,17 @@ TEST_F(KeysTest, DepartmentPageFillsTheSoftKeysFromItsDepartments) {
     EXPECT_EQ(Entry(), "");
     EXPECT_EQ(screen.Focus(), kEntryBox);
 
-    mDept_Click(5);
+    mDept_Click(CurrentSale(), 5);
     EXPECT_EQ(LineKeys(), (std::vector<std::string>{"G53"}));  // department 53's product sold
 }
 
 TEST_F(KeysTest, DepartmentPageWithoutCaptionKeepsThePage) {
     screen.SetCaption(Id(Control::BDep, 2), "Deli");
-    BDep_Click(2);
+    BDep_Click(CurrentSale(), 2);
     screen.SetCaption(SoftKeyId(1), "Deli 1");
     screen.SetFontSize(SoftKeyId(1), 13);
     Type("5");
-    BDep_Click(4);  // no caption
+    BDep_Click(CurrentSale(), 4);  // no caption
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Department2);
     EXPECT_EQ(screen.Caption(SoftKeyId(1)), "Deli 1");
     EXPECT_EQ(Entry(), "");
@@ -112,8 +112,8 @@ TEST_F(KeysTest, DepartmentPageWithoutCaptionKeepsThePage) {
 
 TEST_F(KeysTest, PageKeysBringTheReceiptBackOverAPanel) {
     screen.SetCaption(Id(Control::BDep, 1), "Grocery");
-    for (auto [press, what] :
-         {std::pair{+[] { BDep_Click(1); }, "department page"}, std::pair{+[] { BSys_Click(2); }, "Mode page"}}) {
+    for (auto [press, what] : {std::pair{+[] { BDep_Click(CurrentSale(), 1); }, "department page"},
+                               std::pair{+[] { BSys_Click(CurrentSale(), 2); }, "Mode page"}}) {
         SCOPED_TRACE(what);
         gReg.gReceiptAreaContent = ReceiptAreaContent::Totals;
         screen.SetVisible(Id(Control::Rt_Total), false);
@@ -135,7 +135,7 @@ TEST_F(KeysTest, MenuPagesShowTheirCaptionsInTheLanguage) {
         gSettings.gLanguage = language;
         for (int i = 1; i <= 6; ++i) {
             SCOPED_TRACE(testing::Message() << "language " << language << " page key " << i);
-            BSys_Click(i);
+            BSys_Click(CurrentSale(), i);
             EXPECT_EQ(gReg.gKeyPage, pages[i - 1]);
             EXPECT_EQ(SoftKeyGroupOfPage(pages[i - 1]), i);
             for (int k = 1; k <= 24; ++k) {
@@ -154,22 +154,22 @@ TEST_F(KeysTest, MenuPagesShowTheirCaptionsInTheLanguage) {
     for (auto [language, caption] :
          {std::pair{1, "Stock Check\r\nActivate"}, std::pair{2, "V\xE9rif. Stock\r\nActiver"}}) {
         gSettings.gLanguage = static_cast<std::int16_t>(language);
-        BSys_Click(3);
+        BSys_Click(CurrentSale(), 3);
         EXPECT_EQ(screen.Caption(SoftKeyId(22)), caption);
         EXPECT_TRUE(screen.Enabled(SoftKeyId(22)));
     }
     // A few texts as the cashier reads them.
     gSettings.gLanguage = 1;
-    BSys_Click(1);
+    BSys_Click(CurrentSale(), 1);
     EXPECT_EQ(screen.Caption(SoftKeyId(1)), "Change\r\nTerminal");
     gSettings.gLanguage = 2;
-    BSys_Click(1);
+    BSys_Click(CurrentSale(), 1);
     EXPECT_EQ(screen.Caption(SoftKeyId(1)), "Changer\r\nTerminal");
 }
 
 TEST_F(KeysTest, BlankMenuCaptionsLeaveTheirKeysDisabled) {
     gConstants.tables.SoftKeyCaptions[4][3][1] = "   ";
-    BSys_Click(4);
+    BSys_Click(CurrentSale(), 4);
     EXPECT_FALSE(screen.Enabled(SoftKeyId(3)));
 }
 
@@ -198,7 +198,7 @@ TEST_F(KeysTest, SpecialPageCardAndSuspendKeys) {
         TestSale().gMode = c.mode;
         TestSale().gSuspended = c.suspended;
         gSettings.gLanguage = c.language;
-        BSys_Click(5);
+        BSys_Click(CurrentSale(), 5);
         if (c.language == 2) {
             EXPECT_EQ(screen.Caption(SoftKeyId(2)), c.card ? "Fermeture\r\nBatch" : "");
         } else {
@@ -214,24 +214,24 @@ TEST_F(KeysTest, SystemPageNeedsItsPasswordTypedFirst) {
     gSettings.gSystemPageCode = "4321";
     gReg.gKeyPage = KeyPage::Department3;
 
-    BSys_Click(1);  // nothing typed
+    BSys_Click(CurrentSale(), 1);  // nothing typed
     EXPECT_EQ(MessageLine(), "System Password Required");
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Department3);
 
     Type("1111");
-    BSys_Click(1);
+    BSys_Click(CurrentSale(), 1);
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Department3);
     EXPECT_EQ(Entry(), "");
 
     Type("4321");
-    BSys_Click(1);
+    BSys_Click(CurrentSale(), 1);
     EXPECT_EQ(gReg.gKeyPage, KeyPage::System);
     EXPECT_EQ(Entry(), "");
 
     // Without a password the page opens and what was typed stays.
     gSettings.gSystemPageCode.clear();
     Type("12");
-    BSys_Click(1);
+    BSys_Click(CurrentSale(), 1);
     EXPECT_EQ(gReg.gKeyPage, KeyPage::System);
     EXPECT_EQ(Entry(), "12");
     EXPECT_EQ(screen.Focus(), kEntryBox);
@@ -241,7 +241,7 @@ TEST_F(KeysTest, ExtrasPageNeedsItsSettingAndMaybeAManager) {
     gReg.gKeyPage = KeyPage::Department2;
     gSettings.gExtrasPageOn = false;
     screen.SetFontSize(SoftKeyId(1), 13);
-    BSys_Click(3);
+    BSys_Click(CurrentSale(), 3);
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Department2);
     EXPECT_EQ(screen.State(SoftKeyId(1)).font.size, 13);  // the soft keys as they were
     EXPECT_FALSE(keys.Called("Caption_Reset"));
@@ -250,13 +250,13 @@ TEST_F(KeysTest, ExtrasPageNeedsItsSettingAndMaybeAManager) {
     gSettings.gExtrasNeedsManager = true;
     Manager();
     Type("999");  // not a manager's code
-    BSys_Click(3);
+    BSys_Click(CurrentSale(), 3);
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Department2);
     EXPECT_EQ(Entry(), "");
     EXPECT_EQ(MessageLine(), "Manager Authorization Required");
 
     Type("9999");
-    BSys_Click(3);
+    BSys_Click(CurrentSale(), 3);
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Extras);
     EXPECT_EQ(Entry(), "");
     EXPECT_EQ(screen.Caption(SoftKeyId(22)), "Stock Check\r\nActivate");  // the stock check's switch
@@ -266,10 +266,10 @@ TEST_F(KeysTest, StockCountKeepsPrintSpecialAndSalesPagesClosed) {
     TestSale().gStockCount = true;
     gReg.gKeyPage = KeyPage::Department1;
     for (int i : {4, 5, 6}) {
-        BSys_Click(i);
+        BSys_Click(CurrentSale(), i);
         EXPECT_EQ(gReg.gKeyPage, KeyPage::Department1) << i;
     }
-    BSys_Click(2);
+    BSys_Click(CurrentSale(), 2);
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Mode);
 }
 
@@ -277,7 +277,7 @@ TEST_F(KeysTest, SalesPageClearsTheMessageLineWhenChangeIsDue) {
     for (bool changeDue : {false, true}) {
         CIATime("Change 5.00", 0);
         TestSale().gChange = changeDue ? Money::FromUnits(5) : Money();
-        BSys_Click(6);
+        BSys_Click(CurrentSale(), 6);
         EXPECT_EQ(MessageLine(), changeDue ? "" : "Change 5.00");
     }
 }
@@ -298,7 +298,7 @@ TEST_F(KeysTest, SoftKeysReachTheHandlerOfTheirPage) {
         keys.calls.clear();
         gReg.gKeyPage = DepartmentPage(d.page);
         Type("7");
-        mDept_Click(d.key);
+        mDept_Click(CurrentSale(), d.key);
         ASSERT_GE(TestSale().gItemCount, 1) << d.page;
         EXPECT_EQ(TestSale().gLines[TestSale().gItemCount].key, d.product) << d.page;
         EXPECT_EQ(keys.calls, Calls{"Kit_Processing(" + d.product + ")"}) << d.page;
@@ -317,7 +317,7 @@ TEST_F(KeysTest, SoftKeysReachTheHandlerOfTheirPage) {
         keys.calls.clear();
         gReg.gKeyPage = c.page;
         Type("7");
-        mDept_Click(c.key);
+        mDept_Click(CurrentSale(), c.key);
         EXPECT_EQ(keys.calls, Calls{c.call}) << c.page;
         EXPECT_EQ(Entry(), "") << c.page;
     }
@@ -339,7 +339,7 @@ TEST_F(KeysTest, SoftKeysReachTheHandlerOfTheirPage) {
         CIATime("", 0);
         gReg.gKeyPage = c.page;
         Type("7");
-        mDept_Click(c.key);
+        mDept_Click(CurrentSale(), c.key);
         EXPECT_EQ(MessageLine(), c.message) << c.page;
         EXPECT_EQ(Entry(), "") << c.page;
     }
@@ -349,16 +349,16 @@ TEST_F(KeysTest, SoftKeysReachTheHandlerOfTheirPage) {
     // The Sales page: key 4 steps the tax status.
     gReg.gKeyPage = KeyPage::Sales;
     Type("7");
-    mDept_Click(4);
+    mDept_Click(CurrentSale(), 4);
     EXPECT_EQ(MessageLine(), "Tax Status: NNN");
     EXPECT_EQ(Entry(), "");
     // The payment page: key 6 takes the amount typed as a tender.
     TestSale() = SaleState{};
     gSettings.PaymentTypes[6].CardType = "6";
     AddLine("A", 1, Money::FromCents(1250));
-    BPayment_Click();
+    PaymentPage_Open(CurrentSale());
     Type("7");
-    mDept_Click(6);
+    mDept_Click(CurrentSale(), 6);
     EXPECT_EQ(screen.Text(ControlId{Control::Tr_Amount, 7}), "$7.00");
     EXPECT_EQ(screen.Text(ControlId{Control::Tr_Amount, 11}), "$5.50");  // the balance due
     EXPECT_EQ(Entry(), "");
@@ -366,7 +366,7 @@ TEST_F(KeysTest, SoftKeysReachTheHandlerOfTheirPage) {
     TestSale() = SaleState{};
     gReg.gKeyPage = KeyPage::Mode;
     Type("7");
-    mDept_Click(3);
+    mDept_Click(CurrentSale(), 3);
     EXPECT_EQ(MessageLine(), "No Vendor Information Available");
     EXPECT_EQ(Entry(), "");
     // No page, or a page no key belongs to: only the entry is emptied.
@@ -374,7 +374,7 @@ TEST_F(KeysTest, SoftKeysReachTheHandlerOfTheirPage) {
         keys.calls.clear();
         gReg.gKeyPage = page;
         Type("7");
-        mDept_Click(4);
+        mDept_Click(CurrentSale(), 4);
         EXPECT_TRUE(keys.calls.empty()) << page;
         EXPECT_EQ(Entry(), "") << page;
     }
@@ -404,7 +404,7 @@ TEST_F(KeysTest, FlaggedKeysRunOnlyForAnAcceptedManager) {
             TestSale().gTaxStatus = 0;
             CIATime("", 0);
             Type(accepted ? "9999" : "1234");
-            mDept_Click(c.key);
+            mDept_Click(CurrentSale(), c.key);
             EXPECT_EQ(keys.calls, accepted && *c.call ? Calls{c.call} : Calls());
             EXPECT_EQ(MessageLine(), accepted ? c.message : "Manager Authorization Required");
             EXPECT_EQ(Entry(), "");
@@ -414,7 +414,7 @@ TEST_F(KeysTest, FlaggedKeysRunOnlyForAnAcceptedManager) {
         keys.calls.clear();
         CIATime("", 0);
         Type("1234");
-        mDept_Click(c.key == 1 ? 2 : 1);
+        mDept_Click(CurrentSale(), c.key == 1 ? 2 : 1);
         EXPECT_NE(MessageLine(), "Manager Authorization Required");
         gReg.gPromptState = PromptState::None;
     }
@@ -422,7 +422,7 @@ TEST_F(KeysTest, FlaggedKeysRunOnlyForAnAcceptedManager) {
     SetFlag(3, 4);
     gReg.gKeyPage = KeyPage::Extras;
     keys.calls.clear();
-    mDept_Click(4);
+    mDept_Click(CurrentSale(), 4);
     EXPECT_EQ(keys.calls, Calls{"Online_Process(4)"});
 }
 
@@ -433,7 +433,7 @@ TEST_F(KeysTest, WithoutTheManagerCheckAFlaggedKeyIsRefused) {
     gReg.gKeyPage = KeyPage::System;
     gReg.gAuthorized = true;  // from an earlier code
     Type("1234");
-    mDept_Click(5);
+    mDept_Click(CurrentSale(), 5);
     EXPECT_FALSE(gReg.gAuthorized);
     EXPECT_EQ(MessageLine(), "Manager Authorization Required");
     EXPECT_EQ(timers.Interval(TimerId::CIA), 2000);
@@ -464,14 +464,14 @@ TEST_F(KeysTest, KeysThatAskSomethingNextKeepTheEntry) {
     for (const Case& c : cases) {
         gReg.gKeyPage = c.page;
         Type("12");
-        mDept_Click(c.key);
+        mDept_Click(CurrentSale(), c.key);
         EXPECT_EQ(Entry(), c.entry) << c.page << " " << c.key;
     }
     // A refused manager code never stays on the screen.
     SetFlag(1, 9);
     gReg.gKeyPage = KeyPage::System;
     Type("1234");  // no manager's code
-    mDept_Click(9);
+    mDept_Click(CurrentSale(), 9);
     EXPECT_EQ(Entry(), "");
 }
 
@@ -482,14 +482,14 @@ TEST_F(KeysTest, AProposedCardAmountStaysAfterAPaymentKey) {
     gSettings.gCardBackend = CardBackend::Terminal;
     gSettings.PaymentTypes[3].CardType = "2";
     AddLine("A", 1, Money::FromCents(1250));
-    BPayment_Click();
+    PaymentPage_Open(CurrentSale());
     keys.calls.clear();
-    mDept_Click(3);
+    mDept_Click(CurrentSale(), 3);
     EXPECT_EQ(keys.calls, Calls{"Credit_Card_PromptAmount"});
     EXPECT_EQ(Entry(), "12.5");  // the balance, as the card dialogue proposes it
     EXPECT_FALSE(gReg.gCardAmountPending);
     // The next key empties the entry as any key does.
-    mDept_Click(24);
+    mDept_Click(CurrentSale(), 24);
     EXPECT_EQ(Entry(), "");
 }
 
@@ -502,7 +502,7 @@ TEST_F(KeysTest, PaymentKeyOpensThePaymentPage) {
     gSettings.gCardEnabled = true;
     gSettings.gCardBackend = CardBackend::ExchangeFiles;
     Type("x");
-    BPayment_Click();
+    PaymentPage_Open(CurrentSale());
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Payment);
     EXPECT_EQ(Reg().receipt.selectedLine, 0);
     EXPECT_EQ(TestSale().gBalanceDue, Money::FromCents(1250));
@@ -532,7 +532,7 @@ TEST_F(KeysTest, ManualCardKeyOnlyWithCardsOnAndNotTheTerminal) {
         screen.SetCaption(SoftKeyId(23), "tender");
         gSettings.gCardEnabled = c.enabled;
         gSettings.gCardBackend = c.backend;
-        BPayment_Click();
+        PaymentPage_Open(CurrentSale());
         // Without the manual key, key 23 is what the payment types give it
         // (nothing here).
         EXPECT_EQ(screen.Caption(SoftKeyId(23)), c.manual ? "Manual\r\nCreditCard" : "") << static_cast<int>(c.backend);
@@ -542,10 +542,10 @@ TEST_F(KeysTest, ManualCardKeyOnlyWithCardsOnAndNotTheTerminal) {
 
 TEST_F(KeysTest, ARefundNeedsReturnOrExchangeAndLeavesThePageAsItWas) {
     screen.SetCaption(Id(Control::BDep, 2), "Deli");
-    BDep_Click(2);
+    BDep_Click(CurrentSale(), 2);
     const std::string key1 = screen.Caption(SoftKeyId(1));
     AddLine("A", -1, Money::FromUnits(3));  // a refund of $3.00
-    BPayment_Click();
+    PaymentPage_Open(CurrentSale());
     EXPECT_EQ(MessageLine(), "Return/Exchange Is Not Authorized");
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Department2);
     EXPECT_EQ(screen.Caption(SoftKeyId(1)), key1);
@@ -553,7 +553,7 @@ TEST_F(KeysTest, ARefundNeedsReturnOrExchangeAndLeavesThePageAsItWas) {
     // its product, nothing is tendered.
     Products({"D25"});
     DepartmentSells(25, "D25");
-    mDept_Click(1);
+    mDept_Click(CurrentSale(), 1);
     EXPECT_EQ(LineKeys(), (std::vector<std::string>{"A", "D25"}));
     EXPECT_EQ(TestSale().gPaymentCount, 0);
 
@@ -561,7 +561,7 @@ TEST_F(KeysTest, ARefundNeedsReturnOrExchangeAndLeavesThePageAsItWas) {
         TestSale().gReturnMode = TestSale().gExchangeStarted = false;
         *allowed = true;
         gReg.gKeyPage = KeyPage::Department2;
-        BPayment_Click();
+        PaymentPage_Open(CurrentSale());
         EXPECT_EQ(gReg.gKeyPage, KeyPage::Payment);
     }
 }
@@ -569,7 +569,7 @@ TEST_F(KeysTest, ARefundNeedsReturnOrExchangeAndLeavesThePageAsItWas) {
 TEST_F(KeysTest, PaymentKeyDoesNothingWhileCounting) {
     TestSale().gStockCount = true;
     gReg.gKeyPage = KeyPage::Department1;
-    BPayment_Click();
+    PaymentPage_Open(CurrentSale());
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Department1);
     EXPECT_TRUE(keys.calls.empty());
 }
@@ -580,7 +580,7 @@ TEST_F(KeysTest, VoidLastDropsTheLastLine) {
     for (int i = 1; i <= 10; ++i) AddLine(std::to_string(i), 1, Money::FromUnits(i));
     Reg().receipt.topLine = 10;
     TestSale().gPaymentCount = 2;
-    BOp_Click(1);
+    BOp_Click(CurrentSale(), 1);
     EXPECT_EQ(TestSale().gItemCount, 9);
     EXPECT_EQ(Reg().receipt.topLine, 3);  // the newest line on the last row
     EXPECT_EQ(TestSale().gPaymentCount, 0);
@@ -593,11 +593,11 @@ TEST_F(KeysTest, VoidLastDropsTheLastLine) {
 
     // The first line shown stays when it still exists; it never drops below 1.
     Reg().receipt.topLine = 2;
-    BOp_Click(1);
+    BOp_Click(CurrentSale(), 1);
     EXPECT_EQ(Reg().receipt.topLine, 2);
     TestSale().gItemCount = 3;
     Reg().receipt.topLine = 3;
-    BOp_Click(1);
+    BOp_Click(CurrentSale(), 1);
     EXPECT_EQ(Reg().receipt.topLine, 1);
 }
 
@@ -605,7 +605,7 @@ TEST_F(KeysTest, VoidingTheOnlyLineStartsTheSaleOver) {
     screen.SetEnabled(kPaymentKey, true);
     AddLine("A", 1, Money::FromUnits(2));
     TestSale().gSaleDiscount = Money::FromUnits(1);
-    BOp_Click(1);
+    BOp_Click(CurrentSale(), 1);
     EXPECT_EQ(TestSale().gItemCount, 0);
     EXPECT_FALSE(screen.Enabled(kPaymentKey));
     // The sale's discount went with it: an empty sale totals nothing.
@@ -623,7 +623,7 @@ TEST_F(KeysTest, VoidLastWithNothingToVoid) {
         for (int i = 0; i < c.lines; ++i) AddLine("A", 1, Money::FromUnits(1));
         TestSale().gMode = c.mode;
         keys.calls.clear();
-        BOp_Click(1);
+        BOp_Click(CurrentSale(), 1);
         EXPECT_EQ(MessageLine(), "Invalid Entry") << RegisterMode_Name(c.mode);
         EXPECT_EQ(TestSale().gItemCount, c.lines);
         EXPECT_TRUE(keys.calls.empty());
@@ -639,7 +639,7 @@ TEST_F(KeysTest, VoidLastReentersTheLastLineAsAVoidLine) {
     AddLine("777", 3, Money::FromCents(1250));
     TestSale().gCaseLetter = "b";
     TestSale().gPaymentCount = 1;
-    BOp_Click(1);
+    BOp_Click(CurrentSale(), 1);
     EXPECT_EQ(TestSale().gCaseLetter, "");
     EXPECT_FALSE(gData.gManualPrice);
     // The void line: the product again, the quantity negated, at the line's
@@ -685,7 +685,7 @@ TEST_F(KeysTest, VoidLastReentersAKitWithItsComponents) {
     AddLine("777", 3, Money::FromCents(1250));
     TestSale().gLines[2].product = "1002";  // a void line must find its product sold
     TestSale().gCaseLetter = "b";
-    BOp_Click(1);
+    BOp_Click(CurrentSale(), 1);
     ASSERT_EQ(TestSale().gItemCount, 4);
     EXPECT_EQ(TestSale().gLines[3].key, "b777");
     EXPECT_EQ(TestSale().gLines[3].quantity, -3);
@@ -700,7 +700,7 @@ TEST_F(KeysTest, VoidLastDropsInsteadInThePurchaseModes) {
         TestSale().gMode = mode;
         AddLine("A", 1, Money::FromUnits(1));
         AddLine("B", 1, Money::FromUnits(1));
-        BOp_Click(1);
+        BOp_Click(CurrentSale(), 1);
         EXPECT_EQ(LineKeys(), (std::vector<std::string>{"A"})) << RegisterMode_Name(mode);
     }
 }
@@ -710,10 +710,10 @@ TEST_F(KeysTest, VoidLastRefusesALineItCannotEnterAgain) {
     Products({"555"});
     AddLine("555", -1, Money::FromUnits(2));  // already a void line
     TestSale().gPaymentCount = 1;
-    BOp_Click(1);
+    BOp_Click(CurrentSale(), 1);
     EXPECT_EQ(MessageLine(), "Invalid Entry");
     AddLine("404", 1, Money::FromUnits(2));  // no longer in the product file
-    BOp_Click(1);
+    BOp_Click(CurrentSale(), 1);
     EXPECT_EQ(MessageLine(), "Not Found");
     EXPECT_EQ(TestSale().gItemCount, 2);
     EXPECT_EQ(TestSale().gPaymentCount, 1);
@@ -726,7 +726,7 @@ TEST_F(KeysTest, VoidDeletesTheLineTypedOrSelected) {
     for (int i = 1; i <= 5; ++i)
         AddLine(std::string(1, char('A' + i - 1)), 1, Money::FromUnits(i), static_cast<std::int16_t>(10 * i));
     Type("3");
-    BOp_Click(2);
+    BOp_Click(CurrentSale(), 2);
     EXPECT_EQ(LineKeys(), (std::vector<std::string>{"A", "B", "D", "E"}));
     EXPECT_EQ(TestSale().gLines[3].unitPrice, Money::FromUnits(4));
     // The position in a fetched order stays with its slot.
@@ -734,41 +734,41 @@ TEST_F(KeysTest, VoidDeletesTheLineTypedOrSelected) {
     EXPECT_EQ(screen.Text(kSaleTotalCell), "$12.00");  // 1 + 2 + 4 + 5
 
     Type("2.9");  // the whole part
-    BOp_Click(2);
+    BOp_Click(CurrentSale(), 2);
     EXPECT_EQ(LineKeys(), (std::vector<std::string>{"A", "D", "E"}));
 
     Reg().receipt.selectedLine = 3;
-    BOp_Click(2);
+    BOp_Click(CurrentSale(), 2);
     EXPECT_EQ(LineKeys(), (std::vector<std::string>{"A", "D"}));
 }
 
 TEST_F(KeysTest, VoidRefusesAMissingOrUnknownLineNumber) {
     for (int i = 1; i <= 3; ++i) AddLine(std::to_string(i), 1, Money::FromUnits(1));
-    BOp_Click(2);
+    BOp_Click(CurrentSale(), 2);
     EXPECT_EQ(MessageLine(), "Invalid Entry, Line No. to Void is Required");
     for (const char* typed : {"0", "4", "-1", "abc"}) {
         CIATime("", 0);
         Type(typed);
-        BOp_Click(2);
+        BOp_Click(CurrentSale(), 2);
         EXPECT_EQ(MessageLine(), "Invalid Entry") << typed;
         EXPECT_EQ(TestSale().gItemCount, 3) << typed;
     }
     Reg().receipt.selectedLine = 9;  // not a line of this sale
-    BOp_Click(2);
+    BOp_Click(CurrentSale(), 2);
     EXPECT_EQ(MessageLine(), "Invalid Entry, Line No. to Void is Required");
 }
 
 TEST_F(KeysTest, VoidTogglesVoidModeWhenVoidLastReenters) {
     gSettings.gVoidLastReenters = 1;
-    BOp_Click(2);
+    BOp_Click(CurrentSale(), 2);
     EXPECT_FALSE(TestSale().gVoidMode);
     EXPECT_EQ(MessageLine(), "Invalid Entry");
     AddLine("A", 1, Money::FromUnits(1));
-    BOp_Click(2);
+    BOp_Click(CurrentSale(), 2);
     EXPECT_TRUE(TestSale().gVoidMode);
     EXPECT_EQ(MessageLine(), "Void Mode");
     EXPECT_EQ(screen.Text(kSaleModeBox), "Mode: Void Mode");
-    BOp_Click(2);
+    BOp_Click(CurrentSale(), 2);
     EXPECT_FALSE(TestSale().gVoidMode);
     EXPECT_EQ(MessageLine(), "Void Mode Cancelled");
     EXPECT_EQ(screen.Text(kSaleModeBox), "Mode: Sales");
@@ -780,7 +780,7 @@ TEST_F(KeysTest, VoidDoesNothingInTheFetchedOrderModes) {
         TestSale().gMode = mode;
         AddLine("A", 1, Money::FromUnits(1));
         Type("1");
-        BOp_Click(2);
+        BOp_Click(CurrentSale(), 2);
         EXPECT_EQ(TestSale().gItemCount, 1);
         EXPECT_EQ(MessageLine(), "");
         TestSale().gItemCount = 0;
@@ -796,7 +796,7 @@ TEST_F(KeysTest, NoVoidWhileACardPaymentIsInTheSale) {
     for (int key : {1, 2}) {
         CIATime("", 0);
         Type("2");
-        BOp_Click(key);
+        BOp_Click(CurrentSale(), key);
         EXPECT_EQ(MessageLine(), "Invalid Entry, Pending Credit Card Transaction") << key;
         EXPECT_EQ(TestSale().gItemCount, 3);
         EXPECT_EQ(TestSale().gPaymentCount, 1);
@@ -805,7 +805,7 @@ TEST_F(KeysTest, NoVoidWhileACardPaymentIsInTheSale) {
         EXPECT_EQ(Entry(), "");
     }
     gSettings.gLanguage = 2;
-    BOp_Click(1);
+    BOp_Click(CurrentSale(), 1);
     EXPECT_EQ(MessageLine(), Msg(Message::InvalidEntryPendingCreditCardTransaction));
     EXPECT_NE(Msg(Message::InvalidEntryPendingCreditCardTransaction), "Invalid Entry, Pending Credit Card Transaction");
 }
@@ -818,7 +818,7 @@ TEST_F(KeysTest, LineKeysLeaveThePaymentPageFirst) {
     screen.SetCaption(Id(Control::BDep, 1), "Grocery");
     for (Case c : {Case{1, true}, Case{2, true}, Case{8, true}, Case{3, false}, Case{4, false}}) {
         gReg.gKeyPage = KeyPage::Payment;
-        BOp_Click(c.key);
+        BOp_Click(CurrentSale(), c.key);
         // Leaving, the register shows the default page (the first here).
         EXPECT_EQ(gReg.gKeyPage, c.leaves ? KeyPage::Department1 : KeyPage::Payment) << c.key;
     }
@@ -830,7 +830,7 @@ TEST_F(KeysTest, ClockKeyClocksTheCashierInAndOut) {
     AddCashier("111", "00000001", "Ann", 1);
     gReg.gBusinessDate.clear();
     Type("111");
-    BOp_Click(3);
+    BOp_Click(CurrentSale(), 3);
     EXPECT_EQ(MessageLine(), "Clockin Successful Ann 10:30");
     EXPECT_EQ(gReg.gBusinessDate, "20261209");
     // The clock-in: an "I" record of employee 1, today at 10:30.
@@ -840,7 +840,7 @@ TEST_F(KeysTest, ClockKeyClocksTheCashierInAndOut) {
     clock.Set(LocalTime{2026, 12, 9, 17, 45, 0});
     gReg.gBusinessDate = "20261208";  // kept when set
     Type("111");
-    BOp_Click(3);
+    BOp_Click(CurrentSale(), 3);
     EXPECT_EQ(MessageLine(), "Clockout Successful Ann 17:45");
     EXPECT_EQ(gReg.gBusinessDate, "20261208");
     // Clocked in, so clocked out: a "U" record at 17:45.
@@ -852,14 +852,14 @@ TEST_F(KeysTest, ClockKeyClocksTheCashierInAndOut) {
 TEST_F(KeysTest, ClockKeyRefusals) {
     AddCashier("111", "00000001", "Ann", 1);
     Type("222");
-    BOp_Click(3);
+    BOp_Click(CurrentSale(), 3);
     EXPECT_EQ(MessageLine(), "Not Found");
     Type("");
-    BOp_Click(3);
+    BOp_Click(CurrentSale(), 3);
     EXPECT_EQ(MessageLine(), "");
     AddLine("A", 1, Money::FromUnits(1));
     Type("111");
-    BOp_Click(3);
+    BOp_Click(CurrentSale(), 3);
     EXPECT_EQ(MessageLine(), "Operation Not Allowed in Mid Sale");
     EXPECT_EQ(JournalCount(), 1);  // nobody clocked
 }
@@ -867,14 +867,14 @@ TEST_F(KeysTest, ClockKeyRefusals) {
 TEST_F(KeysTest, SalespersonKey) {
     gData.SalesmanTable.push_back(SalesmanRow{"00000004", "44", "Bob"});
     gData.gSalesmanCount = 1;
-    BOp_Click(4);
+    BOp_Click(CurrentSale(), 4);
     EXPECT_EQ(MessageLine(), "Invalid Entry");
     Type("45");
-    BOp_Click(4);
+    BOp_Click(CurrentSale(), 4);
     EXPECT_EQ(MessageLine(), "Not Found");
     EXPECT_EQ(TestSale().gSalesmanIndex, 0);
     Type("44");
-    BOp_Click(4);
+    BOp_Click(CurrentSale(), 4);
     EXPECT_EQ(MessageLine(), "Salesman Bob");
     EXPECT_EQ(TestSale().gSalesmanIndex, 1);
     EXPECT_EQ(Entry(), "");
@@ -882,19 +882,19 @@ TEST_F(KeysTest, SalespersonKey) {
 
 TEST_F(KeysTest, ClientKey) {
     // Nothing typed: the client number is asked.
-    BOp_Click(6);
+    BOp_Click(CurrentSale(), 6);
     EXPECT_TRUE(keys.calls.empty());
     EXPECT_EQ(MessageLine(), "Input Client Number & Select Enter");
     EXPECT_TRUE(gReg.gPromptLineActive);
     EXPECT_EQ(gReg.gPromptLine, 7);
     EXPECT_EQ(screen.Text(kSaleModeBox), "Mode: Client Entry");
-    BReg_Click(3);  // cancelled
+    BReg_Click(CurrentSale(), 3);  // cancelled
     EXPECT_FALSE(gReg.gPromptLineActive);
     EXPECT_EQ(screen.Text(kSaleModeBox), "Mode: Sales");
 
     keys.calls.clear();
     Type("77");
-    BOp_Click(6);
+    BOp_Click(CurrentSale(), 6);
     EXPECT_EQ(MessageLine(), "Not Found");
     EXPECT_TRUE(keys.calls.empty());
 
@@ -906,7 +906,7 @@ TEST_F(KeysTest, ClientKey) {
     gData.gClientCount = 1;
     AddLine("A", 2, Money::FromUnits(3));
     Type("77");
-    BOp_Click(6);
+    BOp_Click(CurrentSale(), 6);
     EXPECT_TRUE(keys.calls.empty());
     // The client attached: its name, its panel, the totals again.
     EXPECT_EQ(TestSale().gClientName, "Corner Shop");
@@ -923,30 +923,30 @@ TEST_F(KeysTest, SearchKeysSearchWhatWasTyped) {
     Index_Product();
     Index_Client();
     Type("cash");
-    BOp_Click(5);
+    BOp_Click(CurrentSale(), 5);
     EXPECT_EQ(keys.calls, Calls{"SearchForm_Show"});
     EXPECT_EQ(keys.searchForm.mode, SearchMode::Clients);  // the clients
     EXPECT_EQ(Entry(), "");
     keys.calls.clear();
     Type("descr");
-    BOp_Click(7);
+    BOp_Click(CurrentSale(), 7);
     EXPECT_EQ(keys.calls, Calls{"SearchForm_Show"});
     EXPECT_EQ(keys.searchForm.mode, SearchMode::Products);  // the products
     EXPECT_EQ(Entry(), "");
     // A word nobody has opens no list.
     keys.calls.clear();
     Type("zebra");
-    BOp_Click(7);
+    BOp_Click(CurrentSale(), 7);
     EXPECT_TRUE(keys.calls.empty());
 }
 
 TEST_F(KeysTest, ProductKey) {
     Products({"123"});
-    BOp_Click(8);
+    BOp_Click(CurrentSale(), 8);
     EXPECT_EQ(MessageLine(), "Invalid Entry");
 
     Type("123");
-    BOp_Click(8);
+    BOp_Click(CurrentSale(), 8);
     EXPECT_EQ(LineKeys(), (std::vector<std::string>{"123"}));
     EXPECT_EQ(TestSale().gLineKind, "P");
     EXPECT_TRUE(keys.Called("Kit_Processing(123)"));
@@ -955,7 +955,7 @@ TEST_F(KeysTest, ProductKey) {
     keys.calls.clear();
     TestSale().gPriceSearch = TestSale().gStockSearch = true;
     Type("999");
-    BOp_Click(8);
+    BOp_Click(CurrentSale(), 8);
     EXPECT_EQ(MessageLine(), "Not Found");
     EXPECT_EQ(screen.Text(Id(Control::Txt_Message)), "Not Found");
     EXPECT_TRUE(screen.Visible(Id(Control::Txt_Message)));
@@ -970,7 +970,7 @@ TEST_F(KeysTest, OperationKeysDoNothingWhileCounting) {
     AddLine("A", 1, Money::FromUnits(1));
     for (int key = 1; key <= 8; ++key) {
         Type("1");
-        BOp_Click(key);
+        BOp_Click(CurrentSale(), key);
         EXPECT_EQ(Entry(), "1") << key;
     }
     EXPECT_TRUE(keys.calls.empty());
@@ -981,14 +981,14 @@ TEST_F(KeysTest, OperationKeysDoNothingWhileCounting) {
 
 TEST_F(KeysTest, BlockTogglesTheMaskAndEraseEmpties) {
     Type("12");
-    BReg_Click(1);
+    BReg_Click(CurrentSale(), 1);
     EXPECT_EQ(screen.State(kEntryBox).passwordChar, '*');
     EXPECT_TRUE(gReg.gEntryMasked);
     EXPECT_EQ(Entry(), "12");
-    BReg_Click(1);
+    BReg_Click(CurrentSale(), 1);
     EXPECT_EQ(screen.State(kEntryBox).passwordChar, 0);
     EXPECT_FALSE(gReg.gEntryMasked);
-    BReg_Click(2);
+    BReg_Click(CurrentSale(), 2);
     EXPECT_EQ(Entry(), "");
     EXPECT_EQ(screen.Focus(), kEntryBox);
 }
@@ -1026,7 +1026,7 @@ TEST_F(KeysTest, QuantityForTheNextProduct) {
         TestSale().gStockCount = c.counting;
         TestSale().gMode = c.mode;
         Type(c.typed);
-        BReg_Click(3);
+        BReg_Click(CurrentSale(), 3);
         EXPECT_EQ(TestSale().gQuantity, c.quantity == 0 ? 1 : c.quantity);
         EXPECT_EQ(MessageLine(), c.message);
         EXPECT_EQ(Entry(), "");
@@ -1038,7 +1038,7 @@ TEST_F(KeysTest, QuantityOfTheSelectedLine) {
     AddLine("B", 2, Money::FromUnits(1));
     Reg().receipt.selectedLine = 2;
     Type("4");
-    BReg_Click(3);
+    BReg_Click(CurrentSale(), 3);
     EXPECT_EQ(TestSale().gLines[2].quantity, 4);
     EXPECT_EQ(TestSale().gQuantity, 1);
     EXPECT_EQ(screen.Text(kSaleTotalCell), "$5.00");  // 1 + 4 x 1
@@ -1047,7 +1047,7 @@ TEST_F(KeysTest, QuantityOfTheSelectedLine) {
 
     Reg().receipt.selectedLine = 2;
     Type("0");
-    BReg_Click(3);
+    BReg_Click(CurrentSale(), 3);
     EXPECT_EQ(TestSale().gLines[2].quantity, 4);
     EXPECT_EQ(MessageLine(), "Invalid Entry");
 
@@ -1055,15 +1055,15 @@ TEST_F(KeysTest, QuantityOfTheSelectedLine) {
     TestSale().gMode = RegisterMode::ReceivePO;
     Reg().receipt.selectedLine = 2;
     Type("3");
-    BReg_Click(3);
+    BReg_Click(CurrentSale(), 3);
     EXPECT_EQ(TestSale().gLines[2].quantity, 7);
 }
 
 TEST_F(KeysTest, QuantityKeyCancelsAPendingQuestion) {
-    BOp_Click(6);  // the client number asked
+    BOp_Click(CurrentSale(), 6);  // the client number asked
     ASSERT_TRUE(gReg.gPromptLineActive);
     Type("5");
-    BReg_Click(3);
+    BReg_Click(CurrentSale(), 3);
     // The question goes with what was typed for it; no quantity is taken.
     EXPECT_FALSE(gReg.gPromptLineActive);
     EXPECT_EQ(MessageLine(), "");
@@ -1076,7 +1076,7 @@ TEST_F(KeysTest, QuantityKeyLeavesThePaymentPage) {
     screen.SetCaption(Id(Control::BDep, 1), "Grocery");
     gReg.gKeyPage = KeyPage::Payment;
     Type("2");
-    BReg_Click(3);
+    BReg_Click(CurrentSale(), 3);
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Department1);  // the default page
 }
 
@@ -1096,7 +1096,7 @@ protected:
     }
     void Enter(const std::string& typed) {
         Type(typed);
-        BReg_Click(4);
+        BReg_Click(CurrentSale(), 4);
     }
 };
 
@@ -1281,7 +1281,7 @@ TEST_F(EnterTest, PaidOut) {
             const std::string& shown = screen.Text(kPrintoutPanel);
             EXPECT_NE(shown.find("PAID OUT\r\n"), std::string::npos) << shown;
             EXPECT_NE(shown.find(std::string(c.total) + "\r\n"), std::string::npos) << shown;
-            PromptInCIA_Enter();  // the printout closed
+            PromptInCIA_Enter(CurrentSale());  // the printout closed
         } else {
             EXPECT_EQ(JournalCount(), 1 + written);
             EXPECT_EQ(MessageLine(), "Invalid Entry, Operation Cancelled");
@@ -1343,7 +1343,7 @@ TEST_F(EnterTest, ASaleEntryIsAProductCode) {
 
 TEST_F(EnterTest, EnterAnswersAPendingQuestion) {
     LoggedIn();
-    BOp_Click(6);  // the client number asked
+    BOp_Click(CurrentSale(), 6);  // the client number asked
     ASSERT_TRUE(gReg.gPromptLineActive);
     Enter("42");
     // The answer went to the question (no such client), not to a product
@@ -1377,12 +1377,12 @@ TEST_F(EnterTest, StandInsAnswerTheKeysOfMissingSubsystems) {
     for (Case c : {Case{KeyPage::Extras, 3}, Case{KeyPage::Special, 6}}) {
         CIATime("", 0);
         gReg.gKeyPage = c.page;
-        mDept_Click(c.key);
+        mDept_Click(CurrentSale(), c.key);
         EXPECT_EQ(MessageLine(), "Invalid Entry") << c.page;
     }
     // Quantity reads numbers the way the sale engine will.
     Type("2,5");
-    BReg_Click(3);
+    BReg_Click(CurrentSale(), 3);
     EXPECT_EQ(TestSale().gQuantity, 2.5);
 }
 

@@ -53,15 +53,12 @@ public:
     void Printer_Close(bool closeHandle) override { closes.push_back(closeHandle); }
     tarvo::PrintStatus PrintStatus() const override { return gPrint.gPrintStatus; }
 
-    void OnlineProduct_Clear() override { ++onlineClears; }
-
     int opens = 0;
     tarvo::PrintStatus openStatus = tarvo::PrintStatus::Printed;
     int failAfterLines = -1;
     std::vector<std::string> printed;
     std::string current;
     std::vector<bool> closes;
-    int onlineClears = 0;
 };
 
 class ScreenActionsTest : public RegisterTest {
@@ -391,6 +388,7 @@ TEST_F(ScreenActionsTest, PriceChangePanelStartsEmptyInStockCountMode) {
     for (Control label : {Control::Lbl_Phys_Code, Control::Lbl_Phys_Desc, Control::Lbl_Phys_Quantity})
         screen.SetCaption({label, 0}, "old");
     screen.SetText({Control::txtDEA, 0}, "12.99");
+    TestSale().gOnlineProduct = "00001234";
     Mode_PriceChange_Activate(TestSale());
     EXPECT_TRUE(TestSale().gStockCount);
     for (Control label : {Control::Lbl_Phys_Code, Control::Lbl_Phys_Desc, Control::Lbl_Phys_Quantity}) {
@@ -400,7 +398,7 @@ TEST_F(ScreenActionsTest, PriceChangePanelStartsEmptyInStockCountMode) {
     EXPECT_FALSE(screen.Visible({Control::Rt_Description, 1}));
     EXPECT_FALSE(screen.Enabled({Control::Rt_Up, 0}));
     EXPECT_EQ(screen.Text({Control::txtDEA, 0}), "");
-    EXPECT_EQ(fake.onlineClears, 1);
+    EXPECT_EQ(TestSale().gOnlineProduct, "");
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ protected:
     }
     void Press(int key, const std::string& typed = "") {
         Type(typed);
-        mDept_Click(key);
+        mDept_Click(CurrentSale(), key);
     }
     void Rights(const std::string& rights) { gData.ManagerTable[1].ManagerRights = rights; }
     // What the printer received since the last look.
@@ -349,15 +349,15 @@ TEST_F(SpecialPageTest, TypedAmountsThatAreNoPlainNumberAreRefusedAndWriteNothin
         EXPECT_EQ(MessageLine(), "Invalid Entry");
         Press(23);  // paid out
         Type(typed);
-        BReg_Click(4);
+        BReg_Click(CurrentSale(), 4);
         EXPECT_EQ(MessageLine(), "Invalid Entry, Operation Cancelled");
         Press(24);  // cash declaration
         Type(typed);
-        BReg_Click(4);
+        BReg_Click(CurrentSale(), 4);
         EXPECT_EQ(MessageLine(), "Invalid Entry, Operation Cancelled");
         gReg.gPromptState = PromptState::OpeningAmount;  // the opening amount: the question stays
         Type(typed);
-        BReg_Click(4);
+        BReg_Click(CurrentSale(), 4);
         EXPECT_EQ(MessageLine(), "Enter Drawer's Opening Amount & Select Enter");
         EXPECT_EQ(gReg.gPromptState, PromptState::OpeningAmount);
         gReg.gPromptState = PromptState::None;
@@ -366,12 +366,12 @@ TEST_F(SpecialPageTest, TypedAmountsThatAreNoPlainNumberAreRefusedAndWriteNothin
     // The same keys with plain amounts write their records.
     Press(23);
     Type(" 12.5 ");
-    BReg_Click(4);
+    BReg_Click(CurrentSale(), 4);
     EXPECT_EQ(MessageLine(), "Paidout Completed");
     EXPECT_EQ(Journal(2), "202612091030P0" + k8 + "00000017" + "12.5     " + k9);
     Press(24);
     Type("-3");
-    BReg_Click(4);
+    BReg_Click(CurrentSale(), 4);
     EXPECT_EQ(MessageLine(), "Entry Saved Successfully");
     EXPECT_EQ(Journal(3), "202612091030C0" + k8 + "00000017" + "-3       " + k9);
 }
@@ -655,7 +655,7 @@ TEST_F(SpecialPageTest, PaidOutKeyAsksForTheAmount) {
     fake.calls.clear();
     Printed();
     Type("12.5");
-    BReg_Click(4);
+    BReg_Click(CurrentSale(), 4);
     // The paid-out's record, by the cashier alone, and its slip.
     EXPECT_TRUE(fake.calls.empty());
     EXPECT_EQ(Journal(2), "202612091030P0" + k8 + "00000017" + "12.5     " + k9);
@@ -692,7 +692,7 @@ TEST_F(SpecialPageTest, DeclarationKeyAsksForTheAmount) {
     }
     fake.calls.clear();
     Type("-3");
-    BReg_Click(4);
+    BReg_Click(CurrentSale(), 4);
     EXPECT_TRUE(fake.calls.empty());
     EXPECT_EQ(Journal(2), "202612091030C0" + k8 + "00000017" + "-3       " + k9);
     EXPECT_EQ(MessageLine(), "Entry Saved Successfully");
@@ -749,7 +749,7 @@ protected:
     // The caption the page shows on key `key` in `language`.
     std::string Caption(int key, int language) {
         gSettings.gLanguage = static_cast<std::int16_t>(language);
-        BSys_Click(5);
+        BSys_Click(CurrentSale(), 5);
         return screen.Caption(PageKey(key));
     }
     TestDir dir;
@@ -815,7 +815,7 @@ TEST_F(WebKeyTest, TheCheckWaitsInTheBackgroundAndItsCompletionOpensThePage) {
     ASSERT_TRUE(up.Bound() && down.Bound());
     gConstants.webPageKeys = WebPageKeys{{"Shop", "shop.example.com"}, {}};
     WebPageKeys_Caption(gConstants.tables);
-    BSys_Click(5);
+    BSys_Click(CurrentSale(), 5);
     for (const bool online : {true, false}) {
         SCOPED_TRACE(online ? "online" : "offline");
         dir.Write("browser.args", "");
@@ -883,14 +883,14 @@ TEST_F(SpecialPageTest, OpeningAmountTheJournalCannotTakeKeepsTheQuestion) {
     {
         FileSizeLimit full(std::filesystem::file_size(journal));  // no room for a record
         Type("150");
-        BReg_Click(4);
+        BReg_Click(CurrentSale(), 4);
     }
     EXPECT_EQ(MessageLine(), "Error: Activity Journal Not Written - See Log");
     EXPECT_EQ(gReg.gPromptState, PromptState::OpeningAmount);
     EXPECT_EQ(JournalCount(), 1);
     // With room again the same amount is taken.
     Type("150");
-    BReg_Click(4);
+    BReg_Click(CurrentSale(), 4);
     EXPECT_EQ(MessageLine(), "Cashier Login Successful");
     EXPECT_EQ(gReg.gPromptState, PromptState::None);  // the sale started
     EXPECT_EQ(Journal(2), "202612091030O0" + k8 + "00000017" + "150      " + k9);
@@ -926,7 +926,7 @@ TEST_F(WebKeyTest, EveryKeyWithAnOperationHasACaptionInBothLanguages) {
     for (int language : {1, 2}) {
         gSettings.gLanguage = static_cast<std::int16_t>(language);
         for (const Page& p : pages) {
-            BSys_Click(p.group);
+            BSys_Click(CurrentSale(), p.group);
             for (int key : p.keys) {
                 EXPECT_FALSE(screen.Caption(PageKey(key)).empty())
                     << p.name << " key " << key << " language " << language;

@@ -117,7 +117,7 @@ TEST_F(TotalKeyTest, KeysStayLockedUntilTheSendAnswersAndTheOrderEndsAfterThePau
     // Pressed again while the send waits (the keyboard, or a card approved
     // meanwhile): nothing is sent twice.
     Form_KeyDown(KeyCode::F1, 0);
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     EXPECT_EQ(online.sends, 1);
 
     ASSERT_EQ(runner.WaitAndRun(5000), 1);

@@ -59,7 +59,7 @@ protected:
 
 TEST_F(VoidLineTest, EveryFieldButTheOrderPositionMovesUp) {
     Type("2");
-    BOp_Click(2);
+    BOp_Click(CurrentSale(), 2);
 
     ASSERT_EQ(TestSale().gItemCount, 4);
     EXPECT_EQ(TestSale().gLines[1], Distinct(1));

@@ -11,6 +11,7 @@
 #include "data/sale_state.h"
 #include "data/store_fixture.h"
 #include "register/key_fixture.h"
+#include "register/line_entry.h"
 #include "register_mode_print.h"
 #include "sale/modes.h"
 #include "sale/product_entry.h"
@@ -252,7 +253,7 @@ TEST_F(ModesTest, MidSaleRefusesEveryModeChange) {
         Type("222");  // a manager with the mode right
         screen.SetText(kModeBox, "before");
 
-        Mode_Process(c.key);
+        Mode_Process(CurrentSale(), c.key);
 
         EXPECT_EQ(MessageLine(), "Operation Not Allowed in Mid Sale");
         EXPECT_EQ(timers.Interval(TimerId::CIA), 5000);
@@ -272,7 +273,7 @@ TEST_F(ModesTest, KeysWithoutAnActionDoNothing) {
         SCOPED_TRACE(key);
         Type("222");
         screen.SetText(kMessageLine, "earlier");
-        Mode_Process(key);
+        Mode_Process(CurrentSale(), key);
         EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
         EXPECT_EQ(MessageLine(), "earlier");
         EXPECT_EQ(Entry(), "222");
@@ -300,7 +301,7 @@ TEST_F(ModesTest, ManagerWithTheModeRight) {
             screen.SetEnabled(ControlId{Control::mTotalRegister, 0}, true);
             Type(r.entry);
 
-            Mode_Process(key);
+            Mode_Process(CurrentSale(), key);
 
             EXPECT_EQ(MessageLine(), r.message);
             EXPECT_EQ(timers.Interval(TimerId::CIA), 5000);
@@ -321,7 +322,7 @@ TEST_F(ModesTest, SalesEntry) {
     TestSale().gStockCount = true;
     TestSale().gSaleReference = "REF";
     screen.Show(kCountLabel, true);
-    Mode_Process(1);
+    Mode_Process(CurrentSale(), 1);
     EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
     EXPECT_FALSE(TestSale().gStockCount);
     EXPECT_EQ(TestSale().gSaleReference, "");  // the sale was started
@@ -333,7 +334,7 @@ TEST_F(ModesTest, SalesEntry) {
     // In training a sale with lines is dropped.
     TestSale().gMode = RegisterMode::Training;
     OneLine();
-    Mode_Process(1);
+    Mode_Process(CurrentSale(), 1);
     EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
     EXPECT_EQ(TestSale().gItemCount, 0);
 
@@ -341,7 +342,7 @@ TEST_F(ModesTest, SalesEntry) {
     OneLine();
     TestSale().gMode = RegisterMode::PriceChecker;
     screen.SetText(kMessageLine, "earlier");
-    Mode_Process(1);
+    Mode_Process(CurrentSale(), 1);
     EXPECT_EQ(TestSale().gMode, RegisterMode::PriceChecker);
     EXPECT_EQ(TestSale().gItemCount, 1);
     EXPECT_EQ(MessageLine(), "earlier");
@@ -361,7 +362,7 @@ TEST_F(ModesTest, PurchaseKeys) {
         // No vendors: refused, the mode box refreshed.
         gData.gVendorCount = 0;
         Type("55");
-        Mode_Process(c.key);
+        Mode_Process(CurrentSale(), c.key);
         EXPECT_EQ(MessageLine(), "No Vendor Information Available");
         EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
         EXPECT_EQ(TestSale().gPurchaseIsOrder, !c.isOrder);
@@ -370,7 +371,7 @@ TEST_F(ModesTest, PurchaseKeys) {
         EXPECT_EQ(Entry(), "");
 
         gData.gVendorCount = 12;
-        Mode_Process(c.key);
+        Mode_Process(CurrentSale(), c.key);
         EXPECT_EQ(TestSale().gMode, RegisterMode::Purchase);
         EXPECT_EQ(TestSale().gPurchaseIsOrder, c.isOrder);
         EXPECT_TRUE(Called("Purchase_Start"));
@@ -382,18 +383,18 @@ TEST_F(ModesTest, NewClientNeedsAClientToCopy) {
     // No client: said before the lines are looked at.
     OneLine();
     Type("55");
-    Mode_Process(5);
+    Mode_Process(CurrentSale(), 5);
     EXPECT_EQ(MessageLine(), "Begin by selecting a client to duplicate");
     EXPECT_EQ(Entry(), "");
     EXPECT_FALSE(Called("EntryForm_Show(18)"));
 
     TestSale().gItemCount = 0;
     gData.gNewClientRecNo = 4;  // a new client is not one to copy
-    Mode_Process(5);
+    Mode_Process(CurrentSale(), 5);
     EXPECT_EQ(MessageLine(), "Begin by selecting a client to duplicate");
 
     gData.gClientRecNo = 7;
-    Mode_Process(5);
+    Mode_Process(CurrentSale(), 5);
     EXPECT_EQ(TestSale().gSearchKind, EntryPage::NewClient);
     EXPECT_EQ(modeKeys.calls, (std::vector<std::string>{"EntryForm_Show(18)"}));
     EXPECT_EQ(ModeBox(), "Mode: Sales");
@@ -401,7 +402,7 @@ TEST_F(ModesTest, NewClientNeedsAClientToCopy) {
 
 TEST_F(ModesTest, NewProduct) {
     Type("55");
-    Mode_Process(13);
+    Mode_Process(CurrentSale(), 13);
     EXPECT_EQ(TestSale().gSearchKind, EntryPage::NewProduct);
     EXPECT_EQ(modeKeys.calls, (std::vector<std::string>{"EntryForm_Show(19)"}));
     EXPECT_EQ(Entry(), "");
@@ -428,7 +429,7 @@ TEST_F(ModesTest, StockAdjustmentKeys) {
         screen.SetText(kModeBox, "");
         Type("2");
 
-        Mode_Process(c.key);
+        Mode_Process(CurrentSale(), c.key);
 
         EXPECT_EQ(modeKeys.calls, (std::vector<std::string>{c.call}));
         EXPECT_EQ(TestSale().gAdjustmentDirection, c.direction);
@@ -439,7 +440,7 @@ TEST_F(ModesTest, StockAdjustmentKeys) {
 
 TEST_F(ModesTest, SetStockToZero) {
     Type("222");
-    Mode_Process(12);
+    Mode_Process(CurrentSale(), 12);
     EXPECT_EQ(modeKeys.calls, (std::vector<std::string>{"CommandFile_Create"}));
     EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
 }
@@ -449,7 +450,7 @@ TEST_F(ModesTest, CountStockTwiceEntersAndLeavesCounting) {
     Receipt_Show(TestSale());
 
     Type("222");
-    Mode_Process(16);
+    Mode_Process(CurrentSale(), 16);
     EXPECT_EQ(TestSale().gMode, RegisterMode::StockCount);
     EXPECT_TRUE(TestSale().gStockCount);
     EXPECT_TRUE(screen.Visible(kCountLabel));
@@ -460,7 +461,7 @@ TEST_F(ModesTest, CountStockTwiceEntersAndLeavesCounting) {
     EXPECT_FALSE(Called("Printer_Close(1)"));
 
     Type("222");
-    Mode_Process(16);
+    Mode_Process(CurrentSale(), 16);
     EXPECT_EQ(TestSale().gMode, RegisterMode::PriceChecker);  // the home mode
     EXPECT_FALSE(TestSale().gStockCount);
     EXPECT_FALSE(screen.Visible(kCountLabel));
@@ -476,7 +477,7 @@ TEST_F(ModesTest, ChangePriceTwiceEntersAndLeavesPriceChange) {
     TestSale().gOnlineProduct = "00001234";
 
     Type("222");
-    Mode_Process(17);
+    Mode_Process(CurrentSale(), 17);
     EXPECT_EQ(TestSale().gMode, RegisterMode::ChangePrice);
     EXPECT_EQ(TestSale().gOnlineProduct, "");
     EXPECT_TRUE(TestSale().gStockCount);  // the price-change panel blocks what counting blocks
@@ -489,7 +490,7 @@ TEST_F(ModesTest, ChangePriceTwiceEntersAndLeavesPriceChange) {
 
     TestSale().gOnlineProduct = "00001234";
     Type("222");
-    Mode_Process(17);
+    Mode_Process(CurrentSale(), 17);
     EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
     EXPECT_EQ(TestSale().gOnlineProduct, "");
     EXPECT_FALSE(TestSale().gStockCount);
@@ -525,9 +526,27 @@ TEST_F(ModesTest, TheHandedSaleDecidesTheRefusalAndTheModeBox) {
     EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
 }
 
+// The price change entered on a handed sale forgets that sale's product;
+// the product the register's sale acts on stays.
+TEST_F(ModesTest, ThePriceChangeOfAHandedSaleForgetsOnlyItsOwnProduct) {
+    RegisterSaleEngine engine;  // the sale engine the program wires
+    Reg().services.sale = &engine;
+    SaleState fields;
+    fields.gOnlineProduct = "00005678";
+    const std::shared_ptr<Sale> held = SaleWith(fields);
+    TestSale().gOnlineProduct = "00001234";
+    Receipt_Show(held->State());
+    Type("222");
+    Mode_Process(*held, 17);
+    EXPECT_EQ(held->State().gMode, RegisterMode::ChangePrice);
+    EXPECT_EQ(held->State().gOnlineProduct, "");
+    EXPECT_EQ(TestSale().gOnlineProduct, "00001234");
+    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
+}
+
 TEST_F(ModesTest, PriceChecker) {
     TestSale().gSaleReference = "REF";
-    Mode_Process(20);
+    Mode_Process(CurrentSale(), 20);
     EXPECT_EQ(TestSale().gMode, RegisterMode::PriceChecker);  // kept through the sale start
     EXPECT_EQ(TestSale().gSaleReference, "");
     EXPECT_EQ(ModeBox(), "Mode: Price Checker");
@@ -554,7 +573,7 @@ TEST_F(ModesTest, OrderKeys) {
         screen.SetText(kMessageLine, "");
         Type("5");
 
-        Mode_Process(c.key);
+        Mode_Process(CurrentSale(), c.key);
 
         EXPECT_EQ(Entry(), "");
         if (!c.orderKind) {
@@ -575,7 +594,7 @@ TEST_F(ModesTest, TrainingEntersWithAManagerAndLeavesWithoutOne) {
     TestSale().gSaleReference = "REF";
     screen.SetText(kMessageLine, "earlier");
     Type("222");
-    Mode_Process(24);
+    Mode_Process(CurrentSale(), 24);
     EXPECT_EQ(TestSale().gMode, RegisterMode::Training);
     EXPECT_EQ(TestSale().gSaleReference, "");
     EXPECT_EQ(MessageLine(), "");
@@ -584,7 +603,7 @@ TEST_F(ModesTest, TrainingEntersWithAManagerAndLeavesWithoutOne) {
     // Leaving needs no code and drops a sale with lines.
     OneLine();
     Type("");
-    Mode_Process(24);
+    Mode_Process(CurrentSale(), 24);
     EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
     EXPECT_EQ(TestSale().gItemCount, 0);
     EXPECT_EQ(ModeBox(), "Mode: Sales");
@@ -663,7 +682,7 @@ TEST_F(WholeSaleTest, SaleWithAReturnAndADiscountToTheCent) {
 
     // The sale holds lines: no mode key changes anything now.
     Type("222");
-    Mode_Process(24);
+    Mode_Process(CurrentSale(), 24);
     EXPECT_EQ(MessageLine(), "Operation Not Allowed in Mid Sale");
     EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
     EXPECT_EQ(TestSale().gItemCount, 3);
@@ -672,14 +691,14 @@ TEST_F(WholeSaleTest, SaleWithAReturnAndADiscountToTheCent) {
 
 TEST_F(WholeSaleTest, ModesDecideWhatAScanDoes) {
     // Price checker: a scan shows the price and adds no line.
-    Mode_Process(20);
+    Mode_Process(CurrentSale(), 20);
     ASSERT_EQ(TestSale().gMode, RegisterMode::PriceChecker);
     Scan("A100");
     EXPECT_EQ(TestSale().gItemCount, 0);
     EXPECT_EQ(Cents(TestSale().gTotal), "0.0000");
 
     // Back to sales: the same scan sells.
-    Mode_Process(1);
+    Mode_Process(CurrentSale(), 1);
     ASSERT_EQ(TestSale().gMode, RegisterMode::Sales);
     AttachClient();
     Scan("A100");
@@ -687,20 +706,20 @@ TEST_F(WholeSaleTest, ModesDecideWhatAScanDoes) {
     EXPECT_EQ(Cents(TestSale().gTotal), "11.5500");
 
     // Sales Entry with lines outside training leaves the sale alone.
-    Mode_Process(1);
+    Mode_Process(CurrentSale(), 1);
     EXPECT_EQ(TestSale().gItemCount, 1);
 
     // Training: entered on an empty sale with a manager's code, sells as
     // usual, and leaving it drops the sale.
     TestSale().gItemCount = 0;
     Type("222");
-    Mode_Process(24);
+    Mode_Process(CurrentSale(), 24);
     ASSERT_EQ(TestSale().gMode, RegisterMode::Training);
     AttachClient();
     Scan("B200", 3);
     EXPECT_EQ(TestSale().gItemCount, 1);
     EXPECT_EQ(Cents(TestSale().gTotal), "3.1400");  // 2.99 + 0.1495 -> 0.15
-    Mode_Process(24);
+    Mode_Process(CurrentSale(), 24);
     EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
     EXPECT_EQ(TestSale().gItemCount, 0);
     EXPECT_EQ(Cents(TestSale().gTotal), "0.0000");

@@ -1096,7 +1096,7 @@ TEST_F(ProductEntryTest, AnotherSalesLinesLeaveTheRegistersGridAsItWas) {
     // The Quantity key works on the register's highlighted line, and the grid
     // redraws from the register's top line.
     Type("3");
-    BReg_Click(3);
+    BReg_Click(CurrentSale(), 3);
     EXPECT_EQ(TestSale().gLines[4].quantity, 3);
     EXPECT_EQ(screen.Text(ControlId{Control::Rt_Number, 1}), "3");
     EXPECT_EQ(screen.Text(ControlId{Control::Rt_Quantity, 2}), "3");

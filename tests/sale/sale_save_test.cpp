@@ -178,7 +178,7 @@ protected:
 
 TEST_F(SaleSaveTest, CashSaleWithChangeSavesTheNetTenderAndTheChange) {
     CashSale();
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
 
     const std::string header = "0000002 0 0"
                                "20261209"
@@ -262,7 +262,7 @@ TEST_F(SaleSaveTest, SeveralTendersScrambleCardsAndNeverKeepASwipedTrack) {
     TestSale().gPayments[3].entryKind = CardEntry::Keyed;  // keyed: address and zip kept
     TestSale().gPayments[3].cardNumber = "4111";
     TestSale().gPayments[3].cardData = "12 MA";
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
 
     const auto inv = Records(".INV", 150);
     ASSERT_EQ(inv.size(), 2u);
@@ -306,7 +306,7 @@ TEST_F(SaleSaveTest, RefundClientNotesAndDiscountAreSavedAsTyped) {
     TestSale().gTax3 = M("-.01");
     TestSale().gTotal = M("-10.64");
     AddTender("2", "-10.64");
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
 
     const std::string header = "0000002 0 1"
                                "20261209"
@@ -337,14 +337,14 @@ TEST_F(SaleSaveTest, RefundClientNotesAndDiscountAreSavedAsTyped) {
 
 TEST_F(SaleSaveTest, SalesFollowEachOtherAndTheFileHeadersCountThem) {
     CashSale();
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     timers.Tick(TimerId::EndSale);  // no handler connected: the state is reset by hand
     Timer_EndSale_Timer();
     NewSale();
     AddLine("1003", "X", 3, "1", "1");
     Totals("3", "0", "3");
     AddTender("1", "3");
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
 
     const auto inv = Records(".INV", 150);
     ASSERT_EQ(inv.size(), 3u);
@@ -432,7 +432,7 @@ TEST_F(SaleSaveTest, ForeignTenderSavesItsExchangeAndChangeLines) {
             screen.SetText(kEntryBox, typed);
             Payment_Process(CurrentSale(), key);
         }
-        mTotalRegister_Click();
+        mTotalRegister_Click(CurrentSale());
 
         const std::string header = "0000002 0 0"
                                    "20261209"
@@ -472,7 +472,7 @@ TEST_F(SaleSaveTest, ClientDiscountPerLineSavesTheDiscountedPricesAndNotes) {
     // 1234.56 x 0.875 = 1080.24; 0.05 x 0.875 = 0.04375 -> 0.04 (x-1).
     ASSERT_EQ(TestSale().gTotal, M("1116.93"));
     AddTender("1", "1116.93");
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
 
     const std::string header = "0000002 0 0"
                                "20261209"
@@ -524,7 +524,7 @@ TEST_F(SaleSaveTest, AFieldTooWideRefusesTheTotalAndKeepsTheSaleOpen) {
         {"list price", [] { TestSale().gLines[1].listPrice = M("100000.005"); }, "List price of line 1"},
     };
     CashSale();
-    mTotalRegister_Click();  // a first sale, so the files hold something to keep
+    mTotalRegister_Click(CurrentSale());  // a first sale, so the files hold something to keep
     for (const Wide& c : cases) {
         SCOPED_TRACE(c.what);
         Timer_EndSale_Timer();
@@ -536,7 +536,7 @@ TEST_F(SaleSaveTest, AFieldTooWideRefusesTheTotalAndKeepsTheSaleOpen) {
         const SaleState before = TestSale();
         const Snapshot files = Files();
         timers.Stop(TimerId::EndSale);
-        mTotalRegister_Click();
+        mTotalRegister_Click(CurrentSale());
         EXPECT_EQ(Files(), files);
         EXPECT_NE(screen.Text(kMessageLine).find(c.named), std::string::npos) << screen.Text(kMessageLine);
         EXPECT_EQ(TestSale().gPayments[1].amount, before.gPayments[1].amount);
@@ -551,7 +551,7 @@ TEST_F(SaleSaveTest, AFieldTooWideRefusesTheTotalAndKeepsTheSaleOpen) {
 
 TEST_F(SaleSaveTest, AFailureAtAnyWriteLeavesTheFilesAsTheyWere) {
     CashSale();
-    mTotalRegister_Click();  // sale 1 saved whole
+    mTotalRegister_Click(CurrentSale());  // sale 1 saved whole
     Timer_EndSale_Timer();
 
     // Count the writes of one save.
@@ -563,7 +563,7 @@ TEST_F(SaleSaveTest, AFailureAtAnyWriteLeavesTheFilesAsTheyWere) {
     const Snapshot empty = Files();
     NewSale();
     CashSale();
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     const Snapshot whole = Files();
     ASSERT_NE(whole, empty);
     ASSERT_GE(steps.size(), 9u);
@@ -582,7 +582,7 @@ TEST_F(SaleSaveTest, AFailureAtAnyWriteLeavesTheFilesAsTheyWere) {
         CashSale();
         std::size_t call = 0;
         SaleSave_SetWriteHook([&](const std::string&, const std::string&) { return call++ != failAt; });
-        mTotalRegister_Click();
+        mTotalRegister_Click(CurrentSale());
         EXPECT_EQ(Files(), empty);
         EXPECT_EQ(screen.Text(kMessageLine).rfind("Error", 0), 0u) << screen.Text(kMessageLine);
         EXPECT_FALSE(gSaleSave.gSaleFinished);
@@ -590,14 +590,14 @@ TEST_F(SaleSaveTest, AFailureAtAnyWriteLeavesTheFilesAsTheyWere) {
         EXPECT_EQ(gData.gLastInvoiceRecord, 2);
         // Pressed again once the fault is gone, the same sale is saved whole.
         SaleSave_SetWriteHook(nullptr);
-        mTotalRegister_Click();
+        mTotalRegister_Click(CurrentSale());
         EXPECT_EQ(Files(), whole);
     }
 }
 
 TEST_F(SaleSaveTest, AFullDiskKeepsTheSaleOpenAndTheFilesUnchanged) {
     CashSale();
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     Timer_EndSale_Timer();
     NewSale();
     for (int i = 0; i < 20; ++i) AddLine("1001", "012345", 1, "1", "1");
@@ -606,13 +606,13 @@ TEST_F(SaleSaveTest, AFullDiskKeepsTheSaleOpenAndTheFilesUnchanged) {
     const Snapshot before = Files();
     {
         FileSizeLimit limit(std::max({before.inv.size(), before.dtl.size(), before.pay.size()}));
-        mTotalRegister_Click();
+        mTotalRegister_Click(CurrentSale());
     }
     EXPECT_EQ(Files(), before);
     EXPECT_EQ(screen.Text(kMessageLine).rfind("Error", 0), 0u);
     EXPECT_FALSE(gSaleSave.gSaleFinished);
     EXPECT_EQ(Receipts(), 1);  // only sale 1's receipt
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     EXPECT_EQ(Records(".INV", 150).size(), 3u);
     EXPECT_EQ(Records(".DTL", 90).size(), 23u);
 }
@@ -624,8 +624,8 @@ TEST_F(SaleSaveTest, TotalPressedTwiceSavesOnceAndTheEndOfSaleStartsTheNext) {
     gSettings.gEndSaleDelay = 0;
     DefaultClient_Load();
     CashSale();
-    mTotalRegister_Click();
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
+    mTotalRegister_Click(CurrentSale());
     EXPECT_EQ(Records(".INV", 150).size(), 2u);
     EXPECT_EQ(Records(".PAY", 235).size(), 2u);
     EXPECT_EQ(Receipts(), 1);
@@ -650,7 +650,7 @@ TEST_F(SaleSaveTest, EndOfSaleLogsOutOrEndsAReceivedOrderAndKeepsThePrinterNote)
     gSettings.gEndSaleDelay = 2500;
     PrinterGone();
     CashSale();
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     EXPECT_EQ(timers.Interval(TimerId::EndSale), 2500);
     Screen().SetText(kMessageLine, "    " + Msg(Message::PrintingInProgress));
     Timer_EndSale_Timer();
@@ -666,7 +666,7 @@ TEST_F(SaleSaveTest, EndOfSaleLogsOutOrEndsAReceivedOrderAndKeepsThePrinterNote)
     gData.gNoCashiers = false;  // the cashier table was loaded
     NewSale();
     CashSale();
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     Timer_EndSale_Timer();
     EXPECT_EQ(gReg.gCashierIndex, 0);
     EXPECT_EQ(gReg.gBusinessDate, "");
@@ -710,7 +710,7 @@ TEST_F(SaleSaveTest, DrawerOpensOnceForTheFirstDrawerTender) {
     Totals("30", "0", "30");
     AddTender("1", "10");
     AddTender("02", "20");
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     EXPECT_EQ(Kicks(), 1);
 
     Timer_EndSale_Timer();
@@ -721,7 +721,7 @@ TEST_F(SaleSaveTest, DrawerOpensOnceForTheFirstDrawerTender) {
     Totals("30", "0", "30");
     AddTender("15", "10");
     AddTender("20", "20");
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     EXPECT_EQ(Kicks(), 0);
 }
 
@@ -764,7 +764,7 @@ TEST_F(SaleSaveTest, ReceiptsAndSecondCopies) {
         TestSale().gCardInSale = c.cardInSale;
         svc.calls.clear();
         printer.clear();
-        mTotalRegister_Click();
+        mTotalRegister_Click(CurrentSale());
         EXPECT_EQ(Receipts(), c.receipts) << printer;
         EXPECT_EQ(Occurrences(printer, "Invoice:  0000002"), c.receipts);  // the sale just saved
         EXPECT_EQ(Occurrences(printer, "GIFT RECEIPT") > 0, c.gift);
@@ -781,7 +781,7 @@ TEST_F(SaleSaveTest, ATotalThatPrintsNothingIsNotBlamedForAnEarlierPrinterError)
     gSettings.gNoReceiptForCash = true;
     gPrint.gPrintStatus = PrintStatus::NotOpened;
     CashSale();
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     EXPECT_EQ(printer, "");
     EXPECT_EQ(screen.Text(kMessageLine), "    " + Msg(Message::PrintingInProgress));
     ASSERT_TRUE(timers.Tick(TimerId::EndSale));
@@ -798,17 +798,17 @@ TEST_F(SaleSaveTest, ACashRefundNeedsAManagerWhicheverTenderIsCash) {
     AddTender("1", "-5");  // cash first, card last
     AddTender("4", "-15");
 
-    mTotalRegister_Click();  // no code typed
+    mTotalRegister_Click(CurrentSale());  // no code typed
     EXPECT_EQ(Records(".INV", 150).size(), 0u);
     EXPECT_FALSE(gSaleSave.gSaleFinished);
 
     screen.SetText(kEntryBox, "333");  // a manager without right 3
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     EXPECT_EQ(screen.Text(kMessageLine), Msg(Message::ManagerNotAllowedAccess));
     EXPECT_EQ(Records(".INV", 150).size(), 0u);
 
     screen.SetText(kEntryBox, "444");
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     const auto inv = Records(".INV", 150);
     ASSERT_EQ(inv.size(), 2u);
     EXPECT_EQ(inv[1].substr(31, 8), "00000004");  // the authorising manager
@@ -816,7 +816,7 @@ TEST_F(SaleSaveTest, ACashRefundNeedsAManagerWhicheverTenderIsCash) {
 
 TEST_F(SaleSaveTest, TrainingSalesLeaveTheInvoiceCountsAsTheyWere) {
     CashSale();
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     Timer_EndSale_Timer();
     const Snapshot real = Files();
     for (int i = 0; i < 2; ++i) {
@@ -825,7 +825,7 @@ TEST_F(SaleSaveTest, TrainingSalesLeaveTheInvoiceCountsAsTheyWere) {
         TestSale().gMode = RegisterMode::Training;
         CashSale();
         printer.clear();
-        mTotalRegister_Click();
+        mTotalRegister_Click(CurrentSale());
         EXPECT_EQ(gSaleSave.gPrintRecordNo, 3);                          // both occupy the same record
         EXPECT_EQ(Occurrences(printer, "TRAINING MODE"), 2) << printer;  // above the heading and below the rule
         Timer_EndSale_Timer();
@@ -841,7 +841,7 @@ TEST_F(SaleSaveTest, TrainingSalesLeaveTheInvoiceCountsAsTheyWere) {
     // The next real sale takes the training sale's records.
     NewSale();
     CashSale();
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     EXPECT_EQ(gSaleSave.gPrintRecordNo, 3);
     EXPECT_EQ(Records(".INV", 150)[0], "3" + Blanks(100));
     EXPECT_EQ(Bytes(".INV").substr(0, 300).substr(150), real.inv.substr(150, 150));
@@ -852,7 +852,7 @@ TEST_F(SaleSaveTest, SendAfterSaleRunsAFullHiddenSession) {
     TestSale().gSendPending = true;
     gSettings.gConnectionMode = ConnectionMode::Interval;  // a standing connection: no dial-up around the session
     CashSale();
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     EXPECT_EQ(svc.Count("Session_Run(0,hidden)"), 1);
     EXPECT_FALSE(TestSale().gSendPending);
 }
@@ -861,7 +861,7 @@ TEST_F(SaleSaveTest, DocumentModesSaveThroughTheirOwnServices) {
     // An order: saved as an order, not as a sale, and printed.
     CashSale();
     TestSale().gMode = RegisterMode::OrderEntry;
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     EXPECT_EQ(Records(".ORD", 252).size(), 2u);
     EXPECT_EQ(Records(".INV", 150).size(), 0u);
     EXPECT_EQ(Occurrences(printer, "Order:    0000002"), 1) << printer;
@@ -873,7 +873,7 @@ TEST_F(SaleSaveTest, DocumentModesSaveThroughTheirOwnServices) {
     TestSale().gMode = RegisterMode::Adjustment;
     TestSale().gAdjustmentDirection = -1;
     TestSale().gAdjustmentReason = "7";
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     EXPECT_EQ(Records(".ADJ", 90).size(), 2u);
     EXPECT_EQ(Occurrences(printer, "<INVENTORY ADJUSTMENT>"), 1) << printer;
     Timer_EndSale_Timer();
@@ -883,14 +883,14 @@ TEST_F(SaleSaveTest, DocumentModesSaveThroughTheirOwnServices) {
     printer.clear();
     TestSale().gMode = RegisterMode::Adjustment;
     TestSale().gAdjustmentDirection = 0;
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     EXPECT_EQ(Records(".ADJ", 90).size(), 2u);
     EXPECT_EQ(printer, "");
     EXPECT_FALSE(gSaleSave.gSaleFinished);
     EXPECT_EQ(TestSale().gItemCount, 2);
     TestSale().gStockCount = true;
     svc.calls.clear();
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     EXPECT_TRUE(svc.calls.empty());
     EXPECT_EQ(printer, "");
 }
@@ -900,7 +900,7 @@ TEST_F(SaleSaveTest, DocumentModesSaveThroughTheirOwnServices) {
 // number (here the cash sale before it).
 TEST_F(SaleSaveTest, AnOrdersSecondCopyIsTheOrderNotAnotherSalesReceipt) {
     CashSale();
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     ASSERT_EQ(Occurrences(printer, "Invoice:  0000002"), 1) << printer;
     Timer_EndSale_Timer();
     gSettings.gCardCopies = CardCopies::Two;
@@ -910,7 +910,7 @@ TEST_F(SaleSaveTest, AnOrdersSecondCopyIsTheOrderNotAnotherSalesReceipt) {
     TestSale().gMode = RegisterMode::OrderEntry;
     printer.clear();
     svc.calls.clear();
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     EXPECT_EQ(Records(".ORD", 252).size(), 2u);
     EXPECT_EQ(Occurrences(printer, "Invoice:  "), 0) << printer;
     EXPECT_EQ(Occurrences(printer, "Order:    0000002"), 2) << printer;
@@ -925,7 +925,7 @@ TEST_F(SaleSaveTest, AnOrdersSecondCopyIsTheOrderNotAnotherSalesReceipt) {
     TestSale().gMode = RegisterMode::OrderEntry;
     printer.clear();
     svc.calls.clear();
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     EXPECT_EQ(Records(".ORD", 252).size(), 3u);
     EXPECT_EQ(printer, "");
     EXPECT_EQ(svc.Count("MessageBox:Tear Off First Copy. Press Enter to Print Second Copy. after 0"), 0);
@@ -938,7 +938,7 @@ TEST_F(SaleSaveTest, PayBalanceOnTotalRecordsATenderForTheBalance) {
     AddLine("1", "A", 1, "30", "30");
     Totals("30", "0", "30");
     AddTender("1", "10");
-    mTotalRegister_Click();
+    mTotalRegister_Click(CurrentSale());
     // Payment key 1 took the balance of $20.00 before the sale was saved.
     const auto pay = Records(".PAY", 235);
     ASSERT_EQ(pay.size(), 3u);

@@ -41,7 +41,7 @@ protected:
     // `typed` in the entry box, then Sales page key `key`.
     void Press(int key, const std::string& typed = "") {
         Type(typed);
-        mDept_Click(key);
+        mDept_Click(CurrentSale(), key);
     }
 
     // A line straight into the sale, then the totals.
@@ -450,7 +450,7 @@ TEST_F(SalesPageTest, AChangeTheTotalsCannotHoldLeavesSaleAndScreenAsTheyWere) {
          [this] {
              Receipt_GetFocus(Reg().receipt, 1);
              Type("99998");
-             BReg_Click(3);
+             BReg_Click(CurrentSale(), 3);
          },
          "919981690800183.00"},
     };

@@ -36,7 +36,7 @@ public:
             if (x == c) return true;
         return false;
     }
-    void Credit_Card_PromptAmount() override { calls.push_back("Credit_Card_PromptAmount"); }
+    void Credit_Card_PromptAmount(const SaleState&) override { calls.push_back("Credit_Card_PromptAmount"); }
     void Credit_Card_PromptCardNumber() override { calls.push_back("Credit_Card_PromptCardNumber"); }
     void Credit_Card_Display_Response(CardStatus status) override {
         calls.push_back("Credit_Card_Display_Response(" + std::to_string(CardStatus_Number(status)) + ")");

@@ -94,7 +94,7 @@ TEST_F(BarCodeTest, AProductCodeAddsItsProduct) {
     Products({"123", "b123"});
     TestSale().gCaseLetter = "b";
     Type("123");
-    BarCode_Change();
+    BarCode_Change(CurrentSale());
     EXPECT_EQ(TestSale().gCaseLetter, "");
     EXPECT_EQ(TestSale().gLineKind, "P");
     EXPECT_EQ(LineKeys(), (std::vector<std::string>{"b123"}));
@@ -110,7 +110,7 @@ TEST_F(BarCodeTest, AnUnknownCodeIsReportedThreeWays) {
     TestSale().gPriceSearch = true;
     TestSale().gStockSearch = true;
     Type("123");
-    BarCode_Change();
+    BarCode_Change(CurrentSale());
     EXPECT_EQ(TestSale().gCaseLetter, "");  // used up all the same
     EXPECT_EQ(MessageLine(), "Not Found");
     EXPECT_EQ(timers.Interval(TimerId::CIA), 5000);
@@ -128,7 +128,7 @@ TEST_F(BarCodeTest, AnUnknownCodeIsReportedThreeWays) {
 TEST_F(BarCodeTest, NothingHappensWhileTheQuestionLineWaits) {
     gReg.gPromptLineActive = true;
     Type("123");
-    BarCode_Change();
+    BarCode_Change(CurrentSale());
     EXPECT_TRUE(keys.calls.empty());
     EXPECT_EQ(Entry(), "123");
 }
@@ -138,7 +138,7 @@ TEST_F(BarCodeTest, ACodeBeforeTheDaysFirstLoginIsALoginCode) {
     gReg.gBusinessDate.clear();
     gReg.gPromptState = PromptState::Login;
     Type("111");
-    BarCode_Change();
+    BarCode_Change(CurrentSale());
     EXPECT_EQ(gReg.gCashierIndex, 1);
     // Logged in on today's date; the day's first login asks for the opening amount.
     EXPECT_EQ(gReg.gBusinessDate, "20261209");
@@ -155,7 +155,7 @@ TEST_F(BarCodeTest, ASwipeOpensThePaymentPageAndAsksForTheAmount) {
     gSettings.gCardEnabled = true;
     Sale(Money::FromCents(1250));
     Type("%B4111111111111111^DOE/JOHN^2512?");
-    BarCode_Change();
+    BarCode_Change(CurrentSale());
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Payment);
     // The parser had the track; the register keeps the card it read, never the track.
     EXPECT_EQ(keys.trackWhenParsed, "%B4111111111111111^DOE/JOHN^2512?");
@@ -174,10 +174,10 @@ TEST_F(BarCodeTest, ASwipeOpensThePaymentPageAndAsksForTheAmount) {
     EXPECT_EQ(Entry(), "12.5");
 
     // Through Enter the proposed amount stays as well.
-    PromptInCIA_Cancel();  // the first card let go
+    PromptInCIA_Cancel(CurrentSale());  // the first card let go
     gReg.gKeyPage = KeyPage::Department1;
     Type("%B4111111111111111^DOE/JOHN^2512?");
-    BReg_Click(4);
+    BReg_Click(CurrentSale(), 4);
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Payment);
     EXPECT_EQ(Entry(), "12.5");
 }
@@ -204,7 +204,7 @@ TEST_F(BarCodeTest, SwipesTheRegisterDoesNotTake) {
         gReg.gKeyPage = KeyPage::Department1;
         screen.SetText(kSaleModeBox, "");
         Type("%B4111111111111111^DOE/JOHN^2512?");
-        BarCode_Change();
+        BarCode_Change(CurrentSale());
         EXPECT_TRUE(keys.calls.empty());
         EXPECT_EQ(screen.Text(kSaleModeBox), "Mode: Sales");
         EXPECT_EQ(gReg.gKeyPage, KeyPage::Department1);
@@ -218,7 +218,7 @@ TEST_F(BarCodeTest, ASecondCardIsRefused) {
     TestSale().gCardInSale = true;
     gReg.gKeyPage = KeyPage::Payment;
     Type("%B5500000000000004^DOE/JANE^2601?");
-    BarCode_Change();
+    BarCode_Change(CurrentSale());
     EXPECT_EQ(keys.calls, (Calls{"Credit_Card_Display_Response(9)"}));
     EXPECT_EQ(screen.Text(kSaleModeBox), "Mode: Sales");
     EXPECT_EQ(Entry(), "");
@@ -229,7 +229,7 @@ TEST_F(BarCodeTest, ASwipeWithoutACardNumberShowsItsStatus) {
     Sale(Money::FromCents(1250));
     keys.cardNumberInTrack.clear();
     Type("%E?");
-    BarCode_Change();
+    BarCode_Change(CurrentSale());
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Payment);
     EXPECT_EQ(keys.calls, (Calls{"Caption_Reset", "Card_ParseSwipe", "Credit_Card_Display_Response(6)"}));
     EXPECT_FALSE(keys.CalledAny("Card_TypeFind"));
@@ -241,7 +241,7 @@ TEST_F(BarCodeTest, AnUnusableCardShowsItsStatus) {
     Sale(Money::FromCents(1250));
     keys.cardTypeStatus = CardStatus{4};  // whatever the card payments said
     Type("%B6011000000000004^DOE/JOHN^2512?");
-    BarCode_Change();
+    BarCode_Change(CurrentSale());
     EXPECT_TRUE(keys.Called("Credit_Card_Display_Response(4)"));
     EXPECT_FALSE(gReg.gPromptLineActive);  // no amount asked
     EXPECT_EQ(Entry(), "");
@@ -252,7 +252,7 @@ TEST_F(BarCodeTest, ASwipeOnARefusedRefundTakesNoCard) {
     Sale(Money::FromCents(-300));
     gReg.gKeyPage = KeyPage::Department2;
     Type("%B4111111111111111^DOE/JOHN^2512?");
-    BarCode_Change();
+    BarCode_Change(CurrentSale());
     EXPECT_EQ(MessageLine(), "Return/Exchange Is Not Authorized");
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Department2);
     EXPECT_FALSE(keys.Called("Card_ParseSwipe"));
@@ -262,7 +262,7 @@ TEST_F(BarCodeTest, ASwipeOnARefusedRefundTakesNoCard) {
     // With return mode on the refund goes to the card.
     TestSale().gReturnMode = true;
     Type("%B4111111111111111^DOE/JOHN^2512?");
-    BarCode_Change();
+    BarCode_Change(CurrentSale());
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Payment);
     EXPECT_EQ(MessageLine(), "Confirm Amount of Charge");
     EXPECT_EQ(gReg.gPromptLine, 1);

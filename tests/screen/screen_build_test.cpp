@@ -267,7 +267,7 @@ TEST_F(ScreenBuildTest, ExtrasPageShowsTheCaptionsOfTheLanguage) {
     gSettings.gLanguage = 2;
     UI_Setup();
     LoggedIn();
-    BSys_Click(3);
+    BSys_Click(CurrentSale(), 3);
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Extras);
     EXPECT_EQ(screen.Caption(SoftKeyId(1)), "Entrez\r\nCmd.Achat");
     EXPECT_EQ(screen.Caption(SoftKeyId(3)), "Imp. Etiq.\r\nPar Achat");
@@ -279,7 +279,7 @@ TEST_F(ScreenBuildTest, ExtrasPageShowsTheCaptionsOfTheLanguage) {
     EXPECT_TRUE(screen.Enabled(SoftKeyId(9)));
     gSettings.gLanguage = 1;
     UI_Setup();
-    BSys_Click(3);
+    BSys_Click(CurrentSale(), 3);
     EXPECT_EQ(screen.Caption(SoftKeyId(9)), "USB Device\r\nCheck");
     EXPECT_TRUE(screen.Enabled(SoftKeyId(9)));
 }

@@ -200,10 +200,10 @@ int main(int argc, char** argv) {
 
     if (scenario == "prepare") {
         CashSale("1001", "1002");
-        mTotalRegister_Click();
+        mTotalRegister_Click(CurrentSale());
         Timer_EndSale_Timer();
         CashSale("1003", "1004");
-        mTotalRegister_Click();
+        mTotalRegister_Click(CurrentSale());
         // An earlier new client and new product.
         TemplateMasters_Load();
         const bool entries =
@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
         for (int waited = 0; go && !FileExists(go) && waited < 2000; ++waited) ::usleep(5000);
         for (int i = 0; i < 50; ++i) {
             CashSale("1001", "1002");
-            mTotalRegister_Click();
+            mTotalRegister_Click(CurrentSale());
             Timer_EndSale_Timer();
         }
         std::printf("SAVED %d\n", gSaleSave.gPrintRecordNo);
@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
         CrashSale();
         if (scenario == "training") TestSale().gMode = RegisterMode::Training;
         Arm();
-        mTotalRegister_Click();
+        mTotalRegister_Click(CurrentSale());
     } else if (scenario == "opening") {
         gReg.gEnteredAmount = M("150.25");
         Arm();
@@ -333,7 +333,7 @@ int main(int argc, char** argv) {
             setup.runner = &runner;
             runner.between = [] {
                 CashSale("1005", "1006");
-                mTotalRegister_Click();
+                mTotalRegister_Click(CurrentSale());
             };
         }
         BackOfficeSession session(setup);

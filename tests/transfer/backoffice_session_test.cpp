@@ -525,7 +525,8 @@ TEST_F(SessionTest, CommunicateLocksTheKeysUntilTheSessionOnTheRunnerHasEnded) {
     gReg.gCashierIndex = 1;
     screen.SetEnabled(kPaymentKey, true);
     std::vector<CommResult> results;
-    Communicate({CommMode::Full, true}, [&](const CommOutcome& done) { results.push_back(done.result); });
+    Communicate(CurrentSale(), {CommMode::Full, true},
+                [&](const CommOutcome& done) { results.push_back(done.result); });
     EXPECT_FALSE(screen.Enabled(kPaymentKey));
     EXPECT_TRUE(results.empty());
     EXPECT_EQ(Flags(), "100");
@@ -594,7 +595,8 @@ TEST_F(DialUpCommunicateTest, TheCheckAndTheDialRunOnTheWorkerThenTheSessionThen
     ASSERT_TRUE(ftp.Running());
     Dial(true);
     std::vector<CommResult> results;
-    Communicate({CommMode::Full, true}, [&](const CommOutcome& done) { results.push_back(done.result); });
+    Communicate(CurrentSale(), {CommMode::Full, true},
+                [&](const CommOutcome& done) { results.push_back(done.result); });
     // Nothing is changed until the completions run; the keys stay locked.
     EXPECT_FALSE(screen.Enabled(kPaymentKey));
     EXPECT_TRUE(results.empty());
@@ -619,7 +621,8 @@ TEST_F(DialUpCommunicateTest, AFailedDialShowsItsMessageHangsUpAndTheRegisterGoe
     ASSERT_TRUE(ftp.Running());
     Dial(false);
     std::vector<CommResult> results;
-    Communicate({CommMode::Full, true}, [&](const CommOutcome& done) { results.push_back(done.result); });
+    Communicate(CurrentSale(), {CommMode::Full, true},
+                [&](const CommOutcome& done) { results.push_back(done.result); });
     EXPECT_FALSE(screen.Enabled(kPaymentKey));
     EXPECT_TRUE(results.empty());
 

@@ -141,9 +141,9 @@ TEST_F(SessionDuringSaleTest, KeysAreRefusedWhileItRunsAndTheRestartWaitsForTheS
     for (const ControlId& key : kKeys) ASSERT_TRUE(screen.Enabled(key)) << key;
 
     std::vector<CommResult> results;
-    Communicate({CommMode::Full, true}, [&results](const CommOutcome& done) {
+    Communicate(CurrentSale(), {CommMode::Full, true}, [&results](const CommOutcome& done) {
         results.push_back(done.result);
-        if (done.mastersChanged) Restart_WhenNoSale();
+        if (done.mastersChanged) Restart_WhenNoSale(CurrentSale().State());
     });
     ASSERT_TRUE(results.empty());  // it waits on the server in the background
 
