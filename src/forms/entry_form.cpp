@@ -549,7 +549,7 @@ bool EntryForm::Purchase_Branch() {
     sale_->TakeHeader(h);
     Unload();
     Mode_Display(*sale_);
-    Inventory().Vendor_ShowInformation();
+    Inventory().Vendor_ShowInformation(*sale_);
     return true;
 }
 
@@ -584,7 +584,7 @@ void EntryForm::Exit() {
     // A purchase is not begun without its header: leaving the page ends it
     // and the register goes back to sales. Leaving the order page takes back
     // what the order key set.
-    if (purchase) Inventory().Purchase_Cancel();
+    if (purchase) Inventory().Purchase_Cancel(*sale_);
     if (s_.gSearchKind == EntryPage::Order) Order_PageClosed(*sale_, false);
 }
 

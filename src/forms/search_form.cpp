@@ -358,9 +358,9 @@ void SearchForm::Button8_click() {
         if (r != 0) Client_Process(sale);
     } else if (mode == SearchMode::Vendors) {
         if (r != 0)
-            Inventory().Purchase_CollectInformation();
+            Inventory().Purchase_CollectInformation(sale);
         else
-            Inventory().Purchase_Cancel();
+            Inventory().Purchase_Cancel(sale);
     }
 }
 
@@ -374,7 +374,9 @@ void SearchForm::Button9_Click() {
     Register_Show();
     if (mode == SearchMode::Vendors) {
         d.gVendorRecNo = 0;
-        Inventory().Purchase_Cancel();
+        // The cashier's Exit starts the work: the purchase cancelled is the
+        // register's.
+        Inventory().Purchase_Cancel(CurrentSale());
     }
 }
 

@@ -110,7 +110,7 @@ void Sale_Cancel(Sale& sale) {
     Sale_Start(sale);
 }
 
-void CommandFile_Create(int command) {
+void CommandFile_Create(Sale& sale, int command) {
     const std::string path = gConstants.paths.gFilesPath + ".CMD";
     const std::string contents = command == 1 ? std::string("1") + kCrLf : std::string();
     std::string error;
@@ -123,7 +123,7 @@ void CommandFile_Create(int command) {
         return;
     }
 
-    Office().Communicate({CommMode::CommandFile, false}, [](const CommOutcome& done) {
+    Office().Communicate(sale, {CommMode::CommandFile, false}, [](const CommOutcome& done) {
         if (done.result != CommResult::Done) {
             CIATime(CommResult_Message(done.result), kMessageSeconds);
             return;

@@ -17,6 +17,6 @@ void Total_UpdateCaption(Money total);
 // message box.
 void Product_Display_Info(const SaleLine& line, std::string_view record);
 void Sale_Cancel(Sale& sale);
-void CommandFile_Create(int command);
+void CommandFile_Create(Sale& sale, int command);
 
 }  // namespace tarvo

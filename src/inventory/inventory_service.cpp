@@ -8,23 +8,20 @@
 
 namespace tarvo {
 
-// The sale, the forms, the online services and the register's line entry
-// reach these through the inventory interface, which cannot hand a sale: a
-// routine that works on one takes the register's sale here.
-void InventoryDocuments::Kit_Processing(int line) { tarvo::Kit_Processing(CurrentSale(), line); }
+void InventoryDocuments::Kit_Processing(Sale& sale, int line) { tarvo::Kit_Processing(sale, line); }
 void InventoryDocuments::Product_Display_Info(const SaleLine& line, std::string_view record) {
     tarvo::Product_Display_Info(line, record);
 }
 void InventoryDocuments::Purchase_PromptCost() { tarvo::Purchase_PromptCost(); }
 void InventoryDocuments::Purchase_PromptPrice() { tarvo::Purchase_PromptPrice(); }
 void InventoryDocuments::Purchase_PromptComment() { tarvo::Purchase_PromptComment(); }
-void InventoryDocuments::Purchase_AddProduct() { tarvo::Purchase_AddProduct(CurrentSale()); }
-void InventoryDocuments::Purchase_Start() { tarvo::Purchase_Start(CurrentSale()); }
-void InventoryDocuments::Purchase_CollectInformation() { tarvo::Purchase_CollectInformation(CurrentSale()); }
-void InventoryDocuments::Purchase_Cancel() { tarvo::Purchase_Cancel(CurrentSale()); }
-void InventoryDocuments::Vendor_ShowInformation() { tarvo::Vendor_ShowInformation(CurrentSale()); }
+void InventoryDocuments::Purchase_AddProduct(Sale& sale) { tarvo::Purchase_AddProduct(sale); }
+void InventoryDocuments::Purchase_Start(Sale& sale) { tarvo::Purchase_Start(sale); }
+void InventoryDocuments::Purchase_CollectInformation(Sale& sale) { tarvo::Purchase_CollectInformation(sale); }
+void InventoryDocuments::Purchase_Cancel(Sale& sale) { tarvo::Purchase_Cancel(sale); }
+void InventoryDocuments::Vendor_ShowInformation(Sale& sale) { tarvo::Vendor_ShowInformation(sale); }
 void InventoryDocuments::Adjustment_Prepare() { tarvo::Adjustment_Prepare(); }
-void InventoryDocuments::Adjustment_Cancel() { tarvo::Adjustment_Cancel(CurrentSale()); }
-void InventoryDocuments::CommandFile_Create() { tarvo::CommandFile_Create(1); }
+void InventoryDocuments::Adjustment_Cancel(Sale& sale) { tarvo::Adjustment_Cancel(sale); }
+void InventoryDocuments::CommandFile_Create(Sale& sale) { tarvo::CommandFile_Create(sale, 1); }
 
 }  // namespace tarvo

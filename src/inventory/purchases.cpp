@@ -90,7 +90,7 @@ void Vendor_DisplayList(Sale& sale) {
 void Purchase_CollectInformation(Sale& sale) {
     DEA_Reset();
     sale.OpenEntryPage(EntryPage::Purchase);
-    Forms().EntryForm_Show();
+    Forms().EntryForm_Show(sale);
 }
 
 void Vendor_ShowInformation(Sale& sale) {

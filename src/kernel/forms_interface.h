@@ -10,6 +10,9 @@
 
 namespace tarvo {
 
+// The sale the work is on, handed down by the caller; only passed on here.
+class Sale;
+
 // How the search form opens: its mode (1 products by word, 2 clients,
 // 7 vendors, 8 products by alias), the rows of its list, its eight column
 // widths in percent and its font size. It lists gData.gSearchFirst..
@@ -26,10 +29,10 @@ class FormsService {
 public:
     virtual ~FormsService() = default;
 
-    // Loads the entry form on the page of the sale's gSearchKind (a new client, a
-    // new product, an order's or a purchase's header) and hides the register
-    // window.
-    virtual void EntryForm_Show() = 0;
+    // Loads the entry form for `sale` (the sale its caller holds) on the page
+    // of its gSearchKind (a new client, a new product, an order's or a
+    // purchase's header) and hides the register window.
+    virtual void EntryForm_Show(Sale& sale) = 0;
     // Loads the search form over gData.gSearchFirst..gSearchLast and hides
     // the register window.
     virtual void SearchForm_Show(const SearchFormSetup& setup) = 0;

@@ -10,6 +10,9 @@
 
 namespace tarvo {
 
+// The sale the work is on, handed down by the caller; only passed on here.
+class Sale;
+
 class OfficeService {
 public:
     virtual ~OfficeService() = default;
@@ -25,7 +28,10 @@ public:
     // `then` gets its outcome (on the user-interface thread, once the session
     // has ended: a session may wait in the background, so what reads the
     // outcome goes in `then`).
-    virtual void Communicate(const CommRequest& request, std::function<void(const CommOutcome&)> then = {}) = 0;
+    // `sale` is the sale its caller holds, the one the session ends or waits
+    // for.
+    virtual void Communicate(Sale& sale, const CommRequest& request,
+                             std::function<void(const CommOutcome&)> then = {}) = 0;
 };
 
 }  // namespace tarvo

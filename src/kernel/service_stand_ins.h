@@ -80,7 +80,7 @@ public:
     void Date_Set() override {}
     void Logout() override {}
     bool SaleCancel_Save() override { return false; }
-    void Communicate(const CommRequest&, std::function<void(const CommOutcome&)> then) override {
+    void Communicate(Sale&, const CommRequest&, std::function<void(const CommOutcome&)> then) override {
         if (then) then(CommOutcome{});
     }
 };
@@ -88,19 +88,19 @@ public:
 // No inventory documents: kits stay whole, nothing is asked or entered.
 class InventoryStandIn : public InventoryService {
 public:
-    void Kit_Processing(int) override {}
+    void Kit_Processing(Sale&, int) override {}
     void Product_Display_Info(const SaleLine&, std::string_view) override {}
     void Purchase_PromptCost() override {}
     void Purchase_PromptPrice() override {}
     void Purchase_PromptComment() override {}
-    void Purchase_AddProduct() override {}
-    void Purchase_Start() override {}
-    void Purchase_CollectInformation() override {}
-    void Purchase_Cancel() override {}
-    void Vendor_ShowInformation() override {}
+    void Purchase_AddProduct(Sale&) override {}
+    void Purchase_Start(Sale&) override {}
+    void Purchase_CollectInformation(Sale&) override {}
+    void Purchase_Cancel(Sale&) override {}
+    void Vendor_ShowInformation(Sale&) override {}
     void Adjustment_Prepare() override {}
-    void Adjustment_Cancel() override {}
-    void CommandFile_Create() override {}
+    void Adjustment_Cancel(Sale&) override {}
+    void CommandFile_Create(Sale&) override {}
 };
 
 // No back office: a session runs nothing and succeeds, the Internet always
@@ -142,7 +142,7 @@ public:
 // the deposit form's key says "Invalid Entry".
 class FormsStandIn : public FormsService {
 public:
-    void EntryForm_Show() override {}
+    void EntryForm_Show(Sale&) override {}
     void SearchForm_Show(const SearchFormSetup&) override {}
     void MessageBox_Show(const std::string&, const std::string&) override {}
     void DepositForm_Show(int mode) override;

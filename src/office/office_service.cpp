@@ -10,10 +10,8 @@ namespace tarvo {
 
 bool CashOffice::SaleCancel_Save() { return tarvo::SaleCancel_Save(); }
 void CashOffice::Logout() { tarvo::Logout(); }
-// A session the layers below ask for holds no sale (their interface cannot
-// name it): it runs over the register's sale.
-void CashOffice::Communicate(const CommRequest& request, std::function<void(const CommOutcome&)> then) {
-    tarvo::Communicate(CurrentSale(), request, std::move(then));
+void CashOffice::Communicate(Sale& sale, const CommRequest& request, std::function<void(const CommOutcome&)> then) {
+    tarvo::Communicate(sale, request, std::move(then));
 }
 void CashOffice::Date_Set() { tarvo::Date_Set(); }
 

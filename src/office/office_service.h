@@ -9,7 +9,7 @@ class CashOffice final : public OfficeService {
 public:
     bool SaleCancel_Save() override;
     void Logout() override;
-    void Communicate(const CommRequest& request, std::function<void(const CommOutcome&)> then) override;
+    void Communicate(Sale& sale, const CommRequest& request, std::function<void(const CommOutcome&)> then) override;
     void Date_Set() override;
 };
 

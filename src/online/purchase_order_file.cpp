@@ -167,7 +167,7 @@ void OnLine_Search_PO_File(Sale& sale) {
     Total_Activate(sale);
     Mode_Display(sale);
     ProgramLog().Write(1, "PO.txt: " + std::to_string(lines.size()) + " lines read into a purchase order");
-    Inventory().Purchase_Start();
+    Inventory().Purchase_Start(sale);
 }
 
 void PurchaseOrderFile_Sent(Sale& sale, const std::string& number) {

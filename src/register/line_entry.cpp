@@ -19,8 +19,8 @@ namespace tarvo {
 namespace {
 
 // A line added to the sale is expanded as a kit; nothing else is.
-LineOutcome Followed(const LineOutcome& outcome) {
-    if (outcome.result == LineResult::Added) Inventory().Kit_Processing(outcome.line);
+LineOutcome Followed(Sale& sale, const LineOutcome& outcome) {
+    if (outcome.result == LineResult::Added) Inventory().Kit_Processing(sale, outcome.line);
     return outcome;
 }
 
@@ -29,12 +29,12 @@ void Say(Message message) { CIATime(Msg(message), 5); }
 }  // namespace
 
 LineOutcome Line_Add(Sale& sale, const ProductMatch& product, const LineRequest& request) {
-    return Followed(Line_LeavingPaymentPage([&] { return sale.Add(product, request); }));
+    return Followed(sale, Line_LeavingPaymentPage([&] { return sale.Add(product, request); }));
 }
 
 bool Line_Weighed(Sale& sale, double weight) {
     const std::optional<Money> manualPrice = Line_PendingRequest(sale.State(), gData, LineKind::Product).manualPrice;
-    return Followed(Line_LeavingPaymentPage([&] { return sale.AddWeighed(weight, manualPrice); })).Added();
+    return Followed(sale, Line_LeavingPaymentPage([&] { return sale.AddWeighed(weight, manualPrice); })).Added();
 }
 
 void Product_EnterCode(Sale& sale, const std::string& code) {

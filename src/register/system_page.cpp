@@ -198,7 +198,7 @@ void System_Process(Sale& sale, int key) {
     case 7: Printer_Test(); break;
     case 8: Connection_Test(); break;
     case 9: Log_Send(sale); break;
-    case 10: AllFilesASCII_Send(); break;
+    case 10: AllFilesASCII_Send(sale); break;
     case 11:
         if (!RefusedMidSale(sale)) AllFiles_Send(sale);
         break;

@@ -52,6 +52,6 @@ void Sort_Perform() {
     if (gSettings.gSortClients) Index_Client();
 }
 
-void AllFilesASCII_Send() { Office().Communicate({CommMode::ResendAll, false}); }
+void AllFilesASCII_Send(Sale& sale) { Office().Communicate(sale, {CommMode::ResendAll, false}); }
 
 }  // namespace tarvo

@@ -8,6 +8,8 @@
 
 namespace tarvo {
 
+class Sale;
+
 // The entry box's text cleaned for storing (common/text_clean): "&", ",",
 // "'", the double quote and every control character become blanks.
 void Strip_Text();
@@ -30,7 +32,7 @@ std::string Register_Title(const std::string& terminal, int year, int month, int
 void Sort_Perform();
 
 // A communication session that resends every file as plain text, with the
-// communication form shown.
-void AllFilesASCII_Send();
+// communication form shown, for `sale` (the one the System page holds).
+void AllFilesASCII_Send(Sale& sale);
 
 }  // namespace tarvo

@@ -88,7 +88,7 @@ void PurchaseEntry(Sale& sale, bool purchaseOrder) {
         Say(Message::NoVendorInformationAvailable);
     } else {
         sale.EnterPurchase(purchaseOrder);
-        Inventory().Purchase_Start();
+        Inventory().Purchase_Start(sale);
     }
     Mode_Display(sale);
 }
@@ -97,7 +97,7 @@ void StockAdjustment(Sale& sale, std::int16_t direction) {
     DEA_Reset();
     if (MidSale(sale.State())) return;
     if (sale.State().gMode == RegisterMode::Adjustment) {
-        Inventory().Adjustment_Cancel();
+        Inventory().Adjustment_Cancel(sale);
     } else {
         sale.ChooseAdjustment(direction);
         Inventory().Adjustment_Prepare();
@@ -115,7 +115,7 @@ void Order(Sale& sale, const char* kind) {
     // The mode box reads neither the order kind nor the exemptions.
     sale.OpenOrderPage(kind);
     Mode_Display(sale);
-    Forms().EntryForm_Show();
+    Forms().EntryForm_Show(sale);
 }
 
 void CountStock(Sale& sale) {
@@ -283,19 +283,19 @@ void Mode_Process(Sale& sale, int key) {
         if (MidSale(sale.State())) return;
         sale.OpenEntryPage(EntryPage::NewClient);
         Mode_Display(sale);
-        Forms().EntryForm_Show();
+        Forms().EntryForm_Show(sale);
         return;
     case 12:  // Set stock to zero
         if (MidSale(sale.State())) return;
         if (!ManagerWithModeRight()) return;
-        Inventory().CommandFile_Create();
+        Inventory().CommandFile_Create(sale);
         return;
     case 13:  // New product
         DEA_Reset();
         if (MidSale(sale.State())) return;
         sale.OpenEntryPage(EntryPage::NewProduct);
         Mode_Display(sale);
-        Forms().EntryForm_Show();
+        Forms().EntryForm_Show(sale);
         return;
     case 14:  // Stock shortage
         StockAdjustment(sale, -1);

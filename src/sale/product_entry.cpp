@@ -399,7 +399,7 @@ void PriceLine(SaleState& s, SaleLine& line, const PlannedLine& l, bool kitPart)
 
 // A purchase's line: the product's figures shown and the first question the
 // settings ask, or the line taken as it is.
-void AskPurchaseQuestions(const SaleLine& line, std::string_view record) {
+void AskPurchaseQuestions(Sale& sale, const SaleLine& line, std::string_view record) {
     Inventory().Product_Display_Info(line, record);
     if (gSettings.gAskPurchaseCost)
         Inventory().Purchase_PromptCost();
@@ -408,7 +408,7 @@ void AskPurchaseQuestions(const SaleLine& line, std::string_view record) {
     else if (gSettings.gAskPurchaseComment)
         Inventory().Purchase_PromptComment();
     else
-        Inventory().Purchase_AddProduct();
+        Inventory().Purchase_AddProduct(sale);
 }
 
 // A sale's line: appended only when the totals take it, then shown in sight
@@ -460,7 +460,7 @@ LineOutcome AddLine(Sale& sale, SaleState& s, std::string_view record, const Pro
         if (request.voided) EndVoidMode(s, kitPart);
         if (s.gStockCount) return CountLine(s, added, *planned, kitPart);
         PriceLine(s, added, *planned, kitPart);
-        AskPurchaseQuestions(added, record);
+        AskPurchaseQuestions(sale, added, record);
         outcome = {LineResult::PurchaseLine, line, std::nullopt};
     }
     const SaleLine& added = s.gLines[static_cast<std::size_t>(outcome.line)];

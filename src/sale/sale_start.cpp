@@ -176,7 +176,7 @@ void Sale_Start(Sale& sale) {
     if (sale.TakeSendPending()) {
         // The session's window stays as it was; a scheduled send, in the
         // background.
-        Office().Communicate({CommMode::Full, gComm.gCommHidden, true}, [&sale](const CommOutcome& done) {
+        Office().Communicate(sale, {CommMode::Full, gComm.gCommHidden, true}, [&sale](const CommOutcome& done) {
             if (done.mastersChanged) Restart_WhenNoSale(sale.State());
         });
     }

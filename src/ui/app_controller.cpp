@@ -108,17 +108,14 @@ void AppController::WindowForms::SearchForm_Show(const SearchFormSetup& setup) {
 // The entry form takes the register window's place while it is open: it
 // opens where the register is, and the form hides the register and shows it
 // again when it closes.
-void AppController::WindowForms::EntryForm_Show() {
+void AppController::WindowForms::EntryForm_Show(Sale& sale) {
     AppController* app = app_;
     if (!app->entry_) return;
     if (app->register_ && app->register_->isVisible()) {
         app->entry_->setGeometry(app->register_->geometry());
         app->entry_->setWindowState(app->register_->isFullScreen() ? Qt::WindowFullScreen : Qt::WindowNoState);
     }
-    // The sale, the inventory and the keys ask for the form through the
-    // forms interface, which cannot hand a sale: the form opens for the
-    // register's sale.
-    EntryForm_Open(CurrentSale());
+    EntryForm_Open(sale);
 }
 
 // A modal box over the window the cashier is looking at (the register, or

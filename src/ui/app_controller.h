@@ -86,7 +86,7 @@ private:
     class WindowForms : public FormsService {
     public:
         explicit WindowForms(AppController* app) : app_(app) {}
-        void EntryForm_Show() override;
+        void EntryForm_Show(Sale& sale) override;
         bool TerminalForm_Show() override;
         void SearchForm_Show(const SearchFormSetup& setup) override;
         void MessageBox_Show(const std::string& text, const std::string& title) override;

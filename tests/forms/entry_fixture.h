@@ -44,8 +44,8 @@ public:
 // What the form asks of the inventory.
 class EntryServices : public RegisterServices {
 public:
-    void Vendor_ShowInformation() override { calls.push_back("Vendor_ShowInformation"); }
-    void Purchase_Cancel() override { calls.push_back("Purchase_Cancel"); }
+    void Vendor_ShowInformation(Sale&) override { calls.push_back("Vendor_ShowInformation"); }
+    void Purchase_Cancel(Sale&) override { calls.push_back("Purchase_Cancel"); }
     std::vector<std::string> calls;
 };
 

@@ -606,7 +606,7 @@ class OrderKeyTest : public HeaderPageTest {
 protected:
     class OrderKeyServices : public EntryServices {
     public:
-        void EntryForm_Show() override { EntryForm_Open(CurrentSale()); }
+        void EntryForm_Show(Sale& sale) override { EntryForm_Open(sale); }
     };
     void SetUp() override {
         HeaderPageTest::SetUp();

@@ -70,13 +70,13 @@ public:
     LineOutcome Add(const ProductMatch& product, const LineRequest& request) override {
         return Line_Add(CurrentSale(), product, request);
     }
-    void Kit_Processing(int line) override {
+    void Kit_Processing(Sale&, int line) override {
         calls.push_back("Kit_Processing " + TestSale().gLines[static_cast<std::size_t>(line)].key);
     }
-    void Purchase_CollectInformation() override {
+    void Purchase_CollectInformation(Sale&) override {
         calls.push_back("Purchase_CollectInformation " + std::to_string(gData.gVendorRecNo));
     }
-    void Purchase_Cancel() override { calls.push_back("Purchase_Cancel " + std::to_string(gData.gVendorRecNo)); }
+    void Purchase_Cancel(Sale&) override { calls.push_back("Purchase_Cancel " + std::to_string(gData.gVendorRecNo)); }
     bool Internet_Check() override { return true; }
     CommResult Session_Run(CommMode, bool) override {
         calls.push_back("Session_Run");

@@ -57,7 +57,7 @@ public:
         calls.push_back("SearchForm_Show");
         searchForms.push_back(setup);
     }
-    void EntryForm_Show() override {
+    void EntryForm_Show(Sale&) override {
         calls.push_back("EntryForm_Show(" + std::to_string(static_cast<int>(TestSale().gSearchKind)) + ")");
     }
     void MessageWithEnterToEnd_Show() override { calls.push_back("MessageWithEnterToEnd_Show"); }

@@ -235,7 +235,7 @@ TEST_F(SaleCancelTest, TheSpecialPagesCancelKey) {
 // for, and the command file it found to send.
 class RecordingOffice : public RegisterServices {
 public:
-    void Communicate(const CommRequest& request, std::function<void(const CommOutcome&)> then) override {
+    void Communicate(Sale&, const CommRequest& request, std::function<void(const CommOutcome&)> then) override {
         ++sessions;
         mode = request.mode;
         hidden = request.hidden;
@@ -280,7 +280,7 @@ TEST_F(CommandFileTest, TheCommandIsWrittenPrivatelyAndSentThenTheCountStarts) {
         office.sessions = 0;
         gCountRunningTotal = *Money::Parse("99.5");
         PrinterCapture cap;
-        CommandFile_Create(c.command);
+        CommandFile_Create(CurrentSale(), c.command);
         EXPECT_EQ(office.sessions, 1);
         EXPECT_EQ(office.mode, CommMode::CommandFile);
         EXPECT_FALSE(office.hidden);
@@ -318,7 +318,7 @@ TEST_F(CommandFileTest, AFailedSessionSaysWhyAndPrintsNothing) {
         office.sessions = 0;
         gSettings.gLanguage = c.language;
         PrinterCapture cap;
-        CommandFile_Create(1);
+        CommandFile_Create(CurrentSale(), 1);
         EXPECT_EQ(office.sessions, 1);
         EXPECT_EQ(MessageLine(), c.message);
         EXPECT_EQ(gCountRunningTotal, *Money::Parse("99.5"));
@@ -329,7 +329,7 @@ TEST_F(CommandFileTest, AFailedSessionSaysWhyAndPrintsNothing) {
 TEST_F(CommandFileTest, AFileThatCannotBeWrittenRunsNoSession) {
     std::filesystem::remove_all(dir / "Files");
     dir.Write("Files", "not a folder");
-    CommandFile_Create(1);
+    CommandFile_Create(CurrentSale(), 1);
     EXPECT_EQ(office.sessions, 0);
     EXPECT_EQ(MessageLine(), "Error: Command File Not Written - See Log");
 }
@@ -339,7 +339,7 @@ TEST_F(CommandFileTest, TheServiceStartsACount) {
     InventoryDocuments inventory;
     Reg().services.inventory = &inventory;
     PrinterCapture cap;
-    Inventory().CommandFile_Create();
+    Inventory().CommandFile_Create(CurrentSale());
     EXPECT_EQ(office.fileSent, "1\r\n");
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,10 +116,11 @@ protected:
         Product_EnterCode(CurrentSale(), code);
     }
 
-    std::vector<Line> Lines() const {
+    std::vector<Line> Lines() const { return LinesOf(TestSale()); }
+    static std::vector<Line> LinesOf(const SaleState& s) {
         std::vector<Line> out;
-        for (int i = 1; i <= TestSale().gItemCount; ++i) {
-            const SaleLine& l = TestSale().gLines[static_cast<std::size_t>(i)];
+        for (int i = 1; i <= s.gItemCount; ++i) {
+            const SaleLine& l = s.gLines[static_cast<std::size_t>(i)];
             out.push_back({l.key, l.quantity, l.unitPrice.Format("0.00"), l.kitComponent});
         }
         return out;
@@ -388,6 +390,26 @@ TEST_F(KitTest, AWeighedComponentTakesItsKitQuantityWithoutTheScale) {
     EXPECT_EQ(Lines(), (std::vector<Line>{{"KIT", 2, "20.00", false}, {"APPLES", 3, "2.00", false}}));
     EXPECT_EQ(TestSale().gScaleProductRecNo, 0);
     EXPECT_EQ(TestSale().gScaleRequestCount, -1);
+}
+
+// A kit's key pressed for a sale beside the register's (a suspended one, a
+// document fetched beside the open one) expands in that sale: its
+// components follow its kit line there, and the register's sale keeps its
+// own lines.
+TEST_F(KitTest, AKitAddedToAnotherSaleExpandsInThatSale) {
+    TheKit("1");
+    Scan("PLAIN");
+    const std::vector<Line> registers = Lines();
+    SaleState fields;
+    fields.gMode = RegisterMode::Sales;
+    const std::shared_ptr<Sale> other = SaleWith(fields);
+    gSettings.Departments[12].KeyKind = "P";
+    gSettings.Departments[12].Target = "KIT";
+
+    Department_Process(*other, 12);
+    EXPECT_EQ(LinesOf(other->State()),
+              (std::vector<Line>{{"KIT", 1, "20.00", false}, {"A", 2, "5.00", false}, {"B", 3, "2.50", false}}));
+    EXPECT_EQ(Lines(), registers);
 }
 
 // The demo store's gift basket: a type 3 kit of coffee, two teas and cookies.

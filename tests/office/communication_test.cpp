@@ -328,7 +328,7 @@ TEST_F(CommunicationTest, ATickDuringASessionNeverStartsAnother) {
         t.minute = 2;
         clock.Set(t);
         nestedTicks += timers.Tick(TimerId::Comm);
-        Office().Communicate({CommMode::Full, true, true});
+        Office().Communicate(CurrentSale(), {CommMode::Full, true, true});
     };
     TickEveryMinute(0, 59, 1, 0);
     EXPECT_EQ(nestedTicks, 1);

@@ -44,7 +44,7 @@ public:
         return tarvo::Scale_Open(mode, std::move(weighed));
     }
     void Scale_Close() override { tarvo::Scale_Close(); }
-    void Kit_Processing(int line) override {
+    void Kit_Processing(Sale&, int line) override {
         kitCodes.push_back(TestSale().gLines[static_cast<std::size_t>(line)].key);
     }
     // The weight goes to the register's sale engine.

@@ -80,14 +80,14 @@ public:
         s.gLines[n].unitPrice = request.manualPrice.value_or(Money::FromUnits(1));
         s.gQuantity = 1;
         s.gVoidMode = false;
-        Inventory().Kit_Processing(n);
+        Inventory().Kit_Processing(CurrentSale(), n);
         return LineOutcome::AddedAt(n);
     }
 
     // The cash office's session wrapper, as the program wires it, around the
     // session below.
-    void Communicate(const CommRequest& request, std::function<void(const CommOutcome&)> then) override {
-        tarvo::Communicate(CurrentSale(), request, std::move(then));
+    void Communicate(Sale& sale, const CommRequest& request, std::function<void(const CommOutcome&)> then) override {
+        tarvo::Communicate(sale, request, std::move(then));
     }
     // transfer: the session with the back office, noted by its mode (and
     // "hidden" when its window stays off the screen), answering as set.
@@ -128,7 +128,7 @@ public:
     }
 
     // inventory, online, start-up
-    void Kit_Processing(int line) override {
+    void Kit_Processing(Sale&, int line) override {
         Note("Kit_Processing(" + TestSale().gLines[static_cast<std::size_t>(line)].key + ")");
     }
     void SearchForm_Show(const SearchFormSetup& setup) override {

@@ -25,7 +25,7 @@ namespace {
 class SessionServices : public RegisterServices {
 public:
     std::vector<std::string> sessions;
-    void Communicate(const CommRequest& request, std::function<void(const CommOutcome&)> then) override {
+    void Communicate(Sale&, const CommRequest& request, std::function<void(const CommOutcome&)> then) override {
         sessions.push_back("mode " + std::to_string(static_cast<int>(request.mode)) +
                            (request.hidden ? ", hidden" : ", shown"));
         if (then) then(CommOutcome{});
@@ -116,7 +116,7 @@ TEST_F(EntryHelpersTest, TitleShowsTerminalBusinessDateAndTheLoggedInCashier) {
 
 TEST_F(EntryHelpersTest, ResendOfEveryFileRunsOneShownSessionInPlainTextMode) {
     gComm.gCommHidden = true;
-    AllFilesASCII_Send();
+    AllFilesASCII_Send(CurrentSale());
     EXPECT_EQ(sessionServices.sessions, std::vector<std::string>{"mode 3, shown"});
 }
 

@@ -30,11 +30,11 @@ const ControlId kGridCell{Control::Rt_Description, 1};
 // The key services with the Mode page's documents and the printer recorded too.
 class ModeKeys : public RecordingKeys {
 public:
-    void Purchase_Start() override { calls.push_back("Purchase_Start"); }
+    void Purchase_Start(Sale&) override { calls.push_back("Purchase_Start"); }
     void Adjustment_Prepare() override { calls.push_back("Adjustment_Prepare"); }
-    void Adjustment_Cancel() override { calls.push_back("Adjustment_Cancel"); }
-    void CommandFile_Create() override { calls.push_back("CommandFile_Create"); }
-    void EntryForm_Show() override {
+    void Adjustment_Cancel(Sale&) override { calls.push_back("Adjustment_Cancel"); }
+    void CommandFile_Create(Sale&) override { calls.push_back("CommandFile_Create"); }
+    void EntryForm_Show(Sale&) override {
         calls.push_back("EntryForm_Show(" + std::to_string(static_cast<int>(TestSale().gSearchKind)) + ")");
     }
     void Printer_Close(bool closeHandle) override {

@@ -64,7 +64,7 @@ public:
     void Purchase_PromptCost() override { calls.push_back("Purchase_PromptCost"); }
     void Purchase_PromptPrice() override { calls.push_back("Purchase_PromptPrice"); }
     void Purchase_PromptComment() override { calls.push_back("Purchase_PromptComment"); }
-    void Purchase_AddProduct() override { calls.push_back("Purchase_AddProduct"); }
+    void Purchase_AddProduct(Sale&) override { calls.push_back("Purchase_AddProduct"); }
     void Online_Product_CheckStock(const std::string& product) override {
         calls.push_back("Online_Product_CheckStock(" + product + ")");
     }

@@ -49,7 +49,7 @@ public:
         Note("Date_Set");
         gReg.gDateText = dateText;
     }
-    void Communicate(const CommRequest& request, std::function<void(const CommOutcome&)> then) override {
+    void Communicate(Sale&, const CommRequest& request, std::function<void(const CommOutcome&)> then) override {
         Note("Communicate(" + std::to_string(static_cast<int>(request.mode)) + ")");
         if (then) then(CommOutcome{CommResult::Done, commUpdatesProducts});
     }

@@ -265,7 +265,7 @@ int main(int argc, char** argv) {
         if (files.Request_Write(kCardRequestLine, error) != card::ExchangeFiles::Write::HandedOver) return 1;
     } else if (scenario == "commandfile") {
         Arm();
-        CommandFile_Create(1);
+        CommandFile_Create(CurrentSale(), 1);
     } else if (scenario == "threads") {
         Arm();
         std::vector<std::thread> writers;

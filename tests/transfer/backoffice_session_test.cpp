@@ -745,7 +745,7 @@ TEST_F(SessionTest, TwoCountStartsInOneMinuteBothSucceed) {
         SCOPED_TRACE(name);
         PrinterCapture cap;
         screen.SetText(kMessageLine, "");
-        CommandFile_Create(1);
+        CommandFile_Create(CurrentSale(), 1);
         EXPECT_EQ(gComm.gCommResult, CommResult::Done);
         EXPECT_EQ(screen.Text(kMessageLine), "Communication Completed");
         EXPECT_NE(cap.bytes.find("Physical Inventory Count Started"), std::string::npos);

@@ -48,7 +48,7 @@ protected:
     // A page opened as its opener does.
     void OpenPage(EntryPage page) {
         TestSale().gSearchKind = page;
-        Forms().EntryForm_Show();
+        Forms().EntryForm_Show(CurrentSale());
         ASSERT_TRUE(QTest::qWaitFor([&] { return Entry()->isVisible(); }, 3000));
     }
     void Leave() {
