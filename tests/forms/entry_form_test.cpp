@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "data/lookups.h"
 #include "forms/entry_fixture.h"
+#include "inventory/inventory_service.h"
 #include "office/communication.h"
 #include "office/office_service.h"
 #include "register_mode_print.h"
@@ -335,6 +338,35 @@ TEST_F(EntryFormTest, LeavingThePurchasePageCancelsThePurchase) {
         EXPECT_EQ(TestSale().gDocType, "1");
         EXPECT_EQ(TestSale().gDocCancelBackOrders, "1");
     }
+}
+
+// The purchase page opened for a sale beside the register's: leaving it
+// cancels that sale's purchase, and the register's sale keeps its lines.
+TEST_F(EntryFormTest, LeavingThePurchasePageOfAnotherSaleCancelsThatPurchaseOnly) {
+    InventoryDocuments inventory;  // the inventory the program wires
+    InventoryService* const recorded = Reg().services.inventory;
+    Reg().services.inventory = &inventory;
+    gSettings.gHomeMode = RegisterMode::Sales;
+    TestSale().gMode = RegisterMode::Sales;
+    TestSale().gItemCount = 1;
+    TestSale().gLines[1].key = "A100";
+    TestSale().gLines[1].quantity = 2;
+    SaleState fields;
+    fields.gMode = RegisterMode::Purchase;
+    fields.gSearchKind = EntryPage::Purchase;
+    const std::shared_ptr<Sale> held = SaleWith(fields);
+
+    ASSERT_TRUE(EntryForm_Open(*held));
+    Form().Button9_Click();  // opened with its defaults typed: Exit asks first
+    Form().Button9_Click();
+    EXPECT_FALSE(Form().IsLoaded());
+    EXPECT_EQ(held->State().gMode, RegisterMode::Sales);
+    EXPECT_EQ(screen.Text(ControlId{Control::Txt_Mode, 0}), "Mode: Sales");
+    EXPECT_EQ(screen.Text(kMessageLine), "Purchase Cancelled");
+    EXPECT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().gLines[1].key, "A100");
+    EXPECT_EQ(TestSale().gLines[1].quantity, 2);
+    Reg().services.inventory = recorded;
 }
 
 // ---- save ------------------------------------------------------------------------------------
