@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,10 +116,10 @@ protected:
         Product_EnterCode(CurrentSale(), code);
     }
 
-    std::vector<Line> Lines() const {
+    std::vector<Line> Lines(const SaleState& s = TestSale()) const {
         std::vector<Line> out;
-        for (int i = 1; i <= TestSale().gItemCount; ++i) {
-            const SaleLine& l = TestSale().gLines[static_cast<std::size_t>(i)];
+        for (int i = 1; i <= s.gItemCount; ++i) {
+            const SaleLine& l = s.gLines[static_cast<std::size_t>(i)];
             out.push_back({l.key, l.quantity, l.unitPrice.Format("0.00"), l.kitComponent});
         }
         return out;
@@ -315,6 +316,20 @@ TEST_F(KitTest, NothingIsExpandedWithoutTheLineJustAdded) {
     Sale& sale = CurrentSale();
     Kit_Processing(sale, 1);  // the kit's line, no longer the last
     EXPECT_EQ(TestSale().gItemCount, 2);
+}
+
+// A code entered for a sale other than the register's becomes a line of
+// that sale; the register's sale is left as it was.
+TEST_F(KitTest, ACodeEnteredForAnotherSaleIsAddedToThatSale) {
+    Scan("C");
+    SaleState fields;
+    fields.gMode = RegisterMode::Sales;
+    const std::shared_ptr<Sale> other = SaleWith(fields);
+    Product_EnterCode(*other, "PLAIN");
+    EXPECT_EQ(Lines(other->State()), (std::vector<Line>{{"PLAIN", 1, "3.00", false}}));
+    EXPECT_EQ(other->State().gSubtotal.Format("0.00"), "3.00");
+    EXPECT_EQ(Lines(), (std::vector<Line>{{"C", 1, "1.00", false}}));
+    EXPECT_EQ(TestSale().gSubtotal.Format("0.00"), "1.00");
 }
 
 TEST_F(KitTest, ComponentsThatCannotBeAddedAreSkippedAndLogged) {
