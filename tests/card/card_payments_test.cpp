@@ -99,6 +99,11 @@ protected:
         RegisterTest::TearDown();
     }
 
+    // Receipts and reports go to a printer whose codes read as text.
+    void PrintReadably() {
+        gSettings.gPrinterType = PrinterType::Com1;
+        print_golden::UseReadableCodes();
+    }
     std::string Exchange() const { return dir.Path() + "/ICVerify"; }
     std::string FileOf(const char* ext) const { return Exchange() + "/Request/icver001" + ext; }
     std::string Seen() const { return dir.Path() + "-seen.log"; }
@@ -171,8 +176,7 @@ protected:
 TEST_F(CardTest, ApprovedSwipeIsPostedMaskedSavedAndPrinted) {
     FakeCardProgram fake(Exchange(), "approve", Seen());
     ASSERT_TRUE(fake.Ready());
-    gSettings.gPrinterType = PrinterType::Com1;
-    print_golden::UseReadableCodes();
+    PrintReadably();
     PrinterCapture cap;
     Sale();
     Swipe();
@@ -267,8 +271,7 @@ TEST_F(CardTest, TheChargeWorksOnTheRegistersSale) {
 TEST_F(CardTest, ACardConfirmedForAnotherSaleIsChargedAndTotalledThere) {
     FakeCardProgram fake(Exchange(), "approve", Seen());
     ASSERT_TRUE(fake.Ready());
-    gSettings.gPrinterType = PrinterType::Com1;
-    print_golden::UseReadableCodes();
+    PrintReadably();
     PrinterCapture cap;
     Sale();
     const std::shared_ptr<tarvo::Sale> paid = SaleWith(TestSale());
@@ -658,8 +661,7 @@ TEST_F(CardTest, LeftoversOfAnEndedRunAreLoggedShownOnceAndCleared) {
 TEST_F(CardTest, BatchCloseApprovedPrintsTheReport) {
     FakeCardProgram fake(Exchange(), "approve", Seen());
     ASSERT_TRUE(fake.Ready());
-    gSettings.gPrinterType = PrinterType::Com1;
-    print_golden::UseReadableCodes();
+    PrintReadably();
     fs::create_directories(Exchange() + "/Request");
     std::ofstream(FileOf(".HLD")) << "held";
     PrinterCapture cap;
@@ -682,8 +684,7 @@ TEST_F(CardTest, BatchCloseApprovedPrintsTheReport) {
 TEST_F(CardTest, BatchCloseShowsTheTotalsOfTheSaleItIsHanded) {
     FakeCardProgram fake(Exchange(), "approve", Seen());
     ASSERT_TRUE(fake.Ready());
-    gSettings.gPrinterType = PrinterType::Com1;
-    print_golden::UseReadableCodes();
+    PrintReadably();
     SaleState shown;
     shown.gSubtotal = Money::FromCents(1250);
     shown.gTotal = Money::FromCents(1250);
@@ -723,8 +724,7 @@ TEST_F(CardTest, BatchCloseWaitsThreeSecondsMoreForEachCardOfTheDay) {
 TEST_F(CardTest, BatchCloseDeclinedPrintsTheFailure) {
     FakeCardProgram fake(Exchange(), "decline", Seen());
     ASSERT_TRUE(fake.Ready());
-    gSettings.gPrinterType = PrinterType::Com1;
-    print_golden::UseReadableCodes();
+    PrintReadably();
     PrinterCapture cap;
     Cards().Card_Settlement(TestSale());
     ASSERT_TRUE(AnswerArrives());
@@ -738,8 +738,7 @@ TEST_F(CardTest, BatchCloseDeclinedPrintsTheFailure) {
 TEST_F(CardTest, BatchCloseTimeOutPrintsTheSecondsWaited) {
     FakeCardProgram fake(Exchange(), "silent", Seen());
     ASSERT_TRUE(fake.Ready());
-    gSettings.gPrinterType = PrinterType::Com1;
-    print_golden::UseReadableCodes();
+    PrintReadably();
     PrinterCapture cap;
     Cards().Card_Settlement(TestSale());
     for (int k = 0; k < 150; ++k) timers.Tick(TimerId::Credit);
