@@ -271,19 +271,18 @@ bool CardPayments::CardTender_Add(const std::string& why) {
 
 // ---- the charge --------------------------------------------------------------------------
 
-void CardPayments::Card_Charge(const CardRequest& request) {
+void CardPayments::Card_Charge(Sale& sale, const CardRequest& request) {
     if (gSettings.gCardBackend != CardBackend::Terminal && gSettings.gCardBackend != CardBackend::Gateway &&
         !FileBackend()) {
-        CardStandIn().Card_Charge(request);
+        CardStandIn().Card_Charge(sale, request);
         return;
     }
     // A charge under way keeps its own request.
     if (operation_ != Operation::None) return;
     request_ = request;
-    // The prompt line reaches the charge through the card interface, which
-    // cannot hand a sale: the charge takes the register's sale once, and its
-    // tender and its answer work on that sale however long the answer takes.
-    sale_ = &CurrentSale();
+    // The tender and the answer work on the sale handed, however long the
+    // answer takes.
+    sale_ = &sale;
     if (gSettings.gCardBackend == CardBackend::Terminal) {
         Terminal_Charge();
         return;
@@ -576,7 +575,7 @@ void CardPayments::Answer_Process(const std::string& line) {
     ChargeSale().ApproveCard(tenderSlot_, approval);
     tenderSlot_ = 0;
     if (ChargeSale().State().gBalanceDue.IsZero())
-        RegisterKeys().mTotalRegister_Click();
+        RegisterKeys().mTotalRegister_Click(ChargeSale());
     else
         DEA_Reset();
 }
@@ -736,7 +735,7 @@ void CardPayments::Terminal_Reply(std::uint64_t exchange, const card::HttpReply&
     Credit_Card_Display_Response(status_);
     if (mayBeCharged) CIATime(Screen().Text(kMessageLine) + " - " + kCheckTerminalText, 15);
     if (ChargeSale().State().gBalanceDue.IsZero() && r.status == CardStatus::Approved)
-        RegisterKeys().mTotalRegister_Click();
+        RegisterKeys().mTotalRegister_Click(ChargeSale());
     else
         DEA_Reset();
 }
@@ -923,7 +922,7 @@ void CardPayments::Gateway_Reply(std::uint64_t exchange, const card::HttpReply& 
     tenderSlot_ = 0;
     Credit_Card_Display_Response(status_);
     if (ChargeSale().State().gBalanceDue.IsZero())
-        RegisterKeys().mTotalRegister_Click();
+        RegisterKeys().mTotalRegister_Click(ChargeSale());
     else
         DEA_Reset();
 }

@@ -34,7 +34,7 @@ public:
     void Card_Load() override;
     SwipedCard Card_ParseSwipe(const std::string& track) override;
     CardStatus Card_TypeFind(const std::string& number) override;
-    void Card_Charge(const CardRequest& request) override;
+    void Card_Charge(Sale& sale, const CardRequest& request) override;
     void Credit_Card_Display_Response(CardStatus status) override;
     void Card_Settlement(const SaleState& shown) override;
     void Terminal_Find() override;

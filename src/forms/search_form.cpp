@@ -353,7 +353,7 @@ void SearchForm::Button8_click() {
         product.recNo = r;
         if (r >= 1 && r <= d.products.RecordCount()) product.record = d.products.View(r);
         // The sale engine expands a line added as a kit.
-        SaleEngine().Add(product, Line_PendingRequest(sale.State(), d, LineKind::Product));
+        SaleEngine().Add(sale, product, Line_PendingRequest(sale.State(), d, LineKind::Product));
     } else if (mode == SearchMode::Clients) {
         if (r != 0) Client_Process(sale);
     } else if (mode == SearchMode::Vendors) {

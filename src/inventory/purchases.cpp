@@ -95,7 +95,7 @@ void Purchase_CollectInformation(Sale& sale) {
 
 void Vendor_ShowInformation(Sale& sale) {
     DataState& d = gData;
-    Department_SetDefaultKey();
+    Department_SetDefaultKey(sale);
     if (d.gVendorRecNo < 1 || d.gVendorRecNo > d.gVendorCount || !d.vendors.IsOpen()) {
         ProgramLog().Write(1, "Vendor_ShowInformation: vendor record " + std::to_string(d.gVendorRecNo) +
                                   " is not in the vendor file; purchase cancelled");

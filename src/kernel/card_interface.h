@@ -12,6 +12,7 @@
 
 namespace tarvo {
 
+class Sale;
 struct CardRequest;
 
 // What a swipe's track holds.
@@ -38,10 +39,12 @@ public:
     // UnknownCardType or NoPaymentType when not.
     virtual CardStatus Card_TypeFind(const std::string& number) = 0;
     // Charges the request's amount (negative: a refund) through the back-end
-    // of setting 140, once the cashier confirmed it. The card payments keep
-    // their own copy of the request until its answer is posted. The stand-in
-    // refuses: "Invalid Entry" and a line in the log.
-    virtual void Card_Charge(const CardRequest& request) = 0;
+    // of setting 140, once the cashier confirmed it. The card tender goes
+    // into `sale` (the kernel only passes it on) and the answer is posted
+    // there, however long it takes. The card payments keep their own copy
+    // of the request until its answer is posted. The stand-in refuses:
+    // "Invalid Entry" and a line in the log.
+    virtual void Card_Charge(Sale& sale, const CardRequest& request) = 0;
     // Shows the message of a card status (approved; a swipe without a
     // number, a second card in the sale refused, ...).
     virtual void Credit_Card_Display_Response(CardStatus status) = 0;

@@ -10,12 +10,15 @@
 
 namespace tarvo {
 
+class Sale;
+
 class OnlineService {
 public:
     virtual ~OnlineService() = default;
 
-    // A key of the Online page. The stand-in: "Invalid Entry".
-    virtual void Online_Process(int key) = 0;
+    // A key of the Online page, pressed while `sale` is the one the register
+    // works on (the kernel only passes it on). The stand-in: "Invalid Entry".
+    virtual void Online_Process(Sale& sale, int key) = 0;
     // Asks the back office for the stock of `product` (a product key).
     virtual void Online_Product_CheckStock(const std::string& product) = 0;
     // The shipping export of the orders `first` to `last` (as typed; the
@@ -25,13 +28,13 @@ public:
     // its next step. False when no such job runs (the stand-in).
     virtual bool Online_Escape() = 0;
     // The Total key in the back office's document modes (Receive PO, New
-    // Purchase Order, Pack Order): starts sending the document in the
+    // Purchase Order, Pack Order): starts sending the document of `sale` in the
     // background (the keys locked meanwhile) and then tells the Total key
     // through `then`: true once the server has the whole document, false
     // when it stopped (its message on the message line; what the server
     // accepted is kept, so Total again sends only the rest). The stand-in:
     // "Invalid Entry", then(false).
-    virtual void Document_Send(RegisterMode mode, std::function<void(bool sent)> then) = 0;
+    virtual void Document_Send(Sale& sale, RegisterMode mode, std::function<void(bool sent)> then) = 0;
 };
 
 }  // namespace tarvo

@@ -13,14 +13,17 @@
 
 namespace tarvo {
 
+class Sale;
+
 class SaleService {
 public:
     virtual ~SaleService() = default;
 
-    // Adds `product` to the register's sale as `request` asks (Sale::Add)
-    // and, when a sale line was added, expands it as a kit; a product sold
-    // by weight asks the scale, whose weight adds the line later.
-    virtual LineOutcome Add(const ProductMatch& product, const LineRequest& request) = 0;
+    // Adds `product` to `sale` as `request` asks (Sale::Add) and, when a
+    // sale line was added, expands it as a kit; a product sold by weight
+    // asks the scale, whose weight adds the line later. The caller hands the
+    // sale it works on; the kernel only passes it on.
+    virtual LineOutcome Add(Sale& sale, const ProductMatch& product, const LineRequest& request) = 0;
     // The scale's weight for the line waiting for it (Sale::AddWeighed),
     // the line expanded as a kit when it was added; false when no line came
     // of it. What the sale hands the scale when it asks.

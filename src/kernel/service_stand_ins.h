@@ -28,7 +28,7 @@ namespace tarvo {
 // No sale engine: a product answers "Invalid Entry", the rest does nothing.
 class SaleStandIn : public SaleService {
 public:
-    LineOutcome Add(const ProductMatch& product, const LineRequest& request) override;
+    LineOutcome Add(Sale& sale, const ProductMatch& product, const LineRequest& request) override;
     bool Weighed(double) override { return false; }
     void Buttons_Lock() override {}
 };
@@ -64,7 +64,7 @@ public:
     void Card_Load() override {}
     SwipedCard Card_ParseSwipe(const std::string&) override { return {}; }
     CardStatus Card_TypeFind(const std::string&) override { return CardStatus::Approved; }
-    void Card_Charge(const CardRequest& request) override;
+    void Card_Charge(Sale& sale, const CardRequest& request) override;
     void Credit_Card_Display_Response(CardStatus) override;
     void Card_Settlement(const SaleState& shown) override;
     void Terminal_Find() override;
@@ -131,11 +131,11 @@ public:
 // check and the shipping export say "Invalid Entry".
 class OnlineStandIn : public OnlineService {
 public:
-    void Online_Process(int key) override;
+    void Online_Process(Sale& sale, int key) override;
     void Online_Product_CheckStock(const std::string&) override;
     void Online_Service_UPS(const std::string& first, const std::string& last) override;
     bool Online_Escape() override { return false; }
-    void Document_Send(RegisterMode mode, std::function<void(bool sent)> then) override;
+    void Document_Send(Sale& sale, RegisterMode mode, std::function<void(bool sent)> then) override;
 };
 
 // No other windows: the message box shows nothing, the forms open nothing,
@@ -168,10 +168,10 @@ public:
 // The register's button groups pressed for the cashier: nothing happens.
 class RegisterKeysStandIn : public RegisterKeysService {
 public:
-    void BDep_Click(int) override {}
-    void BSys_Click(int) override {}
-    void BOp_Click(int) override {}
-    void mTotalRegister_Click() override {}
+    void BDep_Click(Sale&, int) override {}
+    void BSys_Click(Sale&, int) override {}
+    void BOp_Click(Sale&, int) override {}
+    void mTotalRegister_Click(Sale&) override {}
 };
 
 // Nobody above the sale: what the sale reports goes nowhere.

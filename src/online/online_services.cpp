@@ -8,10 +8,8 @@
 
 namespace tarvo {
 
-// The register reaches the page's keys and Total's sending through the
-// online interface, which cannot hand a sale: they take the register's sale
-// here, once, and hand it down.
-void OnlineServices::Online_Process(int key) { tarvo::Online_Process(CurrentSale(), key, chains_, import_); }
+// The page's keys and Total's sending work on the sale the register hands.
+void OnlineServices::Online_Process(Sale& sale, int key) { tarvo::Online_Process(sale, key, chains_, import_); }
 void OnlineServices::Online_Product_CheckStock(const std::string& product) {
     if (Reg().runner)
         stock_.Ask(*Reg().runner, product);
@@ -26,8 +24,8 @@ void OnlineServices::Online_Service_UPS(const std::string& first, const std::str
 }
 // Esc stops whichever runs: a document's request chain or the shipping export.
 bool OnlineServices::Online_Escape() { return chains_.Escape() || export_.Cancel(); }
-void OnlineServices::Document_Send(RegisterMode mode, std::function<void(bool sent)> then) {
-    tarvo::Document_Send(chains_, CurrentSale(), mode, std::move(then));
+void OnlineServices::Document_Send(Sale& sale, RegisterMode mode, std::function<void(bool sent)> then) {
+    tarvo::Document_Send(chains_, sale, mode, std::move(then));
 }
 
 }  // namespace tarvo

@@ -17,11 +17,11 @@ namespace tarvo {
 
 class OnlineServices final : public OnlineService {
 public:
-    void Online_Process(int key) override;
+    void Online_Process(Sale& sale, int key) override;
     void Online_Product_CheckStock(const std::string& product) override;
     void Online_Service_UPS(const std::string& first, const std::string& last) override;
     bool Online_Escape() override;
-    void Document_Send(RegisterMode mode, std::function<void(bool sent)> then) override;
+    void Document_Send(Sale& sale, RegisterMode mode, std::function<void(bool sent)> then) override;
     OnlineChains& Chains() { return chains_; }
 
 private:

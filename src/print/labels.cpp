@@ -450,7 +450,7 @@ PurchaseLoad Purchase_LoadForLabels(Sale& sale, const std::string& number) {
         const double quantity = Num_Val(Mid(line, 39, 9));
         LineRequest request = Line_PendingRequest(sale.State(), gData, LineKind::Product);
         request.quantity = quantity;
-        const LineOutcome added = Line_LeavingPaymentPage([&] { return sale.AddPurchased(*product, request); });
+        const LineOutcome added = Line_LeavingPaymentPage(sale, [&] { return sale.AddPurchased(*product, request); });
         if (!added.Added()) {
             LogLine(where + ", product " + key + " could not be added");
             continue;

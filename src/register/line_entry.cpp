@@ -29,12 +29,12 @@ void Say(Message message) { CIATime(Msg(message), 5); }
 }  // namespace
 
 LineOutcome Line_Add(Sale& sale, const ProductMatch& product, const LineRequest& request) {
-    return Followed(sale, Line_LeavingPaymentPage([&] { return sale.Add(product, request); }));
+    return Followed(sale, Line_LeavingPaymentPage(sale, [&] { return sale.Add(product, request); }));
 }
 
 bool Line_Weighed(Sale& sale, double weight) {
     const std::optional<Money> manualPrice = Line_PendingRequest(sale.State(), gData, LineKind::Product).manualPrice;
-    return Followed(sale, Line_LeavingPaymentPage([&] { return sale.AddWeighed(weight, manualPrice); })).Added();
+    return Followed(sale, Line_LeavingPaymentPage(sale, [&] { return sale.AddWeighed(weight, manualPrice); })).Added();
 }
 
 void Product_EnterCode(Sale& sale, const std::string& code) {
@@ -47,7 +47,7 @@ void Product_EnterCode(Sale& sale, const std::string& code) {
     }
     if (found) {
         // Through the sale engine, as the search form adds its product.
-        SaleEngine().Add(*found, Line_PendingRequest(sale.State(), gData, LineKind::Product));
+        SaleEngine().Add(sale, *found, Line_PendingRequest(sale.State(), gData, LineKind::Product));
         return;
     }
     Say(Message::NotFound);

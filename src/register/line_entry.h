@@ -1,7 +1,7 @@
-// Lines entered at the register: a product added to the register's sale
-// (Sale::Add) and, when a sale line came of it, expanded as a kit. This is
-// the one place a line added is followed by its kit: the entry box and the
-// search form reach it through SaleService::Add, the department keys, the
+// Lines entered at the register: a product added to a sale (Sale::Add)
+// and, when a sale line came of it, expanded as a kit. This is the one
+// place a line added is followed by its kit: the entry box and the search
+// form reach it through SaleService::Add, the department keys, the
 // void-last key and the scale's weight here.
 #pragma once
 #include <string>
@@ -22,8 +22,8 @@ LineOutcome Line_Add(Sale& sale, const ProductMatch& product, const LineRequest&
 bool Line_Weighed(Sale& sale, double weight);
 
 // The entry box's text taken as a product code (with the sale's case letter
-// in front): the product is added through the sale engine (SaleEngine().Add,
-// the register's sale), or "Not Found" is reported on the message line, in
+// in front): the product is added to `sale` through the sale engine
+// (SaleEngine().Add), or "Not Found" is reported on the message line, in
 // the timed panel and with the alert sound; the case letter and the searches
 // a failed look-up ends are those of `sale`.
 void Product_EnterCode(Sale& sale, const std::string& code);
@@ -34,13 +34,13 @@ void Product_EnterCode(Sale& sale, const std::string& code);
 void Department_Process(Sale& sale, int index);
 
 // The sale engine as the register wires it: products added through
-// Line_Add. The entry box, the search form and the scale's weight reach it
-// through SaleEngine(), which cannot name the sale: the line goes into the
-// register's sale.
+// Line_Add. The entry box and the search form reach it through
+// SaleEngine() with the sale they work on. The scale's weight is a device
+// event that holds no sale: its line goes into the register's sale.
 class RegisterSaleEngine final : public SaleEngineImpl {
 public:
-    LineOutcome Add(const ProductMatch& product, const LineRequest& request) override {
-        return Line_Add(CurrentSale(), product, request);
+    LineOutcome Add(Sale& sale, const ProductMatch& product, const LineRequest& request) override {
+        return Line_Add(sale, product, request);
     }
     bool Weighed(double weight) override { return Line_Weighed(CurrentSale(), weight); }
 };

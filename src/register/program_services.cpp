@@ -6,12 +6,11 @@
 
 namespace tarvo {
 
-// A key the layers below press holds no sale (their interface cannot name
-// it): the key takes the register's sale, as a click does.
-void RegisterKeyHandlers::BDep_Click(int page) { tarvo::BDep_Click(CurrentSale(), page); }
-void RegisterKeyHandlers::BSys_Click(int index) { tarvo::BSys_Click(CurrentSale(), index); }
-void RegisterKeyHandlers::BOp_Click(int index) { tarvo::BOp_Click(CurrentSale(), index); }
-void RegisterKeyHandlers::mTotalRegister_Click() { tarvo::mTotalRegister_Click(CurrentSale()); }
+// A key the layers below press works on the sale they hand it.
+void RegisterKeyHandlers::BDep_Click(Sale& sale, int page) { tarvo::BDep_Click(sale, page); }
+void RegisterKeyHandlers::BSys_Click(Sale& sale, int index) { tarvo::BSys_Click(sale, index); }
+void RegisterKeyHandlers::BOp_Click(Sale& sale, int index) { tarvo::BOp_Click(sale, index); }
+void RegisterKeyHandlers::mTotalRegister_Click(Sale& sale) { tarvo::mTotalRegister_Click(sale); }
 
 ServiceSet ProgramServices::Set() {
     ServiceSet set;

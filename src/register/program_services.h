@@ -23,10 +23,10 @@ namespace tarvo {
 // the subsystems below the register.
 class RegisterKeyHandlers final : public RegisterKeysService {
 public:
-    void BDep_Click(int page) override;
-    void BSys_Click(int index) override;
-    void BOp_Click(int index) override;
-    void mTotalRegister_Click() override;
+    void BDep_Click(Sale& sale, int page) override;
+    void BSys_Click(Sale& sale, int index) override;
+    void BOp_Click(Sale& sale, int index) override;
+    void mTotalRegister_Click(Sale& sale) override;
 };
 
 struct ProgramServices {

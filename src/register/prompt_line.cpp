@@ -175,7 +175,7 @@ namespace {
 
 // Each answer by question; false when the question stops short (the
 // receipt's scroll keys are then left as they are).
-bool CardAmount(const SaleState& sale, const std::string& entry);
+bool CardAmount(Sale& sale, const std::string& entry);
 bool CardNumber(const std::string& entry);
 bool CardExpiry(const SaleState& sale, const std::string& entry);
 void CardAddress(const std::string& entry);
@@ -198,7 +198,7 @@ void PromptInCIA_Enter(Sale& sale) {
     const std::string entry = Trim(Screen().Text(kEntryBox));
     bool goesOn = true;
     switch (gReg.gPromptLine) {
-    case 1: goesOn = CardAmount(s, entry); break;
+    case 1: goesOn = CardAmount(sale, entry); break;
     case 2: goesOn = CardNumber(entry); break;
     case 3: goesOn = CardExpiry(s, entry); break;
     case 4: CardAddress(entry); break;
@@ -240,16 +240,17 @@ void PromptInCIA_Enter(Sale& sale) {
 
 namespace {
 
-bool CardAmount(const SaleState& sale, const std::string& entry) {
+bool CardAmount(Sale& sale, const std::string& entry) {
+    const SaleState& s = sale.State();
     // A card's second track arriving in the entry box is no answer.
     if (!entry.empty() && entry[0] == ';') {
-        AmountQuestion_Show(sale);
+        AmountQuestion_Show(s);
         return false;
     }
     const std::optional<Money> amount = entry.empty() ? Money() : PlainAmount(entry);
     if (!amount) {
         Say(Message::InvalidEntry);
-        Screen().SetText(kEntryBox, sale.gBalanceDue.TextDisplay());
+        Screen().SetText(kEntryBox, s.gBalanceDue.TextDisplay());
         PromptInCIA_Show(gReg.gPromptLine);
         Screen().SetEnabled(kEntryBox, false);
         return true;
@@ -262,7 +263,7 @@ bool CardAmount(const SaleState& sale, const std::string& entry) {
         ClearEntry();
         return true;
     }
-    Cards().Card_Charge(card);
+    Cards().Card_Charge(sale, card);
     return true;
 }
 

@@ -250,7 +250,7 @@ void Quantity(Sale& sale) {
         PromptInCIA_Cancel(sale);
         return;
     }
-    if (gReg.gKeyPage == KeyPage::Payment) Department_SetDefaultKey();
+    if (gReg.gKeyPage == KeyPage::Payment) Department_SetDefaultKey(sale);
     const bool signedQuantity = s.gExchangeMode || s.gStockCount || IsFetchedOrderMode(s.gMode) ||
                                 s.gMode == RegisterMode::NewPurchaseOrder;
     const double lower = signedQuantity ? -99999 : 0;
@@ -569,7 +569,7 @@ void mDept_Click(Sale& sale, int key) {
     if (const int department = DepartmentNumber(page); department != 0) {
         Department_Process(sale, key + 24 * (department - 1));
     } else if (page == KeyPage::Extras) {
-        Online().Online_Process(key);
+        Online().Online_Process(sale, key);
     } else if (page == KeyPage::Payment) {
         Payment_Process(sale, key);
     } else if (const int group = SoftKeyGroupOfPage(page); group != 0) {
@@ -597,7 +597,7 @@ void BOp_Click(Sale& sale, int index) {
         DEA_Reset();
         return;
     }
-    if ((index == 1 || index == 2 || index == 8) && gReg.gKeyPage == KeyPage::Payment) Department_SetDefaultKey();
+    if ((index == 1 || index == 2 || index == 8) && gReg.gKeyPage == KeyPage::Payment) Department_SetDefaultKey(sale);
     switch (index) {
     case 1: VoidLast(sale); break;
     case 2: Void(sale); break;

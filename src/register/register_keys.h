@@ -23,8 +23,8 @@
 namespace tarvo {
 
 // A handler works on the sale it is handed: what starts the key (a click,
-// a key of the keyboard, a page key the layers below press through
-// RegisterKeys()) takes the register's sale once and hands it on.
+// a key of the keyboard) takes the register's sale once and hands it on; a
+// page key the layers below press through RegisterKeys() is handed theirs.
 void BDep_Click(Sale& sale, int page);
 void BSys_Click(Sale& sale, int index);
 // What the Payment key does; false when the page was not opened (stock

@@ -88,7 +88,7 @@ void File_Read(Sale& sale) {
         if (*q < 1) continue;
         const std::optional<ProductMatch> found = Product_Find(fields.key);
         if (!found || found->recNo <= 0) continue;
-        const LineOutcome added = Line_LeavingPaymentPage([&] {
+        const LineOutcome added = Line_LeavingPaymentPage(sale, [&] {
             return sale.Add(*found, Line_PendingRequest(sale.State(), gData, LineKind::Product));
         });
         // Only a line that was really added takes the file's quantity.

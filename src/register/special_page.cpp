@@ -179,7 +179,7 @@ void CancelSale(Sale& sale) {
 void ExchangeMode(Sale& sale) {
     if (ManagerAllows(gSettings.gSystemOption510, 3)) {
         const bool on = sale.ToggleExchangeMode();
-        Department_SetDefaultKey();
+        Department_SetDefaultKey(sale);
         Say(on ? Message::ExchangeMode : Message::ExchangeModeDisabled);
     }
     Mode_Display(sale);
@@ -192,7 +192,7 @@ void ReturnMode(Sale& sale) {
         const bool wasReturn = sale.State().gReturnMode;
         Sale_Start(sale);
         sale.SetReturnMode(!wasReturn);
-        Department_SetDefaultKey();
+        Department_SetDefaultKey(sale);
         Say(wasReturn ? Message::ReturnModeDisabled : Message::ReturnMode);
     }
     Mode_Display(sale);

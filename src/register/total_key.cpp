@@ -195,7 +195,7 @@ void mTotalRegister_Click(Sale& sale) {
     if (SentDocument(mode)) {
         // The keys stay locked until the back office has answered.
         gSaleSave.gTotalWaiting = true;
-        Online().Document_Send(mode, [&sale, mode, messageBefore](bool sent) {
+        Online().Document_Send(sale, mode, [&sale, mode, messageBefore](bool sent) {
             gSaleSave.gTotalWaiting = false;
             if (!sent) {
                 Total_Refused(sale, messageBefore);

@@ -564,27 +564,27 @@ LineOutcome Sale::AddWeighed(double weight, std::optional<Money> manualPrice) {
     return outcome;
 }
 
-LineOutcome Line_LeavingPaymentPage(const std::function<LineOutcome()>& add) {
+LineOutcome Line_LeavingPaymentPage(Sale& sale, const std::function<LineOutcome()>& add) {
     const LineOutcome outcome = add();
     if (outcome.result != LineResult::PaymentPageOpen) return outcome;
-    Department_SetDefaultKey();
+    Department_SetDefaultKey(sale);
     return add();
 }
 
-void Department_SetDefaultKey() {
+void Department_SetDefaultKey(Sale& sale) {
     const KeyPage page = DefaultKeyPage();
     if (const int department = DepartmentNumber(page); department != 0) {
-        RegisterKeys().BDep_Click(department);
+        RegisterKeys().BDep_Click(sale, department);
         return;
     }
     switch (page) {
-    case KeyPage::System: RegisterKeys().BSys_Click(1); break;
-    case KeyPage::Extras: RegisterKeys().BSys_Click(3); break;
-    case KeyPage::Print: RegisterKeys().BSys_Click(4); break;
-    case KeyPage::Sales: RegisterKeys().BSys_Click(6); break;
-    case KeyPage::Special: RegisterKeys().BSys_Click(5); break;
-    case KeyPage::Mode: RegisterKeys().BSys_Click(2); break;
-    default: RegisterKeys().BDep_Click(1); break;
+    case KeyPage::System: RegisterKeys().BSys_Click(sale, 1); break;
+    case KeyPage::Extras: RegisterKeys().BSys_Click(sale, 3); break;
+    case KeyPage::Print: RegisterKeys().BSys_Click(sale, 4); break;
+    case KeyPage::Sales: RegisterKeys().BSys_Click(sale, 6); break;
+    case KeyPage::Special: RegisterKeys().BSys_Click(sale, 5); break;
+    case KeyPage::Mode: RegisterKeys().BSys_Click(sale, 2); break;
+    default: RegisterKeys().BDep_Click(sale, 1); break;
     }
 }
 

@@ -16,6 +16,8 @@
 
 namespace tarvo {
 
+class Sale;
+
 // Lines are added by Sale::Add (sale/sale.h): the product found, by the
 // rules of the register mode, becomes a line with its quantity (negative for
 // void, return and exchange), price (department price, manual price or the
@@ -24,13 +26,13 @@ namespace tarvo {
 // product. A sale line is planned first and appended only when the totals
 // take it.
 
-// Shows the soft-key page of setting 480 by clicking its page key.
-void Department_SetDefaultKey();
+// Shows the soft-key page of setting 480 by clicking its page key for `sale`.
+void Department_SetDefaultKey(Sale& sale);
 
-// What `add` (a line asked of a sale) gives; when the payment page had to
+// What `add` (a line asked of `sale`) gives; when the payment page had to
 // close first (LineResult::PaymentPageOpen), the default page is shown and
 // `add` asked again.
-LineOutcome Line_LeavingPaymentPage(const std::function<LineOutcome()>& add);
+LineOutcome Line_LeavingPaymentPage(Sale& sale, const std::function<LineOutcome()>& add);
 
 // Blanks the captions of the 24 soft keys.
 void Department_ClearButtons();

@@ -147,7 +147,7 @@ void Sale_Start(Sale& sale) {
     Caption_Show();
     Buttons_Unlock();
     Greeting_Hide();
-    Department_SetDefaultKey();
+    Department_SetDefaultKey(sale);
     gReg.gHighlightKey = 1;
     ShowCursor();
 

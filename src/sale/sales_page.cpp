@@ -184,7 +184,7 @@ void TaxRate(Sale& sale) {
         // (a client discount recomputes the totals) and may change its
         // lines: the totals come again from the sale it leaves.
         Screen().SetText(kEntryBox, row.TaxChoiceCode);
-        RegisterKeys().BOp_Click(kClientKey);
+        RegisterKeys().BOp_Click(sale, kClientKey);
         if (totals) totals = sale.Totals();
     }
     if (statusGiven) ShowTaxStatus(taxExempt);

@@ -39,7 +39,7 @@ void TransferStandIn::InternetCheck_Start(std::function<void(bool)> done) {
     done(gComm.gInternetAvailable);
 }
 
-LineOutcome SaleStandIn::Add(const ProductMatch&, const LineRequest&) {
+LineOutcome SaleStandIn::Add(Sale&, const ProductMatch&, const LineRequest&) {
     NotAvailable();
     return LineOutcome::RefusedWith(Message::InvalidEntry);
 }
@@ -49,7 +49,7 @@ void PromptStandIn::Caption_Reset() {
 }
 
 void CardStandIn::Credit_Card_Display_Response(CardStatus) { NotAvailable(); }
-void CardStandIn::Card_Charge(const CardRequest& request) {
+void CardStandIn::Card_Charge(Sale&, const CardRequest& request) {
     ProgramLog().Write(1, "Card_Charge: no card payments in this register, charge of " +
                               request.gCardAmount.TextDisplay() + " refused");
     NotAvailable();
@@ -61,10 +61,10 @@ void CardStandIn::TerminalIP_Input() { NotAvailable(); }
 void CardStandIn::Terminal_Test() { NotAvailable(); }
 void CardStandIn::Gateway_Test() { NotAvailable(); }
 
-void OnlineStandIn::Online_Process(int) { NotAvailable(); }
+void OnlineStandIn::Online_Process(Sale&, int) { NotAvailable(); }
 void OnlineStandIn::Online_Product_CheckStock(const std::string&) { NotAvailable(); }
 void OnlineStandIn::Online_Service_UPS(const std::string&, const std::string&) { NotAvailable(); }
-void OnlineStandIn::Document_Send(RegisterMode, std::function<void(bool sent)> then) {
+void OnlineStandIn::Document_Send(Sale&, RegisterMode, std::function<void(bool sent)> then) {
     NotAvailable();
     if (then) then(false);
 }

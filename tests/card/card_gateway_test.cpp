@@ -184,7 +184,7 @@ TEST_F(GatewayTest, RefundIsACreditOfTheAmountWithoutSign) {
 
     TestSale().gCardInSale = false;
     gReg.gCardRequest.gCardAmount = *Money::Parse("-12.5");
-    Cards().Card_Charge(gReg.gCardRequest);
+    Cards().Card_Charge(CurrentSale(), gReg.gCardRequest);
     ASSERT_TRUE(runner.RunUntilIdle(10000));
     ASSERT_EQ(gateway.Bodies().size(), 2u);
     const std::string body = gateway.Bodies()[1];

@@ -99,6 +99,11 @@ protected:
         RegisterTest::TearDown();
     }
 
+    // Receipts and reports go to a printer whose codes read as text.
+    void PrintReadably() {
+        gSettings.gPrinterType = PrinterType::Com1;
+        print_golden::UseReadableCodes();
+    }
     std::string Exchange() const { return dir.Path() + "/ICVerify"; }
     std::string FileOf(const char* ext) const { return Exchange() + "/Request/icver001" + ext; }
     std::string Seen() const { return dir.Path() + "-seen.log"; }
@@ -171,8 +176,7 @@ protected:
 TEST_F(CardTest, ApprovedSwipeIsPostedMaskedSavedAndPrinted) {
     FakeCardProgram fake(Exchange(), "approve", Seen());
     ASSERT_TRUE(fake.Ready());
-    gSettings.gPrinterType = PrinterType::Com1;
-    print_golden::UseReadableCodes();
+    PrintReadably();
     PrinterCapture cap;
     Sale();
     Swipe();
@@ -258,6 +262,43 @@ TEST_F(CardTest, TheChargeWorksOnTheRegistersSale) {
     EXPECT_TRUE(held.gCardInSale);
     EXPECT_EQ(other->State().gPaymentCount, 1);
     EXPECT_FALSE(other->State().gCardInSale);
+}
+
+// A card confirmed for a sale other than the register's is charged to that
+// sale: its tender, its approval and the Total key that follows are that
+// sale's, printed on its receipt; the register's sale keeps its line and no
+// tender.
+TEST_F(CardTest, ACardConfirmedForAnotherSaleIsChargedAndTotalledThere) {
+    FakeCardProgram fake(Exchange(), "approve", Seen());
+    ASSERT_TRUE(fake.Ready());
+    PrintReadably();
+    PrinterCapture cap;
+    Sale();
+    const std::shared_ptr<tarvo::Sale> paid = SaleWith(TestSale());
+    TestSale() = SaleState{};
+    sale_builder::AddLine("1003", "PEAR", 1, "2.00", "2.00");
+    Totals_Update(CurrentSale());
+
+    screen.SetText(kEntryBox, kTrack);
+    BarCode_Change(*paid);
+    ASSERT_EQ(Message(), "Confirm Amount of Charge");
+    ASSERT_EQ(screen.Text(kEntryBox), "11");
+    BReg_Click(*paid, 4);
+    ASSERT_TRUE(AnswerArrives());
+    timers.Tick(TimerId::Credit);
+
+    EXPECT_EQ(program.card.LastStatus(), CardStatus::Approved);
+    ASSERT_EQ(paid->State().gPaymentCount, 1);
+    EXPECT_EQ(paid->State().gPayments[1].amount.Format("0.00"), "11.00");
+    EXPECT_EQ(paid->State().gPayments[1].reference, "\"Y123451\"");
+    EXPECT_TRUE(gSaleSave.gSaleFinished);
+    // The receipt is the paid sale's: its 11.00, not the register's 2.00.
+    EXPECT_NE(cap.bytes.find("<Total:     11.00>"), std::string::npos) << cap.bytes;
+    EXPECT_NE(cap.bytes.find("Visa                       11.00"), std::string::npos) << cap.bytes;
+    EXPECT_EQ(TestSale().gPaymentCount, 0);
+    EXPECT_FALSE(TestSale().gCardInSale);
+    ASSERT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().gLines[1].key, "PEAR");
 }
 
 TEST_F(CardTest, KeyedCardWithAddressCheckSendsAddressAndShowsTheLetter) {
@@ -620,8 +661,7 @@ TEST_F(CardTest, LeftoversOfAnEndedRunAreLoggedShownOnceAndCleared) {
 TEST_F(CardTest, BatchCloseApprovedPrintsTheReport) {
     FakeCardProgram fake(Exchange(), "approve", Seen());
     ASSERT_TRUE(fake.Ready());
-    gSettings.gPrinterType = PrinterType::Com1;
-    print_golden::UseReadableCodes();
+    PrintReadably();
     fs::create_directories(Exchange() + "/Request");
     std::ofstream(FileOf(".HLD")) << "held";
     PrinterCapture cap;
@@ -644,8 +684,7 @@ TEST_F(CardTest, BatchCloseApprovedPrintsTheReport) {
 TEST_F(CardTest, BatchCloseShowsTheTotalsOfTheSaleItIsHanded) {
     FakeCardProgram fake(Exchange(), "approve", Seen());
     ASSERT_TRUE(fake.Ready());
-    gSettings.gPrinterType = PrinterType::Com1;
-    print_golden::UseReadableCodes();
+    PrintReadably();
     SaleState shown;
     shown.gSubtotal = Money::FromCents(1250);
     shown.gTotal = Money::FromCents(1250);
@@ -685,8 +724,7 @@ TEST_F(CardTest, BatchCloseWaitsThreeSecondsMoreForEachCardOfTheDay) {
 TEST_F(CardTest, BatchCloseDeclinedPrintsTheFailure) {
     FakeCardProgram fake(Exchange(), "decline", Seen());
     ASSERT_TRUE(fake.Ready());
-    gSettings.gPrinterType = PrinterType::Com1;
-    print_golden::UseReadableCodes();
+    PrintReadably();
     PrinterCapture cap;
     Cards().Card_Settlement(TestSale());
     ASSERT_TRUE(AnswerArrives());
@@ -700,8 +738,7 @@ TEST_F(CardTest, BatchCloseDeclinedPrintsTheFailure) {
 TEST_F(CardTest, BatchCloseTimeOutPrintsTheSecondsWaited) {
     FakeCardProgram fake(Exchange(), "silent", Seen());
     ASSERT_TRUE(fake.Ready());
-    gSettings.gPrinterType = PrinterType::Com1;
-    print_golden::UseReadableCodes();
+    PrintReadably();
     PrinterCapture cap;
     Cards().Card_Settlement(TestSale());
     for (int k = 0; k < 150; ++k) timers.Tick(TimerId::Credit);

@@ -173,7 +173,7 @@ TEST_F(TerminalTest, PartialApprovalLeavesTheRestDueAndARefundSendsReturn) {
     // The amount of a refund goes out without its sign, as a return.
     gReg.gCardRequest.gCardAmount = *Money::Parse("-12.5");
     TestSale().gCardInSale = false;
-    Cards().Card_Charge(gReg.gCardRequest);
+    Cards().Card_Charge(CurrentSale(), gReg.gCardRequest);
     ASSERT_TRUE(runner.RunUntilIdle(5000));
     ASSERT_EQ(terminal.Documents().size(), 2u);
     EXPECT_EQ(FakeTerminal::Tag(terminal.Documents()[1], "TransType"), "Return");

@@ -67,8 +67,8 @@ public:
         SearchForm_Open(setup);
     }
     // Lines added as the register's sale engine adds them.
-    LineOutcome Add(const ProductMatch& product, const LineRequest& request) override {
-        return Line_Add(CurrentSale(), product, request);
+    LineOutcome Add(Sale& sale, const ProductMatch& product, const LineRequest& request) override {
+        return Line_Add(sale, product, request);
     }
     void Kit_Processing(Sale&, int line) override {
         calls.push_back("Kit_Processing " + TestSale().gLines[static_cast<std::size_t>(line)].key);

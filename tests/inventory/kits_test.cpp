@@ -319,6 +319,20 @@ TEST_F(KitTest, NothingIsExpandedWithoutTheLineJustAdded) {
     EXPECT_EQ(TestSale().gItemCount, 2);
 }
 
+// A code entered for a sale other than the register's becomes a line of
+// that sale; the register's sale is left as it was.
+TEST_F(KitTest, ACodeEnteredForAnotherSaleIsAddedToThatSale) {
+    Scan("C");
+    SaleState fields;
+    fields.gMode = RegisterMode::Sales;
+    const std::shared_ptr<Sale> other = SaleWith(fields);
+    Product_EnterCode(*other, "PLAIN");
+    EXPECT_EQ(LinesOf(other->State()), (std::vector<Line>{{"PLAIN", 1, "3.00", false}}));
+    EXPECT_EQ(other->State().gSubtotal.Format("0.00"), "3.00");
+    EXPECT_EQ(Lines(), (std::vector<Line>{{"C", 1, "1.00", false}}));
+    EXPECT_EQ(TestSale().gSubtotal.Format("0.00"), "1.00");
+}
+
 TEST_F(KitTest, ComponentsThatCannotBeAddedAreSkippedAndLogged) {
     Kits({{"KIT", "7", "1"}}, {{"000007", "GONE", "1", ""},
                                {"000007", "A", "0", ""},

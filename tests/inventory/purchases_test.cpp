@@ -393,7 +393,7 @@ TEST_F(PurchaseQuestionsTest, TheReceiptShowsTheLinesAmountFromItsCostAtOnce) {
         TestSale().gQuantity = 2;
         const std::optional<ProductMatch> apple = Product_Find("012345");
         ASSERT_TRUE(apple);
-        SaleEngine().Add(*apple, Line_PendingRequest(TestSale(), gData, LineKind::Product));
+        SaleEngine().Add(CurrentSale(), *apple, Line_PendingRequest(TestSale(), gData, LineKind::Product));
         ASSERT_EQ(TestSale().gItemCount, 1);
         for (const std::string& a : c.answers) Answer(a);
         EXPECT_FALSE(gReg.gPromptLineActive);

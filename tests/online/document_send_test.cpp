@@ -271,7 +271,7 @@ TEST_F(DocumentSendTest, TheDocumentSentIsTheSaleTheRegisterHolds) {
     Reg().sale = sale;
     const std::size_t callsBefore = server.Calls().size();
     bool sent = false;
-    online.Document_Send(RegisterMode::ReceivePO, [&sent](bool s) { sent = s; });
+    online.Document_Send(*sale, RegisterMode::ReceivePO, [&sent](bool s) { sent = s; });
     Pump();
     Reg().sale = before;
 

@@ -164,7 +164,7 @@ TEST_F(OnlinePageTest, DeviceCheckWantsAManager) {
 
 TEST_F(OnlinePageTest, ServicesNotBuiltSayInvalidEntryAndSendNothing) {
     bool sent = true;
-    online.Document_Send(RegisterMode::NewPurchaseOrder, [&sent](bool s) { sent = s; });
+    online.Document_Send(CurrentSale(), RegisterMode::NewPurchaseOrder, [&sent](bool s) { sent = s; });
     EXPECT_FALSE(sent);
     EXPECT_EQ(MessageLine(), "Invalid Entry");
     for (OnlineService* o : {static_cast<OnlineService*>(&online), static_cast<OnlineService*>(&services)}) {

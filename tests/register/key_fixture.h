@@ -69,7 +69,7 @@ public:
     }
 
     // sale engine: a product scanned or typed into the entry box
-    LineOutcome Add(const ProductMatch& product, const LineRequest& request) override {
+    LineOutcome Add(Sale&, const ProductMatch& product, const LineRequest& request) override {
         Note("Product_Add");
         if (!productAddsLine) return {};
         SaleState& s = TestSale();
@@ -135,7 +135,7 @@ public:
         Note("SearchForm_Show");
         searchForm = setup;
     }
-    void Online_Process(int key) override { Note("Online_Process", key); }
+    void Online_Process(Sale&, int key) override { Note("Online_Process", key); }
     void PlaySoundFile(int sound) override { Note("PlaySoundFile", sound); }
     void RestartProgram() override { Note("RestartProgram"); }
 

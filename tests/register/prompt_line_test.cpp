@@ -43,7 +43,7 @@ using Calls = std::vector<std::string>;
 class PromptRecorder : public RecordingKeys {
 public:
     // Noted with the amount, the number and the expiry it was handed.
-    void Card_Charge(const CardRequest& request) override {
+    void Card_Charge(Sale&, const CardRequest& request) override {
         calls.push_back("Card_Charge(" + request.gCardAmount.Text() + ", " + request.gCardNumber + ", " +
                         request.gCardExpiry + ")");
     }

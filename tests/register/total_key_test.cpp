@@ -42,7 +42,7 @@ public:
     bool answer = true;
     int sends = 0;
 
-    void Document_Send(RegisterMode, std::function<void(bool)> then) override {
+    void Document_Send(Sale&, RegisterMode, std::function<void(bool)> then) override {
         ++sends;
         const bool sent = answer;
         Reg().runner->Post([] {},

@@ -1341,7 +1341,7 @@ TEST_F(ProductEntryTest, TheDefaultPageIsOpenedByItsKey) {
         SCOPED_TRACE(c.setting);
         gReg.gKeyPage = KeyPage::None;
         gSettings.gDefaultKeyPage = static_cast<std::int16_t>(c.setting);
-        Department_SetDefaultKey();
+        Department_SetDefaultKey(CurrentSale());
         EXPECT_EQ(gReg.gKeyPage, c.page);
     }
 }
@@ -1349,7 +1349,7 @@ TEST_F(ProductEntryTest, TheDefaultPageIsOpenedByItsKey) {
 TEST_F(ProductEntryTest, ClearingTheSoftKeysBlanksAll24Captions) {
     gSettings.gDefaultKeyPage = 1;
     gSettings.Departments[24] = DepartmentKey{"24", "Last", "Key", "P", "X"};
-    Department_SetDefaultKey();
+    Department_SetDefaultKey(CurrentSale());
     ASSERT_EQ(screen.Caption(ControlId{Control::mDept, 24}), "Last\r\nKey");
     Department_ClearButtons();
     for (int k = 1; k <= 24; ++k) EXPECT_EQ(screen.Caption(ControlId{Control::mDept, k}), "") << k;
