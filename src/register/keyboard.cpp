@@ -119,8 +119,12 @@ bool PlainKey(Sale& sale, int keyCode) {
     const bool loggedOut = gReg.gLoggedOut;
     switch (keyCode) {
     case KeyCode::Enter: BReg_Click(sale, 4); return true;
-    case KeyCode::PageUp: Press(Id(Control::RT_Down), [] { RT_Down_Click(); }); return false;
-    case KeyCode::PageDown: Press(Id(Control::Rt_Up), [] { Rt_Up_Click(); }); return false;
+    case KeyCode::PageUp:
+        Press(Id(Control::RT_Down), [&sale] { RT_Down_Click(Reg().receipt, sale.State()); });
+        return false;
+    case KeyCode::PageDown:
+        Press(Id(Control::Rt_Up), [&sale] { Rt_Up_Click(Reg().receipt, sale.State()); });
+        return false;
     case KeyCode::Left: MoveHighlight(-1); return false;
     case KeyCode::Up: MoveHighlight(-4); return false;
     case KeyCode::Right: MoveHighlight(1); return false;

@@ -1063,7 +1063,7 @@ TEST_F(ProductEntryTest, AnotherSalesLinesLeaveTheRegistersGridAsItWas) {
     gSettings.gSelectedRowColour = "255";  // red, apart from the white of a plain row
     Store({Simple("1001", "A", "1.00"), Simple("1002", "B", "2.00")});
     for (int i = 1; i <= 10; ++i) Scan("A");  // rows 4-10 in sight
-    Rt_Up_Click();                            // rows 3-9
+    Rt_Up_Click(Reg().receipt, TestSale());   // rows 3-9
     Receipt_GetFocus(2);                      // line 4 highlighted
     auto grid = [this] {
         std::vector<std::string> rows;
@@ -1101,7 +1101,7 @@ TEST_F(ProductEntryTest, AnotherSalesLinesLeaveTheRegistersGridAsItWas) {
     EXPECT_EQ(screen.Text(ControlId{Control::Rt_Number, 1}), "3");
     EXPECT_EQ(screen.Text(ControlId{Control::Rt_Quantity, 2}), "3");
     EXPECT_EQ(screen.Text(ControlId{Control::Rt_Extension, 2}), "$3.00");
-    RT_Down_Click();
+    RT_Down_Click(Reg().receipt, TestSale());
     EXPECT_EQ(screen.Text(ControlId{Control::Rt_Number, 1}), "4");
     EXPECT_EQ(screen.Text(ControlId{Control::Rt_Number, 7}), "10");
 }
