@@ -393,7 +393,9 @@ FtpResult FtpClient::Perform(const std::string& what, const std::string& path) {
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply);
         text += ": ";
         text += error[0] ? error : curl_easy_strerror(rc);
-        if (reply > 0) text += " (server reply " + std::to_string(reply) + ")";
+        // A positive reply (234 to AUTH TLS, 226) is the server agreeing, not
+        // why the operation failed: only a refusal is worth naming.
+        if (reply >= 400) text += " (server reply " + std::to_string(reply) + ")";
         return {status, text};
     }();
     // A server silent past its time (or slow past a deadline) is not asked

@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "common/cp1252.h"
 #include "config/settings.h"
 #include "data/folders.h"
@@ -17,6 +20,8 @@ namespace tarvo {
 
 namespace {
 void Log(const std::string& text) { ProgramLog().Write(1, text); }
+
+const char kSetupMissing[] = "Setup file is not locally available. Must be downloaded before program can begin.";
 
 // What reading the identity file changed about its mode, once the log is open.
 void LogIdentityNotice(StartupContext& ctx) {
@@ -43,13 +48,41 @@ void LoadFtpConfig(StartupContext& ctx) {
     s.gFtpListingCap = PositiveWhole(ctx.identity->Get("FtpListingCap"));
 }
 
+// Why the CA file for the FTP server's certificate cannot be read; "" when
+// it can, or when none is named or TLS is not asked for.
+std::string CaFile_Problem() {
+    const ServerValues& s = gConstants.servers;
+    if (!s.gFtpTls || s.gFtpCaFile.empty()) return {};
+    int fd = ::open(s.gFtpCaFile.c_str(), O_RDONLY | O_CLOEXEC);
+    char c;
+    if (fd >= 0 && ::read(fd, &c, 1) >= 0) {
+        ::close(fd);
+        return {};
+    }
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    return "The CA file " + s.gFtpCaFile + " (FtpCaFile in Tarvo.ini) cannot be read: " + std::strerror(error) + ".";
+}
+
 // Why the first download brought no settings file: the session reached no
 // back office (and says why), or the back office had none for this terminal.
 std::string FirstDownload_Failure(const StartupContext& ctx) {
-    std::string why = ctx.comm ? ctx.comm->FailureReason() : std::string();
+    // A CA file named but not there fails the TLS check as an untrusted
+    // certificate would: the file is the thing to mend, so it is named.
+    std::string why = CaFile_Problem();
+    if (!why.empty()) return why;
+    why = ctx.comm ? ctx.comm->FailureReason() : std::string();
     if (why.empty())
         why = "The back office has no settings file " + gTerminalNumber +
               ".SET for this terminal, or it could not be fetched (the log says why).";
+    return why;
+}
+
+// The check's own words, with a capital: "The Internet check had no answer
+// from <address>: <why>".
+std::string NoInternetReason(const StartupContext& ctx, const InternetAnswer& check) {
+    std::string why = check.note.empty() ? "the Internet check had no answer from " + ctx.internet.url : check.note;
+    if (!why.empty() && why[0] >= 'a' && why[0] <= 'z') why[0] = static_cast<char>(why[0] - 'a' + 'A');
     return why;
 }
 
@@ -105,13 +138,14 @@ bool Communicate_First(StartupContext& ctx) {
         return false;
     }
 
-    gComm.gInternetAvailable = Internet_Check(ctx.internet);
+    const InternetAnswer check = Internet_Ask(ctx.internet);
+    gComm.gInternetAvailable = check.online;
     int result = 1;
     bool dialled = false;
+    std::string dialWhy;
     if (!gComm.gInternetAvailable) {
         DialValues v{gComm.gDialEntry, gComm.gDialUser, gComm.gDialPassword};
-        std::string why;
-        result = ReadDialSettings(ctx.programFolder, v, &why);
+        result = ReadDialSettings(ctx.programFolder, v, &dialWhy);
         if (result == 1) {
             gComm.gDialEntry = v.entry;
             gComm.gDialUser = v.user;
@@ -120,14 +154,21 @@ bool Communicate_First(StartupContext& ctx) {
             result =
                 RasDialConnect(ctx.dial, v, [&] { return gComm.gInternetAvailable = Internet_Check(ctx.internet); });
         } else {
-            Log("Communicate_First: " + why);
+            Log("Communicate_First: " + dialWhy);
         }
     }
     if (result == 2) {
         // Always English: the settings (and so the language) are not read yet.
-        std::string text = MessageText(gConstants.tables, Message::ErrorTheDialUpConfigurationFileDoesNotExist, 1);
+        // A store on a network line has no dial-up: under the box's own text,
+        // the check that failed first and that no dial-up is set up.
+        const std::string text =
+            MessageText(gConstants.tables, Message::ErrorTheDialUpConfigurationFileDoesNotExist, 1);
+        const std::string why = NoInternetReason(ctx, check) + "; and no dial-up is set up (" + dialWhy +
+                                "). Start the back office's Internet check or correct InternetCheckUrl in " +
+                                ctx.identity->Path() + ".";
         Log(text);
-        ctx.view->MessageBox(text);
+        Log(why);
+        ctx.view->MessageBox(text + "\n" + why);
         return false;
     }
     if (result != 1) {
@@ -208,13 +249,14 @@ StartupOutcome StartupSequence(StartupContext& ctx) {
         ctx.view->ProgressLine(2, "Setup File Not Available");
         ctx.view->ProgressLine(3, "Initiating Communication");
         if (downloadTried) {
-            const std::string text =
-                "Setup file is not locally available. Must be downloaded before program can begin.";
-            Log(text);
+            Log(kSetupMissing);
             // Under it, why, as the log has it: the store's IT person can act on that.
             const std::string reason = FirstDownload_Failure(ctx);
             Log(reason);
-            ctx.view->MessageBox(text + "\n" + reason);
+            ctx.view->MessageBox(std::string(kSetupMissing) + "\n" + reason +
+                                 "\nTo register this computer under another terminal number, delete the "
+                                 "TerminalNumber line from " +
+                                 ctx.identity->Path() + ".");
             return StartupOutcome::EndProgram;
         }
         if (!Communicate_First(ctx)) return StartupOutcome::EndProgram;
@@ -230,18 +272,29 @@ TerminalFormResult TerminalForm_Register(StartupContext& ctx, const std::string&
         ctx.view->MessageBox("Terminal number must be 7 digits");
         return TerminalFormResult::StayOpen;
     }
-    ctx.identity->Set("TerminalNumber", text);
-    std::string error;
-    if (!ctx.identity->Save(&error)) {
-        ctx.view->MessageBox("Error: the terminal number could not be saved (" + error + ").");
-        return TerminalFormResult::StayOpen;
-    }
     gTerminalNumber = text;
     SetTerminalPaths(gConstants.paths, ctx.programFolder, text);
     Log_Open(gConstants.paths.gFilesPath + ".LOG");
     LogIdentityNotice(ctx);
     gComm.gCommHidden = false;
     if (!Communicate_First(ctx)) return TerminalFormResult::EndProgram;
+    // The number is kept only once its settings file is in place: a number
+    // mistyped, or one the back office cannot serve yet, would otherwise skip
+    // this form at every later start and fail the same way.
+    if (!SettingsFileAvailable()) {
+        const std::string reason = FirstDownload_Failure(ctx);
+        Log(kSetupMissing);
+        Log(reason);
+        ctx.view->MessageBox(std::string(kSetupMissing) + "\n" + reason + "\nThe terminal number " + text +
+                             " is not kept: correct it, or what the line above names, and Register again.");
+        return TerminalFormResult::StayOpen;
+    }
+    ctx.identity->Set("TerminalNumber", text);
+    std::string error;
+    if (!ctx.identity->Save(&error)) {
+        ctx.view->MessageBox("Error: the terminal number could not be saved (" + error + ").");
+        return TerminalFormResult::StayOpen;
+    }
     return TerminalFormResult::Restart;
 }
 

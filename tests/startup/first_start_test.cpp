@@ -10,6 +10,7 @@
 #include "config/constants.h"
 #include "data/comm_state.h"
 #include "data/log.h"
+#include "log_events.h"
 #include "platform/program_lock.h"
 #include "program_state.h"
 #include "startup/startup_sequence.h"
@@ -60,6 +61,12 @@ protected:
                                    "\nFtpUser=store12\nFtpPassword=secret\nInternetCheckUrl=" + internet.Url() + "\n");
     }
 
+    // The box's last line at a start on a stored number.
+    std::string Another() const {
+        return "To register this computer under another terminal number, delete the TerminalNumber line from " +
+               (dir / "Tarvo.ini") + ".";
+    }
+
     TestDir dir, server;
     LocalFtpServer ftp{server.Path(), "store12", "secret"};
     LocalHttpServer internet{200};
@@ -104,7 +111,8 @@ TEST_F(FirstStartTest, ABackOfficeWithoutTheSettingsFileEndsTheStartAfterOneSess
     EXPECT_EQ(view.messages,
               (std::vector<std::string>{"Setup file is not locally available. Must be downloaded before program can "
                                         "begin.\nThe back office has no settings file 1234567.SET for this terminal, "
-                                        "or it could not be fetched (the log says why)."}));
+                                        "or it could not be fetched (the log says why).\n" +
+                                        Another()}));
     EXPECT_EQ(dir.Read("Files/1234567.CSH"), "cashiers\r\n");  // what came is kept for the next start
 }
 
@@ -140,6 +148,9 @@ TEST_F(FirstStartTest, TheBoxSaysWhyTheFirstDownloadBroughtNoSettingsFile) {
          "The back office's FTP server offers no TLS (FtpTls=1 in Tarvo.ini)."},
         {"no answer", "127.0.0.1:" + std::to_string(closed.Port()), "secret", "",
          "The back office's FTP server did not answer (FtpHost in Tarvo.ini)."},
+        {"CA file not there", tlsOnly.Host(), "secret", "FtpTls=1\nFtpCaFile=backoffice-ca.pen\n",
+         "The CA file " + (dir / "backoffice-ca.pen") +
+             " (FtpCaFile in Tarvo.ini) cannot be read: No such file or directory."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,10 +160,12 @@ TEST_F(FirstStartTest, TheBoxSaysWhyTheFirstDownloadBroughtNoSettingsFile) {
                                    "\nFtpUser=store12\nFtpPassword=" + c.password + "\n" + c.lines +
                                    "InternetCheckUrl=" + internet.Url() + "\n");
         EXPECT_EQ(StartupSequence(ctx), StartupOutcome::EndProgram);
-        EXPECT_EQ(view.messages, std::vector<std::string>{text + "\n" + c.why});
+        EXPECT_EQ(view.messages, std::vector<std::string>{text + "\n" + c.why + "\n" + Another()});
         const std::string log = dir.Read("Files/1234567.LOG");
         EXPECT_NE(log.find(text), std::string::npos) << log;
-        EXPECT_NE(log.find(c.why.substr(0, 60)), std::string::npos) << log;
+        EXPECT_TRUE(LogSays(log, c.why)) << log;
+        // The server's acceptance of a command is no reason for a failure.
+        EXPECT_EQ(log.find("(server reply 2"), std::string::npos) << log;
         ProgramLog().Close();
         ProgramFolder_Unlock();
     }

@@ -16,6 +16,7 @@
 #include "data/master_files.h"
 #include "data/transaction_files.h"
 #include "lock_holder.h"
+#include "log_events.h"
 #include "platform/program_lock.h"
 #include "test_dir.h"
 #include "test_net.h"
@@ -313,9 +314,12 @@ TEST_F(StartupTest, SessionThatDeliversNothingEndsTheProgram) {
     EXPECT_EQ(view.lines, expected);
     EXPECT_GE(view.shown, 1);  // the form is on the screen while the download runs
     // The session connected (it is a stand-in): the back office had no file.
-    EXPECT_EQ(view.messages, (std::vector<std::string>{std::string(kSetupMissing) +
-                                                       "\nThe back office has no settings file 1234567.SET for this "
-                                                       "terminal, or it could not be fetched (the log says why)."}));
+    EXPECT_EQ(view.messages,
+              (std::vector<std::string>{std::string(kSetupMissing) +
+                                        "\nThe back office has no settings file 1234567.SET for this "
+                                        "terminal, or it could not be fetched (the log says why).\nTo register this "
+                                        "computer under another terminal number, delete the TerminalNumber line from " +
+                                        (dir / "Tarvo.ini") + "."}));
     EXPECT_NE(Log().find(kSetupMissing), std::string::npos);
     // The session got the connection values of the identity file.
     EXPECT_EQ(gConstants.servers.gFtpUser, "shop");
@@ -339,10 +343,11 @@ TEST_F(StartupTest, OfflineWithoutUsableDialSettingsEndsTheProgram) {
     struct Case {
         const char* name;
         std::optional<std::string> dialSet;
+        const char* dialWhy;
     } cases[] = {
-        {"no Dial.Set", std::nullopt},
-        {"empty Dial.Set", ""},
-        {"two lines", "ISP\r\nuser\r\n"},
+        {"no Dial.Set", std::nullopt, "Dial.Set not found"},
+        {"empty Dial.Set", "", "Dial.Set has fewer than three lines"},
+        {"two lines", "ISP\r\nuser\r\n", "Dial.Set has fewer than three lines"},
     };
     for (const auto& c : cases) {
         fs::remove(dir / "Files/Dial.Set");
@@ -352,9 +357,16 @@ TEST_F(StartupTest, OfflineWithoutUsableDialSettingsEndsTheProgram) {
         view = RecordingView{};
         gSettings.gLanguage = 2;
         EXPECT_EQ(StartupSequence(ctx), StartupOutcome::EndProgram) << c.name;
-        EXPECT_EQ(view.messages, (std::vector<std::string>{kNoDialFile})) << c.name;
+        // Under the box's own text, which check failed and why, and that no
+        // dial-up is set up: a store on a network line reads what to mend.
+        const std::string why = "The Internet check had no answer from " + offline.Url() +
+                                ": Couldn't connect to server; and no dial-up is set up (" + c.dialWhy +
+                                "). Start the back office's Internet check or correct InternetCheckUrl in " +
+                                (dir / "Tarvo.ini") + ".";
+        EXPECT_EQ(view.messages, (std::vector<std::string>{std::string(kNoDialFile) + "\n" + why})) << c.name;
         EXPECT_FALSE(gComm.gInternetAvailable) << c.name;
         EXPECT_NE(Log().find(kNoDialFile), std::string::npos) << c.name;
+        EXPECT_TRUE(LogSays(Log(), why)) << c.name << "\n" << Log();
     }
     EXPECT_TRUE(session.runs.empty());
     EXPECT_FALSE(fs::exists(dir / "dial-runs"));
@@ -429,6 +441,7 @@ TEST_F(TerminalFormTest, SevenDigitsAreStoredAndTheFirstDownloadRuns) {
     LocalHttpServer internet(200);
     StartWithoutNumber(internet.Url());
     gComm.gCommHidden = true;
+    session.deliver = dir / "Files/1234567.SET";
     EXPECT_EQ(TerminalForm_Register(ctx, "1234567"), TerminalFormResult::Restart);
     EXPECT_TRUE(view.messages.empty());
 
@@ -456,12 +469,52 @@ TEST_F(TerminalFormTest, OfflineWithoutDialSettingsEndsTheProgramInEnglish) {
     StartWithoutNumber(offline.Url());
     gSettings.gLanguage = 2;
     EXPECT_EQ(TerminalForm_Register(ctx, "7654321"), TerminalFormResult::EndProgram);
-    EXPECT_EQ(view.messages, (std::vector<std::string>{kNoDialFile}));
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].substr(0, view.messages[0].find('\n')), kNoDialFile);
     EXPECT_TRUE(session.runs.empty());
+    // Not kept: the next start asks for the number again.
     IdentityStore stored(dir.Path());
     ASSERT_TRUE(stored.Load());
-    EXPECT_EQ(stored.TerminalNumber(), "7654321");  // kept for the next start
+    EXPECT_EQ(stored.TerminalNumber(), "");
     EXPECT_NE(dir.Read("Files/7654321.LOG").find(kNoDialFile), std::string::npos);
+    ProgramLog().Close();
+    ProgramFolder_Unlock();
+    EXPECT_EQ(StartupSequence(ctx), StartupOutcome::ShowTerminalForm);
+}
+
+// A number the first download brings no settings file for (mistyped, or
+// not yet on the back office) is not kept: the form stays for another,
+// and a later start asks again rather than failing the same way for ever.
+TEST_F(TerminalFormTest, ANumberWithoutItsSettingsFileIsNotKeptAndTheFormStays) {
+    LocalHttpServer internet(200);
+    StartWithoutNumber(internet.Url());
+    EXPECT_EQ(TerminalForm_Register(ctx, "7654321"), TerminalFormResult::StayOpen);
+    ASSERT_EQ(session.runs.size(), 1u);
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].substr(0, view.messages[0].find('\n')), kSetupMissing);
+    EXPECT_NE(view.messages[0].find("The terminal number 7654321 is not kept"), std::string::npos) << view.messages[0];
+    EXPECT_EQ(dir.Read("Tarvo.ini").find("TerminalNumber"), std::string::npos) << dir.Read("Tarvo.ini");
+
+    // The right number, whose settings file the back office has.
+    view = RecordingView{};
+    session.deliver = dir / "Files/1234567.SET";
+    EXPECT_EQ(TerminalForm_Register(ctx, "1234567"), TerminalFormResult::Restart);
+    EXPECT_TRUE(view.messages.empty());
+    IdentityStore stored(dir.Path());
+    ASSERT_TRUE(stored.Load());
+    EXPECT_EQ(stored.TerminalNumber(), "1234567");
+
+    // A start on the number a prepared Tarvo.ini holds, whose download fails,
+    // says how to register another number.
+    ProgramLog().Close();
+    ProgramFolder_Unlock();
+    fs::remove(dir / "Files/1234567.SET");
+    session.deliver.clear();
+    view = RecordingView{};
+    EXPECT_EQ(StartupSequence(ctx), StartupOutcome::EndProgram);
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_NE(view.messages[0].find("delete the TerminalNumber line from " + (dir / "Tarvo.ini")), std::string::npos)
+        << view.messages[0];
 }
 
 }  // namespace

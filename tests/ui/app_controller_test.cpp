@@ -30,6 +30,7 @@
 #include "register/screen_actions.h"
 #include "screen/controls.h"
 #include "test_dir.h"
+#include "test_ftp.h"
 #include "test_net.h"
 #include "test_sale.h"
 #include "ui/register_box.h"
@@ -266,21 +267,45 @@ TEST_F(AppControllerTest, WithoutATerminalNumberTheFormRefusesAShortNumber) {
     EXPECT_FALSE(std::filesystem::exists(dir / "Tarvo.ini"));
 }
 
-TEST_F(AppControllerTest, RegisteringANumberStoresItAndAsksForARestart) {
+// A number mistyped (the back office has nothing for it) is not kept: the
+// box says why and the form stays for the right one, which is stored once
+// its settings file has come, and the program restarts on it.
+TEST_F(AppControllerTest, RegisteringANumberStoresItOnceItsSettingsCameAndAsksForARestart) {
     LocalHttpServer internet(200);
-    // The back office's line only (its server does not answer here).
-    dir.Write("Tarvo.ini", "[Tarvo]\nFtpHost=127.0.0.1:" + std::to_string(offline.Port()) + "\n");
+    TestDir server;
+    server.Write("Files/1234567.SET", "100 REG01\r\n");
+    LocalFtpServer ftp(server.Path(), "store12", "secret");
+    ASSERT_TRUE(ftp.Running());
+    // The back office's lines only.
+    dir.Write("Tarvo.ini", "[Tarvo]\nFtpHost=" + ftp.Host() + "\nFtpUser=store12\nFtpPassword=secret\n");
     auto app = MakeApp(internet.Url());
     QSignalSpy restart(app.get(), &AppController::RestartRequested);
+    QSignalSpy finished(app.get(), &AppController::Finished);
     app->Start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->Terminal() && app->Terminal()->isVisible(); }, kWaitMs));
-    QTest::keyClicks(app->Terminal()->numTerminalNumber(), "7654321");
-    QTest::mouseClick(app->Terminal()->btnRegisterTerminalNumber(), Qt::LeftButton);
+    TerminalForm* form = app->Terminal();
+
+    QTest::keyClicks(form->numTerminalNumber(), "7654321");
+    QTest::mouseClick(form->btnRegisterTerminalNumber(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MessageBoxesShown().size() == 1 && form->isEnabled(); }, kWaitMs));
+    EXPECT_TRUE(MessageBoxesShown()[0]
+                    .startsWith("Setup file is not locally available. Must be downloaded before program can begin.\n"))
+        << MessageBoxesShown()[0].toStdString();
+    EXPECT_TRUE(MessageBoxesShown()[0].contains("The terminal number 7654321 is not kept"));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(restart.count(), 0);
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_EQ(dir.Read("Tarvo.ini").find("TerminalNumber"), std::string::npos);
+
+    form->numTerminalNumber()->clear();
+    QTest::keyClicks(form->numTerminalNumber(), "1234567");
+    QTest::mouseClick(form->btnRegisterTerminalNumber(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return restart.count() == 1; }, kWaitMs));
     IdentityStore stored(dir.Path());
     ASSERT_TRUE(stored.Load());
-    EXPECT_EQ(stored.TerminalNumber(), "7654321");
-    EXPECT_TRUE(MessageBoxesShown().isEmpty());
+    EXPECT_EQ(stored.TerminalNumber(), "1234567");
+    EXPECT_EQ(dir.Read("Files/1234567.SET"), "100 REG01\r\n");
+    EXPECT_EQ(MessageBoxesShown().size(), 1);
 }
 
 TEST_F(AppControllerTest, ExitOnTheTerminalFormEndsTheProgramNormally) {
@@ -304,7 +329,8 @@ TEST_F(AppControllerTest, OfflineWithoutSettingsOrDialFileEndsWithExitCodeOne) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kWaitMs));
     EXPECT_EQ(finished.at(0).at(0).toInt(), 1);
     EXPECT_EQ(startupShown.shown, 1);  // on the screen while the download was tried
-    EXPECT_EQ(MessageBoxesShown(), QStringList{"Error: The Dial up configuration file does not exist."});
+    ASSERT_EQ(MessageBoxesShown().size(), 1);
+    EXPECT_EQ(MessageBoxesShown()[0].section('\n', 0, 0), "Error: The Dial up configuration file does not exist.");
     EXPECT_EQ(app->Startup().Line(1), QString("Terminal Number: 1234567"));
     EXPECT_EQ(app->Startup().Line(2), QString("Setup File Not Available"));
     EXPECT_EQ(app->Startup().Line(3), QString("Initiating Communication"));
