@@ -156,7 +156,7 @@ RegisterBox::RegisterBox(QWidget* over, const QString& title, const QString& tex
 }
 
 void RegisterBox::Centre() {
-    adjustSize();
+    FitToText(this);
     // On the register, else on the screen (a form in the register's place
     // fills it; a small window may stand anywhere without a window manager).
     QRect on;
@@ -220,8 +220,18 @@ void SizeToTouch(QPushButton* button) {
                            2 * fm.height());
 }
 
-void CentreOnScreen(QWidget* window) {
+void FitToText(QWidget* window) {
     window->adjustSize();
+    // adjustSize() reckons the height of word-wrapped text for the width the
+    // window would like, before its maximum width and the screen narrow it:
+    // the text then wraps into more lines than it has room for, and the
+    // first and last are cut. The height for the width it got.
+    const int needed = window->heightForWidth(window->width());
+    if (needed > window->height()) window->resize(window->width(), needed);
+}
+
+void CentreOnScreen(QWidget* window) {
+    FitToText(window);
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (screen) window->move(screen->geometry().center() - window->rect().center());
 }

@@ -79,6 +79,9 @@ QFrame* AddWindowFrame(QWidget* window);
 QLabel* AddTitleStrip(const QString& title, QWidget* parent, QBoxLayout* layout);
 // A key of those windows, big enough to touch at the register's text size.
 void SizeToTouch(QPushButton* button);
+// `window` sized to what it holds, as tall as its word-wrapped texts need
+// at the width it gets.
+void FitToText(QWidget* window);
 // `window` sized to what it holds and placed in the middle of its screen.
 void CentreOnScreen(QWidget* window);
 

@@ -3,7 +3,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QVBoxLayout>
 
+#include "ui/register_box.h"
 #include "ui/window_controls.h"
 
 namespace tarvo::ui {
@@ -61,14 +63,28 @@ QPixmap PictureOf(int which) {
 QtSessionWindow::QtSessionWindow(QWidget* parent) : QDialog(parent) {
     setObjectName("frmCommunication");
     setWindowTitle(kSessionCaption);
-    setFixedSize(kWidth, kHeight);
     setModal(false);
+    // Its title is drawn in a strip of its own, as the boxes and forms do: a
+    // till's bare X session has no window manager to give it a title bar.
+    setWindowFlag(Qt::FramelessWindowHint);
     // A status for the cashier to read: the keyboard stays with the register.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     QFont font = this->font();
     font.setPointSizeF(kPoints);
     setFont(font);
+
+    QFrame* border = AddWindowFrame(this);
+    auto* column = new QVBoxLayout(border);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    title_ = AddTitleStrip(kSessionCaption, border, column);
+    title_->setObjectName("statusTitle");
+    // The rows as designed, under the strip.
+    auto* body = new QWidget(border);
+    body->setFixedSize(kWidth, kHeight);
+    column->addWidget(body);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     const QPixmap pictures[4] = {PictureOf(0), PictureOf(1), PictureOf(2), PictureOf(3)};
     const char* pictureNames[4] = {"A", "C", "X", "N"};
@@ -89,17 +105,17 @@ QtSessionWindow::QtSessionWindow(QWidget* parent) : QDialog(parent) {
         r.label->setGeometry(x + kPictureStep + 6, y, labelWidth, kRowHeight);
     };
 
-    makeRow(this, SessionRow::Internet, 16, 14, 440, "Txt(0)");
-    makeRow(this, SessionRow::Server, 16, 14 + kRowStep, 440, "Txt(1)");
-    third_ = new QLabel(this);
+    makeRow(body, SessionRow::Internet, 16, 14, 440, "Txt(0)");
+    makeRow(body, SessionRow::Server, 16, 14 + kRowStep, 440, "Txt(1)");
+    third_ = new QLabel(body);
     third_->setObjectName("Txt(2)");
     third_->setGeometry(16 + kPictureStep + 6, 14 + 2 * kRowStep, 440, kRowHeight);
 
     const int frameTop = 14 + 3 * kRowStep + 6;
-    send_ = new QGroupBox(kSendFrameCaption, this);
+    send_ = new QGroupBox(kSendFrameCaption, body);
     send_->setObjectName("Frame2");
     send_->setGeometry(12, frameTop, 262, 30 + 6 * kRowStep);
-    receive_ = new QGroupBox(kReceiveFrameCaption, this);
+    receive_ = new QGroupBox(kReceiveFrameCaption, body);
     receive_->setObjectName("Frame1");
     receive_->setGeometry(284, frameTop, 264, 30 + 9 * kRowStep);
     for (int i = 0; i < kSessionRows; ++i) {

@@ -30,6 +30,7 @@ public:
     // The label of a row and its pictures (for tests and the fit check).
     QLabel* Label(SessionRow row) const { return rows_[Index(row)].label; }
     QLabel* Picture(SessionRow row, int which) const;  // 0 arrow, 1 check, 2 cross, 3 nothing
+    QLabel* TitleStrip() const { return title_; }
     QGroupBox* SendFrame() const { return send_; }
     QGroupBox* ReceiveFrame() const { return receive_; }
     // Every control that shows a text.
@@ -44,6 +45,7 @@ private:
     void Draw(const SessionWindow& window);
 
     std::array<Row, kSessionRows> rows_{};
+    QLabel* title_ = nullptr;
     QLabel* third_ = nullptr;  // the empty third step label
     QGroupBox* send_ = nullptr;
     QGroupBox* receive_ = nullptr;

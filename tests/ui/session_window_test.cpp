@@ -100,7 +100,8 @@ TEST(SessionWindowQt, ShowsTheRowsAndPicturesTheSessionReports) {
     EXPECT_TRUE(view.isVisible());
     QStringList texts;
     for (QLabel* label : view.findChildren<QLabel*>())
-        if (label->isVisibleTo(&view) && !label->text().isEmpty()) texts << label->text();
+        if (label != view.TitleStrip() && label->isVisibleTo(&view) && !label->text().isEmpty()) texts << label->text();
+    EXPECT_EQ(view.TitleStrip()->text(), QString(kSessionCaption));
     for (const QString& text : texts) {
         bool caption = false;
         for (int i = 0; i < kSessionRows; ++i)

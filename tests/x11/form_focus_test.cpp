@@ -14,6 +14,7 @@
 #include <string>
 
 #include "box_closed_with_enter.h"
+#include "box_text_shown.h"
 #include "data/data_state.h"
 #include "data/log.h"
 #include "demo_copy.h"
@@ -122,6 +123,20 @@ TEST_F(BareXServerTest, TheCommunicationStatusStaysOverTheRegister) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(status, kWaitMs));
     const auto statusOnTop = [&] { return screen.StackedAbove(status->winId(), reg->winId()); };
     EXPECT_TRUE(QTest::qWaitFor(statusOnTop, kWaitMs));
+    // Its title shows in a strip of its own, as on the boxes: the screen
+    // shows the strip's blue across the window's top, with no window
+    // manager to draw a title bar.
+    const auto titleBlue = [&] {
+        const QRect where = screen.Where(status->winId());
+        if (where.isEmpty()) return 0.0;
+        const QImage band = screen.Shows(QRect(where.x(), where.y() + 3, where.width(), 3) & screen.Size());
+        long blue = 0;
+        for (int y = 0; y < band.height(); ++y)
+            for (int x = 0; x < band.width(); ++x)
+                if (band.pixel(x, y) == qRgb(0, 51, 153)) ++blue;
+        return static_cast<double>(blue) / (static_cast<double>(band.width()) * band.height());
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return titleBlue() > 0.9; }, kWaitMs)) << titleBlue();
     EXPECT_TRUE(HasTheKeyboard(reg)) << "the status window leaves the keyboard to the register";
 
     // A box over both, closed with Enter: the register has the keyboard back
@@ -132,6 +147,27 @@ TEST_F(BareXServerTest, TheCommunicationStatusStaysOverTheRegister) {
     QTest::qWait(200);
     EXPECT_TRUE(statusOnTop());
     model.Close();
+}
+
+// A box sized to its wrapped text: every line of a long text shows whole,
+// over nothing (a first start) and over the register.
+TEST_F(BareXServerTest, ABoxShowsAllOfItsWrappedText) {
+    ASSERT_TRUE(CopyDemoStore(dir.Path(), offline.Port()));
+    for (const bool overTheRegister : {false, true}) {
+        QWidget* over = nullptr;
+        if (overTheRegister) {
+            Start();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return app->Register() && app->Register()->isVisible(); }, kWaitMs));
+            over = app->Register();
+        }
+        for (const char* text : kLongBoxTexts) {
+            SCOPED_TRACE(std::string(overTheRegister ? "over the register: " : "over nothing: ") + text);
+            const BoxTextShown r = ShowBoxAndReadItsText(screen, over, text, kWaitMs);
+            ASSERT_TRUE(r.shown);
+            EXPECT_GE(r.linesRoom, r.linesNeeded);
+            EXPECT_GE(r.darkShown, r.darkWhole * 97 / 100) << "of " << r.linesNeeded << " lines";
+        }
+    }
 }
 
 }  // namespace

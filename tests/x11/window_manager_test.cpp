@@ -16,6 +16,7 @@
 #include <string>
 
 #include "box_closed_with_enter.h"
+#include "box_text_shown.h"
 #include "config/constants.h"
 #include "online/deposit_office.h"
 #include "transfer/session_window.h"
@@ -290,6 +291,23 @@ TEST_P(WindowManagerTest, TheKeyboardReachesTheFormInFront) {
     keyboard.Type("1");
     EXPECT_TRUE(QTest::qWaitFor([&] { return entry->text() == "11111"; }, kWaitMs)) << entry->text().toStdString();
     model.Close();
+}
+
+// Under the window manager too a box is sized to its wrapped text: every
+// line of a long text shows whole, over nothing (a first start) and over
+// the register.
+TEST_P(WindowManagerTest, ABoxShowsAllOfItsWrappedText) {
+    OpenRegister([](RegisterWindow*) {});
+    if (HasFatalFailure()) return;
+    for (QWidget* over : {static_cast<QWidget*>(nullptr), static_cast<QWidget*>(reg)}) {
+        for (const char* text : kLongBoxTexts) {
+            SCOPED_TRACE(std::string(over ? "over the register: " : "over nothing: ") + text);
+            const BoxTextShown r = ShowBoxAndReadItsText(screen, over, text, kWaitMs);
+            ASSERT_TRUE(r.shown);
+            EXPECT_GE(r.linesRoom, r.linesNeeded);
+            EXPECT_GE(r.darkShown, r.darkWhole * 97 / 100) << "of " << r.linesNeeded << " lines";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
