@@ -2,6 +2,7 @@
 //
 //   tarvo [--home DIR] [--windowed]
 //   tarvo [--home DIR] --dial-setup
+//   tarvo --help
 //
 // The register fills the screen; --windowed opens it in an ordinary window
 // of its designed size. --dial-setup opens only the dial-up set-up windows
@@ -78,6 +79,48 @@ private:
     bool done_ = false;
 };
 
+const char kUsage[] = "Usage: tarvo [--home DIR] [--windowed]\n"
+                      "       tarvo [--home DIR] --dial-setup\n"
+                      "       tarvo --help\n"
+                      "\n"
+                      "  --home DIR     the register's program folder (else $TARVO_HOME, else the\n"
+                      "                 folder of the program file)\n"
+                      "  --windowed     an ordinary window of the register's designed size, not\n"
+                      "                 the whole screen\n"
+                      "  --dial-setup   the dial-up set-up for the store's IT person, not the register\n"
+                      "  --help         this text\n";
+
+// The command line is checked before anything is made: a mistyped option
+// would otherwise start a register (and its folders) where none was meant.
+// Returns the exit code when the program is to end here, else -1.
+int CheckOptions(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (std::strcmp(a, "--windowed") == 0 || std::strcmp(a, "--dial-setup") == 0) continue;
+        if (std::strncmp(a, "--home=", 7) == 0 && a[7] != '\0') continue;
+        if (std::strcmp(a, "--home") == 0 && i + 1 < argc) {
+            ++i;
+            continue;
+        }
+        if (std::strcmp(a, "--home") == 0 || std::strcmp(a, "--home=") == 0)
+            std::fprintf(stderr, "tarvo: %s needs the program folder after it\n\n", a);
+        else if (a[0] == '-')
+            std::fprintf(stderr, "tarvo: unknown option \"%s\"\n\n", a);
+        else
+            std::fprintf(stderr, "tarvo: unexpected argument \"%s\"\n\n", a);
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    return -1;
+}
+
 bool HasOption(int argc, char** argv, const char* option) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], option) == 0) return true;
@@ -88,6 +131,7 @@ bool HasOption(int argc, char** argv, const char* option) {
 
 int main(int argc, char** argv) {
     using namespace tarvo;
+    if (const int end = CheckOptions(argc, argv); end >= 0) return end;
     Program_SetArguments(argc, argv);
     QApplication qapp(argc, argv);
     QApplication::setStyle("Fusion");

@@ -1,0 +1,43 @@
+#!/bin/bash
+# The real program's command line: --help prints the usage and ends; a
+# mistyped option or a stray argument is refused with the usage, and nothing
+# is made in the program folder (the program file's own folder when no
+# --home is given), whatever the display.
+# Usage: binary_options.sh <tarvo binary>
+set -u
+tarvo=$1
+dir=$(mktemp -d "${TMPDIR:-/tmp}/tarvo-options-XXXXXX")
+trap 'rm -rf "$dir"' EXIT
+cp "$tarvo" "$dir/tarvo" || { echo "FAIL: cannot copy the program"; exit 1; }
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+# Runs the copy as a register would start (able to draw, quitting on its
+# own if it ever opens): $1 the exit code expected, $2 "out" or "err" for
+# where the usage must go, then the arguments.
+expect() {
+    local code=$1 where=$2
+    shift 2
+    env -u TARVO_HOME QT_QPA_PLATFORM=offscreen TARVO_NONINTERACTIVE=1 TARVO_QUIT_AFTER_MS=1500 \
+        timeout 20 "$dir/tarvo" "$@" > "$dir.out" 2> "$dir.err"
+    local rc=$?
+    [ "$rc" = "$code" ] || fail "tarvo $*: exit code $rc, not $code"
+    grep -q '^Usage: tarvo \[--home DIR\] \[--windowed\]' "$dir.$where" || fail "tarvo $*: no usage on std$where"
+    local made
+    made=$(cd "$dir" && ls -A | grep -vx tarvo)
+    [ -z "$made" ] || fail "tarvo $*: made $(echo $made) in the program folder"
+    (cd "$dir" && ls -A | grep -vx tarvo | xargs -r rm -rf)
+}
+
+expect 0 out --help
+expect 0 out -h
+expect 0 out --windowed --help
+expect 2 err --hme "$dir/elsewhere"
+expect 2 err --version
+expect 2 err --home
+expect 2 err --windowed stray
+grep -q 'unknown option "--hme"' <(env -u TARVO_HOME -u DISPLAY timeout 20 "$dir/tarvo" --hme x 2>&1) || fail "the unknown option is not named"
+[ ! -e "$dir/elsewhere" ] || fail "the folder after the mistyped option was made"
+rm -f "$dir.out" "$dir.err"
+[ "$failed" = 0 ] && echo "PASS"
+exit "$failed"
