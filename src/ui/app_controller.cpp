@@ -172,7 +172,7 @@ void AppController::AfterStartup(StartupOutcome outcome) {
         register_ = std::make_unique<RegisterWindow>(screen_);
         // The sale start-up began (a recovered one) stays the register's.
         std::shared_ptr<Sale> sale = Reg().sale ? Reg().sale : std::make_shared<Sale>();
-        Reg() = RegisterContext{&screen_, &register_->RegisterTimers(), &clock_, services_.Set(), home_};
+        Reg() = RegisterContext{&screen_, &register_->RegisterTimers(), registerClock_, services_.Set(), home_};
         Reg().services.program = &program_;
         Reg().services.forms = &forms_;
         Reg().ioWatch = new QtIoWatch(register_.get());  // owned by the window, as its timers
@@ -209,7 +209,7 @@ void AppController::AfterStartup(StartupOutcome outcome) {
         {
             DepositFormSetup setup;
             setup.runner = &runner_;
-            setup.clock = &clock_;
+            setup.clock = registerClock_;
             setup.printTicket = [](const DepositTicketData& t) {
                 const auto& a = gConstants.depositAgency;
                 return DepositTicket_Print(t, std::vector<std::string>(a.begin(), a.end()));

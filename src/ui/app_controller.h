@@ -41,6 +41,9 @@ public:
     // The register window in an ordinary window of its designed size (for
     // development) instead of filling the screen.
     void SetWindowed(bool windowed) { windowed_ = windowed; }
+    // The clock of the register window, its sales and forms, set before
+    // Start (a fixed date for the README's pictures); the system's otherwise.
+    void SetRegisterClock(Clock& clock) { registerClock_ = &clock; }
 
     StartupWindow& Startup() { return startup_; }
     TerminalForm* Terminal() { return terminalForm_.get(); }
@@ -121,6 +124,7 @@ private:
     // the window is open); the window backs its timers.
     ScreenModel screen_;
     SystemClock clock_;
+    Clock* registerClock_ = &clock_;
     QtBackgroundRunner runner_;
     // The sessions' own worker: a session that waits on the back office
     // never holds up the register's requests (a card terminal's, the online

@@ -97,6 +97,7 @@ protected:
         app->Context().internet.url = offline.Url();
         app->Context().internet.connectTimeoutMs = 5000;  // loopback refuses at once
         app->Context().internet.totalTimeoutMs = 5000;
+        BeforeStart();
         app->Start();
         // The start runs on its own thread; a loaded machine may take a while.
         ASSERT_TRUE(QTest::qWaitFor([&] { return app->Register() && app->Register()->isVisible(); }, 20000));
@@ -109,6 +110,9 @@ protected:
         Data_CloseAll(gData);
         ProgramLog().Close();
     }
+
+    // What a test sets on the program before it starts.
+    virtual void BeforeStart() {}
 
     // Typed into the entry box, then Enter.
     void Type(const char* text) {
