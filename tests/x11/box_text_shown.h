@@ -2,6 +2,8 @@
 // inside the box's text label, the strokes of every wrapped line of it, not
 // a box sized for fewer lines that cuts the first and the last in half.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
@@ -90,5 +92,16 @@ inline const char* const kLongBoxTexts[] = {
     "http://127.0.0.1:8080/: Couldn't connect to server; and no dial-up is set up (Dial.Set not found). Start the "
     "back office's Internet check or correct InternetCheckUrl in /home/store/tarvo-register/Tarvo.ini.",
 };
+
+// Each of kLongBoxTexts in a box over `over` shows every line whole.
+inline void ExpectLongTextsShownWhole(XScreen& screen, QWidget* over, int waitMs) {
+    for (const char* text : kLongBoxTexts) {
+        SCOPED_TRACE(std::string(over ? "over the register: " : "over nothing: ") + text);
+        const BoxTextShown r = ShowBoxAndReadItsText(screen, over, text, waitMs);
+        ASSERT_TRUE(r.shown);
+        EXPECT_GE(r.linesRoom, r.linesNeeded);
+        EXPECT_GE(r.darkShown, r.darkWhole * 97 / 100) << "of " << r.linesNeeded << " lines";
+    }
+}
 
 }  // namespace tarvo::ui

@@ -152,22 +152,11 @@ TEST_F(BareXServerTest, TheCommunicationStatusStaysOverTheRegister) {
 // A box sized to its wrapped text: every line of a long text shows whole,
 // over nothing (a first start) and over the register.
 TEST_F(BareXServerTest, ABoxShowsAllOfItsWrappedText) {
+    ExpectLongTextsShownWhole(screen, nullptr, kWaitMs);
     ASSERT_TRUE(CopyDemoStore(dir.Path(), offline.Port()));
-    for (const bool overTheRegister : {false, true}) {
-        QWidget* over = nullptr;
-        if (overTheRegister) {
-            Start();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return app->Register() && app->Register()->isVisible(); }, kWaitMs));
-            over = app->Register();
-        }
-        for (const char* text : kLongBoxTexts) {
-            SCOPED_TRACE(std::string(overTheRegister ? "over the register: " : "over nothing: ") + text);
-            const BoxTextShown r = ShowBoxAndReadItsText(screen, over, text, kWaitMs);
-            ASSERT_TRUE(r.shown);
-            EXPECT_GE(r.linesRoom, r.linesNeeded);
-            EXPECT_GE(r.darkShown, r.darkWhole * 97 / 100) << "of " << r.linesNeeded << " lines";
-        }
-    }
+    Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->Register() && app->Register()->isVisible(); }, kWaitMs));
+    ExpectLongTextsShownWhole(screen, app->Register(), kWaitMs);
 }
 
 }  // namespace

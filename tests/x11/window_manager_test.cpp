@@ -299,15 +299,8 @@ TEST_P(WindowManagerTest, TheKeyboardReachesTheFormInFront) {
 TEST_P(WindowManagerTest, ABoxShowsAllOfItsWrappedText) {
     OpenRegister([](RegisterWindow*) {});
     if (HasFatalFailure()) return;
-    for (QWidget* over : {static_cast<QWidget*>(nullptr), static_cast<QWidget*>(reg)}) {
-        for (const char* text : kLongBoxTexts) {
-            SCOPED_TRACE(std::string(over ? "over the register: " : "over nothing: ") + text);
-            const BoxTextShown r = ShowBoxAndReadItsText(screen, over, text, kWaitMs);
-            ASSERT_TRUE(r.shown);
-            EXPECT_GE(r.linesRoom, r.linesNeeded);
-            EXPECT_GE(r.darkShown, r.darkWhole * 97 / 100) << "of " << r.linesNeeded << " lines";
-        }
-    }
+    ExpectLongTextsShownWhole(screen, nullptr, kWaitMs);
+    ExpectLongTextsShownWhole(screen, reg, kWaitMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(
