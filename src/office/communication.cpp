@@ -253,7 +253,7 @@ void Schedule_Minute(Sale& sale, std::int64_t minute, Due& due) {
         if (std::find(s.gAutoSendTime.begin(), s.gAutoSendTime.end(), hhmm) != s.gAutoSendTime.end()) {
             if (deferred) {
                 gComm.gCommLog = true;
-                sale.NoteSendPending();
+                sale.NoteSendPending(true);
             } else {
                 due = Due::FixedTime;
             }
@@ -267,7 +267,7 @@ void Schedule_Minute(Sale& sale, std::int64_t minute, Due& due) {
             if (interval >= 1 && st.gCommIntervalCount >= interval) {
                 if (deferred) {
                     gComm.gCommLog = false;
-                    sale.NoteSendPending();
+                    sale.NoteSendPending(false);
                 } else {
                     due = Due::Interval;
                 }
@@ -394,7 +394,7 @@ void Communicate(Sale& sale, const CommRequest& request, std::function<void(cons
     if (st.inSession) {
         // Never two at once. A send in the background goes with the next
         // sale; one the cashier asked for is told that a session runs.
-        if (request.background) sale.NoteSendPending();
+        if (request.background) sale.NoteSendPending(!request.hidden);
         Log("Communicate: a session is running; this one " +
             std::string(request.background ? "waits for the next sale" : "is not run"));
         // What the caller closed for the session (the log, the tables) is

@@ -20,6 +20,7 @@
 #include "register/system_page.h"
 #include "test_ftp.h"
 #include "test_sale.h"
+#include "ui/session_window.h"
 
 namespace tarvo::ui {
 namespace {
@@ -57,6 +58,21 @@ protected:
 
     // The back office answers again.
     void Open() { std::ofstream opened(gate); }
+    // It logs in and hangs again.
+    void Close() { fs::remove(gate); }
+    // Connection mode "2", a session every minute all day.
+    void IntervalEveryMinute() {
+        gSettings.gConnectionMode = ConnectionMode::Interval;
+        gSettings.gCommInterval = "1";
+        gSettings.gCommWindowStart = "00:00";
+        gSettings.gCommWindowEnd = "23:59";
+    }
+    // The communication timer's tick of a new minute.
+    static void Tick() {
+        gCommSchedule.lastMinute = -1;
+        Timer_Comm_Timer();
+    }
+    std::string MessageLine() const { return window->Control(kMessageLine)->property("text").toString().toStdString(); }
     bool Running() const { return gComm.gSessionRunning; }
     // A session in the background has logged in and built its uploads, and
     // now waits on the back office.
@@ -184,6 +200,56 @@ TEST_F(BackgroundSessionE2ETest, KeysPressedDuringAnIntervalSessionAllLand) {
     Timer_Comm_Timer();
     WaitUntilIdle();
     EXPECT_EQ(ServerInvoices(), (std::map<std::string, int>{{Number(before), 1}, {Number(during), 1}}));
+}
+
+// Connection mode "2": the interval session that fell due while a sale was
+// open runs at the next sale's start as what it is, hidden with the keys
+// live, whatever window the session before it had: at the day's first tick
+// (no session yet) and after a Communicate on the Special page (shown). No
+// status window covers the register, every scan rings, and each sale goes
+// up once.
+TEST_F(BackgroundSessionE2ETest, AnIntervalSendThatWaitedForTheSaleRunsHiddenAtTheNextSale) {
+    IntervalEveryMinute();
+    QtSessionWindow* status = app->Session();
+    ASSERT_NE(status, nullptr);
+    std::map<std::string, int> saved;
+    for (const bool afterCommunicate : {false, true}) {
+        SCOPED_TRACE(afterCommunicate ? "after a Communicate" : "the day's first tick");
+        if (afterCommunicate) {
+            Touch("BSys_5");
+            Touch("mDept_1");  // Communicate, shown, the back office answering
+            EXPECT_TRUE(status->isVisible());
+            WaitUntilIdle();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !status->isVisible(); }, kLongWaitMs));
+            EXPECT_EQ(ServerInvoices(), saved) << "the Communicate sends what was saved";
+            Close();
+        }
+        Scan("1001");
+        Tick();  // falls during the sale: it waits for the sale's end
+        EXPECT_FALSE(Running());
+        const int waited = TenderAndTotal();
+        saved[Number(waited)] = 1;
+        CloseReceipt();  // the next sale starts the send that waited
+        WaitUntilHeld();
+        if (HasFatalFailure()) return;
+
+        EXPECT_FALSE(status->isVisible()) << "a status window covers the register";
+        for (const char* code : {"1002", "1001", "1002"}) {
+            Scan(code);
+            EXPECT_EQ(MessageLine(), "") << code;
+        }
+        EXPECT_TRUE(Running()) << "the back office was to hang all along";
+        const int during = TenderAndTotal();
+        saved[Number(during)] = 1;
+        CloseReceipt();
+        Open();
+        WaitUntilIdle();
+        EXPECT_FALSE(status->isVisible());
+    }
+    // The next tick sends what was saved during the last session.
+    Tick();
+    WaitUntilIdle();
+    EXPECT_EQ(ServerInvoices(), saved);
 }
 
 }  // namespace
