@@ -16,6 +16,8 @@
 #include "config/settings.h"
 #include "data/comm_state.h"
 #include "demo_window.h"
+#include "kernel/program_interface.h"
+#include "kernel/register_context.h"
 #include "office/communication.h"
 #include "register/system_page.h"
 #include "test_ftp.h"
@@ -30,6 +32,20 @@ namespace fs = std::filesystem;
 constexpr int kLongWaitMs = 20000;
 const char kUser[] = "store12";
 const char kPassword[] = "s3cret";
+
+// The program's restart, noted instead of run (it would start the tests
+// again); the rest goes to the window's own.
+class NotedRestart : public ProgramService {
+public:
+    explicit NotedRestart(ProgramService& window) : window_(window) {}
+    void PlaySoundFile(int sound) override { window_.PlaySoundFile(sound); }
+    void RestartProgram() override { ++restarts; }
+    void EndProgram() override { window_.EndProgram(); }
+    int restarts = 0;
+
+private:
+    ProgramService& window_;
+};
 
 class BackgroundSessionE2ETest : public DemoWindowTest {
 protected:
@@ -250,6 +266,52 @@ TEST_F(BackgroundSessionE2ETest, AnIntervalSendThatWaitedForTheSaleRunsHiddenAtT
     Tick();
     WaitUntilIdle();
     EXPECT_EQ(ServerInvoices(), saved);
+}
+
+// Option 012: a new settings file arrives in the send after one sale while
+// the next is rung. The message line promises the restart after this sale;
+// it comes when that sale ends, before the next customer's, and the register
+// started again has the new settings.
+TEST_F(BackgroundSessionE2ETest, NewSettingsRestartTheRegisterAfterTheSaleOpenWhenTheyArrived) {
+    gSettings.gSendAfterSale = true;
+    const std::string settings = dir.Read("Files/" + gTerminalNumber + ".SET");
+    const std::string place = "Demo Store - Register 1";
+    ASSERT_NE(settings.find(place), std::string::npos);
+    std::string changed = settings;
+    changed.replace(changed.find(place), place.size(), "Demo Store - Front Till");
+    server.Write("Files/" + gTerminalNumber + ".SET", changed);
+    NotedRestart program(Program());
+    Reg().services.program = &program;
+
+    Scan("1001");
+    TenderAndTotal();
+    WaitUntilHeld();
+    if (HasFatalFailure()) return;
+    Scan("1002");  // the next customer
+    Open();        // the send after the first sale brings the settings
+    WaitUntilIdle();
+    EXPECT_EQ(MessageLine(), "New Files Received: The Register Restarts After This Sale");
+    EXPECT_EQ(program.restarts, 0) << "over the open sale";
+    Close();  // a send begun now would hang
+    TenderAndTotal();
+    EXPECT_EQ(program.restarts, 0) << "before the receipt was closed";
+    Type("");  // the receipt closed: the next sale would start
+    ASSERT_EQ(program.restarts, 1) << "the restart did not come between the two sales; line: " << MessageLine();
+
+    // The program started again on its folder, as the restart does.
+    Open();
+    app.reset();
+    Data_CloseAll(gData);
+    ProgramLog().Close();
+    FreshRegisterState();
+    app = std::make_unique<AppController>(dir.Path(), nullptr);
+    app->Context().internet.url = offline.Url();
+    app->Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->Register() && app->Register()->isVisible(); }, kLongWaitMs));
+    window = app->Register();
+    entry = window->findChild<QLineEdit*>(ControlObjectName(kEntryBox));
+    const std::string greeting = window->Control(kGreeting)->property("text").toString().toStdString();
+    EXPECT_NE(greeting.find("Demo Store - Front Till"), std::string::npos) << greeting;
 }
 
 }  // namespace
