@@ -372,9 +372,11 @@ void Timer_Comm_Timer() {
         return;
     case Due::Interval: {
         // The keys stay live: the cashier rings up while it runs. The line
-        // is emptied at the end unless something newer took its place.
+        // is emptied at the end unless something newer took its place. A
+        // question the cashier is answering (an amount asked for, the
+        // login) stays on the line: the register still waits for its answer.
         const std::string said = Msg(Message::CommunicatingWithServer) + TimeOfDay(now);
-        CIATime(said, 0);
+        if (gReg.gPromptState == PromptState::None && !gReg.gPromptLineActive) CIATime(said, 0);
         c.gCommLog = false;
         sale.TakeSendPending();  // this session sends it
         Communicate(sale, {CommMode::Full, true, true}, [&sale, said](const CommOutcome& done) {

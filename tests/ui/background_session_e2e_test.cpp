@@ -314,5 +314,31 @@ TEST_F(BackgroundSessionE2ETest, NewSettingsRestartTheRegisterAfterTheSaleOpenWh
     EXPECT_NE(greeting.find("Demo Store - Front Till"), std::string::npos) << greeting;
 }
 
+// The tick of connection mode "2" while the cashier answers a question (the
+// cash over or short, an amount typed): the question stays on the message
+// line while the session runs and after it ends, and the answer is taken.
+TEST_F(BackgroundSessionE2ETest, TheTicksMessageLeavesAQuestionInPlace) {
+    IntervalEveryMinute();
+    Scan("1001");  // something for the session to send
+    TenderAndTotal();
+    CloseReceipt();
+    Touch("BSys_5");
+    Touch("mDept_24");
+    const std::string question = "Enter Amount of Cash Over(+) or Short(-)";
+    ASSERT_EQ(MessageLine(), question);
+    QTest::keyClicks(entry, "5");
+
+    Tick();
+    WaitUntilHeld();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(MessageLine(), question) << "while the session runs";
+    Open();
+    WaitUntilIdle();
+    EXPECT_EQ(MessageLine(), question) << "once it has ended";
+    EXPECT_EQ(entry->text(), "5");
+    QTest::keyClick(entry, Qt::Key_Return);
+    EXPECT_EQ(MessageLine(), "Entry Saved Successfully");
+}
+
 }  // namespace
 }  // namespace tarvo::ui
