@@ -132,6 +132,23 @@ private:
     bool ok_ = false;
 };
 
+// The sale on the screen tendered, then Total and the next customer's first
+// line, timed as the iteration's; false (the run skipped, saying why) when
+// either could not be done.
+bool TimedTotalThenScan(HungBackOffice& store, benchmark::State& state) {
+    if (!store.Tender()) {
+        state.SkipWithError("the sale could not be tendered");
+        return false;
+    }
+    const double seconds = store.TotalThenScan();
+    if (seconds < 0) {
+        state.SkipWithError("the next line did not land");
+        return false;
+    }
+    state.SetIterationTime(seconds);
+    return true;
+}
+
 void BM_ReceiptToNextScannedLine_BackOfficeHung(benchmark::State& state) {
     HungBackOffice store;
     if (!store.Ok()) {
@@ -144,18 +161,8 @@ void BM_ReceiptToNextScannedLine_BackOfficeHung(benchmark::State& state) {
         state.SkipWithError("the first sale did not go through");
         return;
     }
-    for (auto _ : state) {
-        if (!store.Tender()) {
-            state.SkipWithError("the sale could not be tendered");
-            break;
-        }
-        const double seconds = store.TotalThenScan();
-        if (seconds < 0) {
-            state.SkipWithError("the next line did not land");
-            break;
-        }
-        state.SetIterationTime(seconds);
-    }
+    for (auto _ : state)
+        if (!TimedTotalThenScan(store, state)) break;
     state.counters["hung"] = store.SessionHung() ? 1 : 0;
 }
 BENCHMARK(BM_ReceiptToNextScannedLine_BackOfficeHung)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
@@ -177,16 +184,11 @@ void BM_ReceiptToNextScannedLine_IntervalSendPending(benchmark::State& state) {
         // The tick of a new minute, during the sale: the send waits for it.
         gCommSchedule.lastMinute = -1;
         Timer_Comm_Timer();
-        if (store.SessionHung() || !store.Tender()) {
-            state.SkipWithError("the sale could not be tendered");
+        if (store.SessionHung()) {
+            state.SkipWithError("the tick started a session over the open sale");
             break;
         }
-        const double seconds = store.TotalThenScan();
-        if (seconds < 0) {
-            state.SkipWithError("the next line did not land");
-            break;
-        }
-        state.SetIterationTime(seconds);
+        if (!TimedTotalThenScan(store, state)) break;
         if (store.StatusShown()) ++shown;
         if (!WaitFor([&] { return store.SessionHung(); })) {
             state.SkipWithError("the send that waited did not start");
