@@ -1,7 +1,9 @@
-// The next customer while the send after each sale (option 012) waits on a
-// back office that logged in and then hangs: on the demo store's real
-// register window (offscreen), the time from Total (F1) to the next scanned
-// line on the sale. The goal is under half a second.
+// The next customer while a session in the background waits on a back
+// office that logged in and then hangs: on the demo store's real register
+// window (offscreen), the time from Total (F1) to the next scanned line on
+// the sale, with the send after each sale (option 012), and with an interval
+// session of connection mode "2" that fell due during the sale and starts at
+// the next one. The goal is under half a second, no status window shown.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -9,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -20,6 +23,7 @@
 #include "data/log.h"
 #include "demo_copy.h"
 #include "kernel/register_state.h"
+#include "office/communication.h"
 #include "program_state.h"
 #include "qt_bench_main.h"
 #include "sale/sale_save.h"
@@ -30,6 +34,7 @@
 #include "test_sale.h"
 #include "ui/app_controller.h"
 #include "ui/register_layout.h"
+#include "ui/session_window.h"
 
 namespace {
 
@@ -43,9 +48,12 @@ bool WaitFor(F done, int ms = kWaitMs) {
     return QTest::qWaitFor(done, ms);
 }
 
+// What starts the session the back office holds.
+enum class Sends { AfterEachSale, IntervalPending };
+
 class HungBackOffice {
 public:
-    HungBackOffice() {
+    explicit HungBackOffice(Sends sends = Sends::AfterEachSale) {
         ResetProgramState();
         RegisterState_Reset();
         gSaleSave = SaleSaveState{};
@@ -64,7 +72,14 @@ public:
         s.gFtpPassword = "s3cret";
         s.gFtpTls = false;
         gSettings.gCommInterval = "999999";
-        gSettings.gSendAfterSale = true;
+        if (sends == Sends::AfterEachSale) {
+            gSettings.gSendAfterSale = true;
+        } else {
+            gSettings.gConnectionMode = ConnectionMode::Interval;
+            gSettings.gCommInterval = "1";
+            gSettings.gCommWindowStart = "00:00";
+            gSettings.gCommWindowEnd = "23:59";
+        }
         Type("1111");
         Type("100");
         ok_ = entry_ && gReg.gCashierIndex == 1;
@@ -101,6 +116,10 @@ public:
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     bool SessionHung() const { return gComm.gSessionRunning; }
+    bool StatusShown() const { return app_->Session() && app_->Session()->isVisible(); }
+    // The back office hangs after its login, or answers again.
+    void Hang() { std::filesystem::remove(gate_); }
+    void Answer() { std::ofstream opened(gate_); }
 
 private:
     TestDir dir_, server_, scratch_;
@@ -112,6 +131,23 @@ private:
     QLineEdit* entry_ = nullptr;
     bool ok_ = false;
 };
+
+// The sale on the screen tendered, then Total and the next customer's first
+// line, timed as the iteration's; false (the run skipped, saying why) when
+// either could not be done.
+bool TimedTotalThenScan(HungBackOffice& store, benchmark::State& state) {
+    if (!store.Tender()) {
+        state.SkipWithError("the sale could not be tendered");
+        return false;
+    }
+    const double seconds = store.TotalThenScan();
+    if (seconds < 0) {
+        state.SkipWithError("the next line did not land");
+        return false;
+    }
+    state.SetIterationTime(seconds);
+    return true;
+}
 
 void BM_ReceiptToNextScannedLine_BackOfficeHung(benchmark::State& state) {
     HungBackOffice store;
@@ -125,21 +161,51 @@ void BM_ReceiptToNextScannedLine_BackOfficeHung(benchmark::State& state) {
         state.SkipWithError("the first sale did not go through");
         return;
     }
-    for (auto _ : state) {
-        if (!store.Tender()) {
-            state.SkipWithError("the sale could not be tendered");
-            break;
-        }
-        const double seconds = store.TotalThenScan();
-        if (seconds < 0) {
-            state.SkipWithError("the next line did not land");
-            break;
-        }
-        state.SetIterationTime(seconds);
-    }
+    for (auto _ : state)
+        if (!TimedTotalThenScan(store, state)) break;
     state.counters["hung"] = store.SessionHung() ? 1 : 0;
 }
 BENCHMARK(BM_ReceiptToNextScannedLine_BackOfficeHung)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// Connection mode "2": the interval tick falls while the sale is open, so
+// its session waits and starts with the next sale, hidden, against a back
+// office that logs in and goes silent. Between the timed stretches the back
+// office answers and the session ends, so that every F1 starts a new one.
+void BM_ReceiptToNextScannedLine_IntervalSendPending(benchmark::State& state) {
+    HungBackOffice store(Sends::IntervalPending);
+    if (!store.Ok()) {
+        state.SkipWithError("the demo register did not start");
+        return;
+    }
+    store.Type("1001");
+    int shown = 0;
+    for (auto _ : state) {
+        store.Hang();
+        // The tick of a new minute, during the sale: the send waits for it.
+        gCommSchedule.lastMinute = -1;
+        Timer_Comm_Timer();
+        if (store.SessionHung()) {
+            state.SkipWithError("the tick started a session over the open sale");
+            break;
+        }
+        if (!TimedTotalThenScan(store, state)) break;
+        if (store.StatusShown()) ++shown;
+        if (!WaitFor([&] { return store.SessionHung(); })) {
+            state.SkipWithError("the send that waited did not start");
+            break;
+        }
+        store.Answer();
+        if (!WaitFor([&] { return !store.SessionHung(); })) {
+            state.SkipWithError("the session did not end once answered");
+            break;
+        }
+    }
+    state.counters["status_shown"] = shown;
+}
+BENCHMARK(BM_ReceiptToNextScannedLine_IntervalSendPending)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -14,6 +14,14 @@ namespace tarvo {
 
 constexpr int kMaxSaleLines = 400;
 
+// How a scheduled send that waited for the sale's end runs at the next
+// sale's start: as it was due to run.
+enum class PendingSend : std::uint8_t {
+    None,        // none is waiting
+    Background,  // the interval's and the send after a sale: hidden, the keys live
+    Shown,       // a fixed-time session: its window shown, the keys held
+};
+
 // One line of the sale. A default line is a cleared one. Lines are moved,
 // swapped and cleared whole; only a void leaves each slot its position in a
 // fetched order.
@@ -113,6 +121,9 @@ struct SaleState {
     std::string gDocVendorOrderNo, gDocCancelDate;  // purchases only
     std::array<SalePayment, 11> gPayments{};        // tenders 1..10
     bool gSendPending = false;                      // a scheduled send fell due during a sale
+    // That send is one the cashier sees (a fixed-time session: its window,
+    // the keys held); else it runs hidden in the background.
+    bool gSendPendingShown = false;
 
     // documents started from the Mode page
     EntryPage gSearchKind = EntryPage::None;  // the page the entry form is open on

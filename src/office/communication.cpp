@@ -253,7 +253,7 @@ void Schedule_Minute(Sale& sale, std::int64_t minute, Due& due) {
         if (std::find(s.gAutoSendTime.begin(), s.gAutoSendTime.end(), hhmm) != s.gAutoSendTime.end()) {
             if (deferred) {
                 gComm.gCommLog = true;
-                sale.NoteSendPending();
+                sale.NoteSendPending(true);
             } else {
                 due = Due::FixedTime;
             }
@@ -267,7 +267,7 @@ void Schedule_Minute(Sale& sale, std::int64_t minute, Due& due) {
             if (interval >= 1 && st.gCommIntervalCount >= interval) {
                 if (deferred) {
                     gComm.gCommLog = false;
-                    sale.NoteSendPending();
+                    sale.NoteSendPending(false);
                 } else {
                     due = Due::Interval;
                 }
@@ -372,9 +372,11 @@ void Timer_Comm_Timer() {
         return;
     case Due::Interval: {
         // The keys stay live: the cashier rings up while it runs. The line
-        // is emptied at the end unless something newer took its place.
+        // is emptied at the end unless something newer took its place. A
+        // question the cashier is answering (an amount asked for, the
+        // login) stays on the line: the register still waits for its answer.
         const std::string said = Msg(Message::CommunicatingWithServer) + TimeOfDay(now);
-        CIATime(said, 0);
+        if (gReg.gPromptState == PromptState::None && !gReg.gPromptLineActive) CIATime(said, 0);
         c.gCommLog = false;
         sale.TakeSendPending();  // this session sends it
         Communicate(sale, {CommMode::Full, true, true}, [&sale, said](const CommOutcome& done) {
@@ -394,7 +396,7 @@ void Communicate(Sale& sale, const CommRequest& request, std::function<void(cons
     if (st.inSession) {
         // Never two at once. A send in the background goes with the next
         // sale; one the cashier asked for is told that a session runs.
-        if (request.background) sale.NoteSendPending();
+        if (request.background) sale.NoteSendPending(!request.hidden);
         Log("Communicate: a session is running; this one " +
             std::string(request.background ? "waits for the next sale" : "is not run"));
         // What the caller closed for the session (the log, the tables) is

@@ -6,6 +6,7 @@
 #include "common/money.h"
 #include "config/settings.h"
 #include "data/comm_state.h"
+#include "data/log.h"
 #include "data/sale_state.h"
 #include "data/transaction_files.h"
 #include "inventory/adjustments.h"
@@ -130,6 +131,14 @@ void Total_Finish(Sale& sale, RegisterMode mode, const SaleSaveResult& r) {
 
     if (gSettings.gSendAfterSale) {
         sale.SendStarted();
+        // The restart the message line promised after this sale comes before
+        // the next one starts; a send begun now would hold it off past that
+        // sale too. This sale goes up with the first session after the
+        // restart.
+        if (gComm.gRestartPending) {
+            ProgramLog().Write(1, "Total: the send after this sale waits for the restart onto the new files");
+            return;
+        }
         // In the background, the keys live: the next customer is rung up
         // meanwhile. New masters restart the program once no sale is open.
         Communicate(sale, {CommMode::Full, true, true}, [&sale](const CommOutcome& done) {

@@ -378,10 +378,13 @@ public:
 
     // ---- the office: date, schedule, time clock, devices (sale/sale_office.cpp) ----
     // A scheduled send fell due while the register was busy (a sale under
-    // way, a session running): it runs when the sale ends.
-    void NoteSendPending();
-    // The pending send taken: true when one was noted. None is pending after.
-    bool TakeSendPending();
+    // way, a session running): it runs when the sale ends, as what it is:
+    // `shown` for one the cashier sees (a fixed-time session), else hidden
+    // in the background. A shown one noted with a hidden one runs shown.
+    void NoteSendPending(bool shown);
+    // The pending send taken: how it runs, None when none was noted. None is
+    // pending after.
+    PendingSend TakeSendPending();
     // The scale's pending request ends (answered, refused or dropped): no
     // product waits for a weight, and the quantity set aside for the weight
     // goes back to 1.

@@ -128,6 +128,9 @@ void Sale::TakeSalesperson(std::int32_t index) { state_.gSalesmanIndex = index; 
 
 void Sale::ForgetTenders() { state_.gPaymentCount = 0; }
 
-void Sale::SendStarted() { state_.gSendPending = false; }
+void Sale::SendStarted() {
+    state_.gSendPending = false;
+    state_.gSendPendingShown = false;
+}
 
 }  // namespace tarvo

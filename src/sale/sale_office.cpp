@@ -8,9 +8,16 @@
 
 namespace tarvo {
 
-void Sale::NoteSendPending() { state_.gSendPending = true; }
+void Sale::NoteSendPending(bool shown) {
+    state_.gSendPendingShown = shown || (state_.gSendPending && state_.gSendPendingShown);
+    state_.gSendPending = true;
+}
 
-bool Sale::TakeSendPending() { return std::exchange(state_.gSendPending, false); }
+PendingSend Sale::TakeSendPending() {
+    const bool shown = std::exchange(state_.gSendPendingShown, false);
+    if (!std::exchange(state_.gSendPending, false)) return PendingSend::None;
+    return shown ? PendingSend::Shown : PendingSend::Background;
+}
 
 void Sale::EndScaleRequest() {
     state_.gScaleProductRecNo = 0;

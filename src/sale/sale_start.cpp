@@ -173,10 +173,14 @@ void Sale_Start(Sale& sale) {
     sale.ShowLines();
     Receipt_ClearColumns();
 
-    if (sale.TakeSendPending()) {
-        // The session's window stays as it was; a scheduled send, in the
-        // background.
-        Office().Communicate(sale, {CommMode::Full, gComm.gCommHidden, true}, [&sale](const CommOutcome& done) {
+    if (const PendingSend pending = sale.TakeSendPending(); pending != PendingSend::None) {
+        // The send runs as what it was due as, whatever window the last
+        // session had: the interval's and the send after a sale hidden, the
+        // keys live for this customer; a fixed-time session shown, its log
+        // printed.
+        const bool shown = pending == PendingSend::Shown;
+        gComm.gCommLog = shown;
+        Office().Communicate(sale, {CommMode::Full, !shown, true}, [&sale](const CommOutcome& done) {
             if (done.mastersChanged) Restart_WhenNoSale(sale.State());
         });
     }

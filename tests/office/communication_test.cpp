@@ -184,6 +184,48 @@ TEST_F(CommunicationTest, FixedTimeDuringASaleWaitsForTheNextSaleStart) {
     EXPECT_FALSE(gComm.gCommLog);
 }
 
+// A send that waited for the sale runs at the next sale's start as what it
+// was due as, whatever window the session before it had: the interval's
+// hidden with the keys live, a fixed-time one shown with the keys held and
+// its log printed.
+TEST_F(CommunicationTest, APendingSendRunsAsWhatItIsWhateverTheLastSessionsWindow) {
+    struct Case {
+        const char* name;
+        ConnectionMode mode;
+        bool lastHidden;  // the window of the session before
+        bool shown;       // how the send that waited runs
+    };
+    const Case cases[] = {
+        {"interval after a shown session", ConnectionMode::Interval, false, false},
+        {"interval after a hidden session", ConnectionMode::Interval, true, false},
+        {"fixed time after a hidden session", ConnectionMode::DialUp, true, true},
+        {"fixed time after a shown session", ConnectionMode::DialUp, false, true},
+    };
+    LogIn();
+    gSettings.gCommInterval = "1";
+    gSettings.gCommWindowStart = "00:00";
+    gSettings.gCommWindowEnd = "23:59";
+    gSettings.gAutoSendTime[2] = "01:00";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gSettings.gConnectionMode = c.mode;
+        services.sessions.clear();
+        services.dialSettings = 1;
+        TestSale().gItemCount = 1;
+        gCommSchedule.lastMinute = -1;
+        TickAt(1, 0);
+        ASSERT_TRUE(services.sessions.empty());
+        gComm.gCommHidden = c.lastHidden;
+        TestSale().gItemCount = 0;
+        screen.SetEnabled(kPaymentKey, true);
+        Sale_Start(CurrentSale());
+        ASSERT_EQ(services.sessions.size(), 1u);
+        EXPECT_EQ(services.sessions[0].hidden, !c.shown);
+        EXPECT_EQ(services.sessions[0].keysLocked, c.shown);
+        EXPECT_TRUE(screen.Enabled(kPaymentKey)) << "the keys given back";
+    }
+}
+
 // The tick works on the register's sale, not the program's: that sale's
 // lines hold the session back and take the pending send; the change of date
 // is the register's, printed for the caption.
