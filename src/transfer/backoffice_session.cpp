@@ -234,13 +234,14 @@ void BackOfficeSession::Begin(CommMode mode, bool hidden, BackgroundRunner& runn
 namespace {
 
 // A session that failed leaves no sales upload on the register (it holds
-// card numbers): the next session builds it again, after its login. Its
-// outbox entry, if any, stays: a file already put goes on from there.
-bool Sales_RemoveUnsent() {
+// card numbers), nor the temporary of one whose writing was stopped: the
+// next session builds it again, after its login. Its outbox entry, if any,
+// stays: a file already put goes on from there. How many files went.
+int Sales_RemoveUnsent() {
     const std::string local = gConstants.paths.gFilesPath + ".TRA";
-    if (::unlink(local.c_str()) != 0) return false;
-    SyncFolderOf(local);
-    return true;
+    const int removed = RemoveWithTemporary(local);
+    if (removed > 0) SyncFolderOf(local);
+    return removed;
 }
 
 void End(SessionWindow* window, std::function<void(const CommOutcome&)>& done, CommResult result,
@@ -255,7 +256,7 @@ void End(SessionWindow* window, std::function<void(const CommOutcome&)>& done, C
 }  // namespace
 
 int Session_RemoveLeftovers() {
-    const int removed = (Sales_RemoveUnsent() ? 1 : 0) + Snapshots_RemoveLeftovers();
+    const int removed = Sales_RemoveUnsent() + Snapshots_RemoveLeftovers();
     if (removed > 0)
         LogText(" Communication: " + std::to_string(removed) +
                 " upload file(s) a stopped session left removed (they may hold card numbers)");

@@ -58,8 +58,9 @@ struct SessionSetup {
 };
 
 // At start: the upload files a register stopped mid-session left, which may
-// hold card numbers (the sales upload, the resend and all-files copies),
-// removed as a failed session removes them. Their outbox entries stay, so the
+// hold card numbers (the sales upload, the resend and all-files copies, and
+// the temporary of each whose writing was stopped), removed as a failed
+// session removes them. Their outbox entries stay, so the
 // next session goes on from the step they record. The number removed.
 int Session_RemoveLeftovers();
 

@@ -863,6 +863,7 @@ void CrashSweepTest::SweepSession(const char* scenario) {
         const std::string entries = w.Read("Files/1234567.OUT");
         StartOn(w.Path());
         EXPECT_FALSE(fs::exists(w / "Files/1234567.TRA")) << "the sales upload outlived the crash";
+        EXPECT_FALSE(fs::exists(w / "Files/1234567.TRA.tmp")) << "the sales upload's temporary outlived the crash";
         EXPECT_EQ(w.Read("Files/1234567.OUT"), entries);
 
         OpenRegisterOn(w.Path());
