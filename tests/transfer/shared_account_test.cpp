@@ -131,6 +131,31 @@ std::map<std::string, int> InvoicesOnServer(const TestDir& root) {
 const std::map<std::string, int> kEachInvoiceOnce = {
     {"0000002 T1234567", 1}, {"0000003 T1234567", 1}, {"0000002 T7654321", 1}, {"0000003 T7654321", 1}};
 
+// Both registers' sessions against `server` at the same time, both at 10:30
+// by their clocks.
+void RunBoth(Register (&registers)[2], const LocalFtpServer& server) {
+    LocalHttpServer internet(200);
+    const std::vector<std::string> env = {"TARVO_FTP_HOST=" + server.Host(), "TARVO_INTERNET_URL=" + internet.Url()};
+    for (Register& reg : registers) Start(reg, "session", env);
+    for (Register& reg : registers) EXPECT_EQ(Wait(reg), 0) << reg.folder.Read("session.out");
+}
+
+// Every invoice of both registers on the server once; each register's
+// journal, new client and new product in a file of its own (the two
+// registers' records read alike): two files of each kind, between them
+// every journal record once; every record flagged sent.
+void ExpectEveryRecordOnceAndFlagged(const TestDir& root, const Register (&registers)[2]) {
+    EXPECT_EQ(InvoicesOnServer(root), kEachInvoiceOnce);
+    std::size_t journalRecords = 0;
+    for (const Register& reg : registers) {
+        const std::string flags = Flags(reg);
+        EXPECT_EQ(flags, "11/" + std::string(flags.size() - 3, '1')) << reg.terminal;
+        journalRecords += flags.size() - 3;
+    }
+    for (const char* kind : {"TRA", "ACC", "NWC", "NWP", "STT"}) EXPECT_EQ(ServerFiles(root, kind), 2) << kind;
+    EXPECT_EQ(ServerLines(root, "ACC").size(), journalRecords);
+}
+
 TEST(SharedAccountTest, TwoRegistersInOneMinuteWithALateRenameEachHaveEveryRecordOnTheServerOnce) {
     for (const char* delay : {"0.05", "0.2", "1.5"}) {
         SCOPED_TRACE(std::string("RNFR answered ") + delay + " s late");
@@ -142,25 +167,9 @@ TEST(SharedAccountTest, TwoRegistersInOneMinuteWithALateRenameEachHaveEveryRecor
         LocalFtpServer server(root.Path(), "store12", "secret", std::string("rnfr-delay:") + delay);
         ::unsetenv("FTP_LOG");
         ASSERT_TRUE(server.Running());
-        LocalHttpServer internet(200);
-        const std::vector<std::string> env = {"TARVO_FTP_HOST=" + server.Host(),
-                                              "TARVO_INTERNET_URL=" + internet.Url()};
-        // Both at 10:30 by their clocks, at the same time.
-        for (Register& reg : registers) Start(reg, "session", env);
-        for (Register& reg : registers) EXPECT_EQ(Wait(reg), 0) << reg.folder.Read("session.out");
+        RunBoth(registers, server);
 
-        EXPECT_EQ(InvoicesOnServer(root), kEachInvoiceOnce);
-        // Each register's journal, new client and new product in a file of
-        // its own (the two registers' records read alike): two files of
-        // each kind, between them every journal record once.
-        std::size_t journalRecords = 0;
-        for (const Register& reg : registers) {
-            const std::string flags = Flags(reg);
-            EXPECT_EQ(flags, "11/" + std::string(flags.size() - 3, '1')) << reg.terminal;
-            journalRecords += flags.size() - 3;
-        }
-        for (const char* kind : {"TRA", "ACC", "NWC", "NWP", "STT"}) EXPECT_EQ(ServerFiles(root, kind), 2) << kind;
-        EXPECT_EQ(ServerLines(root, "ACC").size(), journalRecords);
+        ExpectEveryRecordOnceAndFlagged(root, registers);
         EXPECT_EQ(ServerLines(root, "NWC").size(), 2u);
         EXPECT_EQ(ServerLines(root, "NWP").size(), 2u);
         std::map<std::string, int> status;
@@ -203,25 +212,14 @@ TEST(SharedAccountTest, TwoRegistersOnAServerThatCutsItsListingsSendUnderLocksOn
         fs::create_directories(root / stale);
         LocalFtpServer server(root.Path(), "store12", "secret", fault);
         ASSERT_TRUE(server.Running());
-        LocalHttpServer internet(200);
-        const std::vector<std::string> env = {"TARVO_FTP_HOST=" + server.Host(),
-                                              "TARVO_INTERNET_URL=" + internet.Url()};
-        // Both at 10:30 by their clocks, at the same time.
-        for (Register& reg : registers) Start(reg, "session", env);
-        for (Register& reg : registers) EXPECT_EQ(Wait(reg), 0) << reg.folder.Read("session.out");
+        RunBoth(registers, server);
 
-        EXPECT_EQ(InvoicesOnServer(root), kEachInvoiceOnce);
-        std::size_t journalRecords = 0;
+        ExpectEveryRecordOnceAndFlagged(root, registers);
         for (const Register& reg : registers) {
-            const std::string flags = Flags(reg);
-            EXPECT_EQ(flags, "11/" + std::string(flags.size() - 3, '1')) << reg.terminal;
-            journalRecords += flags.size() - 3;
             const std::string log = reg.folder.Read(std::string("Files/") + reg.terminal + ".LOG");
             EXPECT_EQ(log.find("sent without the upload lock"), std::string::npos) << log;
             EXPECT_NE(log.find(stale + " is held by another session"), std::string::npos) << log;
         }
-        for (const char* kind : {"TRA", "ACC", "NWC", "NWP", "STT"}) EXPECT_EQ(ServerFiles(root, kind), 2) << kind;
-        EXPECT_EQ(ServerLines(root, "ACC").size(), journalRecords);
         // Nothing under the names of the minute the left lock holds; that
         // lock stays (it is not this session's to remove), no other is left.
         for (const auto& e : fs::directory_iterator(root.Path())) {
