@@ -651,7 +651,8 @@ bool NotKnown(int code) { return code == 500 || code == 501 || code == 502 || co
 
 // The listing of the name alone (NLST name), from its folder: a line says
 // it is there (a file's name, or what a folder holds), none or a 450/550
-// that it is not. NotConnected-free failures keep the server's reply.
+// that it is not. A failure keeps the server's reply, which tells whether
+// it knows the command.
 FtpResult FtpClient::NamedAlone(const std::string& remotePath, bool& there) {
     there = false;
     const std::string::size_type slash = remotePath.rfind('/');
@@ -711,10 +712,8 @@ FtpResult FtpClient::There(const std::string& remotePath, bool& there) {
             if (ReplyCode(replies[1]) >= 400) {
                 // Somewhere else now: a fresh login goes on from the start.
                 Disconnect();
-                return {FtpStatus::Failed, "look up \"" + remotePath +
-                                               "\": the way back to the login folder was "
-                                               "refused: \"" +
-                                               replies[1] + "\""};
+                const std::string back = "the way back to the login folder was refused: \"" + replies[1] + "\"";
+                return {FtpStatus::Failed, "look up \"" + remotePath + "\": " + back};
             }
             if (ReplyCode(replies[0]) < 400) {
                 there = true;
