@@ -124,8 +124,15 @@ public:
             gData.invoices.Write(r, rec);
         }
     }
-    void ClearServer() {
-        for (const auto& e : fs::directory_iterator(server_)) fs::remove_all(e.path());
+    // Everything but the first `archived` files the back office keeps.
+    void ClearServer(int archived = 0) {
+        for (const auto& e : fs::directory_iterator(server_)) {
+            const std::string name = e.path().filename().string();
+            if (name.size() == 12 && name[0] == 'A' && name.ends_with(".TXT") &&
+                std::stoi(name.substr(1, 7)) < archived)
+                continue;
+            fs::remove_all(e.path());
+        }
     }
     std::string Upload() const { return gConstants.paths.gFilesPath + ".TRA"; }
     std::string Server() const { return server_.string(); }
@@ -179,9 +186,11 @@ int LoginsIn(const std::string& log) {
 }
 
 // Whole mode-0 sessions of the day against pyftpdlib, each from an unsent
-// day and an empty server; `logins` counts the server's logins a session.
-void RunSessions(benchmark::State& state) {
+// day and a server whose login folder holds only `archived` files the back
+// office keeps there; `logins` counts the server's logins a session.
+void RunSessions(benchmark::State& state, int archived = 0) {
     Day day;
+    for (int i = 0; i < archived; ++i) std::ofstream(day.Server() + "/A" + Number(i, 7) + ".TXT");
     const std::string log = day.Server() + "-ftp.log";
     ::setenv("FTP_LOG", log.c_str(), 1);
     LocalFtpServer ftp(day.Server(), "store12", "secret");
@@ -203,7 +212,7 @@ void RunSessions(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         day.Unflag();
-        day.ClearServer();
+        day.ClearServer(archived);
         state.ResumeTiming();
         BackOfficeSession session(setup);
         if (session.Run(CommMode::Full, true) != CommResult::Done) state.SkipWithError("session failed");
@@ -224,6 +233,18 @@ BENCHMARK(BM_Session_FullDay_Pyftpdlib)
     ->Iterations(1)
     ->Repetitions(50)
     ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+    ->ReportAggregatesOnly(true);
+
+// A session over a login folder where the back office keeps what it has read
+// (0 or 100,000 names): whether a name is there is asked of that name, so
+// the session costs about the same either way.
+void BM_Session_LoginFolder(benchmark::State& state) { RunSessions(state, static_cast<int>(state.range(0))); }
+BENCHMARK(BM_Session_LoginFolder)
+    ->Arg(0)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 // The first start of a big store (or a new master in a session): the packed

@@ -71,8 +71,21 @@ bool IsSymbolicLink(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+namespace {
+
+std::string AtomicTemporary(const std::string& path) { return path + ".tmp"; }
+
+}  // namespace
+
+int RemoveWithTemporary(const std::string& path) {
+    int removed = 0;
+    for (const std::string& p : {path, AtomicTemporary(path)})
+        if (::unlink(p.c_str()) == 0) ++removed;
+    return removed;
+}
+
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned mode, std::string* error) {
-    std::string tmp = path + ".tmp";
+    std::string tmp = AtomicTemporary(path);
     // Only a file we create ourselves is written: whatever stands at the
     // temporary name (a file left by a crash, a planted symlink) is removed
     // (unlink never follows a link) and the name taken again, once.

@@ -12,6 +12,11 @@ namespace tarvo {
 // as it was and `error` says what failed.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned mode, std::string* error = nullptr);
 
+// Removes `path` and the temporary file a WriteFileAtomic of it that was
+// stopped may have left beside it (it holds the same bytes); how many of
+// the two were removed. The folder is not flushed.
+int RemoveWithTemporary(const std::string& path);
+
 // The same commit for a file written piece by piece (a large index): the
 // pieces go to a temporary file beside `path`; Commit() flushes it, renames it
 // over `path` and flushes the folder. Until then `path` is as it was; a commit

@@ -251,6 +251,7 @@ void FtpClient::Disconnect() {
     multi_ = curl_multi_init();
     host_.clear();
     entryPath_.clear();
+    nameQuestion_ = NameQuestion::Facts;
 }
 
 void FtpClient::SetCommonOptions(const std::string& url) {
@@ -642,13 +643,101 @@ FtpResult FtpClient::Listed(const std::string& remotePath, bool& listed) {
     return {};
 }
 
+namespace {
+
+// A reply that says the server does not know the command (or not with an
+// argument).
+bool NotKnown(int code) { return code == 500 || code == 501 || code == 502 || code == 504; }
+
+}  // namespace
+
+// The listing of the name alone (NLST name), from its folder: a line says
+// it is there (a file's name, or what a folder holds), none or a 450/550
+// that it is not. A failure keeps the server's reply, which tells whether
+// it knows the command.
+FtpResult FtpClient::NamedAlone(const std::string& remotePath, bool& there) {
+    there = false;
+    const std::string::size_type slash = remotePath.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : remotePath.substr(0, slash);
+    const std::string name = remotePath.substr(slash == std::string::npos ? 0 : slash + 1);
+    std::string url;
+    FtpResult r = Prepare(folder, true, url);
+    if (!r.ok()) return r;
+    const std::string command = "NLST " + name;
+    curl_easy_setopt(Handle(curl_), CURLOPT_CUSTOMREQUEST, command.c_str());
+    FtpListingSink sink;  // nothing kept: the lines are counted
+    sink.wanted = name;
+    sink.machine = false;
+    curl_easy_setopt(Handle(curl_), CURLOPT_WRITEFUNCTION, AppendListing);
+    curl_easy_setopt(Handle(curl_), CURLOPT_WRITEDATA, &sink);
+    r = Perform("look up", remotePath);
+    EndListingLine(sink);
+    if (r.ok()) {
+        there = sink.found || sink.left > 0;
+        return r;
+    }
+    const int code = exchanges_.empty() ? 0 : ReplyCode(exchanges_.back().reply);
+    if (code == 450 || code == 550) return {};
+    if (code > 0 && r.reply.empty()) r.reply = exchanges_.back().reply;
+    return r;
+}
+
+FtpResult FtpClient::There(const std::string& remotePath, bool& there) {
+    there = false;
+    std::vector<std::string> parts;
+    if (!SplitPath(remotePath, parts) || parts.empty())
+        return {FtpStatus::BadName, "a name that cannot be sent: \"" + remotePath + "\""};
+    const std::string path = CommandPath(remotePath);
+    if (nameQuestion_ == NameQuestion::Facts) {
+        // MLST answers 550 for a name that is not there.
+        std::vector<std::string> replies;
+        const FtpResult r = QuoteReplies("look up", remotePath, {"MLST " + path}, replies);
+        if (!r.ok()) return r;
+        const int code = ReplyCode(replies[0]);
+        if (code >= 200 && code < 300) {
+            there = true;
+            return {};
+        }
+        if (code == 550) return {};
+        if (!NotKnown(code))
+            return {FtpStatus::Refused, "look up \"" + remotePath + "\": the server answered \"" + replies[0] + "\"",
+                    replies[0]};
+        nameQuestion_ = NameQuestion::StepAndName;
+    }
+    if (nameQuestion_ == NameQuestion::StepAndName) {
+        // A folder: stepped into and back to the login folder (the commands
+        // go before libcurl's own steps, which find it where it was).
+        if (!entryPath_.empty() && entryPath_.front() == '/') {
+            std::vector<std::string> replies;
+            const FtpResult r = QuoteReplies("look up", remotePath, {"CWD " + path, "CWD " + entryPath_}, replies);
+            if (!r.ok()) return r;
+            if (ReplyCode(replies[1]) >= 400) {
+                // Somewhere else now: a fresh login goes on from the start.
+                Disconnect();
+                const std::string back = "the way back to the login folder was refused: \"" + replies[1] + "\"";
+                return {FtpStatus::Failed, "look up \"" + remotePath + "\": " + back};
+            }
+            if (ReplyCode(replies[0]) < 400) {
+                there = true;
+                return {};
+            }
+        }
+        // A file: listed alone.
+        const FtpResult r = NamedAlone(remotePath, there);
+        if (r.ok()) return r;
+        if (!NotKnown(ReplyCode(r.reply))) return r;
+        nameQuestion_ = NameQuestion::FolderListing;
+    }
+    return Listed(remotePath, there);
+}
+
 FtpResult FtpClient::Size(const std::string& remotePath, std::int64_t& size) {
     FtpResult r = SizeAnswer(remotePath, size);
     if (r.status != FtpStatus::NotFound) return r;
-    bool listed = false;
-    const FtpResult looked = Listed(remotePath, listed);
+    bool there = false;
+    const FtpResult looked = There(remotePath, there);
     if (!looked.ok()) return {looked.status, r.text + "; " + looked.text, r.reply};
-    if (listed) return {FtpStatus::Refused, r.text + ", yet listed", r.reply};
+    if (there) return {FtpStatus::Refused, r.text + ", yet it is there", r.reply};
     return r;
 }
 
@@ -661,12 +750,29 @@ FtpResult FtpClient::Exists(const std::string& remotePath, bool& exists) {
         return r;
     }
     if (r.status != FtpStatus::NotFound) return r;
-    const FtpResult looked = Listed(remotePath, exists);
+    const FtpResult looked = There(remotePath, exists);
     if (!looked.ok()) return {looked.status, r.text + "; " + looked.text, r.reply};
     return looked;
 }
 
 FtpResult FtpClient::Quote(const std::string& what, const std::string& path, const std::vector<std::string>& commands) {
+    std::vector<std::string> replies;
+    FtpResult r = QuoteReplies(what, path, commands, replies);
+    if (!r.ok()) return r;
+    // A refused RNFR makes the RNTO after it refused as well, and the first
+    // refusal is the one told.
+    for (const std::string& reply : replies)
+        if (ReplyCode(reply) >= 400)
+            return {FtpStatus::Refused, what + " \"" + path + "\": the server answered \"" + reply + "\"", reply};
+    return r;
+}
+
+// The commands sent one after the other, a refused one no reason to stop,
+// and the last line of each one's reply in `replies`; a failure when the
+// line failed or a command got no reply.
+FtpResult FtpClient::QuoteReplies(const std::string& what, const std::string& path,
+                                  const std::vector<std::string>& commands, std::vector<std::string>& replies) {
+    replies.clear();
     std::string url;
     FtpResult r = Prepare("", true, url);
     if (!r.ok()) return r;
@@ -680,15 +786,18 @@ FtpResult FtpClient::Quote(const std::string& what, const std::string& path, con
     r = Perform(what, path);
     curl_easy_setopt(c, CURLOPT_QUOTE, nullptr);
     if (!r.ok()) return r;
-    // Each command's reply; a refused RNFR makes the RNTO after it refused
-    // as well, and the first refusal is the one told.
+    // Each command's reply, the last sent of that text (one command may
+    // come twice: "CWD /" there and back).
+    auto from = exchanges_.begin();
     for (const std::string& command : commands) {
-        auto e = std::find_if(exchanges_.rbegin(), exchanges_.rend(),
-                              [&command](const FtpExchange& x) { return x.command == command; });
-        if (e == exchanges_.rend() || e->reply.empty())
+        auto e =
+            std::find_if(from, exchanges_.end(), [&command](const FtpExchange& x) { return x.command == command; });
+        if (e == exchanges_.end() || e->reply.empty()) {
+            replies.clear();
             return {FtpStatus::Failed, what + " \"" + path + "\": no reply to " + command.substr(0, 4)};
-        if (ReplyCode(e->reply) >= 400)
-            return {FtpStatus::Refused, what + " \"" + path + "\": the server answered \"" + e->reply + "\"", e->reply};
+        }
+        replies.push_back(e->reply);
+        from = e + 1;
     }
     return r;
 }

@@ -147,14 +147,21 @@ public:
     FtpResult Put(const std::string& localPath, const std::string& remotePath);
     // The size of a remote file; NotFound when it is not there. A 550 to
     // SIZE does not say so (servers answer it on a permission or disk error,
-    // or in ASCII mode): only a listing of the folder that succeeded and
-    // lacks the name does. A file listed whose size the server would not
-    // tell is Refused, with the server's reply; a listing that failed leaves
-    // it unknown (its failure).
+    // or in ASCII mode): only There does. A file there whose size the server
+    // would not tell is Refused, with the server's reply; when There fails
+    // it stays unknown (its failure).
     FtpResult Size(const std::string& remotePath, std::int64_t& size);
     // Whether a remote file or folder is there, decided as Size decides;
-    // a failure when neither the size nor the listing says.
+    // a failure when neither the size nor There says.
     FtpResult Exists(const std::string& remotePath, bool& exists);
+    // Whether a remote file or folder is there, asked of that one name: its
+    // facts (MLST: 550 when it is not there), else a step into it (CWD) and
+    // a listing of that name alone (NLST name). Only a server that knows
+    // neither gets its folder listed whole (Listed): a listing a server may
+    // have cut short is never asked first, and the cost of the question
+    // does not grow with the folder. What the server knows is learnt once a
+    // connection. A failure when the server's answers say nothing sure.
+    FtpResult There(const std::string& remotePath, bool& there);
     // Renames a remote file, never over another one: Taken when `to` exists
     // already (a server's rename would silently replace it).
     FtpResult Rename(const std::string& from, const std::string& to);
@@ -172,7 +179,8 @@ public:
     FtpResult RemoveFolder(const std::string& remotePath);
     // Whether the listing of the folder of `remotePath` names it (a file or
     // a folder), every line looked at whatever `listingCap`; a failure when
-    // the listing failed.
+    // the listing failed. Only for a server that answers no question about
+    // one name (see There): a server may cut a long listing short.
     FtpResult Listed(const std::string& remotePath, bool& listed);
 
 private:
@@ -183,6 +191,9 @@ private:
     void SetCommonOptions(const std::string& url);
     std::string CommandPath(const std::string& path) const;
     FtpResult Quote(const std::string& what, const std::string& path, const std::vector<std::string>& commands);
+    FtpResult QuoteReplies(const std::string& what, const std::string& path, const std::vector<std::string>& commands,
+                           std::vector<std::string>& replies);
+    FtpResult NamedAlone(const std::string& remotePath, bool& there);
     FtpResult SizeAnswer(const std::string& remotePath, std::int64_t& size);
 
     FtpAccount account_;
@@ -194,6 +205,11 @@ private:
     void* multi_ = nullptr;
     std::chrono::steady_clock::time_point sessionStart_{};
     std::size_t listingLeft_ = 0;
+    // How this server is asked whether a name is there (see There): its
+    // facts, else a step into it and a listing of the name, else a listing
+    // of its folder; a question the server does not know is not asked again.
+    enum class NameQuestion { Facts, StepAndName, FolderListing };
+    NameQuestion nameQuestion_ = NameQuestion::Facts;
     const std::atomic<bool>* cancel_ = nullptr;
     // The commands of the operation under way and the server's replies,
     // for its result's text.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -127,6 +128,9 @@ struct BackOfficeSession::Job {
     }
     bool failed = false;  // a send step failed
     bool secondRound = false;
+    // The kinds the second round builds afresh: those whose leftover the
+    // first round finished or gave up.
+    std::vector<std::string> secondRoundKinds;
     struct Item {
         UploadKind kind;
         bool whole = false;  // a file without sent flags (the log, the command file)
@@ -234,13 +238,14 @@ void BackOfficeSession::Begin(CommMode mode, bool hidden, BackgroundRunner& runn
 namespace {
 
 // A session that failed leaves no sales upload on the register (it holds
-// card numbers): the next session builds it again, after its login. Its
-// outbox entry, if any, stays: a file already put goes on from there.
-bool Sales_RemoveUnsent() {
+// card numbers), nor the temporary of one whose writing was stopped: the
+// next session builds it again, after its login. Its outbox entry, if any,
+// stays: a file already put goes on from there. How many files went.
+int Sales_RemoveUnsent() {
     const std::string local = gConstants.paths.gFilesPath + ".TRA";
-    if (::unlink(local.c_str()) != 0) return false;
-    SyncFolderOf(local);
-    return true;
+    const int removed = RemoveWithTemporary(local);
+    if (removed > 0) SyncFolderOf(local);
+    return removed;
 }
 
 void End(SessionWindow* window, std::function<void(const CommOutcome&)>& done, CommResult result,
@@ -255,7 +260,7 @@ void End(SessionWindow* window, std::function<void(const CommOutcome&)>& done, C
 }  // namespace
 
 int Session_RemoveLeftovers() {
-    const int removed = (Sales_RemoveUnsent() ? 1 : 0) + Snapshots_RemoveLeftovers();
+    const int removed = Sales_RemoveUnsent() + Snapshots_RemoveLeftovers();
     if (removed > 0)
         LogText(" Communication: " + std::to_string(removed) +
                 " upload file(s) a stopped session left removed (they may hold card numbers)");
@@ -296,7 +301,10 @@ void BackOfficeSession::Round(std::shared_ptr<Job> job, BackgroundRunner& runner
 // Mode 0: each kind's upload in its order; in the first round also the
 // status file and the card terminal's log.
 void BackOfficeSession::Job::PrepareFullSession(Outbox& outbox) {
-    for (const UploadKind& kind : FullSessionKinds()) items.push_back(PrepareUpload(kind, outbox));
+    for (const UploadKind& kind : FullSessionKinds())
+        if (!secondRound ||
+            std::find(secondRoundKinds.begin(), secondRoundKinds.end(), kind.extension) != secondRoundKinds.end())
+            items.push_back(PrepareUpload(kind, outbox));
     if (secondRound) return;
     snapshotRow = SessionRow::Log;
     if (!Status_Prepare(now, snapshots)) failed = snapshotsFailed = true;
@@ -417,6 +425,10 @@ void BackOfficeSession::Job::Connect() {
 // last rename is done.
 void BackOfficeSession::Job::RunNetwork() {
     if (!client) return;
+    // A second round with nothing new to send needs no login.
+    if (secondRound && !snapshotRow &&
+        std::all_of(items.begin(), items.end(), [](const Item& it) { return it.notSent == StepReport::NothingToSend; }))
+        return;
     // A second round logs in again: the first one ended with the connection.
     if (!client->Connected() && !LogIn(*client)) {
         failed = true;
@@ -467,6 +479,9 @@ void BackOfficeSession::Job::Deliver(FtpClient& ftp, FinalNames& names, Outbox& 
                                      const std::string& why, Item& it) {
     // The sales step's line of the communication log.
     const bool sales = it.kind.extension == "TRA";
+    // The second round's kind with nothing new: its row keeps what the
+    // first round showed.
+    if (secondRound && it.notSent == StepReport::NothingToSend) return;
     if (it.notSent) {
         Show(it.Row(), *it.notSent);
         if (sales)
@@ -543,7 +558,10 @@ void BackOfficeSession::Finish(std::shared_ptr<Job> job, BackgroundRunner& runne
         End(job->window, job->done, CommResult::SendFailed);
         return;
     }
-    bool again = false;
+    // The kinds whose leftover was finished or given up: the records on
+    // file now (the sales saved since the stop among them) go up in a file
+    // of their own, once, in this session.
+    std::vector<std::string> again;
     for (const Job::Item& it : job->items) {
         if (it.notSent) continue;
         const std::string& ext = it.kind.extension;
@@ -574,7 +592,7 @@ void BackOfficeSession::Finish(std::shared_ptr<Job> job, BackgroundRunner& runne
             LogText(who + d.text);
             // A leftover given up: its records are built afresh.
             if (it.leftover)
-                again = true;
+                again.push_back(ext);
             else
                 job->failed = true;
             continue;
@@ -590,7 +608,7 @@ void BackOfficeSession::Finish(std::shared_ptr<Job> job, BackgroundRunner& runne
             // emptied); others stand under those numbers now and are sent
             // on their own.
             LogText(who + "the records of " + e->finalName + " are no longer on file; none marked");
-            again = true;
+            again.push_back(ext);
         } else if (!it.kind.mark({e->first, e->last})) {
             // On the server, but its records could not be flagged.
             job->ShowNow(it.Row(), StepReport::Failed);
@@ -603,13 +621,14 @@ void BackOfficeSession::Finish(std::shared_ptr<Job> job, BackgroundRunner& runne
             continue;
         }
         ::unlink(it.local.c_str());
+        // A leftover finished: what was saved while it waited follows.
+        if (it.leftover && std::find(again.begin(), again.end(), ext) == again.end()) again.push_back(ext);
     }
     // The steps after a time-out were not begun (each says so above).
     if (!job->stopped.empty()) LogText(" Communication: " + job->stopped + "; the steps after were not begun");
-    // A leftover that could not be marked: the records on file now go up
-    // in a file of their own, once.
-    if (again && !job->secondRound && job->stopped.empty()) {
+    if (!again.empty() && !job->secondRound && job->stopped.empty()) {
         job->secondRound = true;
+        job->secondRoundKinds = std::move(again);
         Round(job, runner);
         return;
     }

@@ -58,8 +58,9 @@ struct SessionSetup {
 };
 
 // At start: the upload files a register stopped mid-session left, which may
-// hold card numbers (the sales upload, the resend and all-files copies),
-// removed as a failed session removes them. Their outbox entries stay, so the
+// hold card numbers (the sales upload, the resend and all-files copies, and
+// the temporary of each whose writing was stopped), removed as a failed
+// session removes them. Their outbox entries stay, so the
 // next session goes on from the step they record. The number removed.
 int Session_RemoveLeftovers();
 
@@ -84,10 +85,12 @@ public:
     // sent on the user-interface thread, where `done` then gets the result
     // and whether product or client masters arrived.
     // An upload a crash or an outage left goes first, and no new file of its
-    // kind is built while it is there (so no record lands in two files): the
-    // records of that kind saved since go up with the next session. A leftover
-    // whose records were emptied meanwhile is delivered but marks nothing;
-    // the records on file now then go up in a second round.
+    // kind is built while it is there (so no record lands in two files): once
+    // it is on the server and its records marked, the records of that kind
+    // saved since go up in a second round of the same session, in a file of
+    // their own (with no login when there are none). A leftover whose records
+    // were emptied meanwhile is delivered but marks nothing; the records on
+    // file now go up in that second round too.
     void Start(CommMode mode, bool hidden, std::function<void(const CommOutcome&)> done) override;
     // The same session, whole, on the calling thread.
     CommResult Run(CommMode mode, bool hidden) override;

@@ -214,10 +214,13 @@ std::int64_t FileSize(const std::string& path) {
 
 }  // namespace
 
-std::int64_t Download_PackageLimit(const DownloadLimits& limits, std::int64_t oldSize, std::int64_t freeBytes,
-                                   std::string& why, bool package) {
+namespace {
+
+// The tightest of the ceiling (`most` names it), the size relative to the
+// master replaced (`oldSize` >= 0) and the free disk less the reserve.
+std::int64_t Limit(const DownloadLimits& limits, std::int64_t oldSize, std::int64_t freeBytes, const std::string& most,
+                   std::string& why) {
     std::int64_t limit = limits.ceiling;
-    const std::string most = package ? "the most a package may unpack to" : "the most a master may hold";
     why = most;
     if (oldSize >= 0) {
         const std::int64_t relative = oldSize > (limits.ceiling / std::max<std::int64_t>(limits.factor, 1))
@@ -239,6 +242,18 @@ std::int64_t Download_PackageLimit(const DownloadLimits& limits, std::int64_t ol
         }
     }
     return limit;
+}
+
+}  // namespace
+
+std::int64_t Download_PackageLimit(const DownloadLimits& limits, std::int64_t oldSize, std::int64_t freeBytes,
+                                   std::string& why, bool package) {
+    return Limit(limits, oldSize, freeBytes,
+                 package ? "the most a package may unpack to" : "the most a master may hold", why);
+}
+
+std::int64_t Download_FileLimit(const DownloadLimits& limits, std::int64_t freeBytes, std::string& why) {
+    return Limit(limits, -1, freeBytes, "the most a downloaded file may hold", why);
 }
 
 bool Download_ForTerminal(const std::string& name, const std::string& terminal) {
@@ -394,22 +409,22 @@ void DownloadStep::Fetch(FtpClient& ftp, const RowNews& show) {
         const std::string remote = remote_.empty() ? name : remote_ + "/" + name;
 
         tell(*kind, StepReport::Started);
-        // A plain master is held to what its package may unpack to: by the
+        // Every file leaves the free disk kept for the day's sales; a plain
+        // master is held to what its package may unpack to as well. By the
         // size the server gives before the fetch, and by the bytes as they
         // come (a server that gives no size, or a wrong one).
-        std::int64_t limit = -1;
         std::string bound;
-        if (PlainMaster(*kind)) {
-            limit = Download_PackageLimit(limits_, FileSize(f.path), FreeDiskBytes(folder_), bound, false);
-            std::int64_t given = -1;
-            if (ftp.Size(remote, given).ok() && given > limit) {
-                RefuseWhole(f,
-                            "the server gives " + std::to_string(given) + " bytes, more than the " +
-                                std::to_string(limit) + " it may hold",
-                            bound);
-                done(f);
-                continue;
-            }
+        const std::int64_t limit =
+            PlainMaster(*kind) ? Download_PackageLimit(limits_, FileSize(f.path), FreeDiskBytes(folder_), bound, false)
+                               : Download_FileLimit(limits_, FreeDiskBytes(folder_), bound);
+        std::int64_t given = -1;
+        if (ftp.Size(remote, given).ok() && given > limit) {
+            RefuseWhole(f,
+                        "the server gives " + std::to_string(given) + " bytes, more than the " + std::to_string(limit) +
+                            " it may hold",
+                        bound);
+            done(f);
+            continue;
         }
         std::string fetched;
         const FtpResult got = ftp.GetToTemporary(remote, folder_, fetched, limit);

@@ -82,6 +82,11 @@ struct DownloadLimits {
 std::int64_t Download_PackageLimit(const DownloadLimits& limits, std::int64_t oldSize, std::int64_t freeBytes,
                                    std::string& why, bool package = true);
 
+// The most any other downloaded file may hold (a package's own bytes, a
+// product update, kits, settings ...): the ceiling, and the free disk less
+// the reserve; `why` says which binds.
+std::int64_t Download_FileLimit(const DownloadLimits& limits, std::int64_t freeBytes, std::string& why);
+
 enum class DownloadOutcome { Installed, Unchanged, Failed };
 
 struct DownloadedFile {
@@ -101,10 +106,12 @@ public:
     // server folder `remoteFolder` ("Files/"), the files of the terminal
     // whose files path is `filesPath` (the local Files folder and the
     // terminal number: ".../Files/1234567") into that folder.
-    // A package that would unpack to more than `limits` allow, or a plain
-    // master larger than they allow (as the server gives its size before the
-    // fetch, or as its bytes come), is refused whole: the old master stays,
-    // the file stays on the server, the row shows the cross, the log says why.
+    // A package that would unpack to more than `limits` allow, a plain
+    // master larger than they allow, or any file that would leave less free
+    // disk than the reserve or pass the ceiling (as the server gives its
+    // size before the fetch, or as its bytes come), is refused whole: the old
+    // file stays, the file stays on the server, the row shows the cross, the
+    // log says why.
     void Prepare(CommMode mode, const std::string& filesPath, const std::string& remoteFolder = "Files/",
                  const DownloadLimits& limits = {});
     bool Wanted() const { return wanted_ && !fetched_; }

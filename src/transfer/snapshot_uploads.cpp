@@ -118,9 +118,9 @@ bool Status_Prepare(const LocalTime& now, std::vector<SnapshotUpload>& out) {
 
 int Snapshots_RemoveLeftovers() {
     int removed = 0;
-    for (const char* ext : kResendKinds)
-        if (::unlink(ResendPath(ext).c_str()) == 0) ++removed;
-    if (::unlink((gConstants.paths.gFilesPath + "-all.LOG").c_str()) == 0) ++removed;
+    // With the temporaries of copies whose writing was stopped.
+    for (const char* ext : kResendKinds) removed += RemoveWithTemporary(ResendPath(ext));
+    removed += RemoveWithTemporary(gConstants.paths.gFilesPath + "-all.LOG");
     if (removed > 0) SyncFolderOf(gConstants.paths.gFilesPath);
     return removed;
 }

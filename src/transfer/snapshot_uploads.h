@@ -48,8 +48,8 @@ std::vector<SnapshotUpload> Resend_Prepare(const LocalTime& now, bool& failed);
 // The status file of a full session; false when it cannot be written.
 bool Status_Prepare(const LocalTime& now, std::vector<SnapshotUpload>& out);
 
-// Removes the resend files a crash left (they hold card numbers); the number
-// removed.
+// Removes the resend files a crash left (they hold card numbers), and their
+// temporaries; the number removed.
 int Snapshots_RemoveLeftovers();
 
 // On the worker: the temporary name a crash may have left replaced, the file

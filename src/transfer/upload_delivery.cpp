@@ -88,7 +88,7 @@ bool FinalNames::Hold(const LocalTime& minute, FtpResult& failure) {
     if (std::find(held_.begin(), held_.end(), lock) != held_.end()) return true;
     if (std::find(passed_.begin(), passed_.end(), lock) != passed_.end()) return false;
     FtpResult refused;
-    // Twice: a lock gone between the refused MKD and the listing was
+    // Twice: a lock gone between the refused MKD and the question was
     // another session's, released meanwhile.
     for (int attempt = 0; attempt < 2; ++attempt) {
         refused = ftp_.MakeFolder(lock);
@@ -101,9 +101,10 @@ bool FinalNames::Hold(const LocalTime& minute, FtpResult& failure) {
             return false;
         }
         // The folder is there (another session's, or one a stop left), or
-        // the server will not make it: the listing tells.
+        // the server will not make it: asked of the lock's own name (a
+        // listing of the folder may have been cut short before it).
         bool there = false;
-        const FtpResult looked = ftp_.Listed(lock, there);
+        const FtpResult looked = ftp_.There(lock, there);
         if (!looked.ok()) {
             failure = {looked.status, refused.text + "; " + looked.text};
             return false;
@@ -160,14 +161,15 @@ Delivery Upload_Deliver(FtpClient& ftp, FinalNames& names, Outbox& outbox, const
         FtpResult r = ftp.Size(InFolder(folder, e.tempName), size);
         if (r.ok() && size == e.size) return RenameIntoPlace(names, outbox, e, folder, now);
         if (r.status != FtpStatus::NotFound) {
-            // Nothing sure (a size refused, a listing failed): the entry
-            // stays Put for the next session, the server's words logged.
+            // Nothing sure (a size refused, no sure answer whether the
+            // name is there): the entry stays Put for the next session, the
+            // server's words logged.
             if (!r.ok()) return Fail(r);
             // There but not whole: put again from the start.
             e.state = OutboxState::Built;
         } else {
-            // The folder's listing lacks the temporary name: the rename was
-            // done; the crash came before Sent was recorded.
+            // The server says the temporary name is not there: the rename
+            // was done; the crash came before Sent was recorded.
             e.state = OutboxState::Sent;
             if (!outbox.Store(e, &error)) return {DeliveryOutcome::Failed, error};
             return {DeliveryOutcome::Sent, ""};

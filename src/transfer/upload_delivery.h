@@ -12,9 +12,11 @@
 // when the folder is there: the one test-and-set FTP has) and removed when
 // the session's renames are over. A minute whose lock another session holds,
 // or whose name is taken, is passed over for the next one. A refused MKD is
-// told apart by the listing: the folder there is another session's lock;
-// not there, the account may not make folders, and the session goes on
-// without locks (safe for one register on the account; the log says so).
+// told apart by asking the server about the lock's own name (never by a
+// listing, which a server may cut short): the folder there is another
+// session's lock; known to be absent, the account may not make folders, and
+// the session goes on without locks (safe for one register on the account;
+// the log says so).
 //
 // These calls wait for the server: they run on the worker thread, with the
 // session's own FTP client and outbox and nothing of the program's state.
@@ -97,10 +99,11 @@ struct Delivery {
 
 // Carries the outbox entry of `kind` from the state it is in to Sent:
 //   Built  the temporary file (if any) deleted, the local file put again
-//   Put    renamed when the temporary file is there; when a listing of the
-//          folder lacks it, the rename was done before a crash and the
-//          entry is taken as Sent; when the server says nothing sure (a 550
-//          to SIZE, a failed listing) the entry stays as it is: Failed
+//   Put    renamed when the temporary file is there; when the server says
+//          it is not (FtpClient::There), the rename was done before a crash
+//          and the entry is taken as Sent; when the server says nothing sure
+//          (a 550 to SIZE of a name that is there, no sure answer) the entry
+//          stays as it is: Failed
 //   Sent   nothing to do
 // `localPath` is the file the entry was built into, `folder` the server
 // folder ("" for the login folder). A final name is chosen from `now` each

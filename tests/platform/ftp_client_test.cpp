@@ -403,6 +403,61 @@ TEST(FtpClient, ANameIsLookedForInTheWholeListingPastTheCap) {
     }
 }
 
+// Whether a name is there is asked of that name, never read from a listing
+// the server may have cut: a server that lists a folder's first names only
+// still tells of a file or a lock folder past them, with its facts (MLST) or,
+// without those, a step into the folder (CWD) and a listing of the name
+// alone. No listing of the folder is asked for, so the question costs the
+// same however full the folder is.
+TEST(FtpClient, WhetherANameIsThereIsAskedOfThatNameNotReadFromACutListing) {
+    for (const char* fault : {"none", "list-cap:3", "no-mlst", "list-cap:3,no-mlst"}) {
+        SCOPED_TRACE(fault);
+        TestDir root, local;
+        const std::string commands = root.Path() + "-commands.log";
+        ::setenv("FTP_COMMAND_LOG", commands.c_str(), 1);
+        LocalFtpServer server(root.Path(), kUser, kPassword, fault);
+        ::unsetenv("FTP_COMMAND_LOG");
+        ASSERT_TRUE(server.Running());
+        for (const std::string folder : {"", "Data/"}) {
+            for (int i = 0; i < 40; ++i) root.Write(folder + "A" + std::to_string(1000 + i) + ".TRA", "x");
+            fs::create_directories(root / (folder + "upload-lock-12091030"));
+        }
+        FtpClient ftp(Account({server.Host()}));
+        ASSERT_TRUE(ftp.Connect().ok());
+        for (const std::string folder : {"", "Data/"}) {
+            for (const std::string name : {"A1000.TRA", "A1039.TRA", "upload-lock-12091030"}) {
+                bool there = false;
+                const FtpResult r = ftp.Exists(folder + name, there);
+                ASSERT_TRUE(r.ok()) << folder + name << ": " << r.text;
+                EXPECT_TRUE(there) << folder + name;
+            }
+            for (const std::string name : {"A1040.TRA", "upload-lock-12091031"}) {
+                bool there = true;
+                const FtpResult r = ftp.Exists(folder + name, there);
+                ASSERT_TRUE(r.ok()) << folder + name << ": " << r.text;
+                EXPECT_FALSE(there) << folder + name;
+            }
+        }
+        // A rename onto a free name and one onto a taken name.
+        const std::string up = local.Write("up.TRA", "new\r\n");
+        ASSERT_TRUE(ftp.Put(up, "up.TRA.part").ok());
+        EXPECT_TRUE(ftp.Rename("up.TRA.part", "12091030.TRA").ok());
+        EXPECT_EQ(root.Read("12091030.TRA"), "new\r\n");
+        ASSERT_TRUE(ftp.Put(up, "up.TRA.part").ok());
+        EXPECT_EQ(ftp.Rename("up.TRA.part", "A1039.TRA").status, FtpStatus::Taken);
+        EXPECT_EQ(root.Read("A1039.TRA"), "x");
+
+        std::ifstream in(commands);
+        std::vector<std::string> listings;
+        for (std::string line; std::getline(in, line);) {
+            // A listing without a name is one of the whole folder.
+            const std::string command = line.substr(line.find(' ') + 1);
+            if (command == "MLSD" || command == "LIST" || command == "NLST") listings.push_back(command);
+        }
+        EXPECT_TRUE(listings.empty()) << listings.size() << " listing(s) of a whole folder, the first " << listings[0];
+    }
+}
+
 // The session's deadline counts from the client's start, whatever logins
 // come between.
 TEST(FtpClient, TheSessionDeadlineIsNotRenewedByALoginAgain) {

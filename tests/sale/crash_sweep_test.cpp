@@ -863,29 +863,13 @@ void CrashSweepTest::SweepSession(const char* scenario) {
         const std::string entries = w.Read("Files/1234567.OUT");
         StartOn(w.Path());
         EXPECT_FALSE(fs::exists(w / "Files/1234567.TRA")) << "the sales upload outlived the crash";
+        EXPECT_FALSE(fs::exists(w / "Files/1234567.TRA.tmp")) << "the sales upload's temporary outlived the crash";
         EXPECT_EQ(w.Read("Files/1234567.OUT"), entries);
 
         OpenRegisterOn(w.Path());
         EXPECT_EQ(CleanSession(server.Host(), internet.Url()), CommResult::Done);
-        // A sale saved after the upload the crash left was built goes with
-        // the session after the one that finishes that upload: until then
-        // it is neither on the server nor flagged.
-        {
-            Open_FileInvoice();
-            const std::map<std::string, int> sent = serverInvoices();
-            bool waiting = false;
-            char number[24];
-            for (std::int64_t rec = 2; rec <= gData.gLastInvoiceRecord; ++rec) {
-                std::snprintf(number, sizeof number, "%07lld", static_cast<long long>(rec));
-                const bool flagged = gData.invoices.Read(rec).substr(8, 1) == "1";
-                const auto on = sent.find(number);
-                EXPECT_EQ(on == sent.end() ? 0 : on->second, flagged ? 1 : 0) << "invoice record " << rec;
-                waiting = waiting || !flagged;
-            }
-            if (waiting) {
-                EXPECT_EQ(CleanSession(server.Host(), internet.Url()), CommResult::Done);
-            }
-        }
+        // A sale saved after the upload the crash left was built goes in
+        // the same session, once that upload is finished.
         EXPECT_EQ(serverInvoices(), everyInvoiceOnce());
         Open_FileInvoice();
         for (std::int64_t rec = 2; rec <= gData.gLastInvoiceRecord; ++rec)

@@ -200,9 +200,10 @@ TEST_F(StartupTest, AnIdentityFileOthersCanReadIsMadePrivateAndLogged) {
 }
 
 // A register stopped right after its session put the sales upload (or a
-// resend) on the server keeps the file with the card numbers in Files/: the
-// next start removes it, as a failed session does, and leaves its outbox
-// entry pending, so the next session goes on from the step it records.
+// resend) on the server keeps the file with the card numbers in Files/, and
+// one stopped while writing it keeps the temporary of that write: the next
+// start removes them, as a failed session does, and leaves its outbox entry
+// pending, so the next session goes on from the step it records.
 TEST_F(StartupTest, UploadsWithCardNumbersAStoppedSessionLeftAreRemovedAndTheirEntryStays) {
     const std::string card = "4111111111111111";
     struct Case {
@@ -211,6 +212,11 @@ TEST_F(StartupTest, UploadsWithCardNumbersAStoppedSessionLeftAreRemovedAndTheirE
     } cases[] = {
         {"the sales upload", {"Files/1234567.TRA"}},
         {"the resend of mode 3", {"Files/1234567-resend.TRA", "Files/1234567-resend.ACC"}},
+        // Stopped at the flush or the rename of its atomic write.
+        {"the sales upload's temporary", {"Files/1234567.TRA.tmp"}},
+        {"the sales upload and its temporary", {"Files/1234567.TRA", "Files/1234567.TRA.tmp"}},
+        {"the resend's temporary", {"Files/1234567-resend.TRA.tmp"}},
+        {"the all-files log copy's temporary", {"Files/1234567-all.LOG.tmp"}},
     };
     WriteIdentity("1234567", offline.Url());
     WriteSettingsFile();

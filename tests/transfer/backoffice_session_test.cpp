@@ -269,7 +269,9 @@ TEST_F(SessionTest, AMinuteAnotherSessionHoldsIsPassedOver) {
 }
 
 // The outbox as a crash at each step leaves it, and what the next session
-// makes of it: every invoice on the server once, every one flagged.
+// makes of it: every invoice on the server once, every one flagged, the
+// sale saved after the stop among them (in the same session, in a file of
+// its own once the one left is finished).
 TEST_F(SessionTest, AnUploadACrashLeftHalfWayIsFinishedByTheNextSession) {
     struct Case {
         const char* name;
@@ -298,13 +300,25 @@ TEST_F(SessionTest, AnUploadACrashLeftHalfWayIsFinishedByTheNextSession) {
         ASSERT_TRUE(outbox.Store(e, nullptr));
         if (c.tempOnServer) server.Write("12091029.TRA.part", c.tempWhole ? bytes : bytes.substr(0, 100));
         if (c.finalOnServer) server.Write("12091029.TRA", bytes);
+        // A sale saved after the stop.
+        Data_CloseAll(gData);
+        WriteFile(".INV", 150,
+                  {Header("0000002", '1', "C100"), Header("0000003", '0', "C100"), Header("0000004", '0', "C100"),
+                   Header("0000005", '0', "C500")});
+        WriteFile(".DTL", 90,
+                  {Line("0000002", 1, "1003", "PLAIN", "1", "1", ""), Line("0000003", 1, "1003", "PLAIN", "2", "3", ""),
+                   Line("0000004", 1, "1003", "PLAIN", "1", "4", ""),
+                   Line("0000005", 1, "1003", "PLAIN", "1", "5", "")});
+        WriteFile(".PAY", 235,
+                  {Payment("0000003", 1, "1", "6", ""), Payment("0000004", 1, "4", "4", "4111111111111111"),
+                   Payment("0000005", 1, "1", "5", "")});
 
         LocalFtpServer ftp(server.Path(), kUser, kPassword);
         ASSERT_TRUE(ftp.Running());
         EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);
-        EXPECT_EQ(InvoicesOnServer(), kOnce);
+        EXPECT_EQ(InvoicesOnServer(), (std::map<std::string, int>{{"0000003", 1}, {"0000004", 1}, {"0000005", 1}}));
         EXPECT_FALSE(TemporaryLeft());
-        EXPECT_EQ(Flags(), "111");
+        EXPECT_EQ(Flags(), "1111");
         EXPECT_EQ(OutboxEntries(), 0);
         EXPECT_FALSE(fs::exists(local));
     }
@@ -671,7 +685,7 @@ TEST_F(SessionTest, AfterAnOutageTheUploadIsBuiltAgainWithTheNewerInvoices) {
 
 // An upload the line dropped after its put (whole on the server under its
 // temporary name) goes first, as it is; the invoices saved since follow in
-// a file of their own with the session after, each invoice once.
+// a file of their own in the same session, each invoice once.
 TEST_F(SessionTest, AnUploadPutBeforeAnOutageGoesFirstTheNewerInvoicesFollow) {
     LeaveSalesUploadPut(dir, server, "12091029.TRA");
     fs::remove(dir / "Files/1234567.TRA");  // a failed session deletes it
@@ -684,16 +698,18 @@ TEST_F(SessionTest, AnUploadPutBeforeAnOutageGoesFirstTheNewerInvoicesFollow) {
     LocalFtpServer ftp(server.Path(), kUser, kPassword);
     ASSERT_TRUE(ftp.Running());
     EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);
-    EXPECT_EQ(InvoicesOnServer(), kOnce);
-    EXPECT_EQ(Flags(), "1110");
-    clock.Set(LocalTime{2026, 12, 9, 10, 31, 0});
-    EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);
     EXPECT_EQ(ServerFiles().size(), 2u);
+    // The minute's name taken by the first, the second has the next one.
+    EXPECT_EQ(server.Read("12091030.TRA").substr(0, 7), "0000003");
     EXPECT_EQ(server.Read("12091031.TRA").substr(0, 7), "0000005");
     EXPECT_EQ(InvoicesOnServer(), (std::map<std::string, int>{{"0000003", 1}, {"0000004", 1}, {"0000005", 1}}));
     EXPECT_FALSE(TemporaryLeft());
     EXPECT_EQ(Flags(), "1111");
     EXPECT_EQ(OutboxEntries(), 0);
+    // The session after finds nothing left to send.
+    clock.Set(LocalTime{2026, 12, 9, 10, 32, 0});
+    EXPECT_EQ(RunOn(ftp.Host()), CommResult::Done);
+    EXPECT_EQ(ServerFiles().size(), 2u);
 }
 
 // What the cashier reads after the Special page's Communicate: the reason

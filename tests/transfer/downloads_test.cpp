@@ -403,7 +403,8 @@ TEST_F(DownloadTest, APackagePastItsLimitsIsRefusedWholeAndTheOldMasterStays) {
         {"past the ceiling", 2u << 20, ceiling,
          "GetUpdates: 1234567.CLC: the package unpacks to 2097152 bytes, more than the 1048576 it may",
          "GetUpdates: 1234567.CLC: the limit is the most a package may unpack to  "},
-        {"into the reserve", 64u << 20, reserve, "GetUpdates: 1234567.CLC: the package unpacks to 67108864 bytes",
+        // The package itself does not fit: refused before it is fetched.
+        {"into the reserve", 64u << 20, reserve, "GetUpdates: 1234567.CLC: the server gives ",
          "GetUpdates: 1234567.CLC: the limit is the free disk less the " + std::to_string(reserve.reserve) +
              " bytes kept for the day's sales"},
     };
@@ -443,7 +444,8 @@ TEST_F(DownloadTest, APackagePastItsLimitsIsRefusedWholeAndTheOldMasterStays) {
 // is refused whole: by the size the server gives before a byte is fetched,
 // or, from a server that gives no size, as its bytes come. The old master
 // stays, the file waits on the server, the row shows the cross, the log says
-// why, and the files after it still arrive.
+// why, and the files after it still arrive (but with no free disk past the
+// reserve, where none does).
 TEST_F(DownloadTest, APlainMasterPastItsLimitsIsRefusedWholeAndTheOldMasterStays) {
     LocalFtpServer sound(server.Path(), kUser, kPassword), sizeless(server.Path(), kUser, kPassword, "no-size");
     ASSERT_TRUE(sound.Running() && sizeless.Running());
@@ -498,8 +500,13 @@ TEST_F(DownloadTest, APlainMasterPastItsLimitsIsRefusedWholeAndTheOldMasterStays
         EXPECT_EQ(Local("1234567.CLI"), oldClients);
         EXPECT_EQ(Local("1234567.PRD"), oldProducts);
         EXPECT_FALSE(TemporaryIn(dir / "Files"));
-        EXPECT_EQ(ServerFiles(), (Files{{c.file, clients}}));
-        EXPECT_EQ(Local("1234567.CSH"), cashiers);
+        const bool room = c.limits.reserve < free;  // for the cashiers
+        const Files left = room ? Files{{c.file, clients}} : Files{{c.file, clients}, {"1234567.CSH", cashiers}};
+        EXPECT_EQ(ServerFiles(), left);
+        EXPECT_EQ(fs::exists(dir / "Files/1234567.CSH"), room);
+        if (room) {
+            EXPECT_EQ(Local("1234567.CSH"), cashiers);
+        }
         EXPECT_FALSE(gComm.gProductsUpdated);
         EXPECT_EQ(window.Pictures(products ? SessionRow::ProductComplete : SessionRow::ClientComplete),
                   (RowPictures{false, false, true, false}));
@@ -509,7 +516,7 @@ TEST_F(DownloadTest, APlainMasterPastItsLimitsIsRefusedWholeAndTheOldMasterStays
             << Log();
         EXPECT_TRUE(Logged(c.why)) << Log();
         EXPECT_TRUE(Logged(c.limit)) << Log();
-        if (c.mode == CommMode::Full) {
+        if (c.mode == CommMode::Full && room) {
             EXPECT_EQ(screen.Text(kMessageLine), "Download of " + c.file + " failed; the old file is kept");
         }
     }
@@ -521,6 +528,51 @@ TEST_F(DownloadTest, APlainMasterPastItsLimitsIsRefusedWholeAndTheOldMasterStays
         EXPECT_EQ(RunOn(ftp->Host(), CommMode::DownloadOnly), CommResult::Done);
         EXPECT_EQ(Local("1234567.CLI"), clients);
         EXPECT_TRUE(ServerFiles().empty());
+    }
+}
+
+// Every kind keeps the free disk reserved for the day's sales, not only the
+// masters: a product update, kits, settings or a cashier file that would eat
+// into it is refused whole, by the size the server gives or, from a server
+// that gives none, as its bytes come. The old file stays, the file waits on
+// the server, the log says why.
+TEST_F(DownloadTest, EveryKindOfFileKeepsTheFreeDiskReserve) {
+    LocalFtpServer sound(server.Path(), kUser, kPassword), sizeless(server.Path(), kUser, kPassword, "no-size");
+    ASSERT_TRUE(sound.Running() && sizeless.Running());
+    const std::int64_t free = FreeDiskBytes(dir / "Files");
+    ASSERT_GT(free, 0);
+    DownloadLimits reserve;
+    // More than the disk holds free is kept, so nothing fits however much
+    // other programs free on the disk meanwhile.
+    reserve.reserve = free + (std::int64_t{1} << 30);
+    const std::string limit =
+        "the limit is the free disk less the " + std::to_string(reserve.reserve) + " bytes kept for the day's sales";
+    const std::string bytes = CrLf({Fixed(273, {{1, "1"}, {12, "ALPHA"}})});
+    struct Case {
+        const char* file;
+        const char* failed;  // the kind's log line
+    } cases[] = {
+        {"1234567.PRU", "GetUpdates: Failed in download of product update: 1234567.PRU: the file is refused whole"},
+        {"1234567.KTD", "GetUpdates: Failed in download of product: 1234567.KTD: the file is refused whole"},
+        {"1234567.SET", "GetUpdates: Failed in download of settings: 1234567.SET: the file is refused whole"},
+        {"1234567.PRC", "GetUpdates: Failed in download of product: 1234567.PRC: the package is refused whole"},
+    };
+    for (const LocalFtpServer* ftp : {&sound, &sizeless}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.file) + (ftp == &sizeless ? ", no size given" : ""));
+            dir.Write(std::string("Files/") + c.file, "old\r\n");
+            for (const auto& [name, old] : ServerFiles()) fs::remove(server / ("Files/" + name));
+            OnServer(c.file, bytes);
+
+            EXPECT_EQ(RunOn(ftp->Host(), CommMode::DownloadOnly, reserve), CommResult::Done);
+
+            EXPECT_EQ(Local(c.file), "old\r\n");
+            EXPECT_EQ(ServerFiles().count(c.file), 1u);
+            EXPECT_FALSE(TemporaryIn(dir / "Files"));
+            EXPECT_FALSE(gComm.gProductsUpdated);
+            EXPECT_TRUE(Logged(c.failed)) << Log();
+            EXPECT_TRUE(Logged(std::string("GetUpdates: ") + c.file + ": " + limit)) << Log();
+        }
     }
 }
 

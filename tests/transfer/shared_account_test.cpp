@@ -108,52 +108,68 @@ std::string Flags(const Register& reg) {
     return flags;
 }
 
+// Two sales, a new client and a new product, then the drawer's opening
+// amount (a journal record), on each register.
+void Prepare(Register (&registers)[2]) {
+    for (Register& reg : registers) {
+        fs::create_directories(reg.folder / "Files");
+        fs::create_directories(reg.folder / "Data");
+        for (const char* scenario : {"prepare", "opening"}) {
+            Start(reg, scenario, {});
+            ASSERT_EQ(Wait(reg), 0) << reg.folder.Read(std::string(scenario) + ".out");
+        }
+    }
+}
+
+// Each invoice of each register (told apart by its client) on the server.
+std::map<std::string, int> InvoicesOnServer(const TestDir& root) {
+    std::map<std::string, int> invoices;
+    for (const std::string& line : ServerLines(root, "TRA")) invoices[line.substr(0, 7) + " " + line.substr(45, 8)]++;
+    return invoices;
+}
+
+const std::map<std::string, int> kEachInvoiceOnce = {
+    {"0000002 T1234567", 1}, {"0000003 T1234567", 1}, {"0000002 T7654321", 1}, {"0000003 T7654321", 1}};
+
+// Both registers' sessions against `server` at the same time, both at 10:30
+// by their clocks.
+void RunBoth(Register (&registers)[2], const LocalFtpServer& server) {
+    LocalHttpServer internet(200);
+    const std::vector<std::string> env = {"TARVO_FTP_HOST=" + server.Host(), "TARVO_INTERNET_URL=" + internet.Url()};
+    for (Register& reg : registers) Start(reg, "session", env);
+    for (Register& reg : registers) EXPECT_EQ(Wait(reg), 0) << reg.folder.Read("session.out");
+}
+
+// Every invoice of both registers on the server once; each register's
+// journal, new client and new product in a file of its own (the two
+// registers' records read alike): two files of each kind, between them
+// every journal record once; every record flagged sent.
+void ExpectEveryRecordOnceAndFlagged(const TestDir& root, const Register (&registers)[2]) {
+    EXPECT_EQ(InvoicesOnServer(root), kEachInvoiceOnce);
+    std::size_t journalRecords = 0;
+    for (const Register& reg : registers) {
+        const std::string flags = Flags(reg);
+        EXPECT_EQ(flags, "11/" + std::string(flags.size() - 3, '1')) << reg.terminal;
+        journalRecords += flags.size() - 3;
+    }
+    for (const char* kind : {"TRA", "ACC", "NWC", "NWP", "STT"}) EXPECT_EQ(ServerFiles(root, kind), 2) << kind;
+    EXPECT_EQ(ServerLines(root, "ACC").size(), journalRecords);
+}
+
 TEST(SharedAccountTest, TwoRegistersInOneMinuteWithALateRenameEachHaveEveryRecordOnTheServerOnce) {
     for (const char* delay : {"0.05", "0.2", "1.5"}) {
         SCOPED_TRACE(std::string("RNFR answered ") + delay + " s late");
         Register registers[2] = {Register("1234567"), Register("7654321")};
-        for (Register& reg : registers) {
-            fs::create_directories(reg.folder / "Files");
-            fs::create_directories(reg.folder / "Data");
-            // Two sales, a new client and a new product, then the drawer's
-            // opening amount (a journal record).
-            for (const char* scenario : {"prepare", "opening"}) {
-                Start(reg, scenario, {});
-                ASSERT_EQ(Wait(reg), 0) << reg.folder.Read(std::string(scenario) + ".out");
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(Prepare(registers));
         TestDir root;
         const std::string serverLog = root.Path() + "-server.log";
         ::setenv("FTP_LOG", serverLog.c_str(), 1);
         LocalFtpServer server(root.Path(), "store12", "secret", std::string("rnfr-delay:") + delay);
         ::unsetenv("FTP_LOG");
         ASSERT_TRUE(server.Running());
-        LocalHttpServer internet(200);
-        const std::vector<std::string> env = {"TARVO_FTP_HOST=" + server.Host(),
-                                              "TARVO_INTERNET_URL=" + internet.Url()};
-        // Both at 10:30 by their clocks, at the same time.
-        for (Register& reg : registers) Start(reg, "session", env);
-        for (Register& reg : registers) EXPECT_EQ(Wait(reg), 0) << reg.folder.Read("session.out");
+        RunBoth(registers, server);
 
-        // Each invoice of each register (told apart by its client) once.
-        std::map<std::string, int> invoices;
-        for (const std::string& line : ServerLines(root, "TRA"))
-            invoices[line.substr(0, 7) + " " + line.substr(45, 8)]++;
-        EXPECT_EQ(invoices, (std::map<std::string, int>{{"0000002 T1234567", 1},
-                                                        {"0000003 T1234567", 1},
-                                                        {"0000002 T7654321", 1},
-                                                        {"0000003 T7654321", 1}}));
-        // Each register's journal, new client and new product in a file of
-        // its own (the two registers' records read alike): two files of
-        // each kind, between them every journal record once.
-        std::size_t journalRecords = 0;
-        for (const Register& reg : registers) {
-            const std::string flags = Flags(reg);
-            EXPECT_EQ(flags, "11/" + std::string(flags.size() - 3, '1')) << reg.terminal;
-            journalRecords += flags.size() - 3;
-        }
-        for (const char* kind : {"TRA", "ACC", "NWC", "NWP", "STT"}) EXPECT_EQ(ServerFiles(root, kind), 2) << kind;
-        EXPECT_EQ(ServerLines(root, "ACC").size(), journalRecords);
+        ExpectEveryRecordOnceAndFlagged(root, registers);
         EXPECT_EQ(ServerLines(root, "NWC").size(), 2u);
         EXPECT_EQ(ServerLines(root, "NWP").size(), 2u);
         std::map<std::string, int> status;
@@ -173,6 +189,44 @@ TEST(SharedAccountTest, TwoRegistersInOneMinuteWithALateRenameEachHaveEveryRecor
             const std::string name = e.path().filename().string();
             EXPECT_EQ(name.find(".part"), std::string::npos) << name;
             EXPECT_FALSE(e.is_directory()) << name;
+        }
+    }
+}
+
+// A back office that archives what it read in the login folder, on a server
+// that lists a folder's first names only (as some cap their listings): a
+// listing there never says a lock is absent. Two registers send in the same
+// minute, whose lock a register that stopped mid-session left: neither sends
+// under that minute's names nor without a lock, and every record of both
+// reaches the server once, whether the server tells of one name (MLST) or
+// only lets a session step into a folder and list a single name.
+TEST(SharedAccountTest, TwoRegistersOnAServerThatCutsItsListingsSendUnderLocksOnly) {
+    for (const char* fault : {"list-cap:10,rnfr-delay:0.2", "list-cap:10,no-mlst,rnfr-delay:0.2"}) {
+        SCOPED_TRACE(fault);
+        Register registers[2] = {Register("1234567"), Register("7654321")};
+        ASSERT_NO_FATAL_FAILURE(Prepare(registers));
+        TestDir root;
+        // 30 files read before, listed ahead of the lock: it is past the cut.
+        for (int i = 0; i < 30; ++i) root.Write("A" + std::to_string(1000 + i) + ".TXT", "read");
+        const std::string stale = "upload-lock-12091030";
+        fs::create_directories(root / stale);
+        LocalFtpServer server(root.Path(), "store12", "secret", fault);
+        ASSERT_TRUE(server.Running());
+        RunBoth(registers, server);
+
+        ExpectEveryRecordOnceAndFlagged(root, registers);
+        for (const Register& reg : registers) {
+            const std::string log = reg.folder.Read(std::string("Files/") + reg.terminal + ".LOG");
+            EXPECT_EQ(log.find("sent without the upload lock"), std::string::npos) << log;
+            EXPECT_NE(log.find(stale + " is held by another session"), std::string::npos) << log;
+        }
+        // Nothing under the names of the minute the left lock holds; that
+        // lock stays (it is not this session's to remove), no other is left.
+        for (const auto& e : fs::directory_iterator(root.Path())) {
+            const std::string name = e.path().filename().string();
+            EXPECT_EQ(name.find("12091030."), std::string::npos) << name;
+            EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+            EXPECT_EQ(e.is_directory(), name == stale) << name;
         }
     }
 }
