@@ -100,9 +100,12 @@ static int StepWrite(const char* what, int fd) {
     return Act(what, d, 1);
 }
 
-#define REAL(ret, name, ...)                \
-    static ret (*real_##name)(__VA_ARGS__); \
-    if (!real_##name) real_##name = (ret(*)(__VA_ARGS__))dlsym(RTLD_NEXT, #name)
+/* Looked up at the first call; two threads may make it at once, so the
+ * pointer is atomic (both find the same function). */
+#define REAL(ret, name, ...)                                                   \
+    static ret (*_Atomic real_##name)(__VA_ARGS__);                            \
+    if (!atomic_load_explicit(&real_##name, memory_order_acquire))             \
+    atomic_store_explicit(&real_##name, (ret(*)(__VA_ARGS__))dlsym(RTLD_NEXT, #name), memory_order_release)
 
 static mode_t ModeArg(int flags, va_list ap) { return (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(ap, int) : 0; }
 
