@@ -450,8 +450,9 @@ void Date_Set() {
 
 void Program_Close() {
     if (Reg().timers) Reg().timers->Stop(TimerId::Comm);
-    Data_CloseAll(gData);
+    // The program's workers stop first: none may write a file as it closes.
     Program().EndProgram();
+    Data_CloseAll(gData);
 }
 
 }  // namespace tarvo

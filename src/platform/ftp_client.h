@@ -123,7 +123,10 @@ public:
 
     // A transfer in progress gives up (Cancelled) soon after `*flag` becomes
     // true. The flag must outlive the client's operations.
+    // Once raised, no operation begins (Cancelled) and the connection is
+    // cut without waiting for the server's goodbye.
     void SetCancelFlag(const std::atomic<bool>* flag) { cancel_ = flag; }
+    bool Cancelled() const { return cancel_ && cancel_->load(); }
 
     // The names in a remote folder ("" = the login folder), in the server's
     // order: the first `listingCap` of them.
@@ -184,6 +187,7 @@ private:
     std::string CommandPath(const std::string& path) const;
     FtpResult Quote(const std::string& what, const std::string& path, const std::vector<std::string>& commands);
     FtpResult SizeAnswer(const std::string& remotePath, std::int64_t& size);
+    void DropIfCancelled();
 
     FtpAccount account_;
     std::string host_;
