@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "common/fields.h"
 #include "common/money.h"
@@ -148,6 +149,7 @@ void Session_Mark(bool on, bool holdsKeys) {
     gCommSchedule.inSession = on;
     gComm.gSessionRunning = on;
     gComm.gSessionHoldsKeys = on && holdsKeys;
+    if (!on) TerminalIP_SaveWaiting();
 }
 
 // Every key locked, the keypad and the register keys too (Buttons_Lock's
@@ -446,6 +448,15 @@ void Date_Set() {
     gReg.gDateText = std::string(Mid(d, 7, 2)) + "/" +
                      MonthName(gConstants.tables, static_cast<int>(month), TextLanguage(gSettings)) + "/" +
                      std::string(Mid(d, 1, 4));
+}
+
+void TerminalIP_SaveWaiting() {
+    if (gComm.gTerminalIPWaiting.empty()) return;
+    const std::string address = std::exchange(gComm.gTerminalIPWaiting, std::string());
+    if (TerminalIP_Save(gConstants.paths.gFilesPath + ".SET", address))
+        Log("Card terminal address " + address + " saved in the settings file");
+    else
+        Log("Card terminal address " + address + " not saved: the settings file cannot be written");
 }
 
 void Program_Close() {

@@ -78,6 +78,8 @@ void AppController::StopWorkers() {
     quitting_ = true;
     sessionRunner_.Stop();
     runner_.Stop();
+    // A session stopped so never ends on this thread.
+    TerminalIP_SaveWaiting();
 }
 
 // Change Terminal: the terminal-number form over the register. A number
