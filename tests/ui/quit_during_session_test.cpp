@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -185,18 +187,31 @@ protected:
     bool WaitForStarts(Program& p, int n) {
         return QTest::qWaitFor([&] { return Starts() >= n || !p.Running(); }, 30000) && Starts() >= n;
     }
+    // The back office holding the sessions as `hold` says; the gate file
+    // (`Open`) lets a silent one answer again.
+    std::unique_ptr<LocalFtpServer> BackOffice(const Hold& hold) {
+        fs::create_directories(server / "Files");
+        if (hold.trickled)
+            server.Write("Files/1234567.PRD", ReadAll(dir.Path() + "/Files/1234567.PRD").substr(0, 30000));
+        return std::make_unique<LocalFtpServer>(server.Path(), kUser, kPassword,
+                                                hold.trickled ? "trickle-get:100" : "gate:" + gate);
+    }
+    void Open() { std::ofstream{gate}; }
     // A session in the background has logged in and built its sales upload
     // and waits on the back office (silent), or is fetching the master the
     // back office trickles.
-    bool WaitUntilHeld(Program& p, const Hold& hold) {
-        const auto held = [&] {
-            if (!hold.trickled) return fs::exists(dir.Path() + "/Files/1234567.TRA");
-            for (const char* folder : {"/Files", "/Data"})
-                for (const auto& e : fs::directory_iterator(dir.Path() + folder))
-                    if (e.path().filename().string().rfind(".download-", 0) == 0) return true;
-            return false;
-        };
-        return QTest::qWaitFor([&] { return held() || !p.Running(); }, kTickWaitMs) && held();
+    bool Held(const Hold& hold) const {
+        if (!hold.trickled) return fs::exists(dir.Path() + "/Files/1234567.TRA");
+        for (const auto& e : fs::directory_iterator(dir.Path() + "/Files"))
+            if (e.path().filename().string().rfind(".download-", 0) == 0) return true;
+        return false;
+    }
+    bool WaitUntilHeld(const Hold& hold, const std::function<bool()>& running, int ms) {
+        return QTest::qWaitFor([&] { return Held(hold) || !running(); }, ms) && Held(hold);
+    }
+    std::string LogEnd() const {
+        const std::string log = Log();
+        return log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
     }
     std::map<std::string, int> Sent() const { return tarvo::ServerInvoices(server.Path()); }
     std::map<std::string, int> EachOnce() const {
@@ -210,6 +225,7 @@ protected:
     }
 
     TestDir server, scratch;
+    std::string gate = scratch / "open";
     LocalHttpServer internet{200};
     std::vector<int> invoices;
 };
@@ -222,25 +238,23 @@ TEST_P(QuitDuringSessionTest, TheRealProgramEndsAtOnceAndTheNextStartSendsEachIn
     RingTwoSales();
     if (HasFatalFailure()) return;
     EndHere();
-    const std::string gate = scratch / "open";
-    fs::create_directories(server / "Files");
-    if (hold.trickled) server.Write("Files/1234567.PRD", ReadAll(dir.Path() + "/Files/1234567.PRD").substr(0, 30000));
-    LocalFtpServer ftp(server.Path(), kUser, kPassword, hold.trickled ? "trickle-get:100" : "gate:" + gate);
-    ASSERT_TRUE(ftp.Running());
-    PointAt(ftp);
+    const auto ftp = BackOffice(hold);
+    ASSERT_TRUE(ftp->Running());
+    PointAt(*ftp);
     const int starts = Starts();
     {
         Program first(dir.Path());
         ASSERT_TRUE(WaitForStarts(first, starts + 1)) << ReadAll(dir.Path() + ".out");
-        ASSERT_TRUE(WaitUntilHeld(first, hold))
-            << "no session was held: " << Log().substr(Log().size() > 3000 ? Log().size() - 3000 : 0);
+        ASSERT_TRUE(WaitUntilHeld(
+            hold, [&] { return first.Running(); }, kTickWaitMs))
+            << "no session was held: " << LogEnd();
         const auto took = first.Terminate(kEndsWithin);
         ASSERT_TRUE(took.has_value()) << "the program still runs";
         EXPECT_LT(*took, kEndsWithin);
         EXPECT_TRUE(WIFEXITED(first.ExitStatus()) && WEXITSTATUS(first.ExitStatus()) == 0) << first.ExitStatus();
     }
     // The next start opens the register at once: the folder is free.
-    std::ofstream{gate};
+    Open();
     Program next(dir.Path());
     ASSERT_TRUE(WaitForStarts(next, starts + 2)) << ReadAll(dir.Path() + ".out");
     EXPECT_EQ(Count(ReadAll(dir.Path() + ".out"), "already running"), 0);
@@ -249,7 +263,9 @@ TEST_P(QuitDuringSessionTest, TheRealProgramEndsAtOnceAndTheNextStartSendsEachIn
     EXPECT_EQ(Sent(), EachOnce());
     if (hold.trickled) {
         // It goes on to the trickled master: stopped at once again.
-        ASSERT_TRUE(WaitUntilHeld(next, hold));
+        ASSERT_TRUE(WaitUntilHeld(
+            hold, [&] { return next.Running(); }, kTickWaitMs))
+            << LogEnd();
         const auto took = next.Terminate(kEndsWithin);
         ASSERT_TRUE(took.has_value()) << "the program still runs";
         EXPECT_LT(*took, kEndsWithin);
@@ -264,29 +280,16 @@ TEST_P(QuitDuringSessionTest, TheRealProgramEndsAtOnceAndTheNextStartSendsEachIn
 // back office let the session go, and a worker's last log line was lost.
 TEST_P(QuitDuringSessionTest, TheWindowsCloseStopsTheSessionAndTheWorkersBeforeTheFilesClose) {
     const Hold& hold = GetParam();
-    const std::string gate = scratch / "open";
-    fs::create_directories(server / "Files");
-    if (hold.trickled) server.Write("Files/1234567.PRD", ReadAll(dir.Path() + "/Files/1234567.PRD").substr(0, 30000));
-    LocalFtpServer ftp(server.Path(), kUser, kPassword, hold.trickled ? "trickle-get:100" : "gate:" + gate);
-    ASSERT_TRUE(ftp.Running());
-    ServerValues& servers = gConstants.servers;
-    servers.gFtpHost = ftp.Host();
-    servers.gFtpHostAlternate.clear();
-    servers.gFtpUser = kUser;
-    servers.gFtpPassword = kPassword;
-    servers.gFtpTls = false;
+    const auto ftp = BackOffice(hold);
+    ASSERT_TRUE(ftp->Running());
+    SessionsGoTo(ftp->Host(), kUser, kPassword);
     app->Context().internet.url = internet.Url();
     RingTwoSales();
     if (HasFatalFailure()) return;
     Communicate(CurrentSale(), {CommMode::Full, true, true}, nullptr);  // as the schedule's tick does
-    const auto held = [&] {
-        if (!hold.trickled) return fs::exists(dir.Path() + "/Files/1234567.TRA");
-        for (const auto& e : fs::directory_iterator(dir.Path() + "/Files"))
-            if (e.path().filename().string().rfind(".download-", 0) == 0) return true;
-        return false;
-    };
-    ASSERT_TRUE(QTest::qWaitFor(held, 30000))
-        << "no session was held: " << Log().substr(Log().size() > 3000 ? Log().size() - 3000 : 0);
+    ASSERT_TRUE(WaitUntilHeld(
+        hold, [] { return true; }, 30000))
+        << "no session was held: " << LogEnd();
     // The register's worker is busy with a request of its own that ends in
     // a log line (a web-shop order that stopped names the order to check).
     Reg().runner->Post(
@@ -307,7 +310,7 @@ TEST_P(QuitDuringSessionTest, TheWindowsCloseStopsTheSessionAndTheWorkersBeforeT
     EXPECT_TRUE(finished);
     EXPECT_LT(took, kEndsWithin);
     EXPECT_EQ(Count(Log(), "the worker's last line"), 1);
-    std::ofstream{gate};
+    Open();
 }
 
 INSTANTIATE_TEST_SUITE_P(Holds, QuitDuringSessionTest, ::testing::ValuesIn(kHolds),
