@@ -251,6 +251,8 @@ TEST_P(QuitDuringSessionTest, TheRealProgramEndsAtOnceAndTheNextStartSendsEachIn
         const auto took = first.Terminate(kEndsWithin);
         ASSERT_TRUE(took.has_value()) << "the program still runs";
         EXPECT_LT(*took, kEndsWithin);
+        std::printf("the program ended %lld ms after SIGTERM\n",
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(*took).count()));
         EXPECT_TRUE(WIFEXITED(first.ExitStatus()) && WEXITSTATUS(first.ExitStatus()) == 0) << first.ExitStatus();
     }
     // The next start opens the register at once: the folder is free.
