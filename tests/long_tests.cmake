@@ -41,6 +41,13 @@ set(_tarvo_long_test_limits
   "DocumentsE2ETest.LeavingTheVendorListOrTheHeaderPageCancelsThePurchase" 60
   "DocumentsE2ETest.AStockOutWithItsReasonIsSavedAndPrinted" 60
   "DocumentsE2ETest.ACustomerOrderWithADepositIsSavedAndPrinted" 60
+  # The real program ended during a held session, started again and its next
+  # session awaited: two of the schedule's minute ticks (70-130 s).
+  "Holds/QuitDuringSessionTest.TheRealProgramEndsAtOnceAndTheNextStartSendsEachInvoiceOnce/SilentServer" 480
+  "Holds/QuitDuringSessionTest.TheRealProgramEndsAtOnceAndTheNextStartSendsEachInvoiceOnce/TrickledMaster" 480
+  # The window closed during a held session (5-10 s).
+  "Holds/QuitDuringSessionTest.TheWindowsCloseStopsTheSessionAndTheWorkersBeforeTheFilesClose/SilentServer" 60
+  "Holds/QuitDuringSessionTest.TheWindowsCloseStopsTheSessionAndTheWorkersBeforeTheFilesClose/TrickledMaster" 60
 )
 list(LENGTH _tarvo_long_test_limits _tarvo_n)
 math(EXPR _tarvo_last "${_tarvo_n} - 1")

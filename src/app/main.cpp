@@ -143,13 +143,17 @@ int main(int argc, char** argv) {
     ui::AppController app(ResolveProgramFolder(argc, argv), nullptr);
     app.SetWindowed(HasOption(argc, argv, "--windowed"));
     QObject::connect(&app, &ui::AppController::Finished, &qapp, [](int code) { QApplication::exit(code); });
-    QObject::connect(&app, &ui::AppController::RestartRequested, &qapp, [] { RestartProgram(); });
+    QObject::connect(&app, &ui::AppController::RestartRequested, &qapp, [&app] {
+        app.StopWorkers();
+        RestartProgram();
+    });
     ExitWhenDrawn drawn(app);
     if (qEnvironmentVariableIsSet("TARVO_EXIT_WHEN_DRAWN")) qapp.installEventFilter(&drawn);
     app.Start();
     if (qEnvironmentVariableIsSet("TARVO_QUIT_AFTER_MS"))
         QTimer::singleShot(qEnvironmentVariableIntValue("TARVO_QUIT_AFTER_MS"), &qapp, [] { QApplication::exit(0); });
     int rc = qapp.exec();
+    app.StopWorkers();  // no worker writes the log or the files as they close
     Program_CloseAll();
     return rc;
 }

@@ -21,6 +21,7 @@
 #include "common/numbers.h"
 #include "config/constants.h"
 #include "config/settings.h"
+#include "data/comm_state.h"
 #include "data/data_state.h"
 #include "data/log.h"
 #include "data/sale_state.h"
@@ -1115,6 +1116,14 @@ void CardPayments::Settlement_End(CardStatus status, const std::string& message)
 
 void CardPayments::TerminalIP_Keep(const std::string& address) {
     gSettings.gTerminalIP = address;
+    if (gComm.gSessionRunning) {
+        // The session may rename a downloaded settings file over the one
+        // appended to now: the line goes into the file it leaves.
+        gComm.gTerminalIPWaiting = address;
+        Log("Card terminal address set to " + address + "; saved once the session has ended");
+        CIATime("Terminal IP Successfully Saved", 10);
+        return;
+    }
     if (TerminalIP_Save(gConstants.paths.gFilesPath + ".SET", address)) {
         Log("Card terminal address set to " + address);
         CIATime("Terminal IP Successfully Saved", 10);

@@ -59,6 +59,10 @@ struct CommState {
     // when they arrived uses (the staff tables, categories, product updates,
     // vendors, aliases): it runs once no sale is open.
     std::function<void()> gDownloadsWaiting;
+    // A card terminal's address typed while a session ran, which may put a
+    // new settings file in place: appended to the file the session leaves,
+    // once it has ended (TerminalIP_SaveWaiting).
+    std::string gTerminalIPWaiting;
     bool gCommLog = false;  // the session prints its steps (the communication log)
     std::string gDialEntry, gDialUser, gDialPassword;
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "common/fields.h"
 #include "common/money.h"
@@ -148,6 +149,7 @@ void Session_Mark(bool on, bool holdsKeys) {
     gCommSchedule.inSession = on;
     gComm.gSessionRunning = on;
     gComm.gSessionHoldsKeys = on && holdsKeys;
+    if (!on) TerminalIP_SaveWaiting();
 }
 
 // Every key locked, the keypad and the register keys too (Buttons_Lock's
@@ -450,10 +452,20 @@ void Date_Set() {
                      std::string(Mid(d, 1, 4));
 }
 
+void TerminalIP_SaveWaiting() {
+    if (gComm.gTerminalIPWaiting.empty()) return;
+    const std::string address = std::exchange(gComm.gTerminalIPWaiting, std::string());
+    if (TerminalIP_Save(gConstants.paths.gFilesPath + ".SET", address))
+        Log("Card terminal address " + address + " saved in the settings file");
+    else
+        Log("Card terminal address " + address + " not saved: the settings file cannot be written");
+}
+
 void Program_Close() {
     if (Reg().timers) Reg().timers->Stop(TimerId::Comm);
-    Data_CloseAll(gData);
+    // The program's workers stop first: none may write a file as it closes.
     Program().EndProgram();
+    Data_CloseAll(gData);
 }
 
 }  // namespace tarvo

@@ -67,4 +67,9 @@ void Date_Set();
 // closed, then the program ends (Program().EndProgram()).
 void Program_Close();
 
+// A card terminal's address typed while a session ran, appended to the
+// settings file now that no session can put a new one in place (the
+// session's end, or the program's once its workers have stopped).
+void TerminalIP_SaveWaiting();
+
 }  // namespace tarvo

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -238,12 +239,23 @@ FtpClient::FtpClient(FtpAccount account)
 }
 
 FtpClient::~FtpClient() {
+    DropIfCancelled();
     // The multi handle first: it closes the connection it keeps (QUIT).
     if (multi_) curl_multi_cleanup(Multi(multi_));
     if (curl_) curl_easy_cleanup(Handle(curl_));
 }
 
+// Once cancelled, the connection kept is cut rather than closed with QUIT:
+// a server that stopped answering would hold the goodbye for its full time.
+void FtpClient::DropIfCancelled() {
+    if (!Cancelled() || !curl_) return;
+    curl_socket_t sock = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(Handle(curl_), CURLINFO_ACTIVESOCKET, &sock) == CURLE_OK && sock != CURL_SOCKET_BAD)
+        ::shutdown(sock, SHUT_RDWR);
+}
+
 void FtpClient::Disconnect() {
+    DropIfCancelled();
     // Fresh handles drop the control connection the old ones kept.
     if (multi_) curl_multi_cleanup(Multi(multi_));
     if (curl_) curl_easy_cleanup(Handle(curl_));
@@ -305,11 +317,17 @@ struct Deadline {
 // One transfer through the multi handle, to its end or to `deadline`;
 // false when the deadline came first (the transfer is dropped, and with it
 // its connection).
-bool RunTransfer(CURLM* m, CURL* c, const Deadline& deadline, CURLcode& rc) {
+bool RunTransfer(CURLM* m, CURL* c, const Deadline& deadline, const std::atomic<bool>* cancel, CURLcode& rc) {
     rc = CURLE_FAILED_INIT;
     if (curl_multi_add_handle(m, c) != CURLM_OK) return true;
     bool done = false, inTime = true;
     while (!done) {
+        // libcurl asks its progress function only while bytes flow: a wait
+        // for a reply (a silent server) is ended here.
+        if (cancel && cancel->load()) {
+            rc = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
         int running = 0;
         if (curl_multi_perform(m, &running) != CURLM_OK) break;
         int queued = 0;
@@ -345,6 +363,7 @@ FtpResult FtpClient::Perform(const std::string& what, const std::string& path) {
     std::string text = what;
     if (!path.empty()) text += " \"" + path + "\"";
     if (!stopped_.empty()) return {FtpStatus::TimedOut, text + ": not begun: " + stopped_};
+    if (Cancelled()) return {FtpStatus::Cancelled, text + ": not begun: cancelled"};
     exchanges_.clear();
     bool atDeadline = false;
     const FtpResult r = [&]() -> FtpResult {
@@ -359,7 +378,7 @@ FtpResult FtpClient::Perform(const std::string& what, const std::string& path) {
         char error[CURL_ERROR_SIZE] = {0};
         curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
         CURLcode rc = CURLE_OK;
-        const bool inTime = multi_ && RunTransfer(Multi(multi_), c, deadline, rc);
+        const bool inTime = multi_ && RunTransfer(Multi(multi_), c, deadline, cancel_, rc);
         curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
         if (!multi_) return {FtpStatus::Failed, text + ": the transfer library could not start"};
         const bool late = rc == CURLE_OPERATION_TIMEDOUT &&

@@ -123,7 +123,10 @@ public:
 
     // A transfer in progress gives up (Cancelled) soon after `*flag` becomes
     // true. The flag must outlive the client's operations.
+    // Once raised, no operation begins (Cancelled) and the connection is
+    // cut without waiting for the server's goodbye.
     void SetCancelFlag(const std::atomic<bool>* flag) { cancel_ = flag; }
+    bool Cancelled() const { return cancel_ && cancel_->load(); }
 
     // The names in a remote folder ("" = the login folder), in the server's
     // order: the first `listingCap` of them.
@@ -195,6 +198,7 @@ private:
                            std::vector<std::string>& replies);
     FtpResult NamedAlone(const std::string& remotePath, bool& there);
     FtpResult SizeAnswer(const std::string& remotePath, std::int64_t& size);
+    void DropIfCancelled();
 
     FtpAccount account_;
     std::string host_;

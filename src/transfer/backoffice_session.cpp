@@ -160,6 +160,8 @@ struct BackOfficeSession::Job {
     FtpAccount account;
     std::chrono::steady_clock::time_point started;  // the session's deadline counts from here
     InternetCheckConfig internet;
+    const std::atomic<bool>* cancel = nullptr;  // the program's end
+    bool Cancelled() const { return cancel && cancel->load(); }
     LocalTime now;  // the round's time, which names its files
     std::string outboxPath;
     // What it gives back.
@@ -220,6 +222,7 @@ void BackOfficeSession::Begin(CommMode mode, bool hidden, BackgroundRunner& runn
     job->account = Account();
     job->started = std::chrono::steady_clock::now();
     job->internet = setup_.internetFrom ? *setup_.internetFrom : setup_.internet;
+    job->cancel = setup_.cancel;
     job->online = false;
     job->internetNote.clear();
     job->login = FtpResult{};
@@ -415,6 +418,7 @@ void BackOfficeSession::Job::PrepareWholeFile(Outbox& outbox) {
 void BackOfficeSession::Job::Connect() {
     if (!ReachInternet()) return;
     client = std::make_unique<FtpClient>(account);
+    client->SetCancelFlag(cancel);
     client->StartSession(started);
     if (!LogIn(*client)) client.reset();
 }
@@ -455,7 +459,7 @@ void BackOfficeSession::Job::RunNetwork() {
 
 // Three tries, no pause between them.
 bool BackOfficeSession::Job::ReachInternet() {
-    for (int attempt = 0; attempt < 3 && !online; ++attempt) {
+    for (int attempt = 0; attempt < 3 && !online && !Cancelled(); ++attempt) {
         const InternetAnswer answer = Internet_Ask(internet);
         online = answer.online;
         internetNote = answer.note;

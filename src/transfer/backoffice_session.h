@@ -3,6 +3,7 @@
 // each upload delivered exactly once through the outbox (see
 // upload_delivery.h).
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,6 +56,10 @@ struct SessionSetup {
     SessionWindow* window = nullptr;
     // What a downloaded package may unpack to, and the free disk kept.
     DownloadLimits downloadLimits;
+    // Raised when the program ends: the session's network steps stop at
+    // once (the open transfer aborted); what was sent is known from the
+    // outbox, as after a crash.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // At start: the upload files a register stopped mid-session left, which may

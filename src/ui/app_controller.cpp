@@ -50,6 +50,7 @@ AppController::AppController(std::string programFolder, CommunicationSession* co
     setup.internetFrom = &ctx_.internet;
     setup.runner = &sessionRunner_;
     setup.window = &sessionModel_;
+    setup.cancel = &quitting_;
     backOffice_ = std::make_unique<BackOfficeSession>(std::move(setup));
     services_.transfer.session = comm ? comm : backOffice_.get();
     // The first start of a new terminal runs the same session (mode 9) on
@@ -62,11 +63,23 @@ AppController::AppController(std::string programFolder, CommunicationSession* co
 }
 
 void AppController::WindowProgram::PlaySoundFile(int sound) { tarvo::PlaySoundFile(Reg().programFolder, sound); }
-void AppController::WindowProgram::RestartProgram() { tarvo::RestartProgram(); }
+void AppController::WindowProgram::RestartProgram() {
+    app_->StopWorkers();
+    tarvo::RestartProgram();
+}
 
 void AppController::WindowProgram::EndProgram() {
     if (app_->register_) app_->register_->hide();
+    app_->StopWorkers();
     emit app_->Finished(0);
+}
+
+void AppController::StopWorkers() {
+    quitting_ = true;
+    sessionRunner_.Stop();
+    runner_.Stop();
+    // A session stopped so never ends on this thread.
+    TerminalIP_SaveWaiting();
 }
 
 // Change Terminal: the terminal-number form over the register. A number

@@ -2,6 +2,7 @@
 // form, then opens the register window or the terminal-number form.
 #pragma once
 #include <QObject>
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -61,6 +62,10 @@ public:
     // The session window (hidden until a session that is not hidden runs).
     QtSessionWindow* Session() { return sessionWindow_.get(); }
     StartupContext& Context() { return ctx_; }
+    // The program ends: a session's network steps stop at once (what it
+    // sent is known from the outbox, as after a crash) and every worker is
+    // joined, before the log and the data files close.
+    void StopWorkers();
 
 signals:
     // The program should end with this exit code.
@@ -125,6 +130,8 @@ private:
     ScreenModel screen_;
     SystemClock clock_;
     Clock* registerClock_ = &clock_;
+    // Raised by StopWorkers; outlives the workers that read it.
+    std::atomic<bool> quitting_{false};
     QtBackgroundRunner runner_;
     // The sessions' own worker: a session that waits on the back office
     // never holds up the register's requests (a card terminal's, the online

@@ -15,6 +15,9 @@ public:
     // Waits for the work in hand (its time-outs bound it); completions still
     // queued are dropped with the object.
     ~QtBackgroundRunner() override { Stop(); }
+    // Waits for the work in hand and ends the worker (the program's end):
+    // nothing posted afterwards runs.
+    using WorkerRunner::Stop;
 
 protected:
     void Deliver(std::function<void()> completion) override;

@@ -28,6 +28,13 @@ inline std::string DepositRowsReply(const std::vector<std::vector<std::string>>&
 inline const std::string kDepositDone = "<result>successful</result>";
 
 class DepositOffice {
+    // Declared before the stub, so they go after it: the stub's server
+    // thread runs the handler, which uses them, until the stub is gone.
+    mutable std::mutex mutex_;
+    std::map<std::string, DispatcherAnswer> answers_;
+    std::vector<std::string> sql_;
+    int hold_ = 0;
+
 public:
     // SQL prefixes of the requests.
     static constexpr const char* kSequence = "select Terrol_Log_Sequence";
@@ -87,12 +94,6 @@ public:
     }
 
     DispatcherStub stub;
-
-private:
-    mutable std::mutex mutex_;
-    std::map<std::string, DispatcherAnswer> answers_;
-    std::vector<std::string> sql_;
-    int hold_ = 0;
 };
 
 }  // namespace tarvo

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -494,6 +495,48 @@ TEST(FtpClient, AfterAServerWentSilentNoFurtherOperationIsBegun) {
     EXPECT_EQ(ftp.Connect().status, FtpStatus::TimedOut);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
     EXPECT_EQ(s.Logins(), 1) << s.Log();
+}
+
+// The program ends during a session: its cancel flag, raised from another
+// thread, ends the operation under way however the server holds it (a
+// reply that never comes, a file trickled at 100 bytes a second), leaves
+// no partial file, and no later operation is begun. The client then goes
+// without waiting for the server's goodbye.
+TEST(FtpClient, TheCancelFlagEndsAnOperationTheServerHolds) {
+    struct Case {
+        const char* fault;
+        bool fetch;  // a file fetched; else a size asked
+    };
+    for (const Case& c : {Case{"silent-after-login", false}, Case{"trickle-get:100", true}}) {
+        SCOPED_TRACE(c.fault);
+        Server s(c.fault);
+        ASSERT_TRUE(s.ftp.Running());
+        s.root.Write("1234567.PRD", BinaryBytes(50000));
+        FtpAccount account = Account({s.ftp.Host()});
+        account.responseTimeoutS = 20;
+        account.lowSpeedBytesPerSecond = 10;
+        account.lowSpeedTimeS = 20;
+        std::atomic<bool> cancel{false};
+        auto ftp = std::make_unique<FtpClient>(account);
+        ftp->SetCancelFlag(&cancel);
+        ASSERT_TRUE(ftp->Connect().ok());
+        std::thread quit([&cancel] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            cancel = true;
+        });
+        std::string temp;
+        std::int64_t size = 0;
+        const FtpResult r = c.fetch ? ftp->GetToTemporary("1234567.PRD", s.local.Path(), temp)
+                                    : ftp->Size("1234567.PRD", size);
+        quit.join();
+        EXPECT_EQ(r.status, FtpStatus::Cancelled) << r.text;
+        EXPECT_TRUE(fs::is_empty(s.local.Path()));
+        std::vector<std::string> names;
+        const FtpResult later = ftp->ListNames("", names);
+        EXPECT_EQ(later.status, FtpStatus::Cancelled);
+        EXPECT_EQ(later.text, "list: not begun: cancelled");
+        ftp.reset();
+    }
 }
 
 }  // namespace

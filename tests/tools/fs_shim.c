@@ -100,9 +100,16 @@ static int StepWrite(const char* what, int fd) {
     return Act(what, d, 1);
 }
 
-#define REAL(ret, name, ...)                \
-    static ret (*real_##name)(__VA_ARGS__); \
-    if (!real_##name) real_##name = (ret(*)(__VA_ARGS__))dlsym(RTLD_NEXT, #name)
+/* Looked up at the first call; two threads may make it at once, so the
+ * pointer kept is atomic (both find the same function) and each call reads
+ * it once into real_<name>. */
+#define REAL(ret, name, ...)                                                                     \
+    static ret (*_Atomic found_##name)(__VA_ARGS__);                                             \
+    ret (*real_##name)(__VA_ARGS__) = atomic_load_explicit(&found_##name, memory_order_acquire); \
+    if (!real_##name) {                                                                          \
+        real_##name = (ret(*)(__VA_ARGS__))dlsym(RTLD_NEXT, #name);                              \
+        atomic_store_explicit(&found_##name, real_##name, memory_order_release);                 \
+    }
 
 static mode_t ModeArg(int flags, va_list ap) { return (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(ap, int) : 0; }
 

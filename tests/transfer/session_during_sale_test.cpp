@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,8 @@
 #include "data/data_state.h"
 #include "data/master_files.h"
 #include "data/sale_state.h"
+#include "kernel/card_interface.h"
+#include "kernel/register_context.h"
 #include "office/communication.h"
 #include "platform/background_runner.h"
 #include "register/keyboard.h"
@@ -301,6 +304,45 @@ TEST_F(SessionDuringSaleTest, AMasterFetchedInAFailedSessionRestartsTheProgramFr
         EXPECT_EQ(program.restarts, 1);
         EXPECT_FALSE(gCommSchedule.inSession);
     }
+}
+
+// The card terminal's address typed on the Online page while a session in
+// the background fetches a new settings file: the file the back office sent
+// is put in place and the address typed is its last line. Neither is lost,
+// although the session renames its download over the file the address would
+// have been appended to.
+TEST_F(SessionDuringSaleTest, AnAddressTypedWhileASettingsFileArrivesEndsTheNewFile) {
+    class TypedAddress : public WindowControlsOnly {
+    public:
+        std::string InputBox(const std::string&) override { return "192.168.1.50"; }
+    } typed;
+    TestDir gateDir;
+    const std::string gate = gateDir / "open";
+    LocalFtpServer ftp(server.Path(), kUser, kPassword, "gate:" + gate);
+    UseServer(ftp);
+    fs::remove(server / "Files/1234567.PRC");
+    const std::string sent = "100 REG02\r\n136 10.0.0.7\r\n";
+    server.Write("Files/1234567.SET", sent);
+    const std::string settings = gConstants.paths.gFilesPath + ".SET";
+    std::ofstream(settings, std::ios::binary) << "100 REG01\r\n";
+    LogIn();
+    // The schedule's session: hidden, in the background; it logs in and
+    // waits on the server.
+    Communicate(CurrentSale(), {CommMode::Full, true, true}, nullptr);
+    ASSERT_TRUE(gComm.gSessionRunning);
+
+    screen.SetListener(&typed);
+    Cards().TerminalIP_Input();
+    screen.SetListener(&windowControls);
+    EXPECT_EQ(gSettings.gTerminalIP, "192.168.1.50");
+    EXPECT_EQ(screen.Text(kMessageLine), "Terminal IP Successfully Saved");
+
+    std::ofstream{gate};  // the back office answers: the settings file comes
+    ASSERT_TRUE(runner.RunUntilIdle(15000));
+    EXPECT_FALSE(gComm.gSessionRunning);
+    EXPECT_FALSE(fs::exists(server / "Files/1234567.SET"));
+    std::ifstream in(settings, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), sent + "136 192.168.1.50\r\n");
 }
 
 }  // namespace

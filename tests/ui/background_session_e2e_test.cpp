@@ -54,12 +54,7 @@ protected:
         if (HasFatalFailure()) return;
         ASSERT_TRUE(ftp.Running());
         // The register's sessions go to the test's back office, plain FTP.
-        ServerValues& s = gConstants.servers;
-        s.gFtpHost = ftp.Host();
-        s.gFtpHostAlternate.clear();
-        s.gFtpUser = kUser;
-        s.gFtpPassword = kPassword;
-        s.gFtpTls = false;
+        SessionsGoTo(ftp.Host(), kUser, kPassword);
         app->Context().internet.url = internet.Url();
         // No session of the schedule but those the test starts.
         gSettings.gCommInterval = "999999";

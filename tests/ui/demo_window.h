@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "config/constants.h"
 #include "data/data_state.h"
 #include "data/log.h"
 #include "data/sale_state.h"
@@ -86,6 +87,17 @@ private:
     Answer answer_;
     QTimer timer_;
 };
+
+// The register's sessions go to the FTP server at `host` (plain FTP, no
+// second host) as `user`.
+inline void SessionsGoTo(const std::string& host, const std::string& user, const std::string& password) {
+    ServerValues& s = gConstants.servers;
+    s.gFtpHost = host;
+    s.gFtpHostAlternate.clear();
+    s.gFtpUser = user;
+    s.gFtpPassword = password;
+    s.gFtpTls = false;
+}
 
 class DemoWindowTest : public ::testing::Test {
 protected:

@@ -1,0 +1,324 @@
+// The program ends while a session in the background is held by the back
+// office (a server that logs in and goes silent, a master trickled at 100
+// bytes a second): the session is stopped, the program ends at once and its
+// folder is free for the next start; what the stopped session sent is known
+// from the outbox, so the next session sends every invoice once.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QTest>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config/constants.h"
+#include "config/settings.h"
+#include "data/comm_state.h"
+#include "demo_window.h"
+#include "kernel/register_context.h"
+#include "office/communication.h"
+#include "platform/program_lock.h"
+#include "test_ftp.h"
+#include "test_sale.h"
+
+extern char** environ;
+
+namespace tarvo::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const char kUser[] = "store12";
+const char kPassword[] = "s3cret";
+// The longest the program may take to end; the goal is under 2 s
+// (bench_quit measures it), this leaves room for a loaded machine. Before,
+// the program waited out the server: 15 s silent, minutes trickled.
+constexpr auto kEndsWithin = std::chrono::seconds(5);
+// A minute's tick of the schedule, and the load and session around it.
+constexpr int kTickWaitMs = 100000;
+
+// How the back office holds a session.
+struct Hold {
+    const char* name;
+    bool trickled;  // a master fetched at 100 bytes a second; else silent after the login
+};
+const Hold kHolds[] = {{"silent after the login", false}, {"a trickled master", true}};
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+
+// The real program, `tarvo --home DIR`, offscreen.
+class Program {
+public:
+    explicit Program(const std::string& home) {
+        // Everything the child needs is made before the fork.
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        env.emplace_back("QT_QPA_PLATFORM=offscreen");
+        env.emplace_back("TARVO_NONINTERACTIVE=1");
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string binary = TARVO_BINARY, homeOption = "--home", folder = home, out = home + ".out";
+        char* argv[] = {binary.data(), homeOption.data(), folder.data(), nullptr};
+        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            if (fd >= 0) {
+                ::dup2(fd, 1);
+                ::dup2(fd, 2);
+            }
+            ::execve(argv[0], argv, envp.data());
+            ::_exit(127);
+        }
+        if (fd >= 0) ::close(fd);
+    }
+    ~Program() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    bool Running() {
+        if (pid_ <= 0) return false;
+        if (::waitpid(pid_, &status_, WNOHANG) == pid_) pid_ = -1;
+        return pid_ > 0;
+    }
+    // SIGTERM, as a shutdown sends it; how long the program took to end,
+    // or nothing when it still runs after `limit`.
+    std::optional<Clock::duration> Terminate(Clock::duration limit) {
+        const auto sent = Clock::now();
+        ::kill(pid_, SIGTERM);
+        while (Clock::now() - sent < limit + std::chrono::seconds(5)) {
+            if (!Running()) return Clock::now() - sent;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return std::nullopt;
+    }
+    int ExitStatus() const { return status_; }
+
+private:
+    pid_t pid_ = -1;
+    int status_ = 0;
+};
+
+class QuitDuringSessionTest : public DemoWindowTest, public ::testing::WithParamInterface<Hold> {
+protected:
+    void SetUp() override {
+        // A session an earlier test stopped never took its mark off.
+        gCommSchedule = CommScheduleState{};
+        DemoWindowTest::SetUp();
+    }
+    // The cashier logs in and two customers are rung up, paid in cash and
+    // saved, with no session to send them.
+    void RingTwoSales() {
+        gSettings.gCommInterval = "999999";
+        Type("1111");
+        Type("100");
+        ASSERT_EQ(gReg.gCashierIndex, 1);
+        for (const char* code : {"1001", "1002"}) {
+            Type(code);
+            QTest::keyClick(entry, Qt::Key_F2);
+            Touch("mDept_1");  // nothing typed: the whole balance in cash
+            QTest::keyClick(entry, Qt::Key_F1);
+            ASSERT_TRUE(gSaleSave.gSaleFinished) << "the sale was not saved";
+            invoices.push_back(gSaleSave.gPrintRecordNo);
+            Type("");  // the receipt closed
+        }
+    }
+    // The register in this process ends, as the program does.
+    void EndHere() {
+        app.reset();
+        Data_CloseAll(gData);
+        ProgramLog().Close();
+        ProgramFolder_Unlock();
+    }
+    // The folder's sessions go to `ftp`, in the background every minute of
+    // the day (connection mode "2"), the Internet check to `internet`.
+    void PointAt(const LocalFtpServer& ftp) {
+        const std::string ini = dir.Path() + "/Tarvo.ini";
+        std::istringstream in(ReadAll(ini));
+        std::string out, line;
+        const std::map<std::string, std::string> values = {{"FtpHost", ftp.Host()},
+                                                           {"FtpUser", kUser},
+                                                           {"FtpPassword", kPassword},
+                                                           {"FtpTls", "0"},
+                                                           {"InternetCheckUrl", internet.Url()}};
+        // The values in place (the one section), the missing ones after it.
+        std::map<std::string, std::string> missing = values;
+        while (std::getline(in, line)) {
+            const auto key = values.find(line.substr(0, line.find('=')));
+            if (key != values.end()) {
+                line = key->first + "=" + key->second;
+                missing.erase(key->first);
+            }
+            out += line + "\n";
+        }
+        for (const auto& [key, value] : missing) out += key + "=" + value + "\n";
+        std::ofstream(ini, std::ios::binary | std::ios::trunc) << out;
+        std::ofstream(Settings(), std::ios::binary | std::ios::app) << "105 2\r\n125 1\r\n130 00:00\r\n135 23:59\r\n";
+    }
+    std::string Settings() const { return dir.Path() + "/Files/1234567.SET"; }
+    std::string Log() const { return ReadAll(dir.Path() + "/Files/1234567.LOG"); }
+    int Starts() const { return Count(Log(), " Terminal 1234567 ("); }
+    // The register has opened `n` times on the folder.
+    bool WaitForStarts(Program& p, int n) {
+        return QTest::qWaitFor([&] { return Starts() >= n || !p.Running(); }, 30000) && Starts() >= n;
+    }
+    // The back office holding the sessions as `hold` says; the gate file
+    // (`Open`) lets a silent one answer again.
+    std::unique_ptr<LocalFtpServer> BackOffice(const Hold& hold) {
+        fs::create_directories(server / "Files");
+        if (hold.trickled)
+            server.Write("Files/1234567.PRD", ReadAll(dir.Path() + "/Files/1234567.PRD").substr(0, 30000));
+        return std::make_unique<LocalFtpServer>(server.Path(), kUser, kPassword,
+                                                hold.trickled ? "trickle-get:100" : "gate:" + gate);
+    }
+    void Open() { std::ofstream{gate}; }
+    // A session in the background has logged in and built its sales upload
+    // and waits on the back office (silent), or is fetching the master the
+    // back office trickles.
+    bool Held(const Hold& hold) const {
+        if (!hold.trickled) return fs::exists(dir.Path() + "/Files/1234567.TRA");
+        for (const auto& e : fs::directory_iterator(dir.Path() + "/Files"))
+            if (e.path().filename().string().rfind(".download-", 0) == 0) return true;
+        return false;
+    }
+    bool WaitUntilHeld(const Hold& hold, const std::function<bool()>& running, int ms) {
+        return QTest::qWaitFor([&] { return Held(hold) || !running(); }, ms) && Held(hold);
+    }
+    std::string LogEnd() const {
+        const std::string log = Log();
+        return log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+    }
+    std::map<std::string, int> Sent() const { return tarvo::ServerInvoices(server.Path()); }
+    std::map<std::string, int> EachOnce() const {
+        std::map<std::string, int> m;
+        for (int invoice : invoices) {
+            char b[16];
+            std::snprintf(b, sizeof b, "%07d", invoice);
+            m[b] = 1;
+        }
+        return m;
+    }
+
+    TestDir server, scratch;
+    std::string gate = scratch / "open";
+    LocalHttpServer internet{200};
+    std::vector<int> invoices;
+};
+
+// SIGTERM (a shutdown) while the real program's session in the background
+// is held: the program ends at once, a new start opens the register at
+// once, and the next session leaves every invoice on the server once.
+TEST_P(QuitDuringSessionTest, TheRealProgramEndsAtOnceAndTheNextStartSendsEachInvoiceOnce) {
+    const Hold& hold = GetParam();
+    RingTwoSales();
+    if (HasFatalFailure()) return;
+    EndHere();
+    const auto ftp = BackOffice(hold);
+    ASSERT_TRUE(ftp->Running());
+    PointAt(*ftp);
+    const int starts = Starts();
+    {
+        Program first(dir.Path());
+        ASSERT_TRUE(WaitForStarts(first, starts + 1)) << ReadAll(dir.Path() + ".out");
+        ASSERT_TRUE(WaitUntilHeld(
+            hold, [&] { return first.Running(); }, kTickWaitMs))
+            << "no session was held: " << LogEnd();
+        const auto took = first.Terminate(kEndsWithin);
+        ASSERT_TRUE(took.has_value()) << "the program still runs";
+        EXPECT_LT(*took, kEndsWithin);
+        std::printf("the program ended %lld ms after SIGTERM\n",
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(*took).count()));
+        EXPECT_TRUE(WIFEXITED(first.ExitStatus()) && WEXITSTATUS(first.ExitStatus()) == 0) << first.ExitStatus();
+    }
+    // The next start opens the register at once: the folder is free.
+    Open();
+    Program next(dir.Path());
+    ASSERT_TRUE(WaitForStarts(next, starts + 2)) << ReadAll(dir.Path() + ".out");
+    EXPECT_EQ(Count(ReadAll(dir.Path() + ".out"), "already running"), 0);
+    // Its first session sends what the stopped one left, once.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Sent() == EachOnce() || !next.Running(); }, kTickWaitMs));
+    EXPECT_EQ(Sent(), EachOnce());
+    if (hold.trickled) {
+        // It goes on to the trickled master: stopped at once again.
+        ASSERT_TRUE(WaitUntilHeld(
+            hold, [&] { return next.Running(); }, kTickWaitMs))
+            << LogEnd();
+        const auto took = next.Terminate(kEndsWithin);
+        ASSERT_TRUE(took.has_value()) << "the program still runs";
+        EXPECT_LT(*took, kEndsWithin);
+        EXPECT_EQ(Sent(), EachOnce());
+    }
+}
+
+// The window closed (a window manager's close) while the register's
+// session in the background is held: the session is stopped with the
+// window, and the register's own worker has written what it had in hand
+// before the program's files close. Before, the program lived on until the
+// back office let the session go, and a worker's last log line was lost.
+TEST_P(QuitDuringSessionTest, TheWindowsCloseStopsTheSessionAndTheWorkersBeforeTheFilesClose) {
+    const Hold& hold = GetParam();
+    const auto ftp = BackOffice(hold);
+    ASSERT_TRUE(ftp->Running());
+    SessionsGoTo(ftp->Host(), kUser, kPassword);
+    app->Context().internet.url = internet.Url();
+    RingTwoSales();
+    if (HasFatalFailure()) return;
+    Communicate(CurrentSale(), {CommMode::Full, true, true}, nullptr);  // as the schedule's tick does
+    ASSERT_TRUE(WaitUntilHeld(
+        hold, [] { return true; }, 30000))
+        << "no session was held: " << LogEnd();
+    // The register's worker is busy with a request of its own that ends in
+    // a log line (a web-shop order that stopped names the order to check).
+    Reg().runner->Post(
+        [] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ProgramLog().Write(1, "the worker's last line");
+        },
+        nullptr);
+    bool finished = false;
+    QObject::connect(app.get(), &AppController::Finished, [&finished](int) { finished = true; });
+
+    const auto closed = Clock::now();
+    window->close();
+    // What the program does once its event loop has ended.
+    ProgramLog().Close();
+    app.reset();
+    const auto took = Clock::now() - closed;
+    EXPECT_TRUE(finished);
+    EXPECT_LT(took, kEndsWithin);
+    EXPECT_EQ(Count(Log(), "the worker's last line"), 1);
+    Open();
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, QuitDuringSessionTest, ::testing::ValuesIn(kHolds),
+                         [](const ::testing::TestParamInfo<Hold>& param) {
+                             return std::string(param.param.trickled ? "TrickledMaster" : "SilentServer");
+                         });
+
+}  // namespace
+}  // namespace tarvo::ui
