@@ -42,7 +42,7 @@ public:
     LineOutcome Add(Sale& sale, const ProductMatch& product, const LineRequest& request) override {
         return Line_Add(sale, product, request);
     }
-    bool Weighed(double weight) override { return Line_Weighed(CurrentSale(), weight); }
+    bool Weighed(Sale& sale, double weight) override { return Line_Weighed(sale, weight); }
 };
 
 }  // namespace tarvo

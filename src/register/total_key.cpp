@@ -282,7 +282,7 @@ void SaleEnd_Continue(Sale& sale) {
     if (sale.State().gMode == RegisterMode::ReceivePO) {
         Delete_This(sale);
     } else if (gSettings.gLogoutAfterSale) {
-        Logout();
+        Logout(sale);
     } else {
         Sale_Start(sale);
     }

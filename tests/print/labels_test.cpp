@@ -49,7 +49,7 @@ constexpr const char* kOpenFailed = "Printer_Open: HandlerPrinterOpen, Unable to
 class CountedScale : public CustomerDevices {
 public:
     int scaleRequests = 0;
-    bool Scale_Open(RegisterMode, std::function<bool(double)>) override {
+    bool Scale_Open(Sale&, std::function<bool(double)>) override {
         ++scaleRequests;
         return true;
     }
