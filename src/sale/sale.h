@@ -138,7 +138,9 @@ public:
     bool ToggleExchangeMode();
     // Return mode on or off; exchange mode is off either way.
     void SetReturnMode(bool on);
-    // The salesperson (row of the salesperson table) the sale is credited to.
+    // The salesperson (row of the salesperson table) the sale is credited to;
+    // after a new salesperson file was loaded, the row found again there, 0
+    // when no longer on file.
     void TakeSalesperson(std::int32_t index);
     // The tenders entered so far count no more: the lines under them changed.
     void ForgetTenders();
@@ -396,9 +398,6 @@ public:
     // pending entry as a product line, at the purchase's quantity) asks.
     // Refused, the cashier's pending quantity is kept for the next entry.
     LineOutcome AddPurchased(const ProductMatch& product, const LineRequest& request);
-    // The sale's salesperson after a new salesperson file was loaded: at
-    // `index` of the new table, 0 when no longer on file (logged out).
-    void SalespersonReloaded(std::int32_t index);
 
 private:
     SaleState state_;

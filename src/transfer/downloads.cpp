@@ -462,7 +462,7 @@ void Download_Load(Sale& sale, DownloadAction action, const std::string& name, b
     case DownloadAction::Restart: break;
     case DownloadAction::Salesmen:
         // The salesperson of the register's sale is found again in a new file.
-        sale.SalespersonReloaded(ReloadSalesmen(sale.State().gSalesmanIndex));
+        sale.TakeSalesperson(ReloadSalesmen(sale.State().gSalesmanIndex));
         break;
     case DownloadAction::Cashiers: ReloadCashiers(sale); break;
     case DownloadAction::Managers: ReloadManagers(); break;
