@@ -251,7 +251,7 @@ void Form_KeyUp(int, int) {
 void txtDEA_Change() {
     ScreenModel& s = Screen();
     const std::string& text = s.Text(kEntryBox);
-    const bool card = (!text.empty() && text[0] == '%') || (gReg.gPromptLineActive && gReg.gPromptLine == 2);
+    const bool card = (!text.empty() && text[0] == '%') || CardNumber_BeingKeyed();
     if (card)
         s.SetPasswordChar(kEntryBox, '*');
     else if (!gReg.gEntryMasked && !gReg.gLoggedOut)

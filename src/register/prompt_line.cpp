@@ -199,7 +199,7 @@ void PromptInCIA_Enter(Sale& sale) {
     bool goesOn = true;
     switch (gReg.gPromptLine) {
     case 1: goesOn = CardAmount(sale, entry); break;
-    case 2: goesOn = CardNumber(entry); break;
+    case kCardNumberQuestion: goesOn = CardNumber(entry); break;
     case 3: goesOn = CardExpiry(s, entry); break;
     case 4: CardAddress(entry); break;
     case 5: CardZip(s, entry); break;
