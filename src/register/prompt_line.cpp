@@ -358,7 +358,7 @@ void ClientNumber(Sale& sale, const std::string& entry) {
 bool PaymentReference(Sale& sale, const std::string& entry) {
     if (entry.empty()) {
         // No reference, no tender.
-        Payment_Process(sale, 24);
+        Payment_Process(sale, PaymentKey::RemoveLast);
         Say(Message::InvalidEntry);
         ClearEntry();
         return false;
@@ -488,7 +488,7 @@ void PromptInCIA_Cancel(Sale& sale) {
         break;
     case 8:
         // The tender whose reference was asked goes.
-        Payment_Process(sale, 24);
+        Payment_Process(sale, PaymentKey::RemoveLast);
         break;
     case 9:
     case 10:

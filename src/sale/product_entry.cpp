@@ -590,12 +590,12 @@ void Department_SetDefaultKey(Sale& sale) {
         return;
     }
     switch (page) {
-    case KeyPage::System: RegisterKeys().BSys_Click(sale, 1); break;
-    case KeyPage::Extras: RegisterKeys().BSys_Click(sale, 3); break;
-    case KeyPage::Print: RegisterKeys().BSys_Click(sale, 4); break;
-    case KeyPage::Sales: RegisterKeys().BSys_Click(sale, 6); break;
-    case KeyPage::Special: RegisterKeys().BSys_Click(sale, 5); break;
-    case KeyPage::Mode: RegisterKeys().BSys_Click(sale, 2); break;
+    case KeyPage::System: RegisterKeys().BSys_Click(sale, SysKey::System); break;
+    case KeyPage::Extras: RegisterKeys().BSys_Click(sale, SysKey::Extras); break;
+    case KeyPage::Print: RegisterKeys().BSys_Click(sale, SysKey::Print); break;
+    case KeyPage::Sales: RegisterKeys().BSys_Click(sale, SysKey::Sales); break;
+    case KeyPage::Special: RegisterKeys().BSys_Click(sale, SysKey::Special); break;
+    case KeyPage::Mode: RegisterKeys().BSys_Click(sale, SysKey::Mode); break;
     default: RegisterKeys().BDep_Click(sale, 1); break;
     }
 }
