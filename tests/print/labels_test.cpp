@@ -105,11 +105,7 @@ protected:
         Reg().services = labelServices.Set();
         Reg().programFolder = dir.Path();
         gSettings.gPrinterType = PrinterType::Lpt1;
-        TestSale().gMode = RegisterMode::Sales;
-        gData.gClientRecNo = 1;
-        gReg.gKeyPage = KeyPage::Department1;
-        gReg.gLoggedOut = false;
-        gReg.gReceiptAreaContent = ReceiptAreaContent::Grid;
+        Register_ReadyToSell();
     }
     void TearDown() override {
         PrinterCapture_End();

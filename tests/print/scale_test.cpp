@@ -371,9 +371,7 @@ TEST_F(ScaleTest, AWeightAskedByAnotherSaleBecomesThatSalesLine) {
             Scan("CHEESE");
             ASSERT_EQ(Received(2), "W\r");
         }
-        SaleState fields;
-        fields.gMode = RegisterMode::Sales;
-        const std::shared_ptr<Sale> other = SaleWith(fields);
+        const std::shared_ptr<Sale> other = SaleApart();
         const std::optional<ProductMatch> apples = Product_Find("APPLES");
         ASSERT_TRUE(apples);
         EXPECT_EQ(Line_Add(*other, *apples, LineRequest{}).result, LineResult::WeightAsked);
@@ -395,9 +393,7 @@ TEST_F(ScaleTest, AWeightAskedByAnotherSaleBecomesThatSalesLine) {
 // The scale's silence too is the asking sale's: its request times out, and
 // the register's sale, which asked nothing, is left as it was.
 TEST_F(ScaleTest, AnotherSalesRequestTimesOutOnThatSale) {
-    SaleState fields;
-    fields.gMode = RegisterMode::Sales;
-    const std::shared_ptr<Sale> other = SaleWith(fields);
+    const std::shared_ptr<Sale> other = SaleApart();
     const std::optional<ProductMatch> apples = Product_Find("APPLES");
     ASSERT_TRUE(apples);
     ASSERT_EQ(Line_Add(*other, *apples, LineRequest{}).result, LineResult::WeightAsked);

@@ -81,11 +81,7 @@ protected:
                   CrLf({Product("1002", "LAMP", "Desk lamp", "20.00"), Product("1001", "MUG", "Coffee mug", "8.99")}));
         Parse_FileProduct();
         ASSERT_EQ(gData.gProductCount, 2);
-        TestSale().gMode = RegisterMode::Sales;
-        gData.gClientRecNo = 1;
-        gReg.gKeyPage = KeyPage::Department1;
-        gReg.gLoggedOut = false;
-        gReg.gReceiptAreaContent = ReceiptAreaContent::Grid;
+        Register_ReadyToSell();
     }
     void TearDown() override {
         Customer_Close();
@@ -122,9 +118,7 @@ TEST_P(SecondSaleTest, ASecondSaleRungAndSavedLeavesTheRegisterAsItWas) {
         screen.SetListener(&changes);
 
         // The second sale: a lamp at its own manual price, paid in cash and saved.
-        SaleState fields;
-        fields.gMode = RegisterMode::Sales;
-        const std::shared_ptr<Sale> other = SaleWith(fields);
+        const std::shared_ptr<Sale> other = SaleApart();
         const std::optional<ProductMatch> lamp = Product_Find("LAMP");
         ASSERT_TRUE(lamp);
         LineRequest request;
