@@ -18,4 +18,11 @@ inline std::shared_ptr<Sale> SaleWith(const SaleState& fields) {
     return sale;
 }
 
+// An empty sale apart from the register's, in `mode`.
+inline std::shared_ptr<Sale> SaleApart(RegisterMode mode = RegisterMode::Sales) {
+    SaleState fields;
+    fields.gMode = mode;
+    return SaleWith(fields);
+}
+
 }  // namespace tarvo

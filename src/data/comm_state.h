@@ -9,6 +9,8 @@
 
 namespace tarvo {
 
+class Sale;  // the register's sale, handed to the loaders that waited for its end
+
 // What a communication session is asked to do; the documented numbers are
 // the values.
 enum class CommMode : std::int16_t {
@@ -58,7 +60,7 @@ struct CommState {
     // The loading of downloaded files that would change what the sale open
     // when they arrived uses (the staff tables, categories, product updates,
     // vendors, aliases): it runs once no sale is open.
-    std::function<void()> gDownloadsWaiting;
+    std::function<void(Sale& sale)> gDownloadsWaiting;
     // A card terminal's address typed while a session ran, which may put a
     // new settings file in place: appended to the file the session leaves,
     // once it has ended (TerminalIP_SaveWaiting).

@@ -12,6 +12,8 @@
 
 namespace tarvo {
 
+class Sale;
+
 class DeviceService {
 public:
     virtual ~DeviceService() = default;
@@ -27,14 +29,15 @@ public:
     // 0 when the last customer-display operation succeeded, not 0 after a failure.
     virtual std::int16_t DisplayError() const = 0;
 
-    // Opens the scale port, asks for a weight and starts the 10-second scale
-    // timer, for a sale in register mode `mode` (a reply that finds the
-    // register in another mode is ignored). The scale only reports: a weight
-    // it read goes to `weighed` (0 or less when the scale was at zero), which
+    // Opens the scale port, asks for a weight for `sale` and starts the
+    // 10-second scale timer (a reply that finds that sale no longer waiting,
+    // or in another mode, is ignored). The scale only reports: a weight it
+    // read goes to `weighed` (0 or less when the scale was at zero), which
     // answers whether a line came of it. False when the port cannot be used
     // (said on the message line): the caller drops its request. The
     // stand-in only starts the timer: with no scale the request times out.
-    virtual bool Scale_Open(RegisterMode mode, std::function<bool(double weight)> weighed) = 0;
+    // The sale outlives its wait.
+    virtual bool Scale_Open(Sale& sale, std::function<bool(double weight)> weighed) = 0;
     // Closes the scale port when it is open.
     virtual void Scale_Close() = 0;
 };

@@ -10,6 +10,7 @@
 #include "config/message_names.h"
 #include "data/data_state.h"
 #include "data/sale_state.h"
+#include "kernel/register_state.h"
 
 namespace tarvo {
 
@@ -35,6 +36,14 @@ struct LineRequest {
     bool weighed = false;
     // The line is marked as part of the kit above it (kit type 3).
     bool kitComponent = false;
+    // Where the line is asked from: the register shows its payment page (no
+    // product is taken until it closes), and no client is chosen (a sale's
+    // first line asks for one).
+    bool paymentPageOpen = false;
+    bool noClient = false;
+    // The request is the register's pending entry (Line_PendingRequest):
+    // the manual price a line uses is the register's to give up.
+    bool pendingEntry = false;
 };
 
 enum class LineResult {
@@ -52,6 +61,9 @@ struct LineOutcome {
     LineResult result = LineResult::Refused;
     int line = 0;                    // the line added (Added, PurchaseLine)
     std::optional<Message> message;  // what a refusal showed
+    // The line was sold at the request's manual price: the pending price it
+    // came from is used up.
+    bool manualPriceUsed = false;
 
     // A line came of it (to a sale or to a purchase).
     bool Added() const { return result == LineResult::Added || result == LineResult::PurchaseLine; }
@@ -60,14 +72,19 @@ struct LineOutcome {
     static LineOutcome RefusedWith(Message m) { return {LineResult::Refused, 0, m}; }
 };
 
-// The line the cashier's pending entry asks for: the pending quantity, void
-// mode and manual price (gData.gManualPrice) of `sale`, for a line of `kind`.
+// The line the cashier's pending entry asks for: the pending quantity and
+// void mode of `sale`, the register's manual price (gData.gManualPrice) and
+// client, and whether the register shows its payment page, for a line of
+// `kind`.
 inline LineRequest Line_PendingRequest(const SaleState& sale, const DataState& data, LineKind kind) {
     LineRequest r;
     r.kind = kind;
     r.quantity = sale.gQuantity;
     r.voided = sale.gVoidMode;
     if (data.gManualPrice) r.manualPrice = data.gManualPriceValue;
+    r.noClient = data.gClientRecNo == 0 && data.gNewClientRecNo == 0;
+    r.paymentPageOpen = gReg.gKeyPage == KeyPage::Payment;
+    r.pendingEntry = true;
     return r;
 }
 

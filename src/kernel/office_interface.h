@@ -19,7 +19,8 @@ public:
 
     // The business date as printed (gReg.gDateText) from gReg.gBusinessDate.
     virtual void Date_Set() = 0;
-    virtual void Logout() = 0;
+    // Ends the shift of the register whose sale is `sale` (office/opening.h).
+    virtual void Logout(Sale& sale) = 0;
     // The journal's record of a cancelled sale (type "S": the manager if one
     // is attached, the cashier); false when it could not be written.
     virtual bool SaleCancel_Save() = 0;

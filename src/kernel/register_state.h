@@ -86,6 +86,11 @@ struct RegisterState {
 
 extern RegisterState gReg;
 
+// The prompt-line question of the card number keyed by hand.
+inline constexpr std::int16_t kCardNumberQuestion = 2;
+// The card number is being keyed on the prompt line: the entry box is masked.
+inline bool CardNumber_BeingKeyed() { return gReg.gPromptLineActive && gReg.gPromptLine == kCardNumberQuestion; }
+
 // gReg as a fresh start has it. Defined out of line: the assignment of a
 // whole fresh state inlined into a caller trips GCC 12's
 // -Wmaybe-uninitialized at -O3 (in std::string's destructor).

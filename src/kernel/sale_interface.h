@@ -24,10 +24,11 @@ public:
     // asks the scale, whose weight adds the line later. The caller hands the
     // sale it works on; the kernel only passes it on.
     virtual LineOutcome Add(Sale& sale, const ProductMatch& product, const LineRequest& request) = 0;
-    // The scale's weight for the line waiting for it (Sale::AddWeighed),
+    // The scale's weight for the line `sale` waits for (Sale::AddWeighed),
     // the line expanded as a kit when it was added; false when no line came
-    // of it. What the sale hands the scale when it asks.
-    virtual bool Weighed(double weight) = 0;
+    // of it. What a sale hands the scale when it asks: the weight goes to
+    // the sale that asked.
+    virtual bool Weighed(Sale& sale, double weight) = 0;
     // Locks the register's keys (ordinary lock).
     virtual void Buttons_Lock() = 0;
 };

@@ -1,8 +1,10 @@
-// What the sale tells the register above it: a line added, the totals
+// What a sale tells the register above it: a line added, the totals
 // recomputed, a sale saved. The sale calls the one observer the register
 // registered (SaleEvents(), register_context.h) and never reaches up by
-// itself; the register decides what follows (the pole display, the Total
-// and Payment captions, the back office's stock check). With none
+// itself; each event carries the sale it is about, and the register decides
+// what follows for its own sale (the total box, the Total and Payment keys
+// and captions, the pole display, the back office's stock check, the record
+// the receipt prints) and leaves any other sale's events alone. With none
 // registered nothing follows (SaleObserverStandIn).
 #pragma once
 #include <cstdint>
@@ -13,11 +15,17 @@
 
 namespace tarvo {
 
+class Sale;
+
 // What a saved sale or document leaves for the Total key to finish.
 struct SaleSaveResult {
     bool saved = false;
-    // The invoice record written (0 for a document other than a sale).
+    // The invoice record written (0 for a document other than a sale), and
+    // the last line and payment records written after it.
     std::int32_t recordNo = 0;
+    std::int32_t lastLineRecord = 0, lastPaymentRecord = 0;
+    // A training sale: its records lie past the files' counts.
+    bool training = false;
     // A tender of a kind that opens the cash drawer.
     bool openDrawer = false;
     // The copies to print: the receipt (with the gift receipt when every
@@ -50,14 +58,13 @@ class SaleObserver {
 public:
     virtual ~SaleObserver() = default;
 
-    // `line` was added to the sale (a sale or purchase line; not a stock
+    // `line` was added to `sale` (a sale or purchase line; not a stock
     // count, nor a void line that found nothing to void).
-    virtual void Sale_LineAdded(const SaleLine& line) = 0;
-    // The sale's totals were recomputed to `totals` and the Total key enabled
-    // or not.
-    virtual void Sale_TotalsChanged(const SaleTotals& totals) = 0;
-    // The sale was written to the invoice files as `result.recordNo`.
-    virtual void Sale_Saved(const SaleSaveResult& result) = 0;
+    virtual void Sale_LineAdded(const Sale& sale, const SaleLine& line) = 0;
+    // The totals of `sale` were recomputed to `totals`.
+    virtual void Sale_TotalsChanged(const Sale& sale, const SaleTotals& totals) = 0;
+    // `sale` was written to the invoice files as `result.recordNo`.
+    virtual void Sale_Saved(const Sale& sale, const SaleSaveResult& result) = 0;
 };
 
 }  // namespace tarvo

@@ -29,7 +29,7 @@ namespace tarvo {
 class SaleStandIn : public SaleService {
 public:
     LineOutcome Add(Sale& sale, const ProductMatch& product, const LineRequest& request) override;
-    bool Weighed(double) override { return false; }
+    bool Weighed(Sale&, double) override { return false; }
     void Buttons_Lock() override {}
 };
 
@@ -53,7 +53,7 @@ public:
     void Customer_PriceChecker(const std::string&, const std::string&) override {}
     std::int16_t DisplayError() const override { return 0; }
     // Only starts the 10-second scale timer.
-    bool Scale_Open(RegisterMode mode, std::function<bool(double)> weighed) override;
+    bool Scale_Open(Sale& sale, std::function<bool(double)> weighed) override;
     void Scale_Close() override {}
 };
 
@@ -78,7 +78,7 @@ public:
 class OfficeStandIn : public OfficeService {
 public:
     void Date_Set() override {}
-    void Logout() override {}
+    void Logout(Sale&) override {}
     bool SaleCancel_Save() override { return false; }
     void Communicate(Sale&, const CommRequest&, std::function<void(const CommOutcome&)> then) override {
         if (then) then(CommOutcome{});
@@ -177,9 +177,9 @@ public:
 // Nobody above the sale: what the sale reports goes nowhere.
 class SaleObserverStandIn : public SaleObserver {
 public:
-    void Sale_LineAdded(const SaleLine&) override {}
-    void Sale_TotalsChanged(const SaleTotals&) override {}
-    void Sale_Saved(const SaleSaveResult&) override {}
+    void Sale_LineAdded(const Sale&, const SaleLine&) override {}
+    void Sale_TotalsChanged(const Sale&, const SaleTotals&) override {}
+    void Sale_Saved(const Sale&, const SaleSaveResult&) override {}
 };
 
 // A register without a window: sounds and the restart through the platform

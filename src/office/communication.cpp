@@ -356,7 +356,7 @@ void Timer_Comm_Timer() {
     // session found open.
     if (!Register_Busy(sale.State()) && !st.inSession) {
         Restart_IfPending(sale.State());
-        Downloads_LoadWaiting();
+        Downloads_LoadWaiting(sale);
     }
 
     Due due = Due::None;

@@ -9,7 +9,7 @@
 namespace tarvo {
 
 bool CashOffice::SaleCancel_Save() { return tarvo::SaleCancel_Save(); }
-void CashOffice::Logout() { tarvo::Logout(); }
+void CashOffice::Logout(Sale& sale) { tarvo::Logout(sale); }
 void CashOffice::Communicate(Sale& sale, const CommRequest& request, std::function<void(const CommOutcome&)> then) {
     tarvo::Communicate(sale, request, std::move(then));
 }

@@ -8,7 +8,7 @@ namespace tarvo {
 class CashOffice final : public OfficeService {
 public:
     bool SaleCancel_Save() override;
-    void Logout() override;
+    void Logout(Sale& sale) override;
     void Communicate(Sale& sale, const CommRequest& request, std::function<void(const CommOutcome&)> then) override;
     void Date_Set() override;
 };

@@ -74,19 +74,23 @@ void Login_OpeningBalance(Sale& sale) {
     Sale_Start(sale);
 }
 
-void Logout() {
+void Logout(Sale& sale) {
     ScreenModel& s = Screen();
     s.SetText(kMessageLine, "");
     s.SetText(kEntryBox, "");
     gReg.gEntryMasked = true;
     gReg.gBusinessDate.clear();
     Department_ClearButtons();
-    // The service the keys and the sessions call: the register's sale.
-    Register_Reset(CurrentSale());
+    Register_Reset(sale);
     Receipt_ClearColumns();
     gReg.gCashierIndex = 0;
     const LocalTime now = Reg().clock->Now();
     s.SetTitle(Register_Title(gTerminalNumber, now.year, now.month, now.day));
+}
+
+void Logout() {
+    // The session's end that logs out holds no sale: the register's.
+    Logout(CurrentSale());
 }
 
 }  // namespace tarvo

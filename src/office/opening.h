@@ -17,8 +17,11 @@ void Login_OpeningBalance(Sale& sale);
 bool OpeningAmount_Save();
 
 // Ends the shift: the message line and entry box emptied, the business date
-// forgotten, the soft keys and receipt columns cleared, the register reset to
-// the login prompt, nobody logged in, and the idle window title.
+// forgotten, the soft keys and receipt columns cleared, the register and
+// `sale`, the register's sale, reset to the login prompt, nobody logged in,
+// and the idle window title.
+void Logout(Sale& sale);
+// The same for a session's end, which holds no sale: the register's.
 void Logout();
 
 }  // namespace tarvo

@@ -213,7 +213,7 @@ void Delete_This(Sale& sale) {
         }
         LineRequest request = Line_PendingRequest(sale.State(), gData, LineKind::Product);
         request.quantity = k.quantity;  // the line is made with the quantity received
-        if (!Line_LeavingPaymentPage(sale, [&] { return sale.AddReceived(*found, request); }).Added())
+        if (!Line_AddPending(sale, request, [&](const LineRequest& r) { return sale.AddReceived(*found, r); }).Added())
             ProgramLog().Write(1, "Delete_This: product " + k.key + " could not be added");
     }
     sale.ShowLines();

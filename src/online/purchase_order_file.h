@@ -28,6 +28,4 @@ void PurchaseOrderFile_Sent(Sale& sale, const std::string& number);
 // lines received (quantity above 0), each with its quantity.
 void Delete_This(Sale& sale);
 
-// Each routine above without a sale works on CurrentSale().
-
 }  // namespace tarvo

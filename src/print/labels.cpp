@@ -450,7 +450,9 @@ PurchaseLoad Purchase_LoadForLabels(Sale& sale, const std::string& number) {
         const double quantity = Num_Val(Mid(line, 39, 9));
         LineRequest request = Line_PendingRequest(sale.State(), gData, LineKind::Product);
         request.quantity = quantity;
-        const LineOutcome added = Line_LeavingPaymentPage(sale, [&] { return sale.AddPurchased(*product, request); });
+        const LineOutcome added = Line_AddPending(sale, request, [&](const LineRequest& asked) {
+            return sale.AddPurchased(*product, asked);
+        });
         if (!added.Added()) {
             LogLine(where + ", product " + key + " could not be added");
             continue;

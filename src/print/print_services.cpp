@@ -26,8 +26,8 @@ void CustomerDevices::Customer_PriceChecker(const std::string& text, const std::
     tarvo::Customer_PriceChecker(text, price);
 }
 std::int16_t CustomerDevices::DisplayError() const { return gDisplay.gDisplayError; }
-bool CustomerDevices::Scale_Open(RegisterMode mode, std::function<bool(double)> weighed) {
-    return tarvo::Scale_Open(mode, std::move(weighed));
+bool CustomerDevices::Scale_Open(Sale& sale, std::function<bool(double)> weighed) {
+    return tarvo::Scale_Open(sale, std::move(weighed));
 }
 void CustomerDevices::Scale_Close() { tarvo::Scale_Close(); }
 

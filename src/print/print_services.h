@@ -22,7 +22,7 @@ public:
     void Customer_Total(Money balanceDue, Money change, int lineCount) override;
     void Customer_PriceChecker(const std::string& text, const std::string& price) override;
     std::int16_t DisplayError() const override;
-    bool Scale_Open(RegisterMode mode, std::function<bool(double)> weighed) override;
+    bool Scale_Open(Sale& sale, std::function<bool(double)> weighed) override;
     void Scale_Close() override;
 };
 

@@ -45,9 +45,10 @@ constexpr Message kMsgNoResponse = Message::ErrorNoResponseFromScale;
 struct ScaleComm {
     DevicePort port;
     std::string reply;
-    RegisterMode requestMode{};  // the register mode when the weight was asked for
+    RegisterMode requestMode{};  // the sale's mode when the weight was asked for
     IoWatch* watch = nullptr;    // the watch the port is registered with
-    // Who asked for the weight; told what the scale read.
+    // The sale that asked for the weight, and what it is told the scale read.
+    Sale* sale = nullptr;
     std::function<bool(double)> weighed;
 };
 
@@ -117,6 +118,7 @@ bool Scale_PortOpen() { return Comm().port.IsOpen(); }
 
 void Scale_Close() {
     ScaleComm& c = Comm();
+    c.sale = nullptr;
     // A watch that belonged to a register since closed is gone with it.
     if (c.watch && c.watch == Reg().ioWatch && c.port.IsOpen()) c.watch->Unwatch(c.port.Fd());
     c.watch = nullptr;
@@ -126,10 +128,11 @@ void Scale_Close() {
     if (!c.port.Close(&error)) Log("Scale_Close: " + error);
 }
 
-bool Scale_Open(RegisterMode mode, std::function<bool(double)> weighed) {
+bool Scale_Open(Sale& sale, std::function<bool(double)> weighed) {
     ScaleComm& c = Comm();
     Scale_Close();
-    c.requestMode = mode;
+    c.sale = &sale;
+    c.requestMode = sale.State().gMode;
     c.weighed = std::move(weighed);
 
     const std::string portName = "COM" + std::to_string(gSettings.gScalePort);
@@ -165,10 +168,14 @@ void ScaleComm_OnComm() {
     if (c.reply.size() < kReplyLength && !portGone) return;
 
     const std::string reply = c.reply;
-    Sale& sale = CurrentSale();
-    const bool pending = RequestPending(sale.State());
+    // The reply is the asking sale's; a port opened with none asking answers
+    // nobody.
+    Sale* const asking = c.sale;
+    const bool pending = asking && RequestPending(asking->State());
     Timer_Stop();
     Scale_Close();
+    if (!asking) return;
+    Sale& sale = *asking;
     if (!pending) {
         // A scale that went away with no request left says nothing more.
         if (portGone && reply.empty()) return;

@@ -32,12 +32,15 @@
 
 namespace tarvo {
 
+class Sale;
+
 // Opens the scale port (closing it first when open), sends the weight
-// request and starts the scale timer, for a sale in mode `mode`. The weight
-// read goes to `weighed` (true when a line came of it). False when the port
-// cannot be used (said and logged; the caller drops its request). Called by
-// product entry through DeviceService::Scale_Open.
-bool Scale_Open(RegisterMode mode, std::function<bool(double weight)> weighed);
+// request and starts the scale timer, for `sale` in its mode. The weight
+// read goes to `weighed` (true when a line came of it); the reply is judged
+// against `sale`, which ends its request when no line comes of it. False
+// when the port cannot be used (said and logged; the caller drops its
+// request). Called by product entry through DeviceService::Scale_Open.
+bool Scale_Open(Sale& sale, std::function<bool(double weight)> weighed);
 
 // Closes the scale port when it is open and forgets what it received.
 // Called by the scale timer through DeviceService::Scale_Close.

@@ -78,14 +78,14 @@ void PageKey(Sale& sale) {
 void NextPage(Sale& sale) {
     const KeyPage page = gReg.gKeyPage;
     if (page == KeyPage::Mode) {
-        BSys_Click(sale, 4);
+        BSys_Click(sale, SysKey::Print);
         return;
     }
     // From no page and from Print the first department page, from another
     // menu page Mode.
     const bool fromStart = page == KeyPage::None || page == KeyPage::Print;
     if (!fromStart && DepartmentNumber(page) == 0) {
-        BSys_Click(sale, 2);
+        BSys_Click(sale, SysKey::Mode);
         return;
     }
     const int from = fromStart ? 0 : DepartmentNumber(page);
@@ -95,7 +95,7 @@ void NextPage(Sale& sale) {
             return;
         }
     }
-    BSys_Click(sale, 2);
+    BSys_Click(sale, SysKey::Mode);
 }
 
 // Shift+F12: the product aliases that start with the entry text.
@@ -118,7 +118,7 @@ bool CardTrackArriving() {
 bool PlainKey(Sale& sale, int keyCode) {
     const bool loggedOut = gReg.gLoggedOut;
     switch (keyCode) {
-    case KeyCode::Enter: BReg_Click(sale, 4); return true;
+    case KeyCode::Enter: BReg_Click(sale, RegKey::Enter); return true;
     case KeyCode::PageUp:
         Press(Id(Control::RT_Down), [&sale] { RT_Down_Click(Reg().receipt, sale.State()); });
         return false;
@@ -131,10 +131,12 @@ bool PlainKey(Sale& sale, int keyCode) {
     case KeyCode::Down: MoveHighlight(4); return false;
     case KeyCode::Insert:
         if (loggedOut) return false;
-        BReg_Click(sale, 1);
+        BReg_Click(sale, RegKey::Block);
         return true;
-    case KeyCode::Delete: BReg_Click(sale, 2); return true;
-    case KeyCode::NumMultiply: Press(Id(Control::BReg, 3), [&sale] { BReg_Click(sale, 3); }); return true;
+    case KeyCode::Delete: BReg_Click(sale, RegKey::Clear); return true;
+    case KeyCode::NumMultiply:
+        Press(Id(Control::BReg, RegKey::Quantity), [&sale] { BReg_Click(sale, RegKey::Quantity); });
+        return true;
     case KeyCode::NumAdd: PressHighlighted(sale); return true;
     case KeyCode::NumDivide:
     case KeyCode::Slash:
@@ -162,17 +164,19 @@ bool PlainKey(Sale& sale, int keyCode) {
         return true;
     case KeyCode::F6:
         if (loggedOut) return true;
-        if (Press(Id(Control::BOp, 1), [&sale] { BOp_Click(sale, 1); })) HighlightFirst();
+        if (Press(Id(Control::BOp, OpKey::VoidLast), [&sale] { BOp_Click(sale, OpKey::VoidLast); })) HighlightFirst();
         return true;
     case KeyCode::F7:
-        if (!loggedOut) Press(Id(Control::BOp, 2), [&sale] { BOp_Click(sale, 2); });
+        if (!loggedOut) Press(Id(Control::BOp, OpKey::Void), [&sale] { BOp_Click(sale, OpKey::Void); });
         return true;
-    case KeyCode::F8: Press(Id(Control::BOp, 3), [&sale] { BOp_Click(sale, 3); }); return true;
+    case KeyCode::F8:
+        Press(Id(Control::BOp, OpKey::ClockInOut), [&sale] { BOp_Click(sale, OpKey::ClockInOut); });
+        return true;
     case KeyCode::F9:
-        if (!loggedOut) Press(Id(Control::BOp, 4), [&sale] { BOp_Click(sale, 4); });
+        if (!loggedOut) Press(Id(Control::BOp, OpKey::Salesperson), [&sale] { BOp_Click(sale, OpKey::Salesperson); });
         return true;
     case KeyCode::F10:
-        if (!loggedOut) Press(Id(Control::BOp, 6), [&sale] { BOp_Click(sale, 6); });
+        if (!loggedOut) Press(Id(Control::BOp, OpKey::Client), [&sale] { BOp_Click(sale, OpKey::Client); });
         return true;
     case KeyCode::F11: Press(Id(Control::BOp, 5), [] { Aux_Client(); }); return true;
     case KeyCode::F12: Press(Id(Control::BOp, 7), [] { Aux_Product(); }); return true;
@@ -186,11 +190,11 @@ bool ModifiedKey(Sale& sale, int keyCode) {
     switch (keyCode) {
     case KeyCode::Digit8:
         if (CardTrackArriving()) return false;  // a "*" in a card's track
-        Press(Id(Control::BReg, 3), [&sale] { BReg_Click(sale, 3); });
+        Press(Id(Control::BReg, RegKey::Quantity), [&sale] { BReg_Click(sale, RegKey::Quantity); });
         return true;
     case KeyCode::F11:
         // New client, without the manager test of the Mode page.
-        if (open) Press(Id(Control::BOp, 6), [&sale] { Mode_Process(sale, 5); });
+        if (open) Press(Id(Control::BOp, OpKey::Client), [&sale] { Mode_Process(sale, ModeKey::NewClient); });
         return true;
     case KeyCode::F12:
         if (open && !Screen().Text(kEntryBox).empty()) AliasSearch();
@@ -251,7 +255,7 @@ void Form_KeyUp(int, int) {
 void txtDEA_Change() {
     ScreenModel& s = Screen();
     const std::string& text = s.Text(kEntryBox);
-    const bool card = (!text.empty() && text[0] == '%') || (gReg.gPromptLineActive && gReg.gPromptLine == 2);
+    const bool card = (!text.empty() && text[0] == '%') || CardNumber_BeingKeyed();
     if (card)
         s.SetPasswordChar(kEntryBox, '*');
     else if (!gReg.gEntryMasked && !gReg.gLoggedOut)

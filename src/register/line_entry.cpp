@@ -29,12 +29,14 @@ void Say(Message message) { CIATime(Msg(message), 5); }
 }  // namespace
 
 LineOutcome Line_Add(Sale& sale, const ProductMatch& product, const LineRequest& request) {
-    return Followed(sale, Line_LeavingPaymentPage(sale, [&] { return sale.Add(product, request); }));
+    return Followed(sale, Line_AddPending(sale, request, [&](const LineRequest& r) { return sale.Add(product, r); }));
 }
 
 bool Line_Weighed(Sale& sale, double weight) {
-    const std::optional<Money> manualPrice = Line_PendingRequest(sale.State(), gData, LineKind::Product).manualPrice;
-    return Followed(sale, Line_LeavingPaymentPage(sale, [&] { return sale.AddWeighed(weight, manualPrice); })).Added();
+    const LineRequest entry = Line_PendingRequest(sale.State(), gData, LineKind::Product);
+    return Followed(sale,
+                    Line_AddPending(sale, entry, [&](const LineRequest& r) { return sale.AddWeighed(weight, r); }))
+        .Added();
 }
 
 void Product_EnterCode(Sale& sale, const std::string& code) {

@@ -35,14 +35,14 @@ void Department_Process(Sale& sale, int index);
 
 // The sale engine as the register wires it: products added through
 // Line_Add. The entry box and the search form reach it through
-// SaleEngine() with the sale they work on. The scale's weight is a device
-// event that holds no sale: its line goes into the register's sale.
+// SaleEngine() with the sale they work on. The scale's weight comes back
+// with the sale that asked for it, and its line goes into that sale.
 class RegisterSaleEngine final : public SaleEngineImpl {
 public:
     LineOutcome Add(Sale& sale, const ProductMatch& product, const LineRequest& request) override {
         return Line_Add(sale, product, request);
     }
-    bool Weighed(double weight) override { return Line_Weighed(CurrentSale(), weight); }
+    bool Weighed(Sale& sale, double weight) override { return Line_Weighed(sale, weight); }
 };
 
 }  // namespace tarvo

@@ -199,7 +199,7 @@ void PromptInCIA_Enter(Sale& sale) {
     bool goesOn = true;
     switch (gReg.gPromptLine) {
     case 1: goesOn = CardAmount(sale, entry); break;
-    case 2: goesOn = CardNumber(entry); break;
+    case kCardNumberQuestion: goesOn = CardNumber(entry); break;
     case 3: goesOn = CardExpiry(s, entry); break;
     case 4: CardAddress(entry); break;
     case 5: CardZip(s, entry); break;
@@ -358,7 +358,7 @@ void ClientNumber(Sale& sale, const std::string& entry) {
 bool PaymentReference(Sale& sale, const std::string& entry) {
     if (entry.empty()) {
         // No reference, no tender.
-        Payment_Process(sale, 24);
+        Payment_Process(sale, PaymentKey::RemoveLast);
         Say(Message::InvalidEntry);
         ClearEntry();
         return false;
@@ -488,7 +488,7 @@ void PromptInCIA_Cancel(Sale& sale) {
         break;
     case 8:
         // The tender whose reference was asked goes.
-        Payment_Process(sale, 24);
+        Payment_Process(sale, PaymentKey::RemoveLast);
         break;
     case 9:
     case 10:

@@ -37,7 +37,6 @@ bool Form_Load(const std::function<bool(std::string&)>& loadDataAndSettings, std
     gReg.gClearOnKeyUp = false;
     sale.TakeQuantity(1.0);
     DEA_Initialize();
-    ScaleTimer_Connect();
 
     if (!loadDataAndSettings(message)) return false;
     UI_Setup();

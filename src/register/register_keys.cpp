@@ -665,7 +665,7 @@ void BarCode_Change(Sale& sale) {
     if (gReg.gPromptLineActive) return;
     if (gReg.gBusinessDate.empty() && gReg.gPromptState == PromptState::Login) {
         // Nobody has logged in today: what was typed is a login code.
-        BReg_Click(sale, 4);
+        BReg_Click(sale, RegKey::Enter);
         return;
     }
     std::string text = Screen().Text(kEntryBox);

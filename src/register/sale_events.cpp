@@ -6,21 +6,43 @@
 #include "kernel/register_context.h"
 #include "print/pole_display.h"
 #include "sale/sale.h"
+#include "sale/sale_save.h"
+#include "sale/totals.h"
+#include "screen/controls.h"
 #include "screen/messages.h"
 
 namespace tarvo {
 
-void RegisterSaleObserver::Sale_LineAdded(const SaleLine& line) {
-    if (!gSettings.gOnlineStockCheck) return;
+namespace {
+
+// The sale the register holds and shows; any other sale's events change
+// nothing on the screen, the pole display or the receipt to print.
+bool Shown(const Sale& sale) { return Reg().sale.get() == &sale; }
+
+}  // namespace
+
+void RegisterSaleObserver::Sale_LineAdded(const Sale& sale, const SaleLine& line) {
+    if (!Shown(sale) || !gSettings.gOnlineStockCheck) return;
     Online().Online_Product_CheckStock(line.product);
 }
 
-void RegisterSaleObserver::Sale_TotalsChanged(const SaleTotals& totals) {
+void RegisterSaleObserver::Sale_TotalsChanged(const Sale& sale, const SaleTotals& totals) {
+    if (!Shown(sale)) return;
+    if (totals.lineCount > 0) Screen().SetEnabled(kPaymentKey, true);
+    Total_Display(totals.total);
+    Total_ShowKey(sale.State());
     Customer_Product(totals);
     if (gDisplay.gDisplayError != 0) CIATime(Msg(Message::ErrorCustomerDisplayIsDisconnected), 5);
     Total_UpdateCaption(totals.total);
 }
 
-void RegisterSaleObserver::Sale_Saved(const SaleSaveResult&) {}
+void RegisterSaleObserver::Sale_Saved(const Sale& sale, const SaleSaveResult& result) {
+    if (!Shown(sale)) return;
+    // The receipt prints the register's sale just saved; a training sale's
+    // records are reached past the counts.
+    gSaleSave.gPrintRecordNo = result.recordNo;
+    gSaleSave.gTrainingExtent = {};
+    if (result.training) gSaleSave.gTrainingExtent = {result.recordNo, result.lastLineRecord, result.lastPaymentRecord};
+}
 
 }  // namespace tarvo

@@ -1,7 +1,9 @@
-// What the register does when the sale reports: the pole display and the
-// Total and Payment captions follow the totals, the back office is asked
-// for the stock of a line added when the store checks stock online. The
-// program registers it as the sale's observer (Reg().services.saleObserver).
+// What the register does when its sale reports: the total box, the Total
+// and Payment keys and captions and the pole display follow the totals, the
+// back office is asked for the stock of a line added when the store checks
+// stock online, and the sale saved becomes the receipt to print. Another
+// sale's reports change nothing of the register's. The program registers it
+// as the sale's observer (Reg().services.saleObserver).
 #pragma once
 #include "kernel/sale_observer.h"
 
@@ -9,11 +11,11 @@ namespace tarvo {
 
 class RegisterSaleObserver final : public SaleObserver {
 public:
-    void Sale_LineAdded(const SaleLine& line) override;
-    void Sale_TotalsChanged(const SaleTotals& totals) override;
-    // The Total key finishes a sale from the result its save returned;
-    // nothing else follows a save.
-    void Sale_Saved(const SaleSaveResult& result) override;
+    void Sale_LineAdded(const Sale& sale, const SaleLine& line) override;
+    void Sale_TotalsChanged(const Sale& sale, const SaleTotals& totals) override;
+    // The record the receipt prints (gSaleSave); the Total key finishes the
+    // sale from the result its save returned.
+    void Sale_Saved(const Sale& sale, const SaleSaveResult& result) override;
 };
 
 }  // namespace tarvo

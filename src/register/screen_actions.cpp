@@ -88,9 +88,8 @@ void File_Read(Sale& sale) {
         if (*q < 1) continue;
         const std::optional<ProductMatch> found = Product_Find(fields.key);
         if (!found || found->recNo <= 0) continue;
-        const LineOutcome added = Line_LeavingPaymentPage(sale, [&] {
-            return sale.Add(*found, Line_PendingRequest(sale.State(), gData, LineKind::Product));
-        });
+        const LineOutcome added = Line_AddPending(sale, Line_PendingRequest(sale.State(), gData, LineKind::Product),
+                                                  [&](const LineRequest& r) { return sale.Add(*found, r); });
         // Only a line that was really added takes the file's quantity.
         if (added.Added()) sale.SetLineQuantity(added.line, static_cast<double>(*q));
     }

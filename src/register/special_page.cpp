@@ -102,13 +102,13 @@ void CardBatchClose(const Sale& sale) {
     Cards().Card_Settlement(sale.State());
 }
 
-void LogoutKey(const Sale& sale) {
+void LogoutKey(Sale& sale) {
     if (RefusedMidSale(sale)) return;
     if (sale.State().gSuspended) {
         Say(Message::NotAllowedThereIsASuspendedTransaction);
         return;
     }
-    Logout();
+    Logout(sale);
 }
 
 void DepositForm(const Sale& sale, int mode) {

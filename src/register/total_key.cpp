@@ -152,7 +152,7 @@ void Total_Finish(Sale& sale, RegisterMode mode, const SaleSaveResult& r) {
 void Total_SaveSale(Sale& sale, RegisterMode mode, const std::string& messageBefore) {
     if (sale.UpdateInvoiceStatus() != "4" && gSettings.gPayBalanceOnTotal) {
         PaymentPage_Open(sale);
-        Payment_Process(sale, 1);
+        Payment_Process(sale, PaymentKey::First);
         Buttons_Lock();
     }
     const bool training = mode == RegisterMode::Training;
@@ -291,7 +291,7 @@ void SaleEnd_Continue(Sale& sale) {
     if (sale.State().gMode == RegisterMode::ReceivePO) {
         Delete_This(sale);
     } else if (gSettings.gLogoutAfterSale) {
-        Logout();
+        Logout(sale);
     } else {
         Sale_Start(sale);
     }

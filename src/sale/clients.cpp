@@ -98,7 +98,7 @@ void Client_Process(Sale& sale) {
             if (sale.DiscountEveryLine(discount)) CIATime(Msg(Message::DiscountPercent) + Num_TextDisplay(discount), 5);
         } else {
             Screen().SetText(kEntryBox, Num_TextDisplay(discount));
-            Sales_Process(sale, 16);
+            Sales_Process(sale, SalesKey::SaleDiscountPercent);
         }
     }
     Total_Activate(sale);

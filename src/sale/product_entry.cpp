@@ -291,8 +291,10 @@ std::optional<LineOutcome> WeightAsked(Sale& sale, SaleState& s, std::string_vie
     s.gScaleRequestCount = s.gItemCount;
     s.gScaleLineKind = KindText(request.kind);
     s.gQuantity = 0;
+    // The weight and the scale's silence go to the sale that asked.
+    if (Reg().timers) Reg().timers->SetHandler(TimerId::Scale, [&sale] { Scale_Timer_Timer(sale); });
     // A port that cannot be used drops the request: the sale goes on as before.
-    if (!Devices().Scale_Open(s.gMode, [](double weight) { return SaleEngine().Weighed(weight); }))
+    if (!Devices().Scale_Open(sale, [&sale](double weight) { return SaleEngine().Weighed(sale, weight); }))
         sale.EndScaleRequest();
     return LineOutcome{LineResult::WeightAsked, 0, std::nullopt};
 }
@@ -380,21 +382,19 @@ LineOutcome CountLine(SaleState& s, SaleLine& line, const PlannedLine& l, bool k
     return {LineResult::Shown, 0, std::nullopt};
 }
 
-// The line's prices, taxes and note; the department or manual price it was
-// sold at is used up.
-void PriceLine(SaleState& s, SaleLine& line, const PlannedLine& l, bool kitPart) {
+// The line's prices, taxes and note; the department price it was sold at is
+// used up. True when it was sold at the cashier's manual price, which the
+// register then gives up (a kit's component price is the kit's own).
+bool PriceLine(SaleState& s, SaleLine& line, const PlannedLine& l, bool kitPart) {
     line.hasNote = false;
     line.note = l.note;
     line.listPrice = l.listPrice;
     line.unitPrice = l.unitPrice;
     if (l.fromDepartmentPrice) s.gDepartmentPrice.clear();
-    if (l.fromManualPrice) {
-        if (!kitPart) gData.gManualPrice = false;
-        Mode_Display(s);
-    }
     line.taxFlags = l.taxFlags;
     line.extension = l.extension;
     if (!kitPart) s.gQuantity = 1;
+    return l.fromManualPrice && !kitPart;
 }
 
 // A purchase's line: the product's figures shown and the first question the
@@ -429,11 +429,13 @@ LineOutcome AppendSaleLine(Sale& sale, SaleState& s, const PlannedLine& l, const
     }
     const int n = StartLine(s, l, request, kitPart);
     if (request.voided) EndVoidMode(s, kitPart);
-    PriceLine(s, s.gLines[static_cast<std::size_t>(n)], l, kitPart);
+    const bool manualPriceUsed = PriceLine(s, s.gLines[static_cast<std::size_t>(n)], l, kitPart);
     // The totals first, so that the grid shows the extension they settle on.
     sale.TakeTotals(totals);
     if (ReceiptView* view = sale.View()) Receipt_ShowLine(*view, s, n);
-    return LineOutcome::AddedAt(n);
+    LineOutcome added = LineOutcome::AddedAt(n);
+    added.manualPriceUsed = manualPriceUsed;
+    return added;
 }
 
 LineOutcome AddLine(Sale& sale, SaleState& s, std::string_view record, const ProductMatch& product,
@@ -459,14 +461,14 @@ LineOutcome AddLine(Sale& sale, SaleState& s, std::string_view record, const Pro
         SaleLine& added = s.gLines[static_cast<std::size_t>(line)];
         if (request.voided) EndVoidMode(s, kitPart);
         if (s.gStockCount) return CountLine(s, added, *planned, kitPart);
-        PriceLine(s, added, *planned, kitPart);
+        const bool manualPriceUsed = PriceLine(s, added, *planned, kitPart);
         AskPurchaseQuestions(sale, added, record);
-        outcome = {LineResult::PurchaseLine, line, std::nullopt};
+        outcome = {LineResult::PurchaseLine, line, std::nullopt, manualPriceUsed};
     }
     const SaleLine& added = s.gLines[static_cast<std::size_t>(outcome.line)];
     // The price change of the prompt line works on the product checked last.
     if (gSettings.gOnlineStockCheck) s.gOnlineProduct = added.product;
-    SaleEvents().Sale_LineAdded(added);
+    SaleEvents().Sale_LineAdded(sale, added);
     return outcome;
 }
 
@@ -486,15 +488,15 @@ std::optional<LineOutcome> LookupOnly(SaleState& s, std::string_view record) {
 
 // What refuses any product before its record is looked at: the payment page,
 // the first line of a sale with no client or a purchase with no vendor.
-std::optional<LineOutcome> EntryRefused(SaleState& s) {
-    if (gReg.gKeyPage == KeyPage::Payment)
+std::optional<LineOutcome> EntryRefused(const Sale& sale, SaleState& s, const LineRequest& request) {
+    if (request.paymentPageOpen)
         return LineOutcome{gSettings.gNoItemsOnPaymentPage ? LineResult::Refused : LineResult::PaymentPageOpen, 0,
                            std::nullopt};
     if (s.gItemCount != 0 || IsFetchedOrderMode(s.gMode)) return std::nullopt;
     const RegisterMode mode = s.gMode;
     if (mode == RegisterMode::Sales && DefaultKeyPage() == KeyPage::Extras) return LineOutcome{};
     if ((mode == RegisterMode::OrderEntry || mode == RegisterMode::Training || mode == RegisterMode::Sales) &&
-        gData.gClientRecNo == 0 && gData.gNewClientRecNo == 0) {
+        request.noClient) {
         Say(Message::BeginByFirstEnteringAClient);
         return LineOutcome::RefusedWith(Message::BeginByFirstEnteringAClient);
     }
@@ -502,16 +504,16 @@ std::optional<LineOutcome> EntryRefused(SaleState& s) {
         Say(Message::NoVendorInformationAvailable);
         return LineOutcome::RefusedWith(Message::NoVendorInformationAvailable);
     }
-    Greeting_Hide();
+    if (sale.View()) Greeting_Hide();
     return std::nullopt;
 }
 
 LineOutcome AddProduct(Sale& sale, SaleState& s, const ProductMatch& product, const LineRequest& request,
                        bool kitPart) {
     if (!kitPart) s.gLineKind = KindText(request.kind);
-    if (auto refused = EntryRefused(s)) return *refused;
+    if (auto refused = EntryRefused(sale, s, request)) return *refused;
     if (IsFetchedOrderMode(s.gMode)) return CountIntoFetchedOrder(sale, s, product, request);
-    if (gReg.gReceiptAreaContent != ReceiptAreaContent::Grid) Receipt_Show(s);
+    if (sale.View() && gReg.gReceiptAreaContent != ReceiptAreaContent::Grid) Receipt_Show(s);
     if (s.gItemCount == 0 && request.voided) return LineOutcome{};
     // A product entered at this register alone has no product record to sell from.
     const std::optional<std::string_view> record = ProductRecord(product);
@@ -533,7 +535,7 @@ LineOutcome Sale::AddKitComponent(const ProductMatch& product, const LineRequest
     return AddProduct(*this, state_, product, request, true);
 }
 
-LineOutcome Sale::AddWeighed(double weight, std::optional<Money> manualPrice) {
+LineOutcome Sale::AddWeighed(double weight, const LineRequest& entry) {
     SaleState& s = state_;
     const bool pending = s.gScaleProductRecNo != 0 && s.gScaleRequestCount != -1 &&
                          s.gScaleRequestCount >= s.gItemCount;
@@ -552,7 +554,9 @@ LineOutcome Sale::AddWeighed(double weight, std::optional<Money> manualPrice) {
     request.kind = s.gScaleLineKind == "P" ? LineKind::Product : LineKind::Department;
     request.quantity = weight;
     request.voided = s.gVoidMode;
-    request.manualPrice = manualPrice;
+    request.manualPrice = entry.manualPrice;
+    request.paymentPageOpen = entry.paymentPageOpen;
+    request.noClient = entry.noClient;
     request.weighed = true;
     const LineOutcome outcome = Add(product, request);
     // The weight waits for the payment page to close.
@@ -564,11 +568,19 @@ LineOutcome Sale::AddWeighed(double weight, std::optional<Money> manualPrice) {
     return outcome;
 }
 
-LineOutcome Line_LeavingPaymentPage(Sale& sale, const std::function<LineOutcome()>& add) {
-    const LineOutcome outcome = add();
-    if (outcome.result != LineResult::PaymentPageOpen) return outcome;
-    Department_SetDefaultKey(sale);
-    return add();
+LineOutcome Line_AddPending(Sale& sale, LineRequest request,
+                            const std::function<LineOutcome(const LineRequest&)>& add) {
+    LineOutcome outcome = add(request);
+    if (outcome.result == LineResult::PaymentPageOpen) {
+        Department_SetDefaultKey(sale);
+        request.paymentPageOpen = false;
+        outcome = add(request);
+    }
+    if (outcome.manualPriceUsed && request.pendingEntry) {
+        gData.gManualPrice = false;
+        Mode_Display(sale);
+    }
+    return outcome;
 }
 
 void Department_SetDefaultKey(Sale& sale) {
@@ -578,12 +590,12 @@ void Department_SetDefaultKey(Sale& sale) {
         return;
     }
     switch (page) {
-    case KeyPage::System: RegisterKeys().BSys_Click(sale, 1); break;
-    case KeyPage::Extras: RegisterKeys().BSys_Click(sale, 3); break;
-    case KeyPage::Print: RegisterKeys().BSys_Click(sale, 4); break;
-    case KeyPage::Sales: RegisterKeys().BSys_Click(sale, 6); break;
-    case KeyPage::Special: RegisterKeys().BSys_Click(sale, 5); break;
-    case KeyPage::Mode: RegisterKeys().BSys_Click(sale, 2); break;
+    case KeyPage::System: RegisterKeys().BSys_Click(sale, SysKey::System); break;
+    case KeyPage::Extras: RegisterKeys().BSys_Click(sale, SysKey::Extras); break;
+    case KeyPage::Print: RegisterKeys().BSys_Click(sale, SysKey::Print); break;
+    case KeyPage::Sales: RegisterKeys().BSys_Click(sale, SysKey::Sales); break;
+    case KeyPage::Special: RegisterKeys().BSys_Click(sale, SysKey::Special); break;
+    case KeyPage::Mode: RegisterKeys().BSys_Click(sale, SysKey::Mode); break;
     default: RegisterKeys().BDep_Click(sale, 1); break;
     }
 }
@@ -592,9 +604,9 @@ void Department_ClearButtons() {
     for (int k = 1; k <= 24; ++k) Screen().SetCaption(SoftKey(k), "");
 }
 
-void Scale_Timer_Timer() {
+void Scale_Timer_Timer(Sale& sale) {
     Reg().timers->Stop(TimerId::Scale);
-    switch (CurrentSale().EndScaleWait()) {
+    switch (sale.EndScaleWait()) {
     case Sale::ScaleWait::NonePending: return;
     case Sale::ScaleWait::LineAdded:
         // A line was added while waiting: stop listening to the scale.
@@ -606,8 +618,6 @@ void Scale_Timer_Timer() {
         return;
     }
 }
-
-void ScaleTimer_Connect() { Reg().timers->SetHandler(TimerId::Scale, Scale_Timer_Timer); }
 
 void Aux_Product() {
     gData.gSearchText = Screen().Text(kEntryBox);

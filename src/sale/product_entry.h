@@ -29,19 +29,21 @@ class Sale;
 // Shows the soft-key page of setting 480 by clicking its page key for `sale`.
 void Department_SetDefaultKey(Sale& sale);
 
-// What `add` (a line asked of `sale`) gives; when the payment page had to
-// close first (LineResult::PaymentPageOpen), the default page is shown and
-// `add` asked again.
-LineOutcome Line_LeavingPaymentPage(Sale& sale, const std::function<LineOutcome()>& add);
+// A line asked of `sale` with `request`: what `add` gives for it. When the
+// register's payment page has to close first (LineResult::PaymentPageOpen),
+// the default page is shown and `add` asked again with the page closed; when
+// the line used the manual price of the register's pending entry
+// (Line_PendingRequest), the register's pending price is given up and the
+// mode box shows it. A request of another sale's own leaves both alone.
+LineOutcome Line_AddPending(Sale& sale, LineRequest request, const std::function<LineOutcome(const LineRequest&)>& add);
 
 // Blanks the captions of the 24 soft keys.
 void Department_ClearButtons();
 
-// The scale timer (10 s): a weight still pending with no line added since
-// the request is given up with "Error: No Response from Scale".
-void Scale_Timer_Timer();
-// Connects Scale_Timer_Timer to the register's scale timer; once at load.
-void ScaleTimer_Connect();
+// The scale timer (10 s) of `sale`, the sale that asked for a weight (its
+// request connects it): a weight still pending with no line added since the
+// request is given up with "Error: No Response from Scale".
+void Scale_Timer_Timer(Sale& sale);
 
 // Product word search on the entry box's text; the search form opens over
 // the matching words.

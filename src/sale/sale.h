@@ -69,9 +69,12 @@ public:
     // sale is as it was. No kit is expanded here (the register does it).
     // With the store checking stock online, the product of the line added
     // is the one the prompt line's price change works on.
-    // While the payment page is open the answer is PaymentPageOpen and
-    // nothing changes: the caller closes the page and asks again
-    // (Line_LeavingPaymentPage).
+    // While the request says the payment page is open the answer is
+    // PaymentPageOpen and nothing changes: the caller closes the page and
+    // asks again (Line_AddPending). A line sold at the request's manual price
+    // says so (LineOutcome::manualPriceUsed): the caller gives up its
+    // pending price. The sale shows its lines on the register's grid only
+    // when it is the sale the register holds (View()).
     LineOutcome Add(const ProductMatch& product, const LineRequest& request);
     // The same for a component of the kit just added: the cashier's pending
     // entry stays as it is for the next product.
@@ -81,8 +84,10 @@ public:
     // weight as its quantity, and the request ends. A weight of 0 or less
     // ends the request with "Scale Is at Zero, Try Again". Refused with no
     // message when no request is pending.
-    // `manualPrice`: the manual price of the cashier's pending entry.
-    LineOutcome AddWeighed(double weight, std::optional<Money> manualPrice = std::nullopt);
+    // `entry`: where the weight is taken (the manual price, the payment page
+    // and the client of the cashier's pending entry); its quantity and kind
+    // are the scale's and the waiting product's.
+    LineOutcome AddWeighed(double weight, const LineRequest& entry = {});
 
     // ---- lines changed after they were added (sale/sale_lines.cpp) ----
     // Line n (1..LineCount()) taken out: the lines after it move up one, each
@@ -133,7 +138,9 @@ public:
     bool ToggleExchangeMode();
     // Return mode on or off; exchange mode is off either way.
     void SetReturnMode(bool on);
-    // The salesperson (row of the salesperson table) the sale is credited to.
+    // The salesperson (row of the salesperson table) the sale is credited to;
+    // after a new salesperson file was loaded, the row found again there, 0
+    // when no longer on file.
     void TakeSalesperson(std::int32_t index);
     // The tenders entered so far count no more: the lines under them changed.
     void ForgetTenders();
@@ -203,9 +210,10 @@ public:
     // `reference` becomes the sale's reference.
     void TakeReference(const std::string& reference);
     // Totals `r` (computed from the sale as it is now) become the sale's:
-    // the lines' extensions, the subtotal, taxes and total, nothing due yet.
-    // The total is shown, the Payment key enabled when there are lines, the
-    // Total key refreshed, and the observer told (Sale_TotalsChanged).
+    // the lines' extensions, the subtotal, taxes and total, nothing due yet,
+    // a settled sale's change brought up to date. The observer is told
+    // (Sale_TotalsChanged), and the register shows them when the sale is its
+    // own; the sale draws nothing.
     void TakeTotals(const SaleTotalsResult& r);
     // Every line discounted by `discount` percent, its old price in its note;
     // false, with "Invalid Entry", when an amount leaves the currency range
@@ -393,9 +401,6 @@ public:
     // pending entry as a product line, at the purchase's quantity) asks.
     // Refused, the cashier's pending quantity is kept for the next entry.
     LineOutcome AddPurchased(const ProductMatch& product, const LineRequest& request);
-    // The sale's salesperson after a new salesperson file was loaded: at
-    // `index` of the new table, 0 when no longer on file (logged out).
-    void SalespersonReloaded(std::int32_t index);
 
 private:
     SaleState state_;

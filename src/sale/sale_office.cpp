@@ -33,6 +33,4 @@ LineOutcome Sale::AddPurchased(const ProductMatch& product, const LineRequest& r
     return added;
 }
 
-void Sale::SalespersonReloaded(std::int32_t index) { state_.gSalesmanIndex = index; }
-
 }  // namespace tarvo

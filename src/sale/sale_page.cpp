@@ -201,6 +201,7 @@ void Sale::TakeTotals(const SaleTotalsResult& r) {
     s.gTax2 = r.tax2;
     s.gTax3 = r.tax3;
     s.gTotal = r.total;
+    if (Total_ChangeFollows(s)) RefreshChange();
 
     SaleTotals totals;
     totals.subtotal = s.gSubtotal;
@@ -216,10 +217,8 @@ void Sale::TakeTotals(const SaleTotalsResult& r) {
         totals.newest = {newest.description, newest.quantity, newest.extension};
     }
 
-    if (s.gItemCount > 0) Screen().SetEnabled(kPaymentKey, true);
-    Total_Display(totals.total);
-    Total_Activate(*this);
-    SaleEvents().Sale_TotalsChanged(totals);
+    // The register shows its own sale's totals (RegisterSaleObserver).
+    SaleEvents().Sale_TotalsChanged(*this, totals);
 }
 
 bool Sale::DiscountEveryLine(double discount) {

@@ -80,24 +80,17 @@ void CloseFiles() {
     gData.invoices.Close();
 }
 
-// The counters and the sale after its records are in the files.
+// The files' counters and the sale after its records are in the files. A
+// training sale's records lie past the counts, which it never changes on
+// disk: it prints like a sale, yet no crash can leave it counted as one, and
+// the next document overwrites it.
 void Saved(Sale& sale, std::int64_t invoiceNo, std::int64_t lastLine, std::int64_t lastPayment) {
     DataState& d = gData;
     d.gLastInvoiceRecord = static_cast<std::int32_t>(invoiceNo);
     d.gLastInvoiceLineRecord = static_cast<std::int32_t>(lastLine);
     d.gLastPaymentRecord = static_cast<std::int32_t>(lastPayment);
-    gSaleSave.gPrintRecordNo = d.gLastInvoiceRecord;
     sale.KeepTendersAsSaved();
     CloseFiles();
-}
-
-// A training sale's records lie past the counts, which it never changes: it
-// prints like a sale, yet no crash can leave it counted as one, and the next
-// document overwrites it.
-void TrainingSaved(Sale& sale, std::int64_t invoiceNo, std::int64_t lastLine, std::int64_t lastPayment) {
-    gSaleSave.gTrainingExtent = {static_cast<std::int32_t>(invoiceNo), static_cast<std::int32_t>(lastLine),
-                                 static_cast<std::int32_t>(lastPayment)};
-    Saved(sale, invoiceNo, lastLine, lastPayment);
 }
 
 }  // namespace
@@ -189,7 +182,6 @@ void TrainingSale_Reach(bool training) {
 }
 
 SaleSaveResult Sale_Save(Sale& sale) {
-    gSaleSave.gTrainingExtent = {};
     sale.UpdateInvoiceStatus();
     const SaleState& s = sale.State();
     Open_FileInvoice();
@@ -239,14 +231,14 @@ SaleSaveResult Sale_Save(Sale& sale) {
         CIATime(refused.message, 10);
         return refused;
     }
-    if (training)
-        TrainingSaved(sale, invoiceNo, lastLine, lastPayment);
-    else
-        Saved(sale, invoiceNo, lastLine, lastPayment);
+    Saved(sale, invoiceNo, lastLine, lastPayment);
     SaleSaveResult result = Sale_Outcome(s, false);
     result.saved = true;
     result.recordNo = static_cast<std::int32_t>(invoiceNo);
-    SaleEvents().Sale_Saved(result);
+    result.lastLineRecord = static_cast<std::int32_t>(lastLine);
+    result.lastPaymentRecord = static_cast<std::int32_t>(lastPayment);
+    result.training = training;
+    SaleEvents().Sale_Saved(sale, result);
     return result;
 }
 
@@ -277,56 +269,55 @@ bool Sale_RefundsCash(const SaleState& s) {
     return false;
 }
 
-void Total_Activate(Sale& sale) {
-    const SaleState& s = sale.State();
-    ScreenModel& screen = Screen();
-    auto set = [&](bool on) { screen.SetEnabled(kTotalKey, on); };
-    if (s.gItemCount <= 0) {
-        set(false);
-        return;
-    }
+namespace {
+
+// The Total key for a sale as it is: on, off or left as it was (none), and
+// whether a settled sale's change follows its total.
+struct TotalKeyState {
+    std::optional<bool> on;
+    bool changeFollows = false;
+};
+
+TotalKeyState TotalKeyFor(const SaleState& s) {
+    if (s.gItemCount <= 0) return {false};
     const RegisterMode mode = s.gMode;
     if (mode == RegisterMode::OrderEntry) {
         if (s.gOrderKind != "1" || s.gTotal < Money() ||
-            (s.gDocType == "2" || s.gDocType == "3" || s.gDocType == "4" || s.gDocType == "5")) {
-            set(true);
-            return;
-        }
+            (s.gDocType == "2" || s.gDocType == "3" || s.gDocType == "4" || s.gDocType == "5"))
+            return {true};
         const double pct = Num_Val(gSettings.gOrderMinPaidPercent);
         const Money needed = Money::FromDouble(s.gTotal.ToDouble() * pct / 100).value_or(s.gTotal);
-        set(s.gPaid >= needed);
-        return;
+        return {s.gPaid >= needed};
     }
     if (mode == RegisterMode::PackOrder) {
-        bool all = true;
         for (int k = 1; k <= s.gItemCount && k <= kMaxSaleLines; ++k) {
             const auto i = static_cast<std::size_t>(k);
-            if (s.gLines[i].quantity != Num_Val(s.gLines[i].taxFlags)) {
-                all = false;
-                break;
-            }
+            if (s.gLines[i].quantity != Num_Val(s.gLines[i].taxFlags)) return {false};
         }
-        set(all);
-        return;
+        return {true};
     }
     if (IsPurchaseMode(mode) || mode == RegisterMode::Adjustment || mode == RegisterMode::ReceivePO ||
-        gSettings.gPayBalanceOnTotal) {
-        set(true);
-        return;
-    }
+        gSettings.gPayBalanceOnTotal)
+        return {true};
     if (s.gTotal < Money()) {
-        if (s.gPaid <= s.gTotal)
-            set(true);
-        else if (!gSettings.gRefundTenderRule)
-            set(true);
-        return;
+        if (s.gPaid <= s.gTotal || !gSettings.gRefundTenderRule) return {true};
+        return {};
     }
-    if (s.gPaid >= s.gTotal) {
-        set(true);
-        sale.RefreshChange();
-        return;
-    }
-    set(gSettings.gOpenBalanceAllowed && s.gClientAccountType == "3");
+    if (s.gPaid >= s.gTotal) return {true, true};
+    return {gSettings.gOpenBalanceAllowed && s.gClientAccountType == "3"};
+}
+
+}  // namespace
+
+bool Total_ChangeFollows(const SaleState& sale) { return TotalKeyFor(sale).changeFollows; }
+
+void Total_ShowKey(const SaleState& sale) {
+    if (const std::optional<bool> on = TotalKeyFor(sale).on) Screen().SetEnabled(kTotalKey, *on);
+}
+
+void Total_Activate(Sale& sale) {
+    Total_ShowKey(sale.State());
+    if (Total_ChangeFollows(sale.State())) sale.RefreshChange();
 }
 
 }  // namespace tarvo

@@ -40,8 +40,9 @@ struct SaleSaveState {
     // How the printouts at Total ended: the pause's end takes the "Printing
     // in Progress" note off the message line only when they printed.
     PrintStatus gTotalPrintStatus = PrintStatus::Printed;
-    // The last invoice, line and payment records of the training sale just
-    // saved past the counts; zero when the last save was not a training one.
+    // The last invoice, line and payment records of the register's training
+    // sale just saved past the counts; zero when its last save was not a
+    // training one.
     std::array<std::int32_t, 3> gTrainingExtent{};
 };
 extern SaleSaveState gSaleSave;
@@ -62,11 +63,12 @@ std::optional<SaleRecords> SaleRecords_Build(const SaleState& sale, std::int32_t
 // Appends `sale` to the invoice files. Not saved (false) when a field is
 // too wide or a file cannot be opened or written; the message line then says
 // why and the files are as they were. On success the result holds the
-// invoice record and what the Total key does next (Sale_Outcome), the
-// observer is told, gPrintRecordNo and the three last-record counters are
-// set and the last tender is reduced by the change.
+// records written (the invoice, its last line and payment) and what the
+// Total key does next (Sale_Outcome), the three last-record counters of the
+// files are set, the last tender is reduced by the change and the observer
+// is told (Sale_Saved), which keeps the record the receipt prints
+// (gPrintRecordNo) when the sale is the register's.
 SaleSaveResult Sale_Save(Sale& sale);
-// The same for the register's sale (CurrentSale()).
 
 // What the tenders of `sale` ask of the Total key once the sale (or,
 // `document`, the document of its mode) is saved: the drawer opened, the
@@ -85,6 +87,12 @@ void TrainingSale_Reach(bool training);
 // Enables or disables the Total key for `sale` (a settled sale's change is
 // brought up to date).
 void Total_Activate(Sale& sale);
+// The Total key as `sale` asks for it, on the register's screen; the sale is
+// only read.
+void Total_ShowKey(const SaleState& sale);
+// Whether a settled sale's change follows its total (Sale::RefreshChange)
+// as the Total key is judged.
+bool Total_ChangeFollows(const SaleState& sale);
 
 // Test seam: called before each write of a save with the file's extension
 // (".INV", ".DTL", ".PAY") and the step ("records", "header", "sync"); a

@@ -126,7 +126,7 @@ void Sale_Start(Sale& sale) {
         return;
     }
     // The files a session brought while that sale was open are loaded now.
-    Downloads_LoadWaiting();
+    Downloads_LoadWaiting(sale);
     ScreenModel& s = Screen();
 
     s.SetText(kEntryBox, "");
@@ -270,25 +270,26 @@ bool Register_Busy(const SaleState& sale) {
     return sale.gSearchKind != EntryPage::None || sale.gItemCount > 0 || gReg.gSearchFormOpen;
 }
 
-void Downloads_LoadWhenNoSale(std::function<void()> load) {
+void Downloads_LoadWhenNoSale(std::function<void(Sale& sale)> load) {
     CommState& c = gComm;
     if (c.gDownloadsWaiting)
-        c.gDownloadsWaiting = [first = std::move(c.gDownloadsWaiting), then = std::move(load)] {
-            first();
-            then();
+        c.gDownloadsWaiting = [first = std::move(c.gDownloadsWaiting), then = std::move(load)](Sale& sale) {
+            first(sale);
+            then(sale);
         };
     else
         c.gDownloadsWaiting = std::move(load);
     // The install runs at the end of a session the transfer ran, which holds
     // no sale: whether the register is busy is the register's sale's to say.
-    if (!Register_Busy(CurrentSale().State())) Downloads_LoadWaiting();
+    Sale& sale = CurrentSale();
+    if (!Register_Busy(sale.State())) Downloads_LoadWaiting(sale);
 }
 
-void Downloads_LoadWaiting() {
+void Downloads_LoadWaiting(Sale& sale) {
     if (!gComm.gDownloadsWaiting) return;
-    const std::function<void()> load = std::move(gComm.gDownloadsWaiting);
+    const std::function<void(Sale&)> load = std::move(gComm.gDownloadsWaiting);
     gComm.gDownloadsWaiting = nullptr;
-    load();
+    load(sale);
 }
 
 }  // namespace tarvo

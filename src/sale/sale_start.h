@@ -67,13 +67,14 @@ void Restart_IfPending(const SaleState& sale);
 // form is open. No scheduled session starts then.
 bool Register_Busy(const SaleState& sale);
 
-// The loading of downloaded files that changes what a sale uses: now when
-// the register is not busy, else it waits (gComm.gDownloadsWaiting, after
-// any loading already waiting) until the sale ends (Sale_Start) or the
+// The loading of downloaded files that changes what a sale uses (handed the
+// register's sale, whose salesperson a new file finds again): now when the
+// register is not busy, else it waits (gComm.gDownloadsWaiting, after any
+// loading already waiting) until the sale ends (Sale_Start) or the
 // communication timer finds the register idle.
-void Downloads_LoadWhenNoSale(std::function<void()> load);
-// The loading that waited, if any, now.
-void Downloads_LoadWaiting();
+void Downloads_LoadWhenNoSale(std::function<void(Sale& sale)> load);
+// The loading that waited, if any, now, for `sale`, the register's.
+void Downloads_LoadWaiting(Sale& sale);
 
 // Empties the seven rows of the receipt grid's cells and the total cell.
 void Receipt_ClearColumns();

@@ -38,7 +38,6 @@ constexpr const char* kExcludedCategory = "1080";
 // The manager right that allows the Tax Exempt key (character 2 of the rights).
 constexpr std::size_t kTaxExemptRight = 2;
 // The Client operation key.
-constexpr int kClientKey = 6;
 
 // Exemption flags of taxes 1, 2, 3 for each tax status.
 constexpr std::array<std::array<bool, 3>, 8> kStatusFlags{{
@@ -184,7 +183,7 @@ void TaxRate(Sale& sale) {
         // (a client discount recomputes the totals) and may change its
         // lines: the totals come again from the sale it leaves.
         Screen().SetText(kEntryBox, row.TaxChoiceCode);
-        RegisterKeys().BOp_Click(sale, kClientKey);
+        RegisterKeys().BOp_Click(sale, OpKey::Client);
         if (totals) totals = sale.Totals();
     }
     if (statusGiven) ShowTaxStatus(taxExempt);

@@ -69,8 +69,8 @@ bool Totals_Compute(const SaleState& sale, const SaleChange& change, const Setti
 // the back office carries the amount its receipt printed.
 std::optional<Money> Line_Extension(Money unitPrice, double quantity, double priceUnits);
 
-// Recomputes the lines' extensions and the totals of `sale` (without it, of
-// the register's sale; a price unit count of 0 becomes 1) and takes them
+// Recomputes the lines' extensions and the totals of `sale` (a price unit
+// count of 0 becomes 1) and takes them
 // (Sale::TakeTotals). When an amount does not fit the currency range nothing
 // of the sale changes, "Invalid Entry" is shown for 5 seconds and the result
 // is false (the caller takes back its change).
@@ -82,8 +82,7 @@ void Total_Display(Money total);
 
 // The sale discount on the last line's note ("Total Discount -$5.00") and on
 // the message line ("Discount Applied -$5.00", 5 seconds); only the total
-// when there is no discount. The discount of `sale`; without it, of the
-// register's sale.
+// when there is no discount. The discount of `sale`.
 void Discount_Display(Sale& sale);
 
 }  // namespace tarvo

@@ -11,7 +11,7 @@ namespace tarvo {
 void DEA_Reset() {
     ScreenModel& s = Screen();
     const bool login = gReg.gPromptState == PromptState::Login;
-    const bool cardNumber = gReg.gPromptLineActive && gReg.gPromptLine == 2;
+    const bool cardNumber = CardNumber_BeingKeyed();
     s.SetPasswordChar(kEntryBox, login || cardNumber ? '*' : 0);
     gReg.gEntryMasked = login;
     s.SetText(kEntryBox, "");
@@ -24,7 +24,7 @@ void DEA_AddNumber(const std::string& text) {
     s.SetFocus(kEntryBox);
     const std::string now = s.Text(kEntryBox) + text;
     // A card number (the card-number question's answer, a track) is never drawn in clear.
-    const bool card = (gReg.gPromptLineActive && gReg.gPromptLine == 2) || now[0] == '%';
+    const bool card = CardNumber_BeingKeyed() || now[0] == '%';
     s.SetPasswordChar(kEntryBox, gReg.gEntryMasked || gReg.gLoggedOut || card ? '*' : 0);
     s.SetText(kEntryBox, now);
     s.SetSelStart(kEntryBox, static_cast<int>(now.size()));

@@ -71,7 +71,7 @@ void OnlineStandIn::Document_Send(Sale&, RegisterMode, std::function<void(bool s
 void FormsStandIn::DepositForm_Show(int) { NotAvailable(); }
 
 // No scale answers.
-bool DeviceStandIn::Scale_Open(RegisterMode, std::function<bool(double)>) {
+bool DeviceStandIn::Scale_Open(Sale&, std::function<bool(double)>) {
     Reg().timers->Start(TimerId::Scale, 10000);
     return true;
 }

@@ -131,7 +131,7 @@ std::string NumberAt(const std::vector<Row>& table, std::int32_t index, Number n
     return Trimmed(number(table[static_cast<std::size_t>(index)]));
 }
 
-void ReloadCashiers() {
+void ReloadCashiers(Sale& sale) {
     auto number = [](const CashierRow& r) { return r.CashierNumber; };
     const bool loggedIn = !gReg.gLoggedOut && gReg.gCashierIndex > 0;
     const std::string who = loggedIn ? NumberAt(gData.CashierTable, gReg.gCashierIndex, number) : "";
@@ -144,7 +144,7 @@ void ReloadCashiers() {
     }
     Log("GetUpdates: cashier " + who + " is not in the new cashier file and is logged out");
     gReg.gCashierIndex = 0;
-    Office().Logout();
+    Office().Logout(sale);
     CIATime("Cashier " + who + " is no longer on file: logged out", 5);
 }
 
@@ -469,18 +469,17 @@ void DownloadStep::Fetch(FtpClient& ftp, const RowNews& show) {
 namespace {
 
 // One downloaded file's loader, run on the user-interface thread with no
-// sale open; `newProducts`: a new product master came in the same session.
-void Download_Load(DownloadAction action, const std::string& name, bool newProducts) {
+// sale open in `sale`, the register's; `newProducts`: a new product master
+// came in the same session.
+void Download_Load(Sale& sale, DownloadAction action, const std::string& name, bool newProducts) {
     switch (action) {
     case DownloadAction::None:
     case DownloadAction::Restart: break;
-    case DownloadAction::Salesmen: {
+    case DownloadAction::Salesmen:
         // The salesperson of the register's sale is found again in a new file.
-        Sale& sale = CurrentSale();
-        sale.SalespersonReloaded(ReloadSalesmen(sale.State().gSalesmanIndex));
+        sale.TakeSalesperson(ReloadSalesmen(sale.State().gSalesmanIndex));
         break;
-    }
-    case DownloadAction::Cashiers: ReloadCashiers(); break;
+    case DownloadAction::Cashiers: ReloadCashiers(sale); break;
     case DownloadAction::Managers: ReloadManagers(); break;
     case DownloadAction::Categories: Read_FileCategory(); break;
     case DownloadAction::ProductUpdate:
@@ -537,8 +536,8 @@ bool DownloadStep::Install() {
             loads.push_back({k.action, f.name});
     }
     if (!loads.empty())
-        Downloads_LoadWhenNoSale([loads = std::move(loads), newProducts] {
-            for (const Load& l : loads) Download_Load(l.action, l.name, newProducts);
+        Downloads_LoadWhenNoSale([loads = std::move(loads), newProducts](Sale& sale) {
+            for (const Load& l : loads) Download_Load(sale, l.action, l.name, newProducts);
         });
     mastersChanged_ = gComm.gProductsUpdated;
     return mastersChanged_;

@@ -1,6 +1,7 @@
-// The two window switches the register's forms ask for: the close box of the
+// What the register's forms ask of their windows: the close box of the
 // title bar greyed out or given back, and a window kept above the others or
-// put back among them. Neither moves nor resizes the window.
+// put back among them (neither moves nor resizes the window); and the watch
+// that keeps the windows as they are once a window manager frames them.
 #pragma once
 #include <QObject>
 #include <QPointer>

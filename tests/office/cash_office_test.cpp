@@ -197,7 +197,7 @@ TEST_F(CashOfficeTest, RecordsOfALaterDateDoNotHideTodaysOpening) {
 TEST_F(CashOfficeTest, LogoutReturnsTheRegisterToItsIdleState) {
     screen.SetText(kMessageLine, "hello");
     screen.SetText(kEntryBox, "123");
-    Logout();
+    Logout(CurrentSale());
     EXPECT_EQ(screen.Text(kEntryBox), "");
     EXPECT_EQ(gReg.gPromptState, PromptState::Login);  // the login prompt
     EXPECT_EQ(gReg.gCashierIndex, 0);

@@ -49,7 +49,7 @@ constexpr const char* kOpenFailed = "Printer_Open: HandlerPrinterOpen, Unable to
 class CountedScale : public CustomerDevices {
 public:
     int scaleRequests = 0;
-    bool Scale_Open(RegisterMode, std::function<bool(double)>) override {
+    bool Scale_Open(Sale&, std::function<bool(double)>) override {
         ++scaleRequests;
         return true;
     }
@@ -105,11 +105,7 @@ protected:
         Reg().services = labelServices.Set();
         Reg().programFolder = dir.Path();
         gSettings.gPrinterType = PrinterType::Lpt1;
-        TestSale().gMode = RegisterMode::Sales;
-        gData.gClientRecNo = 1;
-        gReg.gKeyPage = KeyPage::Department1;
-        gReg.gLoggedOut = false;
-        gReg.gReceiptAreaContent = ReceiptAreaContent::Grid;
+        Register_ReadyToSell();
     }
     void TearDown() override {
         PrinterCapture_End();

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,15 +41,15 @@ const ControlId kTimedPanel{Control::Txt_Message, 0};
 // expansion recorded.
 class ScaleServices : public RegisterServices {
 public:
-    bool Scale_Open(RegisterMode mode, std::function<bool(double)> weighed) override {
-        return tarvo::Scale_Open(mode, std::move(weighed));
+    bool Scale_Open(Sale& sale, std::function<bool(double)> weighed) override {
+        return tarvo::Scale_Open(sale, std::move(weighed));
     }
     void Scale_Close() override { tarvo::Scale_Close(); }
     void Kit_Processing(Sale&, int line) override {
         kitCodes.push_back(TestSale().gLines[static_cast<std::size_t>(line)].key);
     }
-    // The weight goes to the register's sale engine.
-    bool Weighed(double weight) override { return Line_Weighed(CurrentSale(), weight); }
+    // The weight goes to the sale that asked, through the register's engine.
+    bool Weighed(Sale& sale, double weight) override { return Line_Weighed(sale, weight); }
     std::vector<std::string> kitCodes;
 };
 
@@ -68,7 +69,6 @@ protected:
         UseTerminalFolder(dir.Path());
         Reg().services = &services;
         Reg().ioWatch = &watch;
-        ScaleTimer_Connect();
         dir.Write("Files/1234567.PRD", CrLf({Product("4001", "APPLES", "Apples per kg", "2.49", true),
                                              Product("4002", "BREAD", "Bread", "3.00", false),
                                              Product("4003", "CHEESE", "Cheese per kg", "12.00", true)}));
@@ -356,6 +356,54 @@ TEST_F(ScaleTest, AWeighedLineIsShownAndSavedWithItsWeight) {
                              "4001    " +
                                  pad("APPLES", 20) + pad("1.25", 9) + pad("2.49", 9) + pad("2.49", 9) +
                                  std::string(21, ' ') + "00");
+}
+
+// The weight goes to the sale that asked: another sale (a recalled one beside
+// the open one, a second register's in a test) that asks for a weight gets
+// the line, whether or not the register's own sale waits for the scale too,
+// and the register's sale gets none.
+TEST_F(ScaleTest, AWeightAskedByAnotherSaleBecomesThatSalesLine) {
+    for (const bool registerWaits : {false, true}) {
+        SCOPED_TRACE(registerWaits ? "the register's sale waits too" : "the register's sale waits for nothing");
+        TestSale() = SaleState{};
+        TestSale().gMode = RegisterMode::Sales;
+        if (registerWaits) {
+            Scan("CHEESE");
+            ASSERT_EQ(Received(2), "W\r");
+        }
+        const std::shared_ptr<Sale> other = SaleApart();
+        const std::optional<ProductMatch> apples = Product_Find("APPLES");
+        ASSERT_TRUE(apples);
+        EXPECT_EQ(Line_Add(*other, *apples, LineRequest{}).result, LineResult::WeightAsked);
+        ASSERT_EQ(Received(2), "W\r");
+
+        Answer("\n001.25LB\r");
+        ASSERT_EQ(other->LineCount(), 1);
+        EXPECT_EQ(other->Line(1).product, "4001");
+        EXPECT_DOUBLE_EQ(other->Line(1).quantity, 1.25);
+        EXPECT_EQ(other->Line(1).extension.Format("0.00"), "3.11");
+        EXPECT_EQ(other->State().gScaleRequestCount, -1);
+        EXPECT_EQ(MessageLine(), "Weight 1.25");
+        EXPECT_EQ(TestSale().gItemCount, 0);
+        EXPECT_FALSE(Scale_PortOpen());
+        EXPECT_FALSE(timers.Running(TimerId::Scale));
+    }
+}
+
+// The scale's silence too is the asking sale's: its request times out, and
+// the register's sale, which asked nothing, is left as it was.
+TEST_F(ScaleTest, AnotherSalesRequestTimesOutOnThatSale) {
+    const std::shared_ptr<Sale> other = SaleApart();
+    const std::optional<ProductMatch> apples = Product_Find("APPLES");
+    ASSERT_TRUE(apples);
+    ASSERT_EQ(Line_Add(*other, *apples, LineRequest{}).result, LineResult::WeightAsked);
+    ASSERT_EQ(other->State().gScaleProductRecNo, apples->recNo);
+    ASSERT_TRUE(timers.Tick(TimerId::Scale));
+    EXPECT_EQ(other->State().gScaleProductRecNo, 0);
+    EXPECT_EQ(other->State().gScaleRequestCount, -1);
+    EXPECT_EQ(MessageLine(), "Error: No Response from Scale");
+    EXPECT_FALSE(Scale_PortOpen());
+    EXPECT_EQ(TestSale().gItemCount, 0);
 }
 
 }  // namespace

@@ -59,6 +59,16 @@ private:
     static void Check(const ControlId& id) { EXPECT_TRUE(IsControl(id)) << "the window has no " << id; }
 };
 
+// A cashier logged in and selling: an empty sale in Sales mode for the
+// default client, the first department page and the receipt grid shown.
+inline void Register_ReadyToSell() {
+    TestSale().gMode = RegisterMode::Sales;
+    gData.gClientRecNo = 1;
+    gReg.gKeyPage = KeyPage::Department1;
+    gReg.gLoggedOut = false;
+    gReg.gReceiptAreaContent = ReceiptAreaContent::Grid;
+}
+
 class RegisterTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -43,9 +43,9 @@ using Calls = std::vector<std::string>;
 // display, prompt-line, inventory and online subsystems.
 class ProductKeys : public RecordingKeys {
 public:
-    bool Scale_Open(RegisterMode mode, std::function<bool(double)> weighed) override {
+    bool Scale_Open(Sale& sale, std::function<bool(double)> weighed) override {
         calls.push_back("Scale_Open");
-        return DeviceStandIn::Scale_Open(mode, std::move(weighed));  // starts the 10-second scale timer
+        return DeviceStandIn::Scale_Open(sale, std::move(weighed));  // starts the 10-second scale timer
     }
     void Scale_Close() override { calls.push_back("Scale_Close"); }
     void Item_PrintLine(const SaleLine& line) override { calls.push_back("Item_PrintLine(" + line.key + ")"); }
@@ -127,7 +127,6 @@ protected:
         RegisterTest::SetUp();
         UseTerminalFolder(dir.Path(), kTerminal);
         Reg().services = &keys;
-        ScaleTimer_Connect();
         for (int p = 1; p <= 8; ++p) screen.SetCaption(ControlId{Control::BDep, p}, "Page " + std::to_string(p));
         FreshSale();
     }
@@ -159,7 +158,7 @@ protected:
     }
 
     // A code scanned or typed: looked up (a bar code may carry its price),
-    // then added as a product line.
+    // then added as a product line of the cashier's pending entry.
     void Scan(const std::string& code) {
         const ProductCode scanned = Product_SplitPriceCode(TestSale().gCaseLetter + code);
         const std::optional<ProductMatch> found = Product_Find(scanned.key);
@@ -168,7 +167,9 @@ protected:
             gData.gManualPriceValue = found ? *scanned.price : Money();
         }
         ASSERT_TRUE(found && found->recNo != 0) << code;
-        CurrentSale().Add(*found, Line_PendingRequest(TestSale(), gData, LineKind::Product));
+        Sale& sale = CurrentSale();
+        Line_AddPending(sale, Line_PendingRequest(TestSale(), gData, LineKind::Product),
+                        [&](const LineRequest& request) { return sale.Add(*found, request); });
     }
 
     // A line placed straight into the sale.

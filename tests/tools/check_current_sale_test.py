@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """The ratchet on reaches for the register's sale: a tree at its number
 passes (the declaration and definition, comments, strings and other names
-not counted); planted calls of CurrentSale() fail, naming the files with the
-most; a count below the number fails until it is lowered; the real tree
-matches tools/current_sale_limit.txt."""
+not counted); planted calls of CurrentSale() and reads of Reg().sale fail,
+naming the files with the most; a count below the number fails until it is
+lowered; the real tree matches tools/current_sale_limit.txt."""
 import os
 import sys
 import unittest
@@ -55,6 +55,17 @@ class CurrentSaleCheck(RatchetCheck, unittest.TestCase):
         self.assertIn("print/receipt.cpp: 3", out)
         self.assertIn("register/keys.cpp: 2", out)
         self.assertNotIn("sale/sale.cpp", out)
+
+    def test_planted_reads_of_where_the_register_holds_its_sale_fail(self):
+        planted = {"sale/lines.cpp": '#include "sale/sale.h"\nnamespace tarvo {\n'
+                                     "bool Mine(const Sale& s) { return Reg().sale.get() == &s; }\n"
+                                     "void Hold(std::shared_ptr<Sale> s) { Reg () . sale = s; }\n"
+                                     "int Other(Ctx& c) { return c.Reg().sale + Reg().sales + MyReg().sale; }\n"
+                                     '// Reg().sale\nconst char* kName = "Reg().sale";\n}\n'}
+        code, out = self.check(planted, 3)
+        self.assertEqual(code, 1, out)
+        self.assertIn("5 calls of CurrentSale() and Reg().sale", out)
+        self.assertIn("sale/lines.cpp: 2", out)
 
     def test_a_count_below_the_number_asks_for_it_to_be_lowered(self):
         fewer = {"register/keys.cpp": "namespace tarvo {\nvoid Key(Sale& sale) { Work(sale); }\n}\n"}
