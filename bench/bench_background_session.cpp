@@ -104,7 +104,7 @@ public:
         QPushButton* cash = app_->Register()->findChild<QPushButton*>("mDept_1");
         if (!cash) return false;
         QTest::mouseClick(cash, Qt::LeftButton);
-        return TestSale().gPaymentCount == 1;
+        return TestSale().paymentCount == 1;
     }
     // Total (F1), then the next customer's first scanned line; the time from
     // the key to the line on the sale.
@@ -112,7 +112,7 @@ public:
         const auto start = std::chrono::steady_clock::now();
         QTest::keyClick(entry_, Qt::Key_F1);
         Type("1001");
-        if (!WaitFor([] { return !gSaleSave.gSaleFinished && TestSale().gItemCount == 1; })) return -1;
+        if (!WaitFor([] { return !gSaleSave.gSaleFinished && TestSale().itemCount == 1; })) return -1;
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     bool SessionHung() const { return gComm.gSessionRunning; }

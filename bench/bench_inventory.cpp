@@ -61,7 +61,7 @@ struct BenchRegister {
         SaleState& s = CurrentSale().MutableState();
         Money subtotal;
         for (int i = 1; i <= kMaxSaleLines; ++i) {
-            SaleLine& l = s.gLines[static_cast<std::size_t>(i)];
+            SaleLine& l = s.lines[static_cast<std::size_t>(i)];
             l.key = "KEY" + std::to_string(100000 + i);
             l.product = std::to_string(200000 + i);
             l.quantity = 1 + i % 12;
@@ -74,25 +74,25 @@ struct BenchRegister {
             }
             subtotal = subtotal + l.extension;
         }
-        s.gItemCount = kMaxSaleLines;
-        s.gSubtotal = s.gTotal = subtotal;
-        s.gPurchaseVendor = "V100";
-        s.gDocType = "1";
-        s.gDocPriority = "2";
-        s.gDocComment = "Weekly delivery";
-        s.gOrderKind = "1";
-        s.gAdjustmentDirection = -1;
-        s.gAdjustmentReason = "4";
-        s.gPayments[1] = SalePayment{};
-        s.gPayments[1].type = "1";
-        s.gPayments[1].description = "Cash";
-        s.gPayments[1].amount = Money::FromUnits(100);
-        s.gPayments[2] = SalePayment{};
-        s.gPayments[2].type = "4";
-        s.gPayments[2].description = "Card";
-        s.gPayments[2].amount = Money::FromUnits(200);
-        s.gPayments[2].reference = "APPROVED";
-        s.gPaymentCount = 2;
+        s.itemCount = kMaxSaleLines;
+        s.subtotal = s.total = subtotal;
+        s.purchaseVendor = "V100";
+        s.docType = "1";
+        s.docPriority = "2";
+        s.docComment = "Weekly delivery";
+        s.orderKind = "1";
+        s.adjustmentDirection = -1;
+        s.adjustmentReason = "4";
+        s.payments[1] = SalePayment{};
+        s.payments[1].type = "1";
+        s.payments[1].description = "Cash";
+        s.payments[1].amount = Money::FromUnits(100);
+        s.payments[2] = SalePayment{};
+        s.payments[2].type = "4";
+        s.payments[2].description = "Card";
+        s.payments[2].amount = Money::FromUnits(200);
+        s.payments[2].reference = "APPROVED";
+        s.paymentCount = 2;
     }
 };
 
@@ -113,7 +113,7 @@ BENCHMARK(BM_OrderSave400Lines)->Unit(benchmark::kMillisecond)->Repetitions(5)->
 void BM_AdjustmentSave400Lines(benchmark::State& state) {
     BenchRegister reg("tarvo-bench-adjustment");
     for (auto _ : state) {
-        CurrentSale().MutableState().gSubtotal = -CurrentSale().MutableState().gSubtotal;  // the save signs it in place
+        CurrentSale().MutableState().subtotal = -CurrentSale().MutableState().subtotal;  // the save signs it in place
         if (!Adjustment_Save(CurrentSale())) state.SkipWithError("adjustment not saved");
     }
 }

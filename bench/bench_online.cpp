@@ -141,7 +141,7 @@ void BM_FetchPurchaseOrder_400(benchmark::State& state) {
         OnlineChains chains(&runner);
         Online_Fetch_PO(chains, CurrentSale());
         while (runner.Pending() > 0) runner.WaitAndRun(10000);
-        if (CurrentSale().State().gItemCount != kLines) state.SkipWithError("the order did not come in whole");
+        if (CurrentSale().State().itemCount != kLines) state.SkipWithError("the order did not come in whole");
     }
     Reg() = RegisterContext{};
     gData.products.Close();

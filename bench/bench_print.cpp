@@ -77,37 +77,37 @@ void BM_ReceiptPrint(benchmark::State& state) {
     Money subtotal;
     for (int i = 1; i <= kMaxSaleLines; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        s.gLines[k].key = "KEY" + std::to_string(100000 + i);
-        s.gLines[k].product = std::to_string(200000 + i);
-        s.gLines[k].unitPrice = Money::FromCents(99 + 37 * i);
-        s.gLines[k].listPrice = s.gLines[k].unitPrice;
-        s.gLines[k].quantity = i % 7 == 0 ? 1.235 : 1 + i % 3;
+        s.lines[k].key = "KEY" + std::to_string(100000 + i);
+        s.lines[k].product = std::to_string(200000 + i);
+        s.lines[k].unitPrice = Money::FromCents(99 + 37 * i);
+        s.lines[k].listPrice = s.lines[k].unitPrice;
+        s.lines[k].quantity = i % 7 == 0 ? 1.235 : 1 + i % 3;
         if (i % 9 == 0) {
-            s.gLines[k].note = "Discount 10%";
-            s.gLines[k].hasNote = true;
+            s.lines[k].note = "Discount 10%";
+            s.lines[k].hasNote = true;
         }
         subtotal += Money::FromCents((99 + 37 * i) * (1 + i % 3));
     }
-    s.gItemCount = kMaxSaleLines;
-    s.gSubtotal = subtotal;
-    s.gTax1 = Money::FromUnits(100);
-    s.gTotal = subtotal + s.gTax1;
+    s.itemCount = kMaxSaleLines;
+    s.subtotal = subtotal;
+    s.tax1 = Money::FromUnits(100);
+    s.total = subtotal + s.tax1;
     gSettings.PaymentTypes[1].Code = "1";
     gSettings.PaymentTypes[1].Name1 = "Cash";
     gSettings.PaymentTypes[4].Code = "4";
     gSettings.PaymentTypes[4].Name1 = "Visa";
     const char* types[] = {"", "1", "4", "1"};
-    for (std::size_t t = 1; t <= 3; ++t) s.gPayments[t].type = types[t];
-    s.gPayments[1].amount = Money::FromUnits(100);
-    s.gPayments[2].amount = Money::FromUnits(200);
-    s.gPayments[2].entryKind = CardEntry::Keyed;
-    s.gPayments[2].cardNumber = "4111111111111111";
-    s.gPayments[2].cardExpiry = "1227";
-    s.gPayments[2].reference = "123456";
-    s.gPayments[3].amount = s.gTotal - Money::FromUnits(300) + Money::FromUnits(5);
-    s.gPaymentCount = 3;
-    s.gPaid = s.gTotal + Money::FromUnits(5);
-    s.gChange = Money::FromUnits(5);
+    for (std::size_t t = 1; t <= 3; ++t) s.payments[t].type = types[t];
+    s.payments[1].amount = Money::FromUnits(100);
+    s.payments[2].amount = Money::FromUnits(200);
+    s.payments[2].entryKind = CardEntry::Keyed;
+    s.payments[2].cardNumber = "4111111111111111";
+    s.payments[2].cardExpiry = "1227";
+    s.payments[2].reference = "123456";
+    s.payments[3].amount = s.total - Money::FromUnits(300) + Money::FromUnits(5);
+    s.paymentCount = 3;
+    s.paid = s.total + Money::FromUnits(5);
+    s.change = Money::FromUnits(5);
     if (!Sale_Save(CurrentSale())) state.SkipWithError("sale not saved");
 
     gSettings.gPrinterType = PrinterType::Com1;

@@ -22,16 +22,16 @@ using namespace tarvo;
 void FillSale() {
     CurrentSale().MutableState() = SaleState{};
     for (int i = 1; i <= kMaxSaleLines; ++i) {
-        CurrentSale().MutableState().gLines[i].description = "Product number " + std::to_string(i);
-        CurrentSale().MutableState().gLines[i].taxFlags = "GP ";
-        CurrentSale().MutableState().gLines[i].quantity = i % 7 == 0 ? -1.5 : 2;
-        CurrentSale().MutableState().gLines[i].unitPrice = Money::FromCents(199 + 37 * i);
-        CurrentSale().MutableState().gLines[i].extension = Money::FromCents((i % 7 == 0 ? -3 : 4) * (199 + 37 * i) / 2);
-        CurrentSale().MutableState().gLines[i].hasNote = i % 5 == 0;
-        if (CurrentSale().State().gLines[i].hasNote)
-            CurrentSale().MutableState().gLines[i].note = "note of line " + std::to_string(i);
+        CurrentSale().MutableState().lines[i].description = "Product number " + std::to_string(i);
+        CurrentSale().MutableState().lines[i].taxFlags = "GP ";
+        CurrentSale().MutableState().lines[i].quantity = i % 7 == 0 ? -1.5 : 2;
+        CurrentSale().MutableState().lines[i].unitPrice = Money::FromCents(199 + 37 * i);
+        CurrentSale().MutableState().lines[i].extension = Money::FromCents((i % 7 == 0 ? -3 : 4) * (199 + 37 * i) / 2);
+        CurrentSale().MutableState().lines[i].hasNote = i % 5 == 0;
+        if (CurrentSale().State().lines[i].hasNote)
+            CurrentSale().MutableState().lines[i].note = "note of line " + std::to_string(i);
     }
-    CurrentSale().MutableState().gItemCount = kMaxSaleLines;
+    CurrentSale().MutableState().itemCount = kMaxSaleLines;
 }
 
 void BM_ReceiptDisplay(benchmark::State& state) {

@@ -57,7 +57,7 @@ struct BenchRegister {
         RegisterState_Reset();
         gReg.gLoggedOut = false;
         CurrentSale().MutableState() = SaleState{};
-        CurrentSale().MutableState().gTaxRate = {0, 5, 9.975, 0};
+        CurrentSale().MutableState().taxRate = {0, 5, 9.975, 0};
     }
     ~BenchRegister() { Reg() = RegisterContext{}; }
 };
@@ -68,12 +68,12 @@ void FillSale() {
     SaleState& s = CurrentSale().MutableState();
     static const char* const kFlags[] = {"tt ", "tt ", "tn ", "nn ", "tt "};
     for (int i = 1; i <= kMaxSaleLines; ++i) {
-        s.gLines[i].unitPrice = Money::FromCents(99 + 37 * i);
-        s.gLines[i].quantity = i % 11 == 0 ? -1 : i % 7 == 0 ? 1.235 : 1 + i % 3;
-        s.gLines[i].priceUnits = i % 13 == 0 ? 2 : 1;
-        s.gLines[i].taxFlags = kFlags[i % 5];
+        s.lines[i].unitPrice = Money::FromCents(99 + 37 * i);
+        s.lines[i].quantity = i % 11 == 0 ? -1 : i % 7 == 0 ? 1.235 : 1 + i % 3;
+        s.lines[i].priceUnits = i % 13 == 0 ? 2 : 1;
+        s.lines[i].taxFlags = kFlags[i % 5];
     }
-    s.gItemCount = kMaxSaleLines;
+    s.itemCount = kMaxSaleLines;
 }
 
 void BM_TotalsUpdate(benchmark::State& state) {
@@ -81,7 +81,7 @@ void BM_TotalsUpdate(benchmark::State& state) {
     FillSale();
     for (auto _ : state) {
         if (!Totals_Update(CurrentSale())) state.SkipWithError("totals refused");
-        benchmark::DoNotOptimize(CurrentSale().State().gTotal);
+        benchmark::DoNotOptimize(CurrentSale().State().total);
     }
 }
 BENCHMARK(BM_TotalsUpdate)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -90,12 +90,12 @@ BENCHMARK(BM_TotalsUpdate)->Unit(benchmark::kMicrosecond)->Repetitions(5)->Repor
 void BM_TotalsUpdateWithInclusions(benchmark::State& state) {
     BenchRegister reg;
     gSettings.gTax2IncludesTax1 = gSettings.gTax3IncludesTax1 = gSettings.gTax3IncludesTax2 = true;
-    CurrentSale().MutableState().gTaxRate = {0, 5, 9.975, 1};
+    CurrentSale().MutableState().taxRate = {0, 5, 9.975, 1};
     FillSale();
-    for (int i = 1; i <= kMaxSaleLines; ++i) CurrentSale().MutableState().gLines[i].taxFlags = i % 2 ? "ttt" : "tt ";
+    for (int i = 1; i <= kMaxSaleLines; ++i) CurrentSale().MutableState().lines[i].taxFlags = i % 2 ? "ttt" : "tt ";
     for (auto _ : state) {
         if (!Totals_Update(CurrentSale())) state.SkipWithError("totals refused");
-        benchmark::DoNotOptimize(CurrentSale().State().gTotal);
+        benchmark::DoNotOptimize(CurrentSale().State().total);
     }
 }
 BENCHMARK(BM_TotalsUpdateWithInclusions)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -130,7 +130,7 @@ bool Scan(const std::string& code) {
     const int before = sale.LineCount();
     // The line kind the sale was left with (none set here: a department line
     // at the typed price, none), as the scans have always been measured.
-    const LineKind kind = sale.State().gLineKind == "P" ? LineKind::Product : LineKind::Department;
+    const LineKind kind = sale.State().lineKind == "P" ? LineKind::Product : LineKind::Department;
     const LineOutcome added = sale.Add(*found, Line_PendingRequest(sale.State(), gData, kind));
     return added.result == LineResult::Added && added.line == before + 1;
 }
@@ -147,7 +147,7 @@ void BM_ScanToLine(benchmark::State& state) {
     const std::vector<std::string> codes = ScanCodes();
 
     std::size_t n = 0;
-    while (CurrentSale().State().gItemCount < kMaxSaleLines - 1) {
+    while (CurrentSale().State().itemCount < kMaxSaleLines - 1) {
         if (!Scan(codes[n++ & 4095])) {
             state.SkipWithError("a line was not added while filling the sale");
             return;
@@ -155,7 +155,7 @@ void BM_ScanToLine(benchmark::State& state) {
     }
     for (auto _ : state) {
         if (!Scan(codes[n++ & 4095])) state.SkipWithError("line not added");
-        CurrentSale().MutableState().gItemCount = kMaxSaleLines - 1;
+        CurrentSale().MutableState().itemCount = kMaxSaleLines - 1;
     }
 }
 BENCHMARK(BM_ScanToLine)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -182,7 +182,7 @@ void BM_ScanToLine_StockCheckOn(benchmark::State& state) {
     Reg().runner = &runner;
 
     std::size_t n = 0;
-    while (CurrentSale().State().gItemCount < kMaxSaleLines - 1) {
+    while (CurrentSale().State().itemCount < kMaxSaleLines - 1) {
         if (!Scan(codes[n++ & 4095])) {
             state.SkipWithError("a line was not added while filling the sale");
             return;
@@ -191,7 +191,7 @@ void BM_ScanToLine_StockCheckOn(benchmark::State& state) {
     gSettings.gOnlineStockCheck = true;
     for (auto _ : state) {
         if (!Scan(codes[n++ & 4095])) state.SkipWithError("line not added");
-        CurrentSale().MutableState().gItemCount = kMaxSaleLines - 1;
+        CurrentSale().MutableState().itemCount = kMaxSaleLines - 1;
         runner.RunCompleted();
     }
     gSettings.gOnlineStockCheck = false;
@@ -217,29 +217,29 @@ void BM_SaleSave(benchmark::State& state) {
     FillSale();
     SaleState& s = CurrentSale().MutableState();
     for (int i = 1; i <= kMaxSaleLines; ++i) {
-        s.gLines[i].key = "KEY" + std::to_string(100000 + i);
-        s.gLines[i].product = std::to_string(200000 + i);
-        s.gLines[i].listPrice = s.gLines[i].unitPrice;
-        if (i % 9 == 0) s.gLines[i].note = "Discount 10%";
+        s.lines[i].key = "KEY" + std::to_string(100000 + i);
+        s.lines[i].product = std::to_string(200000 + i);
+        s.lines[i].listPrice = s.lines[i].unitPrice;
+        if (i % 9 == 0) s.lines[i].note = "Discount 10%";
     }
     if (!Totals_Update(CurrentSale())) state.SkipWithError("totals refused");
     const char* types[] = {"", "1", "4", "1"};
-    for (int t = 1; t <= 3; ++t) s.gPayments[t].type = types[t];
-    s.gPayments[1].amount = Money::FromUnits(100);
-    s.gPayments[2].amount = Money::FromUnits(200);
-    s.gPayments[2].entryKind = CardEntry::Keyed;
-    s.gPayments[2].cardNumber = "4111111111111111";
-    s.gPayments[2].cardExpiry = "1227";
-    s.gPayments[2].cardHolder = "A CARDHOLDER";
-    s.gPayments[2].cardData = "12 Main Street 90210";
-    s.gPaymentCount = 3;
-    const Money rest = s.gTotal - s.gPayments[1].amount - s.gPayments[2].amount;
-    s.gPayments[3].amount = rest + Money::FromUnits(5);
-    s.gPaid = s.gTotal + Money::FromUnits(5);
-    s.gChange = Money::FromUnits(5);
-    const Money lastTender = s.gPayments[3].amount;
+    for (int t = 1; t <= 3; ++t) s.payments[t].type = types[t];
+    s.payments[1].amount = Money::FromUnits(100);
+    s.payments[2].amount = Money::FromUnits(200);
+    s.payments[2].entryKind = CardEntry::Keyed;
+    s.payments[2].cardNumber = "4111111111111111";
+    s.payments[2].cardExpiry = "1227";
+    s.payments[2].cardHolder = "A CARDHOLDER";
+    s.payments[2].cardData = "12 Main Street 90210";
+    s.paymentCount = 3;
+    const Money rest = s.total - s.payments[1].amount - s.payments[2].amount;
+    s.payments[3].amount = rest + Money::FromUnits(5);
+    s.paid = s.total + Money::FromUnits(5);
+    s.change = Money::FromUnits(5);
+    const Money lastTender = s.payments[3].amount;
     for (auto _ : state) {
-        s.gPayments[3].amount = lastTender;
+        s.payments[3].amount = lastTender;
         if (!Sale_Save(CurrentSale())) state.SkipWithError("sale not saved");
     }
     std::filesystem::remove_all(folder);

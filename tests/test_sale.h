@@ -21,7 +21,7 @@ inline std::shared_ptr<Sale> SaleWith(const SaleState& fields) {
 // An empty sale apart from the register's, in `mode`.
 inline std::shared_ptr<Sale> SaleApart(RegisterMode mode = RegisterMode::Sales) {
     SaleState fields;
-    fields.gMode = mode;
+    fields.mode = mode;
     return SaleWith(fields);
 }
 

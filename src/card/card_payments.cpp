@@ -150,7 +150,7 @@ void CardPayments::Credit_Card_Display_Response(CardStatus status) {
     if (!FileBackend() && status == CardStatus::Approved) text += authCode_;
     if (gSettings.gCardBackend == CardBackend::Terminal && status == card::TerminalStatus::Declined)
         text += " " + message_;
-    CIATime(text, 15);
+    MessageLine_Show(text, 15);
 }
 
 // ---- the exchange ------------------------------------------------------------------------
@@ -163,7 +163,7 @@ bool CardPayments::Exchange_Begin() {
     case card::ExchangeFiles::Lock::Taken: break;
     case card::ExchangeFiles::Lock::Busy:
         Log("Card request not sent: another register's request is under way in " + files_->Folder());
-        CIATime(BusyText(), 15);
+        MessageLine_Show(BusyText(), 15);
         return false;
     case card::ExchangeFiles::Lock::Failed:
         Log("Card request not sent: " + error);
@@ -205,7 +205,7 @@ void CardPayments::LateAnswer_Report(const std::string& line, bool atStart) {
     std::string shown = LateText(false) + a.text;
     if (!masked.empty()) shown += " " + masked + " " + amount.Format("#####0.00");
     Screen().SetCaption(kGreeting, shown);
-    CIATime(shown, 0);
+    MessageLine_Show(shown, 0);
     Screen().SetText(kEntryBox, "");
     Prompt().MessageWithEnterToEnd_Show();
 }
@@ -258,15 +258,15 @@ std::string CardPayments::NextInvoice_Keep() {
 bool CardPayments::CardTender_Add(const std::string& why) {
     const CardRequest& c = request_;
     const SaleState& s = ChargeSale().State();
-    const int before = s.gPaymentCount;
+    const int before = s.paymentCount;
     const Money amount = c.gCardAmount < Money() ? -c.gCardAmount : c.gCardAmount;
     Screen().SetText(kEntryBox, amount.TextDisplay());
     Payment_Process(ChargeSale(), tenderIndex_);
-    if (s.gPaymentCount != before + 1) {
+    if (s.paymentCount != before + 1) {
         Log(why + ": the card tender of " + amount.Format("#####0.00") + " could not be added");
         return false;
     }
-    tenderSlot_ = s.gPaymentCount;
+    tenderSlot_ = s.paymentCount;
     return true;
 }
 
@@ -297,23 +297,23 @@ void CardPayments::Card_Charge(Sale& sale, const CardRequest& request) {
     if (tenderIndex_ == 0) {
         Outcome_Show(CardStatus::NoPaymentType);
         card::Wipe(track_);
-        DEA_Reset();
+        EntryBox_Reset();
         return;
     }
     if (!Exchange_Begin()) {
         card::Wipe(track_);
-        DEA_Reset();
+        EntryBox_Reset();
         return;
     }
     if (!CardTender_Add("Card request not sent")) {
         files_->Lock_Release();
         card::Wipe(track_);
-        DEA_Reset();
+        EntryBox_Reset();
         return;
     }
 
     card::RequestFields r;
-    r.refund = ChargeSale().State().gTotal < Money();
+    r.refund = ChargeSale().State().total < Money();
     r.cashier = CashierName();
     r.number = c.gCardNumber;
     r.expiry = c.gCardExpiry;
@@ -341,7 +341,7 @@ void CardPayments::Card_Charge(Sale& sale, const CardRequest& request) {
         Tender_Remove();
         files_->Lock_Release();
         Outcome_Show(WriteStatus(written));
-        DEA_Reset();
+        EntryBox_Reset();
         return;
     }
     Log("Card request sent: card " + lastMasked_ + ", amount " + lastAmount_.Format("#####0.00"));
@@ -380,7 +380,7 @@ void CardPayments::Card_Settlement(const SaleState& shown) {
     }
     Log("Batch close request sent");
     operation_ = Operation::Settlement;
-    CIATime(Msg(Message::RequestInProgressPleaseWait), 5);
+    MessageLine_Show(Msg(Message::RequestInProgressPleaseWait), 5);
     SettleTimeout_Compute();
     Summary_Show(shown);
     Wait_ForResponse();
@@ -423,7 +423,7 @@ void CardPayments::SettleTimeout_Compute() {
 // ---- the wait ----------------------------------------------------------------------------
 
 void CardPayments::Wait_ForResponse() {
-    CIATime(Msg(Message::CreditCardProcessingInProgress), 0);
+    MessageLine_Show(Msg(Message::CreditCardProcessingInProgress), 0);
     Credit_Card_Start();
     Reg().timers->Stop(TimerId::Credit);
     Reg().timers->Start(TimerId::Credit, kTickMs);
@@ -457,7 +457,7 @@ void CardPayments::Credit_Card_End() {
 void CardPayments::ShowRunningTime() {
     const std::string lead = operation_ == Operation::Terminal ? std::string(kTerminalWaitText) + " "
                                                                : Msg(Message::CreditCardProcessingInProgress);
-    CIATime(lead + std::to_string(ticks_) + " / " + Trim(timeoutRun_), 0);
+    MessageLine_Show(lead + std::to_string(ticks_) + " / " + Trim(timeoutRun_), 0);
 }
 
 void CardPayments::Credit_Timer_Timer() {
@@ -465,9 +465,9 @@ void CardPayments::Credit_Timer_Timer() {
         // A terminal search: the host being probed on the message line.
         const int host = findHost_ ? findHost_->load() : 0;
         if (host > 0)
-            CIATime("Searching from " + std::to_string(findFirst_) + " to " + std::to_string(findLast_) + " ==> " +
-                        std::to_string(host),
-                    0);
+            MessageLine_Show("Searching from " + std::to_string(findFirst_) + " to " + std::to_string(findLast_) +
+                                 " ==> " + std::to_string(host),
+                             0);
         return;
     }
     if (operation_ == Operation::Terminal || operation_ == Operation::Gateway ||
@@ -533,15 +533,15 @@ void CardPayments::Answer_Process(const std::string& line) {
     if (op == Operation::Settlement) {
         Log("Batch close answered, approval letter " + std::string(1, a.letter));
         if (!a.Approved()) {
-            CIATime(Msg(Message::SettlementFailed), 10);
+            MessageLine_Show(Msg(Message::SettlementFailed), 10);
             status_ = card::FileStatus::Refused;
             Screen().SetCaption(kGreeting, a.shown);
             Screen().SetText(kEntryBox, "");
             Prompt().MessageWithEnterToEnd_Show();
         } else {
-            CIATime(Msg(Message::SettlementSuccessful) + " " + a.shown, 5);
+            MessageLine_Show(Msg(Message::SettlementSuccessful) + " " + a.shown, 5);
             status_ = CardStatus::Approved;
-            DEA_Reset();
+            EntryBox_Reset();
         }
         Settlement_Report(status_);
         return;
@@ -549,7 +549,7 @@ void CardPayments::Answer_Process(const std::string& line) {
     if (!a.Approved()) {
         Log("Card " + lastMasked_ + " declined, amount " + lastAmount_.Format("#####0.00"));
         Tender_Remove();
-        CIATime(Msg(Message::Declined), 10);
+        MessageLine_Show(Msg(Message::Declined), 10);
         status_ = card::FileStatus::Refused;
         Screen().SetCaption(kGreeting, a.shown);
         Screen().SetText(kEntryBox, "");
@@ -560,9 +560,9 @@ void CardPayments::Answer_Process(const std::string& line) {
     Log("Card " + lastMasked_ + " approved, amount " + lastAmount_.Format("#####0.00"));
     lastMasked_.clear();
     status_ = CardStatus::Approved;
-    CIATime(Msg(Message::Approved) + a.shown, 5);
+    MessageLine_Show(Msg(Message::Approved) + a.shown, 5);
     const std::string avs = a.avs ? card::AvsMessage(a.avs) : std::string();
-    if (!avs.empty()) CIATime(Msg(Message::Approved) + " " + avs, 10);
+    if (!avs.empty()) MessageLine_Show(Msg(Message::Approved) + " " + avs, 10);
     // The approval goes into the card tender: never the track.
     const CardRequest& c = request_;
     Sale::CardApproval approval;
@@ -575,10 +575,10 @@ void CardPayments::Answer_Process(const std::string& line) {
     approval.reference = message_;
     ChargeSale().ApproveCard(tenderSlot_, approval);
     tenderSlot_ = 0;
-    if (ChargeSale().State().gBalanceDue.IsZero())
+    if (ChargeSale().State().balanceDue.IsZero())
         RegisterKeys().mTotalRegister_Click(ChargeSale());
     else
-        DEA_Reset();
+        EntryBox_Reset();
 }
 
 void CardPayments::Timeout_Response() {
@@ -597,7 +597,7 @@ void CardPayments::Timeout_Response() {
         Outcome_Show(CardStatus::SettlementTimedOut);
         Settlement_Report(CardStatus::SettlementTimedOut);
     }
-    DEA_Reset();
+    EntryBox_Reset();
 }
 
 void CardPayments::Failure_End(CardStatus status) {
@@ -607,7 +607,7 @@ void CardPayments::Failure_End(CardStatus status) {
     // A sale's card that got no readable answer is not paid.
     if (op == Operation::Sale) Tender_Remove();
     Outcome_Show(status);
-    DEA_Reset();
+    EntryBox_Reset();
 }
 
 void CardPayments::Request_End() {
@@ -660,7 +660,7 @@ void CardPayments::Terminal_Charge() {
         Log("Card not sent to the terminal: its address \"" + gSettings.gTerminalIP +
             "\" (setting 136) is not an IPv4 address with an optional port");
         Outcome_Show(CardStatus::NotReached);
-        DEA_Reset();
+        EntryBox_Reset();
         return;
     }
     // The tender an approval is posted under, known before anything is sent.
@@ -669,7 +669,7 @@ void CardPayments::Terminal_Charge() {
         Log(tenderIndex_ == 0 ? "Card not sent to the terminal: no payment type takes terminal cards (card type 2)"
                               : "Card not sent to the terminal: no background runner");
         Outcome_Show(CardStatus::NoPaymentType);
-        DEA_Reset();
+        EntryBox_Reset();
         return;
     }
     const std::string invoice = NextInvoice_Keep();
@@ -734,11 +734,11 @@ void CardPayments::Terminal_Reply(std::uint64_t exchange, const card::HttpReply&
     // The outcome is shown once the tender is in, so the posting does not hide it.
     if (r.status == CardStatus::Approved) Terminal_Post(r.last4, r.name, r.authCode);
     Credit_Card_Display_Response(status_);
-    if (mayBeCharged) CIATime(Screen().Text(kMessageLine) + " - " + kCheckTerminalText, 15);
-    if (ChargeSale().State().gBalanceDue.IsZero() && r.status == CardStatus::Approved)
+    if (mayBeCharged) MessageLine_Show(Screen().Text(kMessageLine) + " - " + kCheckTerminalText, 15);
+    if (ChargeSale().State().balanceDue.IsZero() && r.status == CardStatus::Approved)
         RegisterKeys().mTotalRegister_Click(ChargeSale());
     else
-        DEA_Reset();
+        EntryBox_Reset();
 }
 
 // The wait already ended: an approval may still have charged the customer.
@@ -755,9 +755,9 @@ void CardPayments::Terminal_LateReply(const card::HttpReply& reply, bool body) {
                                                      : reply.error));
     // Said on the message line too, unless a question or another wait is there now.
     if (approved && operation_ == Operation::None && !gReg.gPromptLineActive)
-        CIATime("Terminal Approved " + lastAmount_.Format("#####0.00") + " After the Wait Ended - " +
-                    kCheckTerminalText,
-                15);
+        MessageLine_Show("Terminal Approved " + lastAmount_.Format("#####0.00") + " After the Wait Ended - " +
+                             kCheckTerminalText,
+                         15);
 }
 
 void CardPayments::Network_Timeout() {
@@ -768,7 +768,7 @@ void CardPayments::Network_Timeout() {
     if (op == Operation::NetworkSettlement) {
         settleExchange_ = 0;
         Settlement_End(CardStatus::SettlementTimedOut, "");
-        DEA_Reset();
+        EntryBox_Reset();
         return;
     }
     if (op == Operation::Gateway) {
@@ -779,20 +779,20 @@ void CardPayments::Network_Timeout() {
         Log("Card terminal did not answer within " + Trim(timeoutRun_) +
             " seconds: check the terminal before charging again (a later answer is logged)");
         Outcome_Show(CardStatus::TimedOut);
-        CIATime(Screen().Text(kMessageLine) + " - " + kCheckTerminalText, 15);
+        MessageLine_Show(Screen().Text(kMessageLine) + " - " + kCheckTerminalText, 15);
     }
-    DEA_Reset();
+    EntryBox_Reset();
 }
 
 void CardPayments::Terminal_Post(const std::string& last4, const std::string& name, const std::string& authCode) {
     const Money amount = lastAmount_ < Money() ? -lastAmount_ : lastAmount_;
     const SaleState& s = ChargeSale().State();
-    const int before = s.gPaymentCount;
+    const int before = s.paymentCount;
     gTender.gCardPosting = true;
     Screen().SetText(kEntryBox, amount.TextDisplay());
     Payment_Process(ChargeSale(), tenderIndex_);
     gTender.gCardPosting = false;
-    if (s.gPaymentCount != before + 1) {
+    if (s.paymentCount != before + 1) {
         Log("Card approved on the terminal but its tender of " + amount.Format("#####0.00") +
             " could not be added: check the sale against the terminal");
         return;
@@ -803,7 +803,7 @@ void CardPayments::Terminal_Post(const std::string& last4, const std::string& na
     approval.holder = name;
     approval.entry = CardEntry::Swiped;
     approval.reference = authCode;
-    ChargeSale().ApproveCard(s.gPaymentCount, approval);
+    ChargeSale().ApproveCard(s.paymentCount, approval);
 }
 
 // ---- the card gateway -------------------------------------------------------------------
@@ -818,12 +818,12 @@ void CardPayments::Gateway_Charge() {
                               : "Card not sent to the gateway: CardGatewayUrl in Tarvo.ini is not an https address");
         Outcome_Show(tenderIndex_ == 0 ? CardStatus::NoPaymentType : card::GatewayStatus::Failed);
         card::Wipe(track_);
-        DEA_Reset();
+        EntryBox_Reset();
         return;
     }
     if (!CardTender_Add("Card not sent to the gateway")) {
         card::Wipe(track_);
-        DEA_Reset();
+        EntryBox_Reset();
         return;
     }
     const std::string invoice = NextInvoice_Keep();
@@ -908,7 +908,7 @@ void CardPayments::Gateway_Reply(std::uint64_t exchange, const card::HttpReply& 
             Screen().SetCaption(kGreeting, shown);
             Prompt().MessageWithEnterToEnd_Show();
         }
-        DEA_Reset();
+        EntryBox_Reset();
         return;
     }
     const CardRequest& c = request_;
@@ -922,10 +922,10 @@ void CardPayments::Gateway_Reply(std::uint64_t exchange, const card::HttpReply& 
     ChargeSale().ApproveCard(tenderSlot_, approval);
     tenderSlot_ = 0;
     Credit_Card_Display_Response(status_);
-    if (ChargeSale().State().gBalanceDue.IsZero())
+    if (ChargeSale().State().balanceDue.IsZero())
         RegisterKeys().mTotalRegister_Click(ChargeSale());
     else
-        DEA_Reset();
+        EntryBox_Reset();
 }
 
 // ---- the batch close of the terminal and the gateway ---------------------------------------
@@ -954,7 +954,7 @@ bool HttpAddress(const std::string& url) { return url.rfind("http://", 0) == 0 |
 void CardPayments::Network_Settlement(const SaleState& shown) {
     if (operation_ != Operation::None || polling_) {
         Log("Batch close not started: another card operation or batch close is under way");
-        CIATime(Msg(Message::RequestInProgressPleaseWait), 5);
+        MessageLine_Show(Msg(Message::RequestInProgressPleaseWait), 5);
         return;
     }
     message_.clear();
@@ -992,7 +992,7 @@ void CardPayments::Settlement_Started(std::uint64_t exchange, const card::HttpRe
     settleExchange_ = 0;
     operation_ = Operation::None;
     Credit_Card_End();
-    DEA_Reset();
+    EntryBox_Reset();
     if (reply.kind == card::HttpReply::Kind::TimedOut) {
         Settlement_End(CardStatus::SettlementTimedOut, "Initial Settlement Request Timed Out");
         return;
@@ -1025,7 +1025,7 @@ void CardPayments::Settlement_Started(std::uint64_t exchange, const card::HttpRe
 
 void CardPayments::Settlement_RunningLine() {
     if (operation_ != Operation::None) return;  // a card's own wait is on the line
-    CIATime(progress_ + std::to_string(settleTicks_) + " / " + Trim(settleTimeout_), 0);
+    MessageLine_Show(progress_ + std::to_string(settleTicks_) + " / " + Trim(settleTimeout_), 0);
 }
 
 void CardPayments::Settlement_Timer_Timer() {
@@ -1105,10 +1105,10 @@ void CardPayments::Settlement_End(CardStatus status, const std::string& message)
     status_ = status;
     Log("Batch close ended, status " + std::to_string(CardStatus_Number(status)));
     if (operation_ == Operation::None)
-        CIATime(Msg(status == CardStatus::Approved             ? Message::SettlementSuccessful
-                    : status == CardStatus::SettlementTimedOut ? Message::SettlementTimedOut
-                                                               : Message::SettlementFailed),
-                10);
+        MessageLine_Show(Msg(status == CardStatus::Approved             ? Message::SettlementSuccessful
+                             : status == CardStatus::SettlementTimedOut ? Message::SettlementTimedOut
+                                                                        : Message::SettlementFailed),
+                         10);
     Settlement_Print(SettlementOutcome{status, message, settleTimeout_, gSettings.gCardBackend, gReg.gDateText});
 }
 
@@ -1121,15 +1121,15 @@ void CardPayments::TerminalIP_Keep(const std::string& address) {
         // appended to now: the line goes into the file it leaves.
         gComm.gTerminalIPWaiting = address;
         Log("Card terminal address set to " + address + "; saved once the session has ended");
-        CIATime("Terminal IP Successfully Saved", 10);
+        MessageLine_Show("Terminal IP Successfully Saved", 10);
         return;
     }
     if (TerminalIP_Save(gConstants.paths.gFilesPath + ".SET", address)) {
         Log("Card terminal address set to " + address);
-        CIATime("Terminal IP Successfully Saved", 10);
+        MessageLine_Show("Terminal IP Successfully Saved", 10);
     } else {
         Log("Card terminal address " + address + " not saved: the settings file cannot be written");
-        CIATime("ERROR: Unable to Set Terminal IP", 10);
+        MessageLine_Show("ERROR: Unable to Set Terminal IP", 10);
     }
 }
 
@@ -1140,7 +1140,7 @@ void CardPayments::TerminalIP_Input() {
     int port = 0;
     if (!card::TerminalAddress_Parse(answer, host, port)) {
         Log("Card terminal address refused: \"" + answer + "\" is not an IPv4 address with an optional port");
-        CIATime(Msg(Message::InvalidEntry), 5);
+        MessageLine_Show(Msg(Message::InvalidEntry), 5);
         return;
     }
     TerminalIP_Keep(answer);
@@ -1210,7 +1210,7 @@ void CardPayments::Terminal_Find() {
         if (!known || !Browser_Open(gConstants.browser, address)) {
             Log("Terminal page not opened: " +
                 std::string(known ? "the browser cannot be started" : "no terminal address (setting 136)"));
-            CIATime(Msg(Message::InvalidEntry), 5);
+            MessageLine_Show(Msg(Message::InvalidEntry), 5);
         }
         return;
     }
@@ -1219,10 +1219,12 @@ void CardPayments::Terminal_Find() {
     const std::string own = ownAddress_ ? ownAddress_() : std::string();
     if (!card::DiscoveryRange_Make(own, choice == "1", config.range)) {
         Log("Terminal search not started: this computer has no IPv4 address on a network");
-        CIATime(Msg(Message::InvalidEntry), 5);
+        MessageLine_Show(Msg(Message::InvalidEntry), 5);
         return;
     }
-    CIATime("Searching from " + std::to_string(config.range.first) + " to " + std::to_string(config.range.last), 0);
+    MessageLine_Show("Searching from " + std::to_string(config.range.first) + " to " +
+                         std::to_string(config.range.last),
+                     0);
     operation_ = Operation::Tool;
     Credit_Card_Start();
     findCancel_ = std::make_shared<std::atomic<bool>>(false);
@@ -1248,7 +1250,7 @@ void CardPayments::Terminal_Find() {
             }
             if (cancel->load()) {
                 Log("Terminal search cancelled");
-                CIATime("Terminal Not Found", 5);
+                MessageLine_Show("Terminal Not Found", 5);
                 return;
             }
             const std::string chosen = card::Discovery_Chosen(hosts);
@@ -1269,10 +1271,10 @@ void CardPayments::Terminal_Test() {
     int port = 0;
     if (!card::TerminalAddress_Parse(Trim(ip), host, port)) {
         Log("Terminal test not sent: the address \"" + ip + "\" (setting 136) is not an IPv4 address");
-        CIATime("ERROR: No Reponse From Terminal " + ip, 5);
+        MessageLine_Show("ERROR: No Reponse From Terminal " + ip, 5);
         return;
     }
-    CIATime("Testing Terminal at " + ip, 0);
+    MessageLine_Show("Testing Terminal at " + ip, 0);
     operation_ = Operation::Tool;
     Credit_Card_Start();
     RunInBackground<card::HttpReply>(
@@ -1285,7 +1287,7 @@ void CardPayments::Terminal_Test() {
             Credit_Card_End();
             const bool answered = reply.kind == card::HttpReply::Kind::Ok && !reply.body.empty();
             if (!answered) Log("Terminal test: no answer from " + ip + (reply.error.empty() ? "" : ": " + reply.error));
-            CIATime(answered ? "Test Successful " + ip : "ERROR: No Reponse From Terminal " + ip, 5);
+            MessageLine_Show(answered ? "Test Successful " + ip : "ERROR: No Reponse From Terminal " + ip, 5);
         });
 }
 
@@ -1294,10 +1296,10 @@ void CardPayments::Gateway_Test() {
     const std::string url = gConstants.servers.gCardGatewayUrl;
     if (!card::GatewayAddress_Valid(url)) {
         Log("Gateway test not sent: CardGatewayUrl in Tarvo.ini is not an https address");
-        CIATime(kGatewaySilentText, 5);
+        MessageLine_Show(kGatewaySilentText, 5);
         return;
     }
-    CIATime(Msg(Message::RequestInProgressPleaseWait), 0);
+    MessageLine_Show(Msg(Message::RequestInProgressPleaseWait), 0);
     operation_ = Operation::Tool;
     Credit_Card_Start();
     card::HttpGetRequest request{url, card::GatewayTestFields(gSettings.gGatewayLogin, gSettings.gGatewayKey),
@@ -1312,20 +1314,20 @@ void CardPayments::Gateway_Test() {
             if (reply.kind != card::HttpReply::Kind::Ok || reply.body.empty()) {
                 Log("Gateway test: payment gateway is not responding" +
                     (reply.error.empty() ? std::string() : ": " + reply.error));
-                CIATime(kGatewaySilentText, 5);
+                MessageLine_Show(kGatewaySilentText, 5);
                 return;
             }
             const std::string code = Trim(card::Tag_Value(reply.body, "responsecode"));
             const std::string reason = Trim(card::Tag_Value(reply.body, "errortext"));
             if (code == "1") {
-                CIATime("Successful ", 5);
+                MessageLine_Show("Successful ", 5);
             } else if (code == "2" || code == "3") {
-                CIATime("Declined (" + Trim(card::Tag_Value(reply.body, "errorcode")) + ") " + reason, 5);
+                MessageLine_Show("Declined (" + Trim(card::Tag_Value(reply.body, "errorcode")) + ") " + reason, 5);
             } else if (!code.empty()) {
-                CIATime("Undetermined " + reason, 5);
+                MessageLine_Show("Undetermined " + reason, 5);
             } else {
                 Log("Gateway test: received an invalid response");
-                CIATime("Invalid response received to test", 5);
+                MessageLine_Show("Invalid response received to test", 5);
             }
         });
 }

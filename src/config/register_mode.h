@@ -1,4 +1,4 @@
-// The register's modes: the sale's mode (its gMode) and the home mode the
+// The register's modes: the sale's mode (its mode) and the home mode the
 // register goes back to (gSettings.gHomeMode, setting 485). Each keeps its
 // number, the one the settings file holds and the mode-name table is read
 // by:

@@ -1,4 +1,4 @@
-// Which page the entry form opens on (the sale's gSearchKind): each opener sets
+// Which page the entry form opens on (the sale's searchKind): each opener sets
 // it before it shows the form; the form sets it back to None as it closes,
 // and no session starts while it is anything else. Each keeps the number
 // the register has always used for it.

@@ -64,70 +64,70 @@ struct SalePayment {
 };
 
 struct SaleState {
-    std::array<SaleLine, kMaxSaleLines + 1> gLines{};  // SaleLine 1..gItemCount
-    std::int32_t gItemCount = 0;
+    std::array<SaleLine, kMaxSaleLines + 1> lines{};  // SaleLine 1..itemCount
+    std::int32_t itemCount = 0;
 
     // SaleTotals
-    Money gSubtotal, gSaleDiscount, gTax1, gTax2, gTax3, gTotal, gPaid, gBalanceDue, gChange;
-    bool gRefund = false;
-    std::string gInvoiceStatus;
+    Money subtotal, saleDiscount, tax1, tax2, tax3, total, paid, balanceDue, change;
+    bool refund = false;
+    std::string invoiceStatus;
 
     // sale-wide state
-    double gQuantity = 1.0;
-    std::string gCaseLetter;
-    std::string gLineKind;
-    std::int32_t gSalesmanIndex = 0;
-    std::string gSaleReference;
-    bool gVoidMode = false, gReturnMode = false, gExchangeMode = false, gExchangeStarted = false;
-    bool gPriceSearch = false, gStockSearch = false;
-    std::array<double, 4> gTaxRate{};  // 1..3
-    std::array<bool, 4> gTaxExempt{};  // 1..3
-    std::int16_t gTaxStatus = 0;
-    std::int16_t gPaymentCount = 0;
-    bool gTenderLinesAdded = false;
-    bool gCardInSale = false;
-    bool gSuspended = false;
+    double quantity = 1.0;
+    std::string caseLetter;
+    std::string lineKind;
+    std::int32_t salesmanIndex = 0;
+    std::string saleReference;
+    bool voidMode = false, returnMode = false, exchangeMode = false, exchangeStarted = false;
+    bool priceSearch = false, stockSearch = false;
+    std::array<double, 4> taxRate{};  // 1..3
+    std::array<bool, 4> taxExempt{};  // 1..3
+    std::int16_t taxStatus = 0;
+    std::int16_t paymentCount = 0;
+    bool tenderLinesAdded = false;
+    bool cardInSale = false;
+    bool suspended = false;
 
     // register mode and modifiers
-    RegisterMode gMode = RegisterMode::Sales;
-    bool gStockCount = false;
-    bool gTraining = false;
+    RegisterMode mode = RegisterMode::Sales;
+    bool stockCount = false;
+    bool training = false;
 
     // client shown in the client panel
-    std::string gClientName, gClientAddress, gClientPhone, gClientExtra;
-    std::int16_t gClientPriceLevel = 1;
-    double gClientDiscount = 0;
-    std::string gClientNumber, gClientAccountType;  // client number (columns 12-19), account type (column 11)
+    std::string clientName, clientAddress, clientPhone, clientExtra;
+    std::int16_t clientPriceLevel = 1;
+    double clientDiscount = 0;
+    std::string clientNumber, clientAccountType;  // client number (columns 12-19), account type (column 11)
 
     // product entry
-    std::int32_t gScaleProductRecNo = 0;   // product record waiting for a weight, 0 none
-    std::int32_t gScaleRequestCount = -1;  // line count when the weight was asked for, -1 none pending
-    std::string gScaleLineKind;            // gLineKind of the line waiting for the weight
-    std::string gDepartmentPrice;          // price typed with a department key
-    std::string gOnlineProduct;            // product of the online stock check and the price change
-    std::string gPurchaseVendor;           // vendor of the purchase in progress, "" none chosen
-    std::string gFetchedDocNumber;         // the back office's number of the document fetched into the sale
-    std::string gServerDocNumber;          // the server's number of the document being sent, "" none yet
-    bool gServerDocClosed = false;         // the server confirmed the document's closing request
-    std::string gImportedFile;             // the purchase-order file the document was read from, "" none
-    std::uint64_t gImportedDigest = 0;     // a digest of that file's bytes as they were read
+    std::int32_t scaleProductRecNo = 0;   // product record waiting for a weight, 0 none
+    std::int32_t scaleRequestCount = -1;  // line count when the weight was asked for, -1 none pending
+    std::string scaleLineKind;            // lineKind of the line waiting for the weight
+    std::string departmentPrice;          // price typed with a department key
+    std::string onlineProduct;            // product of the online stock check and the price change
+    std::string purchaseVendor;           // vendor of the purchase in progress, "" none chosen
+    std::string fetchedDocNumber;         // the back office's number of the document fetched into the sale
+    std::string serverDocNumber;          // the server's number of the document being sent, "" none yet
+    bool serverDocClosed = false;         // the server confirmed the document's closing request
+    std::string importedFile;             // the purchase-order file the document was read from, "" none
+    std::uint64_t importedDigest = 0;     // a digest of that file's bytes as they were read
 
     // sale start
-    std::string gClientCode, gSaleClientId;  // client of the sale; the id is the client record's columns 1-8, trimmed
+    std::string clientCode, saleClientId;  // client of the sale; the id is the client record's columns 1-8, trimmed
     // Document header of an order or purchase: filled by the entry form's
     // order and purchase pages, order defaults put back at every sale start.
-    std::string gDocDeliveryDate, gDocPriority, gDocType, gDocComment;
-    std::string gDocCancelBackOrders, gDocSupplyMethod, gDocDeliveryMethod;
-    std::string gDocVendorOrderNo, gDocCancelDate;  // purchases only
-    std::array<SalePayment, 11> gPayments{};        // tenders 1..10
-    bool gSendPending = false;                      // a scheduled send fell due during a sale
+    std::string docDeliveryDate, docPriority, docType, docComment;
+    std::string docCancelBackOrders, docSupplyMethod, docDeliveryMethod;
+    std::string docVendorOrderNo, docCancelDate;  // purchases only
+    std::array<SalePayment, 11> payments{};       // tenders 1..10
+    bool sendPending = false;                     // a scheduled send fell due during a sale
     // That send is one the cashier sees (a fixed-time session: its window,
     // the keys held); else it runs hidden in the background.
-    bool gSendPendingShown = false;
+    bool sendPendingShown = false;
 
     // documents started from the Mode page
-    EntryPage gSearchKind = EntryPage::None;  // the page the entry form is open on
-    std::string gOrderKind;                   // "1" client order, "2" store order
+    EntryPage searchKind = EntryPage::None;  // the page the entry form is open on
+    std::string orderKind;                   // "1" client order, "2" store order
     // What an order key found before it set the order kind and, for a store
     // order, the three tax exemptions: the order page gives it back when it
     // is left without saving.
@@ -135,10 +135,10 @@ struct SaleState {
         bool pending = false;
         std::array<bool, 4> taxExempt{};
         std::string orderKind;
-    } gOrderKeyBefore;
-    bool gPurchaseIsOrder = false;          // the purchase is a purchase order
-    std::int16_t gAdjustmentDirection = 0;  // stock adjustment: -1 shortage, +1 overage
-    std::string gAdjustmentReason;          // the reason digit "1".."9" typed for it, "" when refused
+    } orderKeyBefore;
+    bool purchaseIsOrder = false;          // the purchase is a purchase order
+    std::int16_t adjustmentDirection = 0;  // stock adjustment: -1 shortage, +1 overage
+    std::string adjustmentReason;          // the reason digit "1".."9" typed for it, "" when refused
 };
 
 }  // namespace tarvo

@@ -106,7 +106,7 @@ void EntryForm::Load(Sale& sale) {
     loaded_ = true;
     sale_ = &sale;
     s_ = EntryFormState{};
-    s_.gSearchKind = sale_->State().gSearchKind;
+    s_.gSearchKind = sale_->State().searchKind;
     s_.gListTextColour = EntryColour(std::to_string(gSettings.gGreetingForeColour), 0);
     s_.gListSelectColour = EntryColour(gSettings.gSelectedRowColour, 255);
     rows_.assign(1, EntryRow{});
@@ -155,7 +155,7 @@ void EntryForm::Client_Setup() {
         Row_Set(1, proposed_);
     }
     // The client of the sale is the default template.
-    Row_Set(11, Trim(sale_->State().gClientNumber));
+    Row_Set(11, Trim(sale_->State().clientNumber));
 }
 
 void EntryForm::Product_Setup() { Rows_Setup(4, kNewProductFields, {25, 45, 30}, 13); }
@@ -163,10 +163,8 @@ void EntryForm::Product_Setup() { Rows_Setup(4, kNewProductFields, {25, 45, 30},
 void EntryForm::Order_Setup() {
     Rows_Setup(5, 7, {20, 40, 40}, 13);
     const SaleState& s = sale_->State();
-    const std::string* values[] = {&s.gDocType,         &s.gDocPriority,
-                                   &s.gDocDeliveryDate, &s.gDocCancelBackOrders,
-                                   &s.gDocSupplyMethod, &s.gDocDeliveryMethod,
-                                   &s.gDocComment};
+    const std::string* values[] = {&s.docType,         &s.docPriority,       &s.docDeliveryDate, &s.docCancelBackOrders,
+                                   &s.docSupplyMethod, &s.docDeliveryMethod, &s.docComment};
     for (int i = 1; i <= 7; ++i) Row_Set(i, *values[i - 1]);
 }
 
@@ -308,7 +306,7 @@ void EntryForm::Button_Click(int button) {
     case kEntrySavePrint: Button7_Click(); break;
     case kEntrySaveAdd: Button6_Click(); break;
     case kEntrySaveExit: Button8_Click(); break;
-    case kEntryExit: Button9_Click(); break;
+    case kEntryExit: ExitButton_Click(); break;
     default: break;
     }
 }
@@ -337,7 +335,7 @@ void EntryForm::Button8_Click() {
     Save();
 }
 
-void EntryForm::Button9_Click() {
+void EntryForm::ExitButton_Click() {
     if (loaded_) Exit();
 }
 
@@ -436,7 +434,7 @@ bool EntryForm::Client_Branch() {
 
     if (s_.gEntryPrintAfterSave) Print_NewClient(1, recNo);
     Unload();
-    CIATime(Msg(Message::NewClientSavedSuccessfully) + Trim(s_.gNewEntryNumber), 5);
+    MessageLine_Show(Msg(Message::NewClientSavedSuccessfully) + Trim(s_.gNewEntryNumber), 5);
     if (s_.gWorkFlag == 1) {
         gData.gClientRecNo = 0;
         gData.gNewClientRecNo = recNo;
@@ -477,7 +475,7 @@ bool EntryForm::Product_Branch() {
 
     if (s_.gEntryPrintAfterSave) Print_NewProduct(1, recNo);
     Unload();
-    CIATime(Msg(Message::NewProductSavedSuccessfully) + Trim(s_.gNewEntryNumber), 5);
+    MessageLine_Show(Msg(Message::NewProductSavedSuccessfully) + Trim(s_.gNewEntryNumber), 5);
     return true;
 }
 

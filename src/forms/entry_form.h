@@ -1,5 +1,5 @@
 // The entry form (FrmNew): a short form of labelled rows laid over the
-// register, one window for four pages chosen by the sale's gSearchKind when
+// register, one window for four pages chosen by the sale's searchKind when
 // it loads: a new client, a new product (saved to the new-entry files), an
 // order's header, a purchase's or purchase order's header (copied into the
 // sale's document header). The form's state and rules live here; a view
@@ -136,7 +136,7 @@ class EntryForm {
 public:
     explicit EntryForm(EntryView& view) : view_(view) {}
 
-    // Loads the form on the page of `sale`'s gSearchKind and hides the
+    // Loads the form on the page of `sale`'s searchKind and hides the
     // register window; an unknown page closes it again at once. The form
     // reads and fills in that sale until it is unloaded.
     void Load(Sale& sale);
@@ -153,7 +153,7 @@ public:
     void Button6_Click();
     void Button7_Click();
     void Button8_Click();
-    void Button9_Click();
+    void ExitButton_Click();
 
     // Some entry box holds text (gEntryHasData).
     void DataEntry_Check();

@@ -287,13 +287,13 @@ void SearchForm::KeyDown(int keyCode, int shift) {
     if (!loaded_) return;
     SearchListState& st = gSearchList;
     if (shift != 0) {
-        if (keyCode == kKeyEquals) Button8_click();
+        if (keyCode == kKeyEquals) ChooseButton_Click();
         return;
     }
     switch (keyCode) {
     case kKeyEnter:
-    case kKeyPadPlus: Button8_click(); return;
-    case kKeyEscape: Button9_Click(); return;
+    case kKeyPadPlus: ChooseButton_Click(); return;
+    case kKeyEscape: ExitButton_Click(); return;
     case kKeyPageUp: Button4_Click(); return;
     case kKeyPageDown: Button3_Click(); return;
     case kKeyLeft:
@@ -329,7 +329,7 @@ void SearchForm::Unload() {
     view_.Search_Hide();
 }
 
-void SearchForm::Button8_click() {
+void SearchForm::ChooseButton_Click() {
     if (!loaded_) return;
     const SearchListState& st = gSearchList;
     DataState& d = gData;
@@ -364,7 +364,7 @@ void SearchForm::Button8_click() {
     }
 }
 
-void SearchForm::Button9_Click() {
+void SearchForm::ExitButton_Click() {
     if (!loaded_) return;
     DataState& d = gData;
     const SearchMode mode = gSearchList.gSearchMode;

@@ -88,8 +88,8 @@ public:
     void Button3_Click();
     void Button4_Click();
     // Select and Exit.
-    void Button8_click();
-    void Button9_Click();
+    void ChooseButton_Click();
+    void ExitButton_Click();
     // A key while the form is active (windows key code, shift state 1 Shift,
     // 2 Ctrl, 4 Alt).
     void KeyDown(int keyCode, int shift);

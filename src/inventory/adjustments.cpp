@@ -46,7 +46,7 @@ void Adjustment_Prepare() {
     // reasons go there; the login puts the welcome back.
     Screen().SetCaption(kGreeting, kReasonList);
     Prompt().MessageWithEnterToEnd_Show();
-    CIATime(Msg(Message::SelectReasonForStockAdjustment), 0);
+    MessageLine_Show(Msg(Message::SelectReasonForStockAdjustment), 0);
     Prompt().PromptInCIA_Show(kReasonQuestion);
     Screen().SetText(kEntryBox, "");
 }
@@ -58,7 +58,7 @@ void AdjustmentStarted(Sale& sale) {
     Screen().SetText(kMessageLine, "");
     Greeting_Hide();
     Receipt_Show(sale.State());
-    DEA_Reset();
+    EntryBox_Reset();
 }
 
 void AdjustmentCancelled(Sale& sale) {
@@ -66,7 +66,7 @@ void AdjustmentCancelled(Sale& sale) {
     Greeting_Hide();
     Receipt_Show(sale.State());
     Sale_Start(sale);
-    CIATime(Msg(Message::StockAdjustmentTerminated), 5);
+    MessageLine_Show(Msg(Message::StockAdjustmentTerminated), 5);
     gReg.gTimedMessage = Msg(Message::OperationCanceledTitle);
     MessageWithTimerToEnd_Show();
 }
@@ -85,7 +85,7 @@ void Adjustment_Cancel(Sale& sale) {
 
 std::optional<AdjustmentRecords> AdjustmentRecords_Build(const SaleState& s, std::int64_t number,
                                                          std::string& problem) {
-    const int direction = s.gAdjustmentDirection;
+    const int direction = s.adjustmentDirection;
     if (direction != 1 && direction != -1) {
         problem = "Direction";
         return std::nullopt;
@@ -98,12 +98,12 @@ std::optional<AdjustmentRecords> AdjustmentRecords_Build(const SaleState& s, std
     h.Raw(SavingTime());
     h.Text(CashierNumberAt(gReg.gCashierIndex), 8);
     h.Text(ManagerNumberAt(gReg.gManagerIndex), 8);
-    h.Text(Trim(s.gAdjustmentReason).substr(0, 2), 2);
-    h.Number((direction < 0 ? -s.gSubtotal : s.gSubtotal).Text(), 9, "Amount");
-    h.Text(Text_Clean(s.gSaleReference), 40);
+    h.Text(Trim(s.adjustmentReason).substr(0, 2), 2);
+    h.Number((direction < 0 ? -s.subtotal : s.subtotal).Text(), 9, "Amount");
+    h.Text(Text_Clean(s.saleReference), 40);
     out.header = h.Take();
-    for (int k = 1; k <= s.gItemCount && k <= kMaxSaleLines; ++k) {
-        const SaleLine& line = s.gLines[static_cast<std::size_t>(k)];
+    for (int k = 1; k <= s.itemCount && k <= kMaxSaleLines; ++k) {
+        const SaleLine& line = s.lines[static_cast<std::size_t>(k)];
         RecordBuilder l(problem);
         l.Zero(number, 7);
         l.Zero(k, 3);
@@ -120,7 +120,7 @@ std::optional<AdjustmentRecords> AdjustmentRecords_Build(const SaleState& s, std
 bool Adjustment_Save(Sale& sale) {
     DataState& d = gData;
     const SaleState& s = sale.State();
-    if (!DocumentLines_Fit(s.gItemCount, "Adjustment_Save", "Adjustment")) return false;
+    if (!DocumentLines_Fit(s.itemCount, "Adjustment_Save", "Adjustment")) return false;
     Open_Fileadjustment();
     if (!d.adjustments.IsOpen() || !d.adjustmentLines.IsOpen()) {
         CloseAdjustmentFiles();

@@ -18,7 +18,7 @@ const std::string& BusinessDate_Normalise() {
 
 void DocumentNotSaved(const std::string& who, const std::string& kind, const std::string& why) {
     ProgramLog().Write(1, who + ": " + why + "; " + kind + " not saved");
-    CIATime(kind + " Not Saved: " + why, 10);
+    MessageLine_Show(kind + " Not Saved: " + why, 10);
 }
 
 bool DocumentLines_Fit(std::int32_t lines, const std::string& who, const std::string& kind) {

@@ -101,9 +101,9 @@ void Sale_Cancel(Sale& sale) {
         // Without its journal record the cancel would go unaccounted: the
         // sale stays as it is.
         Log("Sale_Cancel: the activity record was not written, the sale is kept");
-        CIATime(Text("Error: Sale Not Cancelled - See Log", "Erreur: Vente Non Annul\xE9"
-                                                            "e - Voir le Journal"),
-                kErrorSeconds);
+        MessageLine_Show(Text("Error: Sale Not Cancelled - See Log", "Erreur: Vente Non Annul\xE9"
+                                                                     "e - Voir le Journal"),
+                         kErrorSeconds);
         return;
     }
     Screen().SetText(kMessageLine, "");
@@ -117,18 +117,18 @@ void CommandFile_Create(Sale& sale, int command) {
     if (!WriteFileAtomic(path, contents, kPrivateFile, &error)) {
         // No file, no session: the back office would act on an older one.
         Log("CommandFile_Create: " + error);
-        CIATime(Text("Error: Command File Not Written - See Log", "Erreur: Fichier de Commande Non \xC9"
-                                                                  "crit - Voir le Journal"),
-                kErrorSeconds);
+        MessageLine_Show(Text("Error: Command File Not Written - See Log", "Erreur: Fichier de Commande Non \xC9"
+                                                                           "crit - Voir le Journal"),
+                         kErrorSeconds);
         return;
     }
 
     Office().Communicate(sale, {CommMode::CommandFile, false}, [](const CommOutcome& done) {
         if (done.result != CommResult::Done) {
-            CIATime(CommResult_Message(done.result), kMessageSeconds);
+            MessageLine_Show(CommResult_Message(done.result), kMessageSeconds);
             return;
         }
-        CIATime(Msg(Message::CommunicationCompleted), kMessageSeconds);
+        MessageLine_Show(Msg(Message::CommunicationCompleted), kMessageSeconds);
         gCountRunningTotal = Money();
         PhysicalStart_Print(gReg.gDateText);
     });

@@ -78,7 +78,7 @@ bool QuantityFits(double quantity) {
 void SayOutOfRange(const std::string& key, double quantity) {
     const std::string text = TextLanguage(gSettings) == 2 ? "Quantit\xE9 de l'Ensemble Hors Limites: "
                                                           : "Kit Quantity Out of Range: ";
-    CIATime(text + key + " x " + Num_TextDisplay(quantity), kMessageSeconds);
+    MessageLine_Show(text + key + " x " + Num_TextDisplay(quantity), kMessageSeconds);
 }
 
 // The request of a component's line: the quantity and void flag that give
@@ -89,11 +89,11 @@ LineRequest ComponentRequest(const SaleState& s, double lineQuantity, bool voide
                              const std::string& price) {
     LineRequest r;
     r.kind = LineKind::Product;
-    if (s.gExchangeMode) {
+    if (s.exchangeMode) {
         r.quantity = -lineQuantity;
-    } else if (s.gReturnMode || voided) {
+    } else if (s.returnMode || voided) {
         r.quantity = std::fabs(lineQuantity);
-        r.voided = voided && !s.gReturnMode;
+        r.voided = voided && !s.returnMode;
     } else {
         r.quantity = lineQuantity;
     }
@@ -109,7 +109,7 @@ void SayNotWhole(const std::string& code) {
     const std::string text = TextLanguage(gSettings) == 2
                                  ? "Ensemble Impossible \xE0 Ajouter en Entier (400 Lignes au Plus): "
                                  : "Kit Could Not Be Added Whole (400 Lines at Most): ";
-    CIATime(text + code + (TextLanguage(gSettings) == 2 ? " Non Ajout\xE9" : " Not Added"), kMessageSeconds);
+    MessageLine_Show(text + code + (TextLanguage(gSettings) == 2 ? " Non Ajout\xE9" : " Not Added"), kMessageSeconds);
 }
 
 // The kit's own line, the last of the sale, taken out again with what it
@@ -157,7 +157,7 @@ std::vector<KitComponent> KitComponents_Collect(const SaleState& s, const std::s
         }
         // The component's line follows the kit line's sign: negative for a
         // voided, returned or exchanged kit.
-        const double lineQuantity = voided || s.gReturnMode ? -*perKit * std::fabs(multiplier) : *perKit * multiplier;
+        const double lineQuantity = voided || s.returnMode ? -*perKit * std::fabs(multiplier) : *perKit * multiplier;
         if (!QuantityFits(lineQuantity)) {
             SayOutOfRange(key, lineQuantity);
             Log("kit " + code + ", component " + key + ": quantity " + Num_Text(lineQuantity) +
@@ -186,7 +186,7 @@ void KitComponents_Add(Sale& sale, const std::string& code, const std::vector<Ki
         if (!found || found->recNo == 0) continue;
         if (sale.LineCount() >= kMaxSaleLines) {
             Log("kit " + code + ": the sale is full, components from " + c.key + " on not added");
-            CIATime(Msg(Message::InvalidEntry), kMessageSeconds);
+            MessageLine_Show(Msg(Message::InvalidEntry), kMessageSeconds);
             break;
         }
         const LineOutcome outcome =
@@ -202,7 +202,7 @@ void Kit_Processing(Sale& sale, int kitLine) {
     gKits.gKitRecNo = 0;
     // Only the line just added is expanded.
     if (kitLine < 1 || kitLine > kMaxSaleLines || kitLine != sale.LineCount()) return;
-    if (IsPurchaseMode(s.gMode)) return;  // a purchase receives the kit product itself
+    if (IsPurchaseMode(s.mode)) return;  // a purchase receives the kit product itself
     const std::string code = sale.Line(kitLine).key;
 
     const std::int32_t header = FindKitHeader(code);
@@ -218,12 +218,12 @@ void Kit_Processing(Sale& sale, int kitLine) {
 
     // Taken once: each component added becomes the last line.
     const double multiplier = sale.Line(kitLine).quantity;
-    const bool voided = multiplier < 0 && !s.gReturnMode && !s.gExchangeMode;
+    const bool voided = multiplier < 0 && !s.returnMode && !s.exchangeMode;
 
     const std::vector<KitComponent> components = KitComponents_Collect(s, code, number, k, multiplier, voided);
-    if (static_cast<std::size_t>(kMaxSaleLines - s.gItemCount) < components.size()) {
+    if (static_cast<std::size_t>(kMaxSaleLines - s.itemCount) < components.size()) {
         Log("kit " + code + ": its " + std::to_string(components.size()) + " components need " +
-            std::to_string(components.size()) + " lines, the sale has " + std::to_string(kMaxSaleLines - s.gItemCount) +
+            std::to_string(components.size()) + " lines, the sale has " + std::to_string(kMaxSaleLines - s.itemCount) +
             " left; the kit is not added");
         TakeBackKitLine(sale);
         SayNotWhole(code);

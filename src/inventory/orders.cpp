@@ -44,26 +44,26 @@ std::string OrderHeader_Build(const SaleState& s, std::int64_t orderNo, std::str
     RecordBuilder h(problem);
     h.Zero(orderNo, 7);
     h.Raw(" 0 ");
-    h.Raw(s.gOrderKind);
+    h.Raw(s.orderKind);
     h.Raw(gReg.gBusinessDate);
-    h.Raw(s.gDocSupplyMethod == "1" ? "1" : "2");
-    h.Raw(s.gDocDeliveryMethod == "1" ? "1" : "2");
-    h.Raw(s.gDocCancelBackOrders == "1" ? "1" : "2");
+    h.Raw(s.docSupplyMethod == "1" ? "1" : "2");
+    h.Raw(s.docDeliveryMethod == "1" ? "1" : "2");
+    h.Raw(s.docCancelBackOrders == "1" ? "1" : "2");
     h.Raw(" ");
     h.Text(CashierNumberAt(gReg.gCashierIndex), 8);
-    h.Text(Text_Clean(s.gDocDeliveryDate), 8);
+    h.Text(Text_Clean(s.docDeliveryDate), 8);
     h.Raw(SaleClientField(s));
-    h.Text(SalesmanNumberAt(s.gSalesmanIndex), 8);
+    h.Text(SalesmanNumberAt(s.salesmanIndex), 8);
     SaleAmounts(h, s, true);
-    h.Text(s.gInvoiceStatus, 1);
-    h.Text(std::to_string(s.gItemCount), 3);
-    h.Number(std::to_string(s.gPaymentCount), 1, "Number of Deposits");
+    h.Text(s.invoiceStatus, 1);
+    h.Text(std::to_string(s.itemCount), 3);
+    h.Number(std::to_string(s.paymentCount), 1, "Number of Deposits");
     h.Raw(" ");
-    h.Raw(TypeCode(s.gDocType));
+    h.Raw(TypeCode(s.docType));
     h.Raw(" ");
-    h.Raw(PriorityCode(s.gDocPriority));
+    h.Raw(PriorityCode(s.docPriority));
     h.Raw(" ");
-    h.Text(Text_Clean(s.gDocComment), 110);
+    h.Text(Text_Clean(s.docComment), 110);
     return h.Take();
 }
 
@@ -73,7 +73,7 @@ bool Order_Save(Sale& sale) {
     sale.SettleOrder();
     const SaleState& s = sale.State();
     DataState& d = gData;
-    if (!DocumentLines_Fit(s.gItemCount, "Order_Save", "Order")) return false;
+    if (!DocumentLines_Fit(s.itemCount, "Order_Save", "Order")) return false;
     Open_FileOrder();
     if (!d.orders.IsOpen() || !d.orderLines.IsOpen() || !d.orderPayments.IsOpen()) {
         CloseOrderFiles();

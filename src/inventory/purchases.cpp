@@ -46,7 +46,7 @@ std::string Col(std::string_view record, std::size_t from, std::size_t to) {
 }
 
 void Ask(int question, Message message) {
-    CIATime(Msg(message), 0);
+    MessageLine_Show(Msg(message), 0);
     Screen().SetText(kEntryBox, "");
     Prompt().PromptInCIA_Show(question);
 }
@@ -79,7 +79,7 @@ std::string PriceColumn(bool asked, const Money& value) { return asked && !value
 
 void Purchase_Start(Sale& sale) {
     Vendor_DisplayList(sale);
-    DEA_Reset();
+    EntryBox_Reset();
 }
 
 void Vendor_DisplayList(Sale& sale) {
@@ -88,7 +88,7 @@ void Vendor_DisplayList(Sale& sale) {
 }
 
 void Purchase_CollectInformation(Sale& sale) {
-    DEA_Reset();
+    EntryBox_Reset();
     sale.OpenEntryPage(EntryPage::Purchase);
     Forms().EntryForm_Show(sale);
 }
@@ -108,8 +108,8 @@ void Vendor_ShowInformation(Sale& sale) {
     Mode_Display(sale);
     All_Hide();
     MessageWithNoEnd_Show();
-    CIATime(Msg(Message::EntryInitiatedSuccessfully), 5);
-    DEA_Reset();
+    MessageLine_Show(Msg(Message::EntryInitiatedSuccessfully), 5);
+    EntryBox_Reset();
 }
 
 void Purchase_PromptCost() { Ask(kCostQuestion, Message::InputProductPurchaseCost); }
@@ -138,7 +138,7 @@ void Purchase_Cancel(Sale& sale) {
     Receipt_Show(sale.State());
     Sale_Start(sale);
     Screen().SetText(kMessageLine, "");
-    CIATime(CancelledNotice(), 5);
+    MessageLine_Show(CancelledNotice(), 5);
 }
 
 std::optional<PurchaseRecords> PurchaseRecords_Build(const SaleState& s, std::int64_t number, std::string& problem) {
@@ -146,28 +146,28 @@ std::optional<PurchaseRecords> PurchaseRecords_Build(const SaleState& s, std::in
     RecordBuilder h(problem);
     h.Zero(number, 7);
     h.Raw(" 0 ");
-    h.Raw(s.gPurchaseIsOrder ? "1" : "2");
+    h.Raw(s.purchaseIsOrder ? "1" : "2");
     h.Raw(gReg.gBusinessDate);
-    h.Raw(s.gDocPriority == "1" ? "1" : "2");
-    const std::string& type = s.gDocType;
+    h.Raw(s.docPriority == "1" ? "1" : "2");
+    const std::string& type = s.docType;
     h.Raw(type == "2" || type == "3" || type == "4" || type == "5" ? type + " " : std::string("1 "));
-    h.Raw(s.gDocCancelBackOrders == "1" ? "1" : "2");
+    h.Raw(s.docCancelBackOrders == "1" ? "1" : "2");
     h.Text(CashierNumberAt(gReg.gCashierIndex), 8);
-    h.Text(Text_Clean(s.gDocDeliveryDate), 8);
-    h.Text(s.gPurchaseVendor, 8);
-    h.Text(Text_Clean(s.gDocCancelDate), 8);
+    h.Text(Text_Clean(s.docDeliveryDate), 8);
+    h.Text(s.purchaseVendor, 8);
+    h.Text(Text_Clean(s.docCancelDate), 8);
     SaleAmounts(h, s, false);
-    h.Text(std::to_string(s.gItemCount), 3);
-    h.Text(Text_Clean(s.gDocVendorOrderNo), 20);
-    h.Text(Text_Clean(s.gDocSupplyMethod), 30);
-    h.Text(Text_Clean(s.gDocDeliveryMethod), 20);
-    h.Text(Text_Clean(s.gDocComment), 110);
+    h.Text(std::to_string(s.itemCount), 3);
+    h.Text(Text_Clean(s.docVendorOrderNo), 20);
+    h.Text(Text_Clean(s.docSupplyMethod), 30);
+    h.Text(Text_Clean(s.docDeliveryMethod), 20);
+    h.Text(Text_Clean(s.docComment), 110);
     h.Text("", 6);
     out.header = h.Take();
 
     const bool cost = gSettings.gAskPurchaseCost, price = gSettings.gAskPurchasePrice;
-    for (int k = 1; k <= s.gItemCount && k <= kMaxSaleLines; ++k) {
-        const SaleLine& line = s.gLines[static_cast<std::size_t>(k)];
+    for (int k = 1; k <= s.itemCount && k <= kMaxSaleLines; ++k) {
+        const SaleLine& line = s.lines[static_cast<std::size_t>(k)];
         const std::string n = std::to_string(k);
         RecordBuilder l(problem);
         l.Zero(number, 7);
@@ -219,9 +219,9 @@ bool Purchase_Save(Sale& sale) {
     gPurchase.gDocumentNumber = PadZero(std::to_string(number), 7);
     gSaleSave.gPrintRecordNo = static_cast<std::int32_t>(number);
     ClosePurchaseFiles();
-    CIATime(Msg(sale.State().gPurchaseIsOrder ? Message::PurchaseOrderTitle : Message::PurchaseTitle) + " " +
-                gPurchase.gDocumentNumber,
-            5);
+    MessageLine_Show(Msg(sale.State().purchaseIsOrder ? Message::PurchaseOrderTitle : Message::PurchaseTitle) + " " +
+                         gPurchase.gDocumentNumber,
+                     5);
     return true;
 }
 

@@ -30,7 +30,7 @@ public:
     virtual ~FormsService() = default;
 
     // Loads the entry form for `sale` (the sale its caller holds) on the page
-    // of its gSearchKind (a new client, a new product, an order's or a
+    // of its searchKind (a new client, a new product, an order's or a
     // purchase's header) and hides the register window.
     virtual void EntryForm_Show(Sale& sale) = 0;
     // Loads the search form over gData.gSearchFirst..gSearchLast and hides

@@ -29,8 +29,8 @@ public:
     virtual void Purchase_PromptComment() = 0;
     virtual void Purchase_AddProduct(Sale& sale) = 0;
     // The Mode page's documents: purchase entry (vendor choice) after the
-    // purchase keys set the sale's gPurchaseIsOrder, a stock adjustment in the
-    // direction the sale's gAdjustmentDirection and its cancel, and the command
+    // purchase keys set the sale's purchaseIsOrder, a stock adjustment in the
+    // direction the sale's adjustmentDirection and its cancel, and the command
     // file asking the back office to set the stock to zero.
     virtual void Purchase_Start(Sale& sale) = 0;
     // The vendor list closed: a vendor chosen (gData.gVendorRecNo) goes on

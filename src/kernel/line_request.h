@@ -79,8 +79,8 @@ struct LineOutcome {
 inline LineRequest Line_PendingRequest(const SaleState& sale, const DataState& data, LineKind kind) {
     LineRequest r;
     r.kind = kind;
-    r.quantity = sale.gQuantity;
-    r.voided = sale.gVoidMode;
+    r.quantity = sale.quantity;
+    r.voided = sale.voidMode;
     if (data.gManualPrice) r.manualPrice = data.gManualPriceValue;
     r.noClient = data.gClientRecNo == 0 && data.gNewClientRecNo == 0;
     r.paymentPageOpen = gReg.gKeyPage == KeyPage::Payment;

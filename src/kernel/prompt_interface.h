@@ -4,7 +4,7 @@
 // it; the stand-ins open nothing, and answer "Invalid Entry" where a key must
 // answer.
 //
-// An opener writes its question on the message line with CIATime(text, 0),
+// An opener writes its question on the message line with MessageLine_Show(text, 0),
 // empties the entry box and calls PromptInCIA_Show with the question's number.
 // Enter and Cancel of every question come back to the prompt line's own
 // answer and cancel (register/prompt_line.h).
@@ -25,7 +25,7 @@ public:
     // or Cancel, then the totals panel comes back.
     virtual void MessageWithEnterToEnd_Show() = 0;
     // The card questions the card dialogue opens: the amount to charge
-    // (`sale`'s gBalanceDue proposed and not editable) and, for a keyed card,
+    // (`sale`'s balanceDue proposed and not editable) and, for a keyed card,
     // the card number, followed by expiry, address and zip.
     virtual void Credit_Card_PromptAmount(const SaleState& sale) = 0;
     virtual void Credit_Card_PromptCardNumber() = 0;

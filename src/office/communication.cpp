@@ -191,9 +191,9 @@ void Communicate_Unable(const CommRequest& request, bool holdsKeys, bool dialSet
     c.gCommResult = CommResult::NoInternet;
     if (request.mode != CommMode::Log && request.mode != CommMode::AllData)
         Log("Communicate: Unable to use Internet Auto Dialer");
-    CIATime(Msg(dialSettingsMissing ? Message::ErrorTheDialUpConfigurationFileDoesNotExist
-                                    : Message::UnableToDialOutToInternet),
-            5);
+    MessageLine_Show(Msg(dialSettingsMissing ? Message::ErrorTheDialUpConfigurationFileDoesNotExist
+                                             : Message::UnableToDialOutToInternet),
+                     5);
     if (c.gCommLog) CommLog_Line(Msg(Message::UnableToDialOutToInternet), true);
     // A line the dialler half brought up is taken down again; nobody logged
     // in: the keys stay those of the login prompt.
@@ -213,7 +213,7 @@ void Communicate_Session(const CommRequest& request, bool holdsKeys, bool dialUp
                              [holdsKeys, dialUp, dialled, then = std::move(then)](const CommOutcome& done) {
                                  gComm.gCommResult = done.result;
                                  auto end = [holdsKeys, done, then] { Communicate_End(holdsKeys, true, done, then); };
-                                 if (dialUp) CIATime(Msg(Message::HangingUpTheInternetConnection), 5);
+                                 if (dialUp) MessageLine_Show(Msg(Message::HangingUpTheInternetConnection), 5);
                                  if (dialled)
                                      Transfer().HangUp_Start(end);
                                  else
@@ -378,7 +378,7 @@ void Timer_Comm_Timer() {
         // question the cashier is answering (an amount asked for, the
         // login) stays on the line: the register still waits for its answer.
         const std::string said = Msg(Message::CommunicatingWithServer) + TimeOfDay(now);
-        if (gReg.gPromptState == PromptState::None && !gReg.gPromptLineActive) CIATime(said, 0);
+        if (gReg.gPromptState == PromptState::None && !gReg.gPromptLineActive) MessageLine_Show(said, 0);
         c.gCommLog = false;
         sale.TakeSendPending();  // this session sends it
         Communicate(sale, {CommMode::Full, true, true}, [&sale, said](const CommOutcome& done) {
@@ -433,7 +433,7 @@ void Communicate(Sale& sale, const CommRequest& request, std::function<void(cons
     // Connection mode "1": the Internet check and, when it does not answer,
     // the dial-up run in the background.
     if (c.gCommLog) CommLog_Line(Msg(Message::ConnectingToTheInternet), false);
-    CIATime(Msg(Message::EstablishingAConnectionToTheInternet), 32);
+    MessageLine_Show(Msg(Message::EstablishingAConnectionToTheInternet), 32);
     Transfer().Connect_Start([request, holdsKeys, then = std::move(then)](ConnectResult result) mutable {
         if (!Connected(result)) {
             Communicate_Unable(request, holdsKeys, result == ConnectResult::NoDialSettings,

@@ -56,7 +56,7 @@ void Timer_Comm_Timer();
 // background, so whatever reads its outcome goes in `then`, which runs on the
 // user-interface thread once it has ended. Called while a session runs, it
 // runs none: `then` gets CommResult::NotRun at once, and a send in the
-// background is noted as pending (the sale's gSendPending).
+// background is noted as pending (the sale's sendPending).
 void Communicate(Sale& sale, const CommRequest& request, std::function<void(const CommOutcome&)> then = {});
 
 // gReg.gDateText from gReg.gBusinessDate: day "/" month name "/" year; a

@@ -47,8 +47,8 @@ bool OpeningAmount_Save() {
     e.person = Activity_CashierNumber();
     e.amount = gReg.gEnteredAmount;
     const AppendResult r = Activity_Append(e, "OpeningAmount_Save");
-    if (r.outcome == AppendOutcome::TooWide) CIATime(Msg(Message::InvalidEntry), 5);
-    if (r.outcome == AppendOutcome::WriteFailed) CIATime(kJournalNotWritten, 10);
+    if (r.outcome == AppendOutcome::TooWide) MessageLine_Show(Msg(Message::InvalidEntry), 5);
+    if (r.outcome == AppendOutcome::WriteFailed) MessageLine_Show(kJournalNotWritten, 10);
     return static_cast<bool>(r);
 }
 
@@ -56,7 +56,7 @@ void Login_OpeningBalance(Sale& sale) {
     if (!OpeningRecordedToday()) {
         if (!gSettings.gZeroOpening) {
             if (gSettings.gDrawerAtOpening) Drawer_Open();
-            CIATime(Msg(Message::EnterDrawersOpeningAmountAndSelectEnter), 0);
+            MessageLine_Show(Msg(Message::EnterDrawersOpeningAmountAndSelectEnter), 0);
             gReg.gPromptState = PromptState::OpeningAmount;
             Mode_Display(sale);
             return;
@@ -70,7 +70,7 @@ void Login_OpeningBalance(Sale& sale) {
             return;
         }
     }
-    CIATime(Msg(Message::CashierLoginSuccessful), 5);
+    MessageLine_Show(Msg(Message::CashierLoginSuccessful), 5);
     Sale_Start(sale);
 }
 

@@ -68,60 +68,60 @@ DocumentPlan PlanOf(RegisterMode mode) {
 }
 
 std::string Totals(const SaleState& s) {
-    return Tag("subtotal", s.gSubtotal.Text()) + Tag("discount", s.gSaleDiscount.Text()) +
-           Tag("nettotal", s.gTotal.Text()) + Tag("total", s.gTotal.Text());
+    return Tag("subtotal", s.subtotal.Text()) + Tag("discount", s.saleDiscount.Text()) +
+           Tag("nettotal", s.total.Text()) + Tag("total", s.total.Text());
 }
 
 std::string HeaderPayload(const SaleState& s, RegisterMode mode) {
     std::string p;
     if (mode == RegisterMode::PackOrder) {
-        p = Tag("client id", s.gClientCode);
+        p = Tag("client id", s.clientCode);
         if (CashierLoggedIn()) p += Tag("pack by", Cashier()) + Tag("employee", Cashier());
-        p += Tag("invoice date", ServerDate(gReg.gBusinessDate)) + Totals(s) + Tag("order number", s.gFetchedDocNumber);
+        p += Tag("invoice date", ServerDate(gReg.gBusinessDate)) + Totals(s) + Tag("order number", s.fetchedDocNumber);
         return p;
     }
-    p = Tag("vendor number", s.gPurchaseVendor);
+    p = Tag("vendor number", s.purchaseVendor);
     if (CashierLoggedIn()) p += Tag("employee", Cashier());
     p += Totals(s);
-    if (mode == RegisterMode::ReceivePO) return p + Tag("purchase order number", s.gFetchedDocNumber);
+    if (mode == RegisterMode::ReceivePO) return p + Tag("purchase order number", s.fetchedDocNumber);
     auto optional = [&p](const char* name, const std::string& value) {
         if (!value.empty()) p += Tag(name, value);
     };
-    optional("vendor reference number", s.gDocVendorOrderNo);
-    optional("delivery date", ServerDate(s.gDocDeliveryDate));
-    optional("comment", s.gDocComment);
-    optional("canceldate", ServerDate(s.gDocCancelDate));
-    optional("tracking number", s.gDocDeliveryMethod);
-    optional("contact", s.gDocSupplyMethod);
-    optional("back order", s.gDocCancelBackOrders);
-    optional("type", s.gDocType);
-    optional("status", s.gDocPriority);
+    optional("vendor reference number", s.docVendorOrderNo);
+    optional("delivery date", ServerDate(s.docDeliveryDate));
+    optional("comment", s.docComment);
+    optional("canceldate", ServerDate(s.docCancelDate));
+    optional("tracking number", s.docDeliveryMethod);
+    optional("contact", s.docSupplyMethod);
+    optional("back order", s.docCancelBackOrders);
+    optional("type", s.docType);
+    optional("status", s.docPriority);
     return p;
 }
 
 // The line's number on the server: the fetched line's own, or for a
 // purchase order made here its place in the order.
 int LineNumber(const SaleState& s, RegisterMode mode, int i) {
-    const std::int16_t source = s.gLines[static_cast<std::size_t>(i)].sourceIndex;
+    const std::int16_t source = s.lines[static_cast<std::size_t>(i)].sourceIndex;
     return mode == RegisterMode::NewPurchaseOrder || source == 0 ? i : source;
 }
 
 std::string LinePayload(const SaleState& s, RegisterMode mode, int i) {
-    const SaleLine& l = s.gLines[static_cast<std::size_t>(i)];
+    const SaleLine& l = s.lines[static_cast<std::size_t>(i)];
     const std::string number = std::to_string(LineNumber(s, mode, i));
     const std::string quantity = Num_TextDisplay(l.quantity);
     switch (mode) {
     case RegisterMode::ReceivePO:
-        return Tag("purchase number", s.gServerDocNumber) + Tag("purchase order number", s.gFetchedDocNumber) +
+        return Tag("purchase number", s.serverDocNumber) + Tag("purchase order number", s.fetchedDocNumber) +
                Tag("line number", number) + Tag("product id", l.product) + Tag("order quantity", l.taxFlags) +
                Tag("receive quantity", quantity) + Tag("unit cost", l.unitPrice.Text()) +
                Tag("line extension", l.extension.Text()) + Tag("comment", l.note);
     case RegisterMode::NewPurchaseOrder:
-        return Tag("purchase order number", s.gServerDocNumber) + Tag("line number", number) +
+        return Tag("purchase order number", s.serverDocNumber) + Tag("line number", number) +
                Tag("product id", l.product) + Tag("order quantity", quantity) + Tag("receive quantity", quantity) +
                Tag("unit cost", l.unitPrice.Text()) + Tag("line extension", l.extension.Text());
     default:
-        return Tag("invoice number", s.gServerDocNumber) + Tag("order number", s.gFetchedDocNumber) +
+        return Tag("invoice number", s.serverDocNumber) + Tag("order number", s.fetchedDocNumber) +
                Tag("line number", number) + Tag("product id", l.product) + Tag("order quantity", l.taxFlags) +
                Tag("ship quantity", quantity) + Tag("price", l.unitPrice.Text()) +
                Tag("line extension", l.extension.Text()) + Tag("comment", l.note);
@@ -130,11 +130,11 @@ std::string LinePayload(const SaleState& s, RegisterMode mode, int i) {
 
 std::string ClosePayload(const SaleState& s, RegisterMode mode) {
     switch (mode) {
-    case RegisterMode::ReceivePO: return Tag("purchase order number", s.gFetchedDocNumber);
+    case RegisterMode::ReceivePO: return Tag("purchase order number", s.fetchedDocNumber);
     case RegisterMode::NewPurchaseOrder:
-        return Tag("purchase order number", s.gServerDocNumber) +
-               Tag("status", s.gDocPriority.empty() ? "2" : s.gDocPriority);
-    default: return Tag("order number", s.gFetchedDocNumber);
+        return Tag("purchase order number", s.serverDocNumber) +
+               Tag("status", s.docPriority.empty() ? "2" : s.docPriority);
+    default: return Tag("order number", s.fetchedDocNumber);
     }
 }
 
@@ -152,10 +152,10 @@ void Next(const SendPtr& x, int from);
 
 void Fail(const SendPtr& x, Message message, const std::string& why) {
     x->chain->End();
-    const std::string& kept = x->sale.State().gServerDocNumber;
+    const std::string& kept = x->sale.State().serverDocNumber;
     ProgramLog().Write(1, std::string("Online: the ") + x->plan.what + " was not sent whole: " + why +
                               (kept.empty() ? "" : " (server number " + kept + " kept, Total sends the rest)"));
-    CIATime(Msg(message), 0);
+    MessageLine_Show(Msg(message), 0);
     if (x->then) x->then(false);
 }
 
@@ -172,16 +172,16 @@ void Ask(const SendPtr& x, TaskCode task, const std::string& payload, std::funct
 
 void Done(const SendPtr& x) {
     x->chain->End();
-    const std::string number = x->sale.State().gServerDocNumber;
+    const std::string number = x->sale.State().serverDocNumber;
     ProgramLog().Write(1, std::string("Online: the ") + x->plan.what + " is on the server as " + number);
     if (x->mode == RegisterMode::NewPurchaseOrder) PurchaseOrderFile_Sent(x->sale, number);
-    CIATime(Msg(Message::DocumentNumber) + " " + number, 30);
+    MessageLine_Show(Msg(Message::DocumentNumber) + " " + number, 30);
     if (x->then) x->then(true);
 }
 
 void Close(const SendPtr& x) {
-    if (x->sale.State().gServerDocClosed) return Done(x);
-    CIATime(Msg(Message::RequestInProgress), 0);
+    if (x->sale.State().serverDocClosed) return Done(x);
+    MessageLine_Show(Msg(Message::RequestInProgress), 0);
     Ask(x, x->plan.closeTask, ClosePayload(x->sale.State(), x->mode), [x](const std::string&) {
         x->sale.AcceptClose();
         Done(x);
@@ -206,10 +206,10 @@ void SendPrice(const SendPtr& x, int i) {
 
 void SendLine(const SendPtr& x, int i) {
     const SaleState& s = x->sale.State();
-    const SaleLine& l = s.gLines[static_cast<std::size_t>(i)];
-    CIATime(Msg(Message::StoringProductInformation) + " " + std::to_string(LineNumber(s, x->mode, i)) + " / " +
-                std::to_string(s.gItemCount),
-            0);
+    const SaleLine& l = s.lines[static_cast<std::size_t>(i)];
+    MessageLine_Show(Msg(Message::StoringProductInformation) + " " + std::to_string(LineNumber(s, x->mode, i)) + " / " +
+                         std::to_string(s.itemCount),
+                     0);
     if (!l.serverLine.empty()) return SendPrice(x, i);
     Ask(x, x->plan.lineTask, LinePayload(s, x->mode, i), [x, i](const std::string& reply) {
         const std::string number = Trim(Extract(reply, x->plan.lineReply));
@@ -225,8 +225,8 @@ void SendLine(const SendPtr& x, int i) {
 
 void Next(const SendPtr& x, int from) {
     const SaleState& s = x->sale.State();
-    for (int i = from; i <= s.gItemCount && i <= kMaxSaleLines; ++i)
-        if (Wanted(x, s.gLines[static_cast<std::size_t>(i)])) return SendLine(x, i);
+    for (int i = from; i <= s.itemCount && i <= kMaxSaleLines; ++i)
+        if (Wanted(x, s.lines[static_cast<std::size_t>(i)])) return SendLine(x, i);
     Close(x);
 }
 
@@ -245,31 +245,31 @@ void Document_Send(OnlineChains& chains, Sale& sale, RegisterMode mode, std::fun
         return;
     }
     const SaleState& s = sale.State();
-    if (mode != RegisterMode::PackOrder && Trim(s.gPurchaseVendor).empty()) {
+    if (mode != RegisterMode::PackOrder && Trim(s.purchaseVendor).empty()) {
         // A purchase order goes to its vendor: none chosen yet, nothing is sent.
         chain->End();
         ProgramLog().Write(1, "Online: the purchase order has no vendor, nothing sent");
-        CIATime(Msg(Message::NoVendorInformationAvailable), 5);
+        MessageLine_Show(Msg(Message::NoVendorInformationAvailable), 5);
         if (then) then(false);
         return;
     }
     // A line the server has already must still say what the server has:
     // sending the rest would leave the two apart.
-    for (int i = 1; i <= s.gItemCount && i <= kMaxSaleLines; ++i) {
-        const SaleLine& l = s.gLines[static_cast<std::size_t>(i)];
+    for (int i = 1; i <= s.itemCount && i <= kMaxSaleLines; ++i) {
+        const SaleLine& l = s.lines[static_cast<std::size_t>(i)];
         if (l.serverLine.empty() || l.quantity == l.serverQuantity) continue;
         chain->End();
         ProgramLog().Write(1, "Online: line " + std::to_string(LineNumber(s, mode, i)) + " (" + l.product +
                                   ") is on the server with the quantity " + Num_TextDisplay(l.serverQuantity) +
                                   ", not " + Num_TextDisplay(l.quantity) + "; nothing sent");
-        CIATime(Msg(Message::InvalidEntry), 5);
+        MessageLine_Show(Msg(Message::InvalidEntry), 5);
         if (then) then(false);
         return;
     }
     auto x = std::make_shared<Sending>(Sending{sale, mode, PlanOf(mode), chain, std::move(then)});
     chain->onCancel = [x] { Fail(x, Message::OperationCanceledTitle, "stopped by the cashier"); };
-    CIATime(Msg(Message::RequestInProgress), 0);
-    if (!s.gServerDocNumber.empty()) return Next(x, 1);
+    MessageLine_Show(Msg(Message::RequestInProgress), 0);
+    if (!s.serverDocNumber.empty()) return Next(x, 1);
     Ask(x, x->plan.headerTask, HeaderPayload(s, mode), [x](const std::string& reply) {
         const std::string number = Trim(Extract(reply, x->plan.headerReply));
         if (number.empty())

@@ -8,8 +8,8 @@
 // The requests run one after the other over one connection on the
 // background runner, the keys locked and the progress on the message line.
 // What the server accepted is kept with the document in the sale (its
-// number in SaleState::gServerDocNumber, each line's in SaleLine::serverLine, the
-// closing in gServerDocClosed): after a failure the document stays open and
+// number in SaleState::serverDocNumber, each line's in SaleLine::serverLine, the
+// closing in serverDocClosed): after a failure the document stays open and
 // Total again sends only what is missing. Lines go with their line numbers
 // on the server (SaleLine::sourceIndex), never their places on the screen.
 #pragma once

@@ -45,14 +45,14 @@ KeyChecks ChecksOf(int key) {
     }
 }
 
-void Refuse(Message message) { CIATime(Msg(message), 5); }
+void Refuse(Message message) { MessageLine_Show(Msg(message), 5); }
 
 // Key 6: the other back-office server for every request from now on (not
 // kept: each start begins with server 1).
 void Server_Switch() {
     std::int16_t& slot = gConstants.servers.gServerSlot;
     slot = slot == 1 ? 2 : 1;
-    CIATime("Switched to Server  " + std::to_string(slot), 5);
+    MessageLine_Show("Switched to Server  " + std::to_string(slot), 5);
     ProgramLog().Write(1, "Online: requests go to server " + std::to_string(slot));
 }
 
@@ -67,17 +67,17 @@ void Manager_DeviceCheck() {
 
 void Online_NotBuilt(const std::string& what) {
     ProgramLog().Write(1, "Online: " + what + " is not available on this register");
-    CIATime(Msg(Message::InvalidEntry), 5);
+    MessageLine_Show(Msg(Message::InvalidEntry), 5);
 }
 
 void Online_Process(Sale& sale, int key, OnlineChains& chains, WebOrderImport& imports) {
-    if (sale.State().gMode != RegisterMode::Sales) {
+    if (sale.State().mode != RegisterMode::Sales) {
         Refuse(Message::InvalidEntryOperationCancelled);
         return;
     }
     if (key < 1 || key > 24) return;
     const KeyChecks checks = ChecksOf(key);
-    if (checks.resetEntry) DEA_Reset();
+    if (checks.resetEntry) EntryBox_Reset();
     if (checks.noSale && sale.LineCount() > 0) {
         Refuse(Message::OperationNotAllowedInMidSale);
         return;

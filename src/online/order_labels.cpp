@@ -34,7 +34,7 @@ using LabelPtr = std::shared_ptr<LabelFetch>;
 void Print(const LabelPtr& f, bool communicated) {
     f->chain->End();
     Buttons_Unlock();
-    DEA_Reset();
+    EntryBox_Reset();
     const int printed = Labels_ByOrder_Print(f->sale, f->replies, communicated);
     ProgramLog().Write(1, "Online: " + std::to_string(printed) + " labels of purchase order " + f->order);
 }
@@ -42,13 +42,13 @@ void Print(const LabelPtr& f, bool communicated) {
 void AskLine(const LabelPtr& f) {
     const int k = static_cast<int>(f->replies.size()) + 1;
     const std::string line = std::to_string(k);
-    CIATime(Msg(Message::ReceivingItem) + line, 0);
+    MessageLine_Show(Msg(Message::ReceivingItem) + line, 0);
     f->chain->Ask(StandardQuery(TaskCode::LabelsByPurchaseOrder, "<purchase order number>" + f->order +
                                                                      "</purchase order number><line number>" + line +
                                                                      "</line number>"),
                   [f, k](const BackOfficeResult& r) {
                       if (!r) {
-                          CIATime(Msg(Message::UnsuccessfulCommunicationError), 0);
+                          MessageLine_Show(Msg(Message::UnsuccessfulCommunicationError), 0);
                           return Print(f, false);
                       }
                       if (Extract(r.reply, "purchase number").empty()) return Print(f, true);
@@ -69,8 +69,8 @@ void Online_Label_By_Order(OnlineChains& chains, Sale& sale) {
     const std::string order = Trim(Screen().Text(kEntryBox));
     if (!FetchedWholeNumber(order)) {
         ProgramLog().Write(1, "Online: the purchase order number \"" + order + "\" is not a whole number");
-        CIATime(Msg(Message::InvalidEntry), 5);
-        DEA_Reset();
+        MessageLine_Show(Msg(Message::InvalidEntry), 5);
+        EntryBox_Reset();
         return;
     }
     auto chain = chains.Start();
@@ -81,10 +81,10 @@ void Online_Label_By_Order(OnlineChains& chains, Sale& sale) {
     auto f = std::make_shared<LabelFetch>(LabelFetch{sale, chain, order, {}});
     chain->onCancel = [f] {
         Buttons_Unlock();
-        DEA_Reset();
-        CIATime(Msg(Message::OperationCanceledTitle), 5);
+        EntryBox_Reset();
+        MessageLine_Show(Msg(Message::OperationCanceledTitle), 5);
     };
-    CIATime(Msg(Message::RequestInProgress), 0);
+    MessageLine_Show(Msg(Message::RequestInProgress), 0);
     OnlineKeys_Lock();
     AskLine(f);
 }

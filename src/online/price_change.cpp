@@ -170,7 +170,7 @@ void AllKeys_Lock() {
 
 void Refuse(const std::string& shown, const std::string& why) {
     ProgramLog().Write(1, "Price change refused: " + why);
-    CIATime(shown, 5);
+    MessageLine_Show(shown, 5);
 }
 
 }  // namespace
@@ -221,7 +221,7 @@ void Online_Service_ChangePrice(BackgroundRunner& runner, const std::string& pro
         return;
     }
     AllKeys_Lock();
-    CIATime(Msg(Message::RequestInProgressPleaseWait), 0);
+    MessageLine_Show(Msg(Message::RequestInProgressPleaseWait), 0);
     const std::string prefix = gConstants.servers.RequestPrefix();
     const std::string query = RegisterDatabaseQuery(TaskCode::DatabaseUpdate, PriceChange_Sql(productId, site, price));
     RunInBackground<BackOfficeResult>(
@@ -230,13 +230,13 @@ void Online_Service_ChangePrice(BackgroundRunner& runner, const std::string& pro
             Buttons_Unlock();
             if (!r) {
                 BackOfficeRequest_LogFailure(prefix, query, r);
-                CIATime(Msg(Message::UnsuccessfulCommunicationError), 0);
+                MessageLine_Show(Msg(Message::UnsuccessfulCommunicationError), 0);
                 return;
             }
             if (Extract(r.reply, "result") != "successful") {
                 ProgramLog().Write(1, "Price change of product " + productId + " not saved by the server: \"" +
                                           Extract(r.reply, "result") + "\"");
-                CIATime(Msg(Message::ErrorServerUnableToSaveTransaction), 0);
+                MessageLine_Show(Msg(Message::ErrorServerUnableToSaveTransaction), 0);
                 return;
             }
             std::string why;
@@ -244,11 +244,11 @@ void Online_Service_ChangePrice(BackgroundRunner& runner, const std::string& pro
                 ProgramLog().Write(1, "Price change of product " + productId + " to " + price +
                                           " saved by the server only, not on this register:");
                 ProgramLog().Write(1, why);
-                CIATime("Error: Price Saved on Server Only, Not on This Register", 0);
+                MessageLine_Show("Error: Price Saved on Server Only, Not on This Register", 0);
                 return;
             }
             ProgramLog().Write(1, "Price of product " + productId + " changed to " + price);
-            CIATime(Msg(Message::EntrySavedSuccessfully), 30);
+            MessageLine_Show(Msg(Message::EntrySavedSuccessfully), 30);
         });
 }
 

@@ -101,13 +101,13 @@ std::optional<ProductMatch> FindByNumber(std::string& key) {
 void Refuse(Sale& sale, const std::string& message, const std::string& why) {
     ProgramLog().Write(1, "PO.txt not imported: " + why);
     Sale_Start(sale);
-    CIATime(message, 5);
+    MessageLine_Show(message, 5);
 }
 
 }  // namespace
 
 void OnLine_Search_PO_File(Sale& sale) {
-    CIATime(Msg(Message::RequestInProgressPleaseWait), 0);
+    MessageLine_Show(Msg(Message::RequestInProgressPleaseWait), 0);
     const fs::path path = FilePath();
     std::string bytes;
     if (!ReadWhole(path, bytes)) {
@@ -125,7 +125,7 @@ void OnLine_Search_PO_File(Sale& sale) {
         if (Trim(text).empty() && from >= bytes.size()) break;  // the file's last line break
         const int n = static_cast<int>(lines.size()) + 1;
         if (n > kMaxSaleLines) return Refuse(sale, Msg(Message::InvalidEntry), "more than 400 lines");
-        CIATime(Msg(Message::ReceivingItem) + std::to_string(n), 0);
+        MessageLine_Show(Msg(Message::ReceivingItem) + std::to_string(n), 0);
         std::string key = Column(text, 1);
         if (key.empty())
             return Refuse(sale, Msg(Message::ErrorServerMissingItem) + " " + std::to_string(n),
@@ -194,7 +194,7 @@ void PurchaseOrderFile_Sent(Sale& sale, const std::string& number) {
     ProgramLog().Write(1, "PO.txt of purchase order " + number + " kept as " + backup);
 }
 
-void Delete_This(Sale& sale) {
+void ReceivedOrder_StartAgain(Sale& sale) {
     struct Kept {
         std::string key;
         double quantity;

@@ -26,6 +26,6 @@ void PurchaseOrderFile_Sent(Sale& sale, const std::string& number);
 
 // After a received purchase order (Receive PO): a new sale holding again the
 // lines received (quantity above 0), each with its quantity.
-void Delete_This(Sale& sale);
+void ReceivedOrder_StartAgain(Sale& sale);
 
 }  // namespace tarvo

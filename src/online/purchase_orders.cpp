@@ -64,8 +64,8 @@ void Stop(const FetchPtr& f, const std::string& message, const std::string& why,
     ProgramLog().Write(1, f->What() + f->typed + " not fetched: " + why);
     Sale_Start(f->sale);
     Buttons_Unlock();
-    DEA_Reset();
-    CIATime(message, seconds);
+    EntryBox_Reset();
+    MessageLine_Show(message, seconds);
 }
 
 void AddDetail(std::string& text, const std::string& label, const std::string& value, bool lineBreak = true) {
@@ -147,7 +147,7 @@ void Finish(const FetchPtr& f) {
     All_Hide();
     Screen().SetText(ControlId{Control::Txt_All, 0}, f->details);
     MessageWithNoEnd_Show();
-    DEA_Reset();
+    EntryBox_Reset();
     ProgramLog().Write(1, f->What() + f->number + " fetched, " + std::to_string(lineCount) + " lines");
 }
 
@@ -217,7 +217,7 @@ void Ask(const FetchPtr& f, const std::string& query, void (*next)(const FetchPt
 
 void AskLine(const FetchPtr& f) {
     const int n = static_cast<int>(f->lines.size()) + 1;
-    CIATime(Msg(Message::ReceivingItem) + std::to_string(n) + " / " + std::to_string(f->lastLine), 0);
+    MessageLine_Show(Msg(Message::ReceivingItem) + std::to_string(n) + " / " + std::to_string(f->lastLine), 0);
     Ask(f, LineQuery(*f, n), OnLine);
 }
 
@@ -251,8 +251,8 @@ void FetchedDocument_Start(OnlineChains& chains, FetchedKind kind, Sale& sale) {
     const std::string typed = Trim(Screen().Text(kEntryBox));
     if (!FetchedWholeNumber(typed)) {
         ProgramLog().Write(1, "Online: the document number \"" + typed + "\" is not a whole number");
-        CIATime(Msg(Message::InvalidEntry), 5);
-        DEA_Reset();
+        MessageLine_Show(Msg(Message::InvalidEntry), 5);
+        EntryBox_Reset();
         return;
     }
     auto chain = chains.Start();
@@ -267,7 +267,7 @@ void FetchedDocument_Start(OnlineChains& chains, FetchedKind kind, Sale& sale) {
     f->chain = chain;
     f->typed = typed;
     chain->onCancel = [f] { Stop(f, Msg(Message::OperationCanceledTitle), "stopped by the cashier"); };
-    CIATime(Msg(Message::RequestInProgress), 0);
+    MessageLine_Show(Msg(Message::RequestInProgress), 0);
     OnlineKeys_Lock();
     const std::string tag = f->NumberTag();
     Ask(f,

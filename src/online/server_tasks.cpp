@@ -20,25 +20,25 @@ void ServerTest_Announce() {
     const int slot = s.gServerSlot == 2 ? 2 : 1;
     const std::string& host = s.gServerHosts[slot - 1];
     if (Screen().Text(kEntryBox) == "1")
-        CIATime(host, 0);
+        MessageLine_Show(host, 0);
     else
-        CIATime("Testing server " + std::to_string(slot) + " at " +
-                    (host.size() > 3 ? host.substr(host.size() - 3) : host),
-                0);
+        MessageLine_Show("Testing server " + std::to_string(slot) + " at " +
+                             (host.size() > 3 ? host.substr(host.size() - 3) : host),
+                         0);
 }
 
 void ServerTest_Show(const BackOfficeResult& r) {
     gOnline.gReply = r.reply;
     if (!r) {
-        CIATime("Test Resulted in an error", 10);
+        MessageLine_Show("Test Resulted in an error", 10);
         return;
     }
     gOnline.gReplyTag = "test";
     ASP_Decode();
     if (gOnline.gReplyValue == "Test Successful")
-        CIATime("Test Successful ", 10);
+        MessageLine_Show("Test Successful ", 10);
     else
-        CIATime("Test Unsuccessful " + gOnline.gReplyValue, 10);
+        MessageLine_Show("Test Unsuccessful " + gOnline.gReplyValue, 10);
 }
 
 // Every key locked while the server is asked, the keypad and the register

@@ -55,7 +55,7 @@ void AllKeys_Lock() {
 }
 
 void Ask(int question, Message message) {
-    CIATime(Msg(message), 0);
+    MessageLine_Show(Msg(message), 0);
     Screen().SetText(kEntryBox, "");
     Prompt().PromptInCIA_Show(question);
 }
@@ -117,8 +117,8 @@ void ShippingExport::Start(BackgroundRunner& runner, const std::string& first, c
     std::int64_t from = 0, to = 0;
     if (job_ || !WholeNumber(first, from) || !WholeNumber(last, to)) {
         ProgramLog().Write(1, "Shipping export: order range \"" + first + "\" to \"" + last + "\" refused");
-        CIATime(Msg(Message::InvalidEntry), 0);
-        DEA_Reset();
+        MessageLine_Show(Msg(Message::InvalidEntry), 0);
+        EntryBox_Reset();
         return;
     }
     job_ = std::make_shared<Job>();
@@ -131,7 +131,7 @@ void ShippingExport::Start(BackgroundRunner& runner, const std::string& first, c
     ProgramLog().Write(1, "Shipping export of orders " + std::to_string(from) + " to " + std::to_string(to) + " into " +
                               job_->target);
     AllKeys_Lock();
-    CIATime(Msg(Message::RequestInProgressPleaseWait), 0);
+    MessageLine_Show(Msg(Message::RequestInProgressPleaseWait), 0);
     Next();
 }
 
@@ -152,7 +152,7 @@ void ShippingExport::Next() {
         return;
     }
     const std::string order = std::to_string(job->next);
-    CIATime(Trim(Msg(Message::Order)) + " " + order, 0);
+    MessageLine_Show(Trim(Msg(Message::Order)) + " " + order, 0);
     const std::string query = StandardQuery(TaskCode::ShippingExport, "<order number>" + order + "</order number>");
     const std::string prefix = job->prefix;
     RunInBackground<BackOfficeResult>(
@@ -188,8 +188,8 @@ void ShippingExport::Finish(const std::string& shown, int seconds, const std::st
                                   job->target);
     }
     Buttons_Unlock();
-    CIATime(message, seconds);
-    DEA_Reset();
+    MessageLine_Show(message, seconds);
+    EntryBox_Reset();
 }
 
 }  // namespace tarvo

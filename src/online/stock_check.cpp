@@ -23,7 +23,7 @@ const char* const kDecodeError = "Error: Uncompressing response from server";
 
 void Show(const std::string& text) {
     if (text.rfind("Error", 0) == 0) ProgramLog().Write(1, "Stock check: " + text);
-    CIATime(text, 0);
+    MessageLine_Show(text, 0);
 }
 
 }  // namespace
@@ -70,10 +70,10 @@ void StockCheck::Ask(BackgroundRunner& runner, const std::string& productId) {
         }
         ProgramLog().Write(1, "Stock check: product id \"" + productId + "\" or site id \"" + site +
                                   "\" is not a plain number; nothing asked");
-        CIATime("Stock check: product or site id not a number", 0);
+        MessageLine_Show("Stock check: product or site id not a number", 0);
         return;
     }
-    CIATime(Msg(Message::RequestInProgressPleaseWait), 0);
+    MessageLine_Show(Msg(Message::RequestInProgressPleaseWait), 0);
     std::uint64_t firstNumber = 0;
     {
         std::lock_guard lock(slot_->mutex);

@@ -527,7 +527,7 @@ void WebOrderImport::Start(BackgroundRunner& runner) {
     job_ = job;
     ProgramLog().Write(1, "Web-shop import: " + std::to_string(job->shops.size()) + " shops configured");
     AllKeys_Lock();
-    CIATime(Msg(Message::RequestInProgress), 0);
+    MessageLine_Show(Msg(Message::RequestInProgress), 0);
     RunInBackground<int>(
         runner,
         [job] {
@@ -580,7 +580,7 @@ void WebOrderImport::ReplayNext() {
             }
             // Each step's message as it starts, on the user-interface thread.
             BackgroundRunner* runner = job->runner;
-            const auto shown = [runner](Message step) { runner->Notify([step] { CIATime(Msg(step), 0); }); };
+            const auto shown = [runner](Message step) { runner->Notify([step] { MessageLine_Show(Msg(step), 0); }); };
             const bool ok = r.ReplayNext(job->send, job->employee, job->log, why, shown);
             if (!ok) {
                 job->why.push_back(why + "; the rest of " + job->files[job->file] + " waits for the next import");
@@ -623,8 +623,8 @@ void WebOrderImport::End() {
     for (const std::string& line : job->log) ProgramLog().Write(1, "Web-shop import: " + line);
     Buttons_Unlock();
     // Orders a person must check or send again stay named until the next message.
-    CIATime(StoppedMessage(job->held, job->left), 0);
-    DEA_Reset();
+    MessageLine_Show(StoppedMessage(job->held, job->left), 0);
+    EntryBox_Reset();
 }
 
 }  // namespace tarvo

@@ -418,9 +418,9 @@ PurchaseLoad Purchase_LoadForLabels(Sale& sale, const std::string& number) {
     const SaleState& s = sale.State();
     const std::string padded = "0000000" + number;
     const std::string document = padded.substr(padded.size() - 7);
-    if (s.gMode != RegisterMode::Sales || s.gStockCount || s.gVoidMode || s.gReturnMode || s.gExchangeMode ||
-        s.gPriceSearch || s.gStockSearch) {
-        CIATime(Msg(Message::InvalidEntry), 5);
+    if (s.mode != RegisterMode::Sales || s.stockCount || s.voidMode || s.returnMode || s.exchangeMode ||
+        s.priceSearch || s.stockSearch) {
+        MessageLine_Show(Msg(Message::InvalidEntry), 5);
         LogLine("Label_Print: purchase " + document + " not loaded, the register is not in plain Sales mode");
         return PurchaseLoad::Refused;
     }
@@ -430,7 +430,7 @@ PurchaseLoad Purchase_LoadForLabels(Sale& sale, const std::string& number) {
     const std::optional<std::int32_t> first = PurchaseDetail_Find(document);
     if (!first) {
         ClosePurchaseFiles();
-        CIATime(Msg(Message::NotFound), 5);
+        MessageLine_Show(Msg(Message::NotFound), 5);
         return PurchaseLoad::NotFound;
     }
     for (std::int32_t r = *first; r <= d.gLastPurchaseLineRecord; ++r) {
@@ -497,7 +497,7 @@ void Label_Read_Setup() {
 }
 
 void Label_Print(Sale& sale) {
-    CIATime(Msg(Message::PrintingInProgress), 0);
+    MessageLine_Show(Msg(Message::PrintingInProgress), 0);
     const std::string entry = Screen().Text(kEntryBox);
     int format = entry == "2" ? 2 : entry == "3" ? 3 : 1;
     if (!entry.empty() && entry[0] == '0') {
@@ -516,10 +516,10 @@ void Label_Print(Sale& sale) {
 
 void Online_Label_By_Order(Sale& sale) {
     const std::string order = Trim(Screen().Text(kEntryBox));
-    CIATime(Msg(Message::RequestInProgress), 0);
+    MessageLine_Show(Msg(Message::RequestInProgress), 0);
     LabelOutput out;
     if (!out.Open()) {
-        CIATime(kPortError, 10);
+        MessageLine_Show(kPortError, 10);
         return;
     }
     gOrderOutput = &out;
@@ -527,12 +527,12 @@ void Online_Label_By_Order(Sale& sale) {
     std::string previous;
     for (int k = 1; k <= kMaxOrderLines && !out.Failed(); ++k) {
         const std::string line = std::to_string(k);
-        CIATime(Msg(Message::ReceivingItem) + line, 0);
+        MessageLine_Show(Msg(Message::ReceivingItem) + line, 0);
         const std::string payload =
             "<purchase order number>" + order + "</purchase order number><line number>" + line + "</line number>";
         if (!RequestIntoReply(StandardQuery(TaskCode::LabelsByPurchaseOrder, payload))) {
             communicated = false;
-            CIATime(Msg(Message::UnsuccessfulCommunicationError), 0);
+            MessageLine_Show(Msg(Message::UnsuccessfulCommunicationError), 0);
             break;
         }
         gOnline.gReplyTag = "purchase number";
@@ -549,15 +549,15 @@ void Online_Label_By_Order(Sale& sale) {
             LogLine("Online_Label_By_Order: order " + order + " stops at line " + line + ", no more lines asked");
     }
     gOrderOutput = nullptr;
-    if (communicated && !out.Failed()) CIATime(Msg(Message::CommunicationCompleted), 0);
+    if (communicated && !out.Failed()) MessageLine_Show(Msg(Message::CommunicationCompleted), 0);
     out.Part(3, "2INT");
-    if (!out.Finish()) CIATime(kPortError, 10);
+    if (!out.Finish()) MessageLine_Show(kPortError, 10);
 }
 
 int Labels_ByOrder_Print(Sale& sale, const std::vector<std::string>& replies, bool communicated) {
     LabelOutput out;
     if (!out.Open()) {
-        CIATime(kPortError, 10);
+        MessageLine_Show(kPortError, 10);
         return 0;
     }
     gOrderOutput = &out;
@@ -569,9 +569,9 @@ int Labels_ByOrder_Print(Sale& sale, const std::vector<std::string>& replies, bo
         ++printed;
     }
     gOrderOutput = nullptr;
-    if (communicated && !out.Failed()) CIATime(Msg(Message::CommunicationCompleted), 0);
+    if (communicated && !out.Failed()) MessageLine_Show(Msg(Message::CommunicationCompleted), 0);
     out.Part(3, "2INT");
-    if (!out.Finish()) CIATime(kPortError, 10);
+    if (!out.Finish()) MessageLine_Show(kPortError, 10);
     return printed;
 }
 
@@ -582,13 +582,13 @@ void Label_By_Order(Sale& sale) {
     }
     LabelOutput& out = *gOrderOutput;
     if (ReplyTag("product id").empty()) {
-        CIATime(Msg(Message::ErrorServerMissingItem), 0);
+        MessageLine_Show(Msg(Message::ErrorServerMissingItem), 0);
         return;
     }
     const bool byBarcode = gSettings.gProductKeyMode.asText != ProductKey::Number;
     const std::string code = ReplyTag(byBarcode ? "product bar code" : "product number");
     if (code.empty()) {
-        CIATime(Msg(Message::ErrorProductIdMissingFromResponse), 0);
+        MessageLine_Show(Msg(Message::ErrorProductIdMissingFromResponse), 0);
         return;
     }
     const std::optional<ProductMatch> product = FindProduct(code);

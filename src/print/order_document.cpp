@@ -196,7 +196,7 @@ void Order_Print(const Sale& sale) {
     if (Printer_IsOff("Order_Print")) return;
     PrintoutOptions options;
     options.duplicate = gSaleSave.gReceiptDuplicate;
-    options.training = sale.State().gMode == RegisterMode::Training;
+    options.training = sale.State().mode == RegisterMode::Training;
     const PrintoutResult printed = Order_Print(gSaleSave.gPrintRecordNo, options);
     gPrint.gPrintStatus = printed.status;
     if (printed.duplicateShown) gSaleSave.gReceiptDuplicate = false;

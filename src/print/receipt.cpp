@@ -238,7 +238,7 @@ void Receipt_Print(const Sale& sale) {
     options.gift = gSaleSave.gGiftReceipt;
     options.duplicate = gSaleSave.gReceiptDuplicate;
     options.copy = gSaleSave.gReceiptCopy;
-    options.training = sale.State().gMode == RegisterMode::Training;
+    options.training = sale.State().mode == RegisterMode::Training;
     const PrintoutResult printed = Receipt_Print(gSaleSave.gPrintRecordNo, options);
     gPrint.gPrintStatus = printed.status;
     if (printed.duplicateShown) gSaleSave.gReceiptDuplicate = false;

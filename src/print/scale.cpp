@@ -61,7 +61,7 @@ void Log(const std::string& text) { ProgramLog().Write(1, text); }
 
 // A message on the message line and in the timed message panel.
 void SayWithPanel(Message message) {
-    CIATime(Msg(message), kMessageSeconds);
+    MessageLine_Show(Msg(message), kMessageSeconds);
     gReg.gTimedMessage = Msg(message);
     MessageWithTimerToEnd_Show();
 }
@@ -74,8 +74,8 @@ std::string ProgramFolder() {
 // A request is answered only while it is still the sale's: no line added
 // since it was made, no new sale, the register in the same mode.
 bool RequestPending(const SaleState& s) {
-    return s.gScaleProductRecNo != 0 && s.gScaleRequestCount != -1 && s.gScaleRequestCount >= s.gItemCount &&
-           s.gMode == Comm().requestMode;
+    return s.scaleProductRecNo != 0 && s.scaleRequestCount != -1 && s.scaleRequestCount >= s.itemCount &&
+           s.mode == Comm().requestMode;
 }
 
 void Timer_Stop() {
@@ -132,7 +132,7 @@ bool Scale_Open(Sale& sale, std::function<bool(double)> weighed) {
     ScaleComm& c = Comm();
     Scale_Close();
     c.sale = &sale;
-    c.requestMode = sale.State().gMode;
+    c.requestMode = sale.State().mode;
     c.weighed = std::move(weighed);
 
     const std::string portName = "COM" + std::to_string(gSettings.gScalePort);
@@ -152,7 +152,7 @@ bool Scale_Open(Sale& sale, std::function<bool(double)> weighed) {
     if (!c.port.Write(kRequest, error)) return Open_Failed(error);
     c.watch = watch;
     watch->Watch(c.port.Fd(), ScaleComm_OnComm);
-    CIATime(Msg(kMsgRequesting), kRequestSeconds);
+    MessageLine_Show(Msg(kMsgRequesting), kRequestSeconds);
     if (Reg().timers) Reg().timers->Start(TimerId::Scale, kTimeoutMs);
     return true;
 }
@@ -197,9 +197,9 @@ void ScaleComm_OnComm() {
         MessageWithTimerToEnd_Show();
         return;
     }
-    CIATime(Msg(kMsgWeight) + " " + Num_TextDisplay(weight), kMessageSeconds);
+    MessageLine_Show(Msg(kMsgWeight) + " " + Num_TextDisplay(weight), kMessageSeconds);
     if (!Weighed(c, weight)) sale.EndScaleRequest();  // the line was refused: the next entry counts as usual
-    DEA_Reset();
+    EntryBox_Reset();
 }
 
 }  // namespace tarvo

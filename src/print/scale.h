@@ -4,7 +4,7 @@
 // 1 stop bit, no handshaking, RTS off.
 //
 // The exchange: product entry records the pending request (the sale's
-// gScaleProductRecNo, gScaleRequestCount) and calls Scale_Open, which opens
+// scaleProductRecNo, scaleRequestCount) and calls Scale_Open, which opens
 // the port, sends "W" CR, shows "Requesting Weight from Scale" and starts the
 // 10-second scale timer. The reply is read as it comes, without blocking the
 // window (the port is watched through Reg().ioWatch), and is judged once 9

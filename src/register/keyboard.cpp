@@ -102,7 +102,7 @@ void NextPage(Sale& sale) {
 void AliasSearch() {
     gData.gSearchText = Screen().Text(kEntryBox);
     AuxPax_Search();
-    DEA_Reset();
+    EntryBox_Reset();
     if (gData.gSearchFirst > 0 && gData.gSearchLast > 0)
         Forms().SearchForm_Show(SearchFormSetup{SearchMode::Aliases, 22, {4, 15, 37, 8, 8, 8, 9, 11}, 10});
 }
@@ -186,7 +186,7 @@ bool PlainKey(Sale& sale, int keyCode) {
 
 // Keys with a modifier held, over `sale`.
 bool ModifiedKey(Sale& sale, int keyCode) {
-    const bool open = !sale.State().gStockCount && !gReg.gLoggedOut;
+    const bool open = !sale.State().stockCount && !gReg.gLoggedOut;
     switch (keyCode) {
     case KeyCode::Digit8:
         if (CardTrackArriving()) return false;  // a "*" in a card's track
@@ -252,7 +252,7 @@ void Form_KeyUp(int, int) {
     if (gReg.gPromptLineActive && s.Text(kEntryBox) == "+") s.SetText(kEntryBox, "");
 }
 
-void txtDEA_Change() {
+void EntryBox_Changed() {
     ScreenModel& s = Screen();
     const std::string& text = s.Text(kEntryBox);
     const bool card = (!text.empty() && text[0] == '%') || CardNumber_BeingKeyed();

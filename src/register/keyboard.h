@@ -74,7 +74,7 @@ void Form_KeyUp(int keyCode, int shift);
 // The cashier changed the entry box (typed, scanned or swiped into it): an
 // entry beginning with "%" is a card's track, drawn masked until the box is
 // emptied; so is the keyed card number.
-void txtDEA_Change();
+void EntryBox_Changed();
 
 // A control of the window received the focus: the grid's and panels' cells
 // hand it straight back to the entry box; a grid row's number cell selects

@@ -24,7 +24,7 @@ LineOutcome Followed(Sale& sale, const LineOutcome& outcome) {
     return outcome;
 }
 
-void Say(Message message) { CIATime(Msg(message), 5); }
+void Say(Message message) { MessageLine_Show(Msg(message), 5); }
 
 }  // namespace
 

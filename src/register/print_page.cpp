@@ -38,7 +38,7 @@ namespace {
 
 constexpr std::size_t kDocumentDigits = 7;
 
-void Show(const std::string& text) { CIATime(text, 5); }
+void Show(const std::string& text) { MessageLine_Show(text, 5); }
 
 const std::string& Entry() { return Screen().Text(kEntryBox); }
 
@@ -299,7 +299,7 @@ void Product_Sheet() {
 }
 
 void Subtotal_Note(Sale& sale) {
-    sale.SetLineNote(sale.LineCount(), Msg(Message::SubTotal) + sale.State().gTotal.Format("$####,##0.00"));
+    sale.SetLineNote(sale.LineCount(), Msg(Message::SubTotal) + sale.State().total.Format("$####,##0.00"));
     sale.ShowLines();
     Totals_Update(sale);
     Show(Msg(Message::PrintingCompleted));

@@ -48,7 +48,7 @@ constexpr std::size_t kReferenceLength = 20;
 // With the keyboard hints on, the register keys keep their captions.
 bool KeyHints() { return gSettings.gKeyboardHints != 0; }
 
-void Say(Message message) { CIATime(Msg(message), 5); }
+void Say(Message message) { MessageLine_Show(Msg(message), 5); }
 void ClearEntry() { Screen().SetText(kEntryBox, ""); }
 void ClearMessageLine() { Screen().SetText(kMessageLine, ""); }
 // The entry box emptied and holding the keys again.
@@ -76,8 +76,8 @@ bool ValidExpiry(const std::string& text) {
 // The amount question, the balance due of `s` in the entry box to confirm or
 // cancel, not to edit.
 void AmountQuestion_Show(const SaleState& s) {
-    CIATime(Msg(Message::ConfirmAmountOfCharge), 0);
-    Screen().SetText(kEntryBox, s.gBalanceDue.TextDisplay());
+    MessageLine_Show(Msg(Message::ConfirmAmountOfCharge), 0);
+    Screen().SetText(kEntryBox, s.balanceDue.TextDisplay());
     PromptInCIA_Show(1);
     Screen().SetEnabled(kEntryBox, false);
 }
@@ -127,7 +127,7 @@ namespace {
 // Sets the question, writes its message on the message line (no time-out),
 // empties the entry box and opens the prompt line.
 void Ask(int question, Message message) {
-    CIATime(Msg(message), 0);
+    MessageLine_Show(Msg(message), 0);
     ClearEntry();
     PromptInCIA_Show(question);
 }
@@ -153,7 +153,7 @@ void Credit_Card_PromptZip() { Ask(5, Message::InputCardHolderZipCode); }
 void MessageWithEnterToEnd_Show() {
     MessageAll_Hide();
     PromptInCIA_Show(6);
-    CIATime(Screen().Text(kMessageLine) + " " + Msg(Message::PressEnterOrCancelToContinue), 0);
+    MessageLine_Show(Screen().Text(kMessageLine) + " " + Msg(Message::PressEnterOrCancelToContinue), 0);
     Screen().SetFontSize(kGreeting, 15);
     Greeting_Show();
 }
@@ -250,7 +250,7 @@ bool CardAmount(Sale& sale, const std::string& entry) {
     const std::optional<Money> amount = entry.empty() ? Money() : PlainAmount(entry);
     if (!amount) {
         Say(Message::InvalidEntry);
-        Screen().SetText(kEntryBox, s.gBalanceDue.TextDisplay());
+        Screen().SetText(kEntryBox, s.balanceDue.TextDisplay());
         PromptInCIA_Show(gReg.gPromptLine);
         Screen().SetEnabled(kEntryBox, false);
         return true;
@@ -366,7 +366,7 @@ bool PaymentReference(Sale& sale, const std::string& entry) {
     sale.SetTenderReference(CleanedText().substr(0, kReferenceLength));
     ClearMessageLine();
     Total_Activate(sale);
-    DEA_Reset();
+    EntryBox_Reset();
     return true;
 }
 
@@ -468,7 +468,7 @@ void NewSellingPrice(Sale& sale, const std::string& entry) {
         AskAgain();
         return;
     }
-    if (!sale.State().gOnlineProduct.empty()) Online_Service_ChangePrice(sale.State().gOnlineProduct, entry);
+    if (!sale.State().onlineProduct.empty()) Online_Service_ChangePrice(sale.State().onlineProduct, entry);
     sale.ShowPriceChangePanel();
 }
 

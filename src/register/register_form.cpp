@@ -42,7 +42,7 @@ bool Form_Load(const std::function<bool(std::string&)>& loadDataAndSettings, std
     UI_Setup();
     PrinterCodes_Load();
     Customer_Open();
-    if (gDisplay.gDisplayError != 0) CIATime(Msg(Message::ErrorCustomerDisplayIsDisconnected), 5);
+    if (gDisplay.gDisplayError != 0) MessageLine_Show(Msg(Message::ErrorCustomerDisplayIsDisconnected), 5);
     Label_Read_Setup();
     Payment_Setup();
     EndSaleTimer_Connect();
@@ -52,7 +52,7 @@ bool Form_Load(const std::function<bool(std::string&)>& loadDataAndSettings, std
     Receipt_Show(sale.State());
     Communication_Configure(sale);
     Register_Reset(sale);
-    DEA_Reset();
+    EntryBox_Reset();
     return true;
 }
 

@@ -54,7 +54,7 @@ namespace tarvo {
 namespace {
 
 // A message of the table on the message line, 5 seconds unless told.
-void Say(Message message, int seconds = 5) { CIATime(Msg(message), seconds); }
+void Say(Message message, int seconds = 5) { MessageLine_Show(Msg(message), seconds); }
 void MessageLine_Clear() { Screen().SetText(kMessageLine, ""); }
 std::string Entry() { return Screen().Text(kEntryBox); }
 void EntryFocus() { Screen().SetFocus(kEntryBox); }
@@ -74,7 +74,7 @@ int DepartmentKeyFontSize(std::size_t longest) {
 void AfterLineRemoved(Sale& sale) {
     if (sale.LineCount() == 0) {
         Screen().SetEnabled(kPaymentKey, false);
-        Variable_StartSale(sale);
+        SaleCounters_Reset(sale);
     }
     sale.ShowLines();
     Totals_Update(sale);
@@ -83,18 +83,18 @@ void AfterLineRemoved(Sale& sale) {
 // An approved card tender must never be taken out of the sale by removing
 // lines under it.
 bool RefusedForCard(const SaleState& s) {
-    if (!s.gCardInSale) return false;
+    if (!s.cardInSale) return false;
     Say(Message::InvalidEntryPendingCreditCardTransaction);
     return true;
 }
 
 void VoidLast(Sale& sale) {
     const SaleState& s = sale.State();
-    if (s.gItemCount == 0 || IsFetchedOrderMode(s.gMode)) {
+    if (s.itemCount == 0 || IsFetchedOrderMode(s.mode)) {
         Say(Message::InvalidEntry);
         return;
     }
-    if (IsPurchaseMode(s.gMode) || gSettings.gVoidLastReenters != 1) {
+    if (IsPurchaseMode(s.mode) || gSettings.gVoidLastReenters != 1) {
         sale.RemoveLine(sale.LineCount());
         AfterLineRemoved(sale);
     } else {
@@ -115,7 +115,7 @@ void VoidLast(Sale& sale) {
         Screen().SetText(kEntryBox, last.unitPrice.TextDisplay());
         // A void line added voids its kit's components too.
         Line_Add(sale, *found,
-                 Line_PendingRequest(s, gData, s.gLineKind == "P" ? LineKind::Product : LineKind::Department));
+                 Line_PendingRequest(s, gData, s.lineKind == "P" ? LineKind::Product : LineKind::Department));
         gData.gManualPrice = false;
         Mode_Display(sale);
     }
@@ -126,15 +126,15 @@ void VoidLast(Sale& sale) {
 
 void Void(Sale& sale) {
     const SaleState& s = sale.State();
-    if (IsFetchedOrderMode(s.gMode)) return;
-    if (!s.gServerDocNumber.empty()) {
+    if (IsFetchedOrderMode(s.mode)) return;
+    if (!s.serverDocNumber.empty()) {
         // Part of the document is on the back office already, its lines
         // numbered by their place here: taking one out would renumber the rest.
-        ProgramLog().Write(1, "Void refused: document " + s.gServerDocNumber + " is partly on the server");
+        ProgramLog().Write(1, "Void refused: document " + s.serverDocNumber + " is partly on the server");
         Say(Message::InvalidEntry);
         return;
     }
-    if (!IsPurchaseMode(s.gMode) && gSettings.gVoidLastReenters == 1) {
+    if (!IsPurchaseMode(s.mode) && gSettings.gVoidLastReenters == 1) {
         // Void mode: the next product entered becomes a void line.
         switch (sale.ToggleVoidMode()) {
         case Sale::VoidModeChange::Cancelled: Say(Message::VoidModeCancelled); break;
@@ -154,7 +154,7 @@ void Void(Sale& sale) {
         Say(Message::InvalidEntryLineNoToVoidIsRequired);
         return;
     }
-    if (number < 1 || number > s.gItemCount) {
+    if (number < 1 || number > s.itemCount) {
         Say(Message::InvalidEntry);
         return;
     }
@@ -178,7 +178,7 @@ void ClockInOut(Sale& sale) {
     }
     const std::string entry = Entry();
     if (entry.empty()) {
-        CIATime("", 5);
+        MessageLine_Show("", 5);
         return;
     }
     const std::optional<std::int32_t> found = Cashier_FindByKey(entry);
@@ -191,17 +191,18 @@ void ClockInOut(Sale& sale) {
     gReg.gEmployeeNumber = cashier.CashierNumber;
     const ClockCheck check = Clock_LoginCheck();
     if (check.result == kClockNumberRefused) {
-        CIATime(ClockRefusal(true), 5);
+        MessageLine_Show(ClockRefusal(true), 5);
         return;
     }
     const bool clockIn = check.result != 1;
     const std::optional<std::string> time = clockIn ? Clock_In() : Clock_Out();
     if (!time) {
-        CIATime(ClockRefusal(false), 5);
+        MessageLine_Show(ClockRefusal(false), 5);
         return;
     }
-    CIATime(Msg(clockIn ? Message::ClockinSuccessful : Message::ClockoutSuccessful) + cashier.CashierName + " " + *time,
-            5);
+    MessageLine_Show(Msg(clockIn ? Message::ClockinSuccessful : Message::ClockoutSuccessful) + cashier.CashierName +
+                         " " + *time,
+                     5);
 }
 
 void Salesperson(Sale& sale) {
@@ -216,7 +217,8 @@ void Salesperson(Sale& sale) {
         return;
     }
     sale.TakeSalesperson(*found);
-    CIATime(Msg(Message::Salesman) + " " + gData.SalesmanTable[static_cast<std::size_t>(*found)].SalesmanName, 5);
+    MessageLine_Show(Msg(Message::Salesman) + " " + gData.SalesmanTable[static_cast<std::size_t>(*found)].SalesmanName,
+                     5);
 }
 
 void Client(Sale& sale) {
@@ -251,8 +253,8 @@ void Quantity(Sale& sale) {
         return;
     }
     if (gReg.gKeyPage == KeyPage::Payment) Department_SetDefaultKey(sale);
-    const bool signedQuantity = s.gExchangeMode || s.gStockCount || IsFetchedOrderMode(s.gMode) ||
-                                s.gMode == RegisterMode::NewPurchaseOrder;
+    const bool signedQuantity = s.exchangeMode || s.stockCount || IsFetchedOrderMode(s.mode) ||
+                                s.mode == RegisterMode::NewPurchaseOrder;
     const double lower = signedQuantity ? -99999 : 0;
     const int line = sale.HighlightedLine();
     if (Entry().empty()) {
@@ -263,12 +265,12 @@ void Quantity(Sale& sale) {
         const double q = Num_Val(entry);
         if (!(lower < q && q < 99999)) {
             Say(Message::InvalidEntry);
-        } else if (line >= 1 && line <= s.gItemCount) {
+        } else if (line >= 1 && line <= s.itemCount) {
             // The new quantity is made only when the totals take it.
             SaleChange change = sale.Plan();
             SaleLine changed = sale.Line(line);
             // In the fetched-order modes the quantity counts what was scanned so far.
-            changed.quantity = IsFetchedOrderMode(s.gMode) ? changed.quantity + q : q;
+            changed.quantity = IsFetchedOrderMode(s.mode) ? changed.quantity + q : q;
             change.lines.emplace_back(line, std::move(changed));
             if (const std::optional<SaleTotalsResult> totals = sale.TotalsWith(change)) {
                 sale.Apply(std::move(change));
@@ -279,10 +281,10 @@ void Quantity(Sale& sale) {
             sale.ShowLines();
         } else {
             sale.TakeQuantity(q);
-            CIATime(Msg(Message::Quantity) + " " + entry, 5);
+            MessageLine_Show(Msg(Message::Quantity) + " " + entry, 5);
         }
     }
-    DEA_Reset();
+    EntryBox_Reset();
 }
 
 // Enter in state 1: a paid-out, one plain amount other than 0, above -5000
@@ -305,7 +307,7 @@ void EnterPaidOut(Sale& sale) {
     }
     gReg.gPromptState = PromptState::None;
     Mode_Display(sale);
-    DEA_Reset();
+    EntryBox_Reset();
 }
 
 // The login code checked against the cashier table.
@@ -331,7 +333,7 @@ void Login_Check(Sale& sale, const std::string& entry, bool check) {
             }
         }
     }
-    DEA_Reset();
+    EntryBox_Reset();
     gReg.gEntryMasked = false;
 }
 
@@ -351,7 +353,7 @@ void EnterLogin(Sale& sale) {
     Communicate(sale, {CommMode::Full, gComm.gCommHidden}, [&sale, entry](const CommOutcome& done) {
         bool check = true;
         if (done.result != CommResult::Done) {
-            CIATime(CommResult_Message(done.result), 5);
+            MessageLine_Show(CommResult_Message(done.result), 5);
             check = false;
         }
         // New masters ask for the restart whatever else the session did.
@@ -376,7 +378,7 @@ void EnterOpeningAmount(Sale& sale) {
         Say(Message::CashierLoginSuccessful);
         Sale_Start(sale);
     }
-    DEA_Reset();
+    EntryBox_Reset();
 }
 
 // Enter in state 4: the drawer's cash over (+) or short (-), or the counted
@@ -392,7 +394,7 @@ void EnterDeclaration(Sale& sale) {
     }
     gReg.gPromptState = PromptState::None;
     Mode_Display(sale);
-    DEA_Reset();
+    EntryBox_Reset();
 }
 
 void Enter(Sale& sale) {
@@ -408,7 +410,7 @@ void Enter(Sale& sale) {
     case PromptState::Declaration: EnterDeclaration(sale); break;
     default:
         BarCode_Change(sale);
-        if (!gReg.gPromptLineActive) DEA_Reset();
+        if (!gReg.gPromptLineActive) EntryBox_Reset();
         break;
     }
 }
@@ -470,7 +472,7 @@ void BDep_Click(Sale& sale, int page) {
         }
         if (gReg.gReceiptAreaContent != ReceiptAreaContent::Grid) Receipt_Show(sale.State());
     }
-    DEA_Reset();
+    EntryBox_Reset();
 }
 
 void BSys_Click(Sale& sale, int index) {
@@ -504,7 +506,7 @@ void BSys_Click(Sale& sale, int index) {
             }
         }
     }
-    if (index >= 4 && sl.gStockCount) return;
+    if (index >= 4 && sl.stockCount) return;
 
     Caption_Reset();
     const std::uint32_t colour = ColourValue(gSettings.gMenuKeyColour);
@@ -514,9 +516,9 @@ void BSys_Click(Sale& sale, int index) {
         std::string caption = SoftKeyCaption(gConstants.tables, index, k, language);
         if (index == 5 && k == 2 && !gSettings.gCardEnabled) caption.clear();
         if (index == 5 && k == 21) {
-            if (sl.gMode != RegisterMode::Sales && sl.gMode != RegisterMode::Training)
+            if (sl.mode != RegisterMode::Sales && sl.mode != RegisterMode::Training)
                 caption.clear();
-            else if (sl.gSuspended)
+            else if (sl.suspended)
                 caption = french ? "Rappel" : "Recall";
             else
                 caption = french ? "Suspendre" : "Suspend";
@@ -530,17 +532,17 @@ void BSys_Click(Sale& sale, int index) {
     if (gReg.gReceiptAreaContent != ReceiptAreaContent::Grid) Receipt_Show(sl);
     gReg.gKeyPage = kMenuPages[index - 1];
     if (index == 3) Online_Stock_SetButton();
-    if (index == 6 && !sl.gChange.IsZero()) MessageLine_Clear();
+    if (index == 6 && !sl.change.IsZero()) MessageLine_Clear();
     EntryFocus();
 }
 
 bool PaymentPage_Open(Sale& current) {
     const SaleState& sale = current.State();
-    if (sale.gStockCount) return false;
+    if (sale.stockCount) return false;
     if (ReceiptView* view = current.View()) view->selectedLine = 0;
     MessageLine_Clear();
     Totals_Update(current);
-    if (sale.gTotal < Money() && !sale.gReturnMode && !sale.gExchangeStarted) {
+    if (sale.total < Money() && !sale.returnMode && !sale.exchangeStarted) {
         // A refund outside return and exchange: the page stays as it was.
         Say(Message::ReturnExchangeIsNotAuthorized);
         return false;
@@ -558,7 +560,7 @@ bool PaymentPage_Open(Sale& current) {
     }
     s.SetCaption(SoftKey(24), Msg(Message::DeletePayment));
     s.SetEnabled(SoftKey(24), true);
-    DEA_Reset();
+    EntryBox_Reset();
     return true;
 }
 
@@ -587,14 +589,14 @@ void mDept_Click(Sale& sale, int key) {
     if (gReg.gCardAmountPending)
         gReg.gCardAmountPending = false;  // the proposed card amount stays
     else if (!keepEntry)
-        DEA_Reset();
+        EntryBox_Reset();
 }
 
 void BOp_Click(Sale& sale, int index) {
     const SaleState& s = sale.State();
-    if (s.gStockCount) return;
+    if (s.stockCount) return;
     if ((index == 1 || index == 2) && RefusedForCard(s)) {
-        DEA_Reset();
+        EntryBox_Reset();
         return;
     }
     if ((index == 1 || index == 2 || index == 8) && gReg.gKeyPage == KeyPage::Payment) Department_SetDefaultKey(sale);
@@ -614,18 +616,18 @@ void BOp_Click(Sale& sale, int index) {
         break;
     default: return;
     }
-    DEA_Reset();
+    EntryBox_Reset();
 }
 
 bool Session_RefusesKey() {
     if (!gComm.gSessionHoldsKeys) return false;
-    CIATime(CommResult_Message(CommResult::NotRun), 5);
+    MessageLine_Show(CommResult_Message(CommResult::NotRun), 5);
     return true;
 }
 
 bool Session_RefusesBackOfficeKey() {
     if (!gComm.gSessionRunning) return false;
-    CIATime(CommResult_Message(CommResult::NotRun), 5);
+    MessageLine_Show(CommResult_Message(CommResult::NotRun), 5);
     return true;
 }
 
@@ -654,7 +656,7 @@ void Button_Click(const ControlId& id) {
 void BReg_Click(Sale& sale, int index) {
     switch (index) {
     case 1: Block(); break;
-    case 2: DEA_Reset(); break;
+    case 2: EntryBox_Reset(); break;
     case 3: Quantity(sale); break;
     case 4: Enter(sale); break;
     default: break;
@@ -671,10 +673,10 @@ void BarCode_Change(Sale& sale) {
     std::string text = Screen().Text(kEntryBox);
     if (!text.empty() && text[0] != '%') {
         Product_EnterCode(sale, text);
-    } else if (!text.empty() && gSettings.gCardEnabled && sale.LineCount() > 0 && !sale.State().gTotal.IsZero()) {
+    } else if (!text.empty() && gSettings.gCardEnabled && sale.LineCount() > 0 && !sale.State().total.IsZero()) {
         // A card swipe. The track data never stays on the screen.
         Screen().SetText(kEntryBox, "");
-        if (sale.State().gCardInSale) {
+        if (sale.State().cardInSale) {
             Cards().Credit_Card_Display_Response(CardStatus::SecondCard);
         } else {
             // A refund the payment page refuses takes no card either.
@@ -705,7 +707,7 @@ void BarCode_Change(Sale& sale) {
         }
     }
     Mode_Display(sale);
-    DEA_Reset();
+    EntryBox_Reset();
 }
 
 }  // namespace tarvo

@@ -32,7 +32,7 @@ void RegisterSaleObserver::Sale_TotalsChanged(const Sale& sale, const SaleTotals
     Total_Display(totals.total);
     Total_ShowKey(sale.State());
     Customer_Product(totals);
-    if (gDisplay.gDisplayError != 0) CIATime(Msg(Message::ErrorCustomerDisplayIsDisconnected), 5);
+    if (gDisplay.gDisplayError != 0) MessageLine_Show(Msg(Message::ErrorCustomerDisplayIsDisconnected), 5);
     Total_UpdateCaption(totals.total);
 }
 

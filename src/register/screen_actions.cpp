@@ -96,7 +96,7 @@ void File_Read(Sale& sale) {
     readable = readable && file.Error() == 0;
     file.Close();
     if (!readable && sale.LineCount() == countBefore) {
-        CIATime(path + " " + Msg(Message::NotFound), 3);
+        MessageLine_Show(path + " " + Msg(Message::NotFound), 3);
         return;
     }
     // Lines added before a read error stay in the sale and count.
@@ -105,7 +105,7 @@ void File_Read(Sale& sale) {
     if (readable)
         Screen().SetText(kMessageLine, "");
     else
-        CIATime(path + " " + Msg(Message::NotFound), 3);
+        MessageLine_Show(path + " " + Msg(Message::NotFound), 3);
 }
 
 void Count_Cash() {
@@ -145,9 +145,9 @@ void Print_Screen(const SaleState& sale) {
     }
     if (!print(1, "")) return;
 
-    const int last = std::min<int>(sale.gItemCount, kMaxSaleLines);
+    const int last = std::min<int>(sale.itemCount, kMaxSaleLines);
     for (int i = 1; i <= last; ++i) {
-        const SaleLine& line = sale.gLines[static_cast<std::size_t>(i)];
+        const SaleLine& line = sale.lines[static_cast<std::size_t>(i)];
         if (!print(0, Num_Format(i, "##"))) return;
         if (!print(0, "    " + PadCut(line.key, 16))) return;
         if (!print(0, Num_Format(line.quantity, "######"))) return;

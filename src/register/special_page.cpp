@@ -55,7 +55,7 @@ const WebPageKey* WebKey(int key) {
 
 bool Usable(const WebPageKey& k) { return !k.label.empty() && PlainHost(k.host); }
 
-void Say(Message message) { CIATime(Msg(message), 5); }
+void Say(Message message) { MessageLine_Show(Msg(message), 5); }
 
 // Every key locked while a wait runs in the background, the keypad and the
 // register keys too (Buttons_Lock's full level).
@@ -91,7 +91,7 @@ bool ManagerAllows(bool withManager, int right) {
 void CommunicateNow(Sale& sale) {
     if (RefusedMidSale(sale)) return;
     Communicate(sale, {CommMode::Full, false}, [&sale](const CommOutcome& done) {
-        if (done.result != CommResult::Done) CIATime(CommResult_Message(done.result), 5);
+        if (done.result != CommResult::Done) MessageLine_Show(CommResult_Message(done.result), 5);
         // New masters ask for the restart whatever else the session did.
         if (done.mastersChanged) Restart_WhenNoSale(sale.State());
     });
@@ -104,7 +104,7 @@ void CardBatchClose(const Sale& sale) {
 
 void LogoutKey(Sale& sale) {
     if (RefusedMidSale(sale)) return;
-    if (sale.State().gSuspended) {
+    if (sale.State().suspended) {
         Say(Message::NotAllowedThereIsASuspendedTransaction);
         return;
     }
@@ -167,7 +167,7 @@ void CancelSale(Sale& sale) {
         Say(Message::InvalidEntry);
         return;
     }
-    if (sale.State().gCardInSale) {
+    if (sale.State().cardInSale) {
         Say(Message::InvalidEntryPendingCreditCardTransaction);
         return;
     }
@@ -189,7 +189,7 @@ void ExchangeMode(Sale& sale) {
 void ReturnMode(Sale& sale) {
     if (RefusedMidSale(sale)) return;
     if (ManagerAllows(gSettings.gSystemOption510, 3)) {
-        const bool wasReturn = sale.State().gReturnMode;
+        const bool wasReturn = sale.State().returnMode;
         Sale_Start(sale);
         sale.SetReturnMode(!wasReturn);
         Department_SetDefaultKey(sale);
@@ -218,7 +218,7 @@ void WebPage(const Sale& sale, int key) {
             return;
         }
         if (!Browser_Open(gConstants.browser, address)) {
-            CIATime("Error: The Web Browser Could Not Be Started - See Log", 5);
+            MessageLine_Show("Error: The Web Browser Could Not Be Started - See Log", 5);
             ProgramLog().Write(1, "Special_Process: no browser could be started for " + address);
             return;
         }
@@ -229,7 +229,7 @@ void WebPage(const Sale& sale, int key) {
 // Key 21: suspends the sale in progress, or recalls the suspended one into
 // an empty sale.
 void SuspendOrRecall(Sale& sale) {
-    if (!sale.State().gSuspended) {
+    if (!sale.State().suspended) {
         if (sale.LineCount() == 0)
             Say(Message::InvalidEntryNothingToSuspend);
         else
@@ -258,9 +258,9 @@ void PaidOut(Sale& sale) {
 // counted cash of the first payment key; the question stays until replaced.
 void Declaration() {
     if (gSettings.gReportOption)
-        CIATime(Msg(Message::EnterAmountFor) + gTender.gPaymentListName[1], 0);
+        MessageLine_Show(Msg(Message::EnterAmountFor) + gTender.gPaymentListName[1], 0);
     else
-        CIATime(Msg(Message::EnterAmountOfCashOverPlusOrShortMinus), 0);
+        MessageLine_Show(Msg(Message::EnterAmountOfCashOverPlusOrShortMinus), 0);
     gReg.gPromptState = PromptState::Declaration;
 }
 

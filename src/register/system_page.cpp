@@ -30,7 +30,7 @@
 namespace tarvo {
 namespace {
 
-void Show(const std::string& text) { CIATime(text, 5); }
+void Show(const std::string& text) { MessageLine_Show(text, 5); }
 
 // True (and the refusal shown) while the sale has lines.
 bool RefusedMidSale(const Sale& sale) {
@@ -53,7 +53,7 @@ void AllKeys_Lock() {
 // number cannot change while any of them still waits to be sent or recalled.
 void Terminal_Change(const Sale& sale) {
     if (RefusedMidSale(sale)) return;
-    if (sale.State().gSuspended) {
+    if (sale.State().suspended) {
         Show(Msg(Message::NotAllowedThereIsASuspendedTransaction));
         return;
     }

@@ -123,8 +123,8 @@ void Total_Finish(Sale& sale, RegisterMode mode, const SaleSaveResult& r) {
 
     const PrintStatus printed = Total_Print(mode, gSaleSave.gPrintRecordNo, r);
     gSaleSave.gTotalPrintStatus = printed;
-    if (printed != PrintStatus::Printed) CIATime(Msg(Message::PrinterErrorUnableToPrint), 5);
-    if (!r.message.empty()) CIATime(r.message, 10);
+    if (printed != PrintStatus::Printed) MessageLine_Show(Msg(Message::PrinterErrorUnableToPrint), 5);
+    if (!r.message.empty()) MessageLine_Show(r.message, 10);
 
     const int delay = gSettings.gEndSaleDelay > 0 ? gSettings.gEndSaleDelay : kDefaultEndSaleMs;
     Reg().timers->Start(TimerId::EndSale, delay);
@@ -171,7 +171,7 @@ void Total_SaveSale(Sale& sale, RegisterMode mode, const std::string& messageBef
 
 void mTotalRegister_Click(Sale& sale) {
     const SaleState& s = sale.State();
-    if (s.gStockCount) return;
+    if (s.stockCount) return;
     if (gSaleSave.gSaleFinished) return;  // saved already; the next sale has not started
     if (gSaleSave.gTotalWaiting) return;  // the document is on its way
 
@@ -181,7 +181,7 @@ void mTotalRegister_Click(Sale& sale) {
         if (!gReg.gAuthorized) return;
         const std::string rights = ManagerRightsAt(gReg.gManagerIndex);
         if (rights.size() < 3 || rights[2] != '1') {
-            CIATime(Msg(Message::ManagerNotAllowedAccess), 5);
+            MessageLine_Show(Msg(Message::ManagerNotAllowedAccess), 5);
             return;
         }
     }
@@ -198,9 +198,9 @@ void mTotalRegister_Click(Sale& sale) {
 
     const std::string messageBefore = Screen().Text(kMessageLine);
     Screen().SetText(kMessageLine, messageBefore + "    " + Msg(Message::PrintingInProgress));
-    Customer_Thankyou(s.gItemCount);
+    Customer_Thankyou(s.itemCount);
 
-    const RegisterMode mode = s.gMode;
+    const RegisterMode mode = s.mode;
     if (SentDocument(mode)) {
         // The keys stay locked until the back office has answered.
         gSaleSave.gTotalWaiting = true;
@@ -288,8 +288,8 @@ void SaleEnd_Hurry(Sale& sale) {
 
 void SaleEnd_Continue(Sale& sale) {
     gSaleSave.gSaleFinished = false;
-    if (sale.State().gMode == RegisterMode::ReceivePO) {
-        Delete_This(sale);
+    if (sale.State().mode == RegisterMode::ReceivePO) {
+        ReceivedOrder_StartAgain(sale);
     } else if (gSettings.gLogoutAfterSale) {
         Logout(sale);
     } else {

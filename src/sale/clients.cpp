@@ -56,21 +56,21 @@ void Client_GetInformation(Sale& sale) { sale.TakeClient(Client_Read()); }
 
 void Client_GetInformation(SaleState& s) {
     const Sale::Client c = Client_Read();
-    s.gClientCode = c.code;
-    s.gClientNumber = c.number;
-    s.gClientName = c.name;
-    s.gClientAddress = c.address;
-    s.gClientPhone = c.phone;
-    s.gClientExtra = c.extra;
-    s.gClientDiscount = c.discount;
-    s.gClientPriceLevel = c.priceLevel;
-    s.gClientAccountType = c.accountType;
+    s.clientCode = c.code;
+    s.clientNumber = c.number;
+    s.clientName = c.name;
+    s.clientAddress = c.address;
+    s.clientPhone = c.phone;
+    s.clientExtra = c.extra;
+    s.clientDiscount = c.discount;
+    s.clientPriceLevel = c.priceLevel;
+    s.clientAccountType = c.accountType;
 }
 
 void Client_GetInformationNew(Sale& sale) {
     const std::string r = gData.gNewClientRecNo > 0 ? gData.newFile.Read(gData.gNewClientRecNo) : std::string();
     Sale::Client c;
-    c.code = Trim(sale.State().gSaleClientId);
+    c.code = Trim(sale.State().saleClientId);
     c.number = Trim(Mid(r, 3, 8));
     c.name = Trim(Mid(r, 11, 45));
     c.address = Trim(Mid(r, 56, 90));
@@ -78,7 +78,7 @@ void Client_GetInformationNew(Sale& sale) {
     c.discount = 0;
     c.priceLevel = 1;
     // A client entered here has no account type: the sale keeps its own.
-    c.accountType = sale.State().gClientAccountType;
+    c.accountType = sale.State().clientAccountType;
     sale.TakeClient(c);
 }
 
@@ -91,24 +91,25 @@ void Client_Process(Sale& sale) {
     }
     const SaleState& s = sale.State();
     Client_ShowInformation(s);
-    CIATime(Msg(Message::Client) + " " + s.gClientName, 5);
-    const double discount = s.gClientDiscount;
+    MessageLine_Show(Msg(Message::Client) + " " + s.clientName, 5);
+    const double discount = s.clientDiscount;
     if (discount > 0 && discount <= 100) {
         if (gSettings.gClientDiscountAllLines) {
-            if (sale.DiscountEveryLine(discount)) CIATime(Msg(Message::DiscountPercent) + Num_TextDisplay(discount), 5);
+            if (sale.DiscountEveryLine(discount))
+                MessageLine_Show(Msg(Message::DiscountPercent) + Num_TextDisplay(discount), 5);
         } else {
             Screen().SetText(kEntryBox, Num_TextDisplay(discount));
             Sales_Process(sale, SalesKey::SaleDiscountPercent);
         }
     }
     Total_Activate(sale);
-    DEA_Reset();
+    EntryBox_Reset();
 }
 
 void Aux_Client() {
     gData.gSearchText = Screen().Text(kEntryBox);
     AuxClient_Search();
-    DEA_Reset();
+    EntryBox_Reset();
     if (gData.gSearchLast != 0)
         Forms().SearchForm_Show(SearchFormSetup{SearchMode::Clients, 22, {4, 8, 20, 30, 16, 2, 6, 14}, 10});
 }

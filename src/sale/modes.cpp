@@ -37,13 +37,13 @@ constexpr int kPriceSearchRow = 23;
 constexpr int kStockSearchRow = 24;
 constexpr int kManualPriceRow = 25;
 
-void Say(Message message, int seconds = 5) { CIATime(Msg(message), seconds); }
+void Say(Message message, int seconds = 5) { MessageLine_Show(Msg(message), seconds); }
 // A message on the message line until something replaces it.
-void SayUntilReplaced(Message message) { CIATime(Msg(message), 0); }
+void SayUntilReplaced(Message message) { MessageLine_Show(Msg(message), 0); }
 
 // Lines on the receipt: "Operation Not Allowed in Mid Sale" and nothing else.
 bool MidSale(const SaleState& s) {
-    if (s.gItemCount <= 0) return false;
+    if (s.itemCount <= 0) return false;
     Say(Message::OperationNotAllowedInMidSale);
     return true;
 }
@@ -82,7 +82,7 @@ void SizeModeBox(std::size_t length) {
 }
 
 void PurchaseEntry(Sale& sale, bool purchaseOrder) {
-    DEA_Reset();
+    EntryBox_Reset();
     if (MidSale(sale.State())) return;
     if (gData.gVendorCount == 0) {
         Say(Message::NoVendorInformationAvailable);
@@ -94,9 +94,9 @@ void PurchaseEntry(Sale& sale, bool purchaseOrder) {
 }
 
 void StockAdjustment(Sale& sale, std::int16_t direction) {
-    DEA_Reset();
+    EntryBox_Reset();
     if (MidSale(sale.State())) return;
-    if (sale.State().gMode == RegisterMode::Adjustment) {
+    if (sale.State().mode == RegisterMode::Adjustment) {
         Inventory().Adjustment_Cancel(sale);
     } else {
         sale.ChooseAdjustment(direction);
@@ -106,7 +106,7 @@ void StockAdjustment(Sale& sale, std::int16_t direction) {
 }
 
 void Order(Sale& sale, const char* kind) {
-    DEA_Reset();
+    EntryBox_Reset();
     if (gData.gClientRecNo == 0 && gData.gNewClientRecNo == 0) {
         Say(Message::MustBeginByIndicatingAClientFirst);
         return;
@@ -121,7 +121,7 @@ void Order(Sale& sale, const char* kind) {
 void CountStock(Sale& sale) {
     if (MidSale(sale.State())) return;
     if (!ManagerWithModeRight()) return;
-    if (sale.State().gMode == RegisterMode::StockCount) {
+    if (sale.State().mode == RegisterMode::StockCount) {
         sale.EndStockCount(gSettings.gHomeMode);
         Physical_Hide();
         SayUntilReplaced(Message::InventoryCountDisabled);
@@ -144,7 +144,7 @@ void ChangePrice(Sale& sale) {
             Say(Message::ManagerNotAllowedAccess);
         } else {
             sale.ClearOnlineProduct();
-            if (sale.State().gMode == RegisterMode::ChangePrice) {
+            if (sale.State().mode == RegisterMode::ChangePrice) {
                 sale.EndStockCount(gSettings.gHomeMode);
                 SayUntilReplaced(Message::PriceChangeDeactivated);
                 Physical_Hide();
@@ -157,11 +157,11 @@ void ChangePrice(Sale& sale) {
             Mode_Display(sale);
         }
     }
-    DEA_Reset();
+    EntryBox_Reset();
 }
 
 void Training(Sale& sale) {
-    if (sale.State().gMode == RegisterMode::Training) {
+    if (sale.State().mode == RegisterMode::Training) {
         sale.EnterMode(gSettings.gHomeMode);
         Sale_Start(sale);
         return;
@@ -178,7 +178,7 @@ void Training(Sale& sale) {
 // Sales).
 int ModeNameRow(const SaleState& s, bool& named) {
     named = true;
-    switch (s.gMode) {
+    switch (s.mode) {
     case RegisterMode::OrderEntry:
     case RegisterMode::Purchase:
     case RegisterMode::Adjustment:
@@ -188,7 +188,7 @@ int ModeNameRow(const SaleState& s, bool& named) {
     case RegisterMode::PriceChecker:
     case RegisterMode::ReceivePO:
     case RegisterMode::PackOrder:
-    case RegisterMode::ChangePrice: return NameRow(s.gMode);
+    case RegisterMode::ChangePrice: return NameRow(s.mode);
     // Both purchase-order modes show one name.
     case RegisterMode::PurchaseOrder:
     case RegisterMode::NewPurchaseOrder: return NameRow(RegisterMode::PurchaseOrder);
@@ -199,11 +199,11 @@ int ModeNameRow(const SaleState& s, bool& named) {
         return static_cast<int>(gReg.gPromptState);
     // The last pending modifier wins.
     int name = NameRow(RegisterMode::Sales);
-    if (s.gVoidMode) name = kVoidModeRow;
-    if (s.gReturnMode) name = kReturnRow;
-    if (s.gExchangeMode) name = kExchangeRow;
-    if (s.gPriceSearch) name = kPriceSearchRow;
-    if (s.gStockSearch) name = kStockSearchRow;
+    if (s.voidMode) name = kVoidModeRow;
+    if (s.returnMode) name = kReturnRow;
+    if (s.exchangeMode) name = kExchangeRow;
+    if (s.priceSearch) name = kPriceSearchRow;
+    if (s.stockSearch) name = kStockSearchRow;
     if (gData.gManualPrice) name = kManualPriceRow;
     return name;
 }
@@ -247,7 +247,7 @@ void Order_PageClosed(Sale& sale, bool saved) { sale.CloseOrderPage(saved); }
 void Mode_Display(SaleState& s) {
     bool named = false;
     const int name = ModeNameRow(s, named);
-    if (!named) s.gMode = RegisterMode::Sales;
+    if (!named) s.mode = RegisterMode::Sales;
     ShowModeName(name);
 }
 
@@ -261,7 +261,7 @@ void Mode_Display(Sale& sale) {
 void Mode_Process(Sale& sale, int key) {
     switch (key) {
     case 1:  // Sales Entry
-        if (sale.State().gItemCount > 0 && sale.State().gMode != RegisterMode::Training) return;
+        if (sale.State().itemCount > 0 && sale.State().mode != RegisterMode::Training) return;
         sale.EndStockCount(RegisterMode::Sales);
         Physical_Hide();
         Receipt_Show(sale.State());
@@ -275,7 +275,7 @@ void Mode_Process(Sale& sale, int key) {
         PurchaseEntry(sale, false);
         return;
     case 5:  // New client
-        DEA_Reset();
+        EntryBox_Reset();
         if (gData.gClientRecNo == 0) {
             Say(Message::BeginBySelectingAClientToDuplicate);
             return;
@@ -291,7 +291,7 @@ void Mode_Process(Sale& sale, int key) {
         Inventory().CommandFile_Create(sale);
         return;
     case 13:  // New product
-        DEA_Reset();
+        EntryBox_Reset();
         if (MidSale(sale.State())) return;
         sale.OpenEntryPage(EntryPage::NewProduct);
         Mode_Display(sale);

@@ -1,4 +1,4 @@
-// The register's modes (the sale's gMode, a RegisterMode) and the Mode page
+// The register's modes (the sale's mode, a RegisterMode) and the Mode page
 // through which the cashier changes them, the mode box, and the manager code
 // typed into the entry box before a key that needs a manager.
 //

@@ -45,7 +45,7 @@ constexpr std::size_t kLineFieldWidth = 9;
 // The price check's message and the stock figures stay up this long.
 constexpr int kLookupSeconds = 15;
 
-void Say(Message message, int seconds = 5) { CIATime(Msg(message), seconds); }
+void Say(Message message, int seconds = 5) { MessageLine_Show(Msg(message), seconds); }
 
 // A message on the message line and in the timed message panel.
 void SayWithPanel(Message message) {
@@ -63,7 +63,7 @@ std::string FieldTrimmed(std::string_view record, std::size_t column, std::size_
 
 // The price level 1-5 of the sale's client; any other level is taken as 1.
 int PriceLevel(const SaleState& s) {
-    const int level = s.gClientPriceLevel;
+    const int level = s.clientPriceLevel;
     return level >= 1 && level <= 5 ? level : 1;
 }
 // Price level `level` of a product record: 12 columns from 100 + 15 x (level - 1).
@@ -89,28 +89,28 @@ std::string KindText(LineKind kind) { return std::string(1, static_cast<char>(ki
 void PriceDisplay(SaleState& s, std::string_view record) {
     const int level = PriceLevel(s);
     const std::string text = Field(record, 60, 30);
-    CIATime("Price = $" + std::string(PriceText(record, level)) + " " + text, kLookupSeconds);
-    s.gPriceSearch = false;
+    MessageLine_Show("Price = $" + std::string(PriceText(record, level)) + " " + text, kLookupSeconds);
+    s.priceSearch = false;
     Mode_Display(s);
     Devices().Customer_PriceChecker(text, PriceOf(record, level).value_or(Money()).Format("$####0.00"));
 }
 
 void StockDisplay(SaleState& s, std::string_view record) {
-    CIATime("Stk " + FieldTrimmed(record, 180, 10) + " Ord " + FieldTrimmed(record, 190, 10) + " " +
-                Field(record, 200, 10) + " Loc: " + Field(record, 250, 14),
-            kLookupSeconds);
-    s.gStockSearch = false;
+    MessageLine_Show("Stk " + FieldTrimmed(record, 180, 10) + " Ord " + FieldTrimmed(record, 190, 10) + " " +
+                         Field(record, 200, 10) + " Loc: " + Field(record, 250, 14),
+                     kLookupSeconds);
+    s.stockSearch = false;
     Mode_Display(s);
 }
 
 void PriceChange(SaleState& s, std::string_view record) {
     ScreenModel& screen = Screen();
-    s.gItemCount = 0;
-    s.gOnlineProduct = FieldTrimmed(record, 1, 8);
+    s.itemCount = 0;
+    s.onlineProduct = FieldTrimmed(record, 1, 8);
     screen.SetCaption(kCountCode, std::string(ProductKeyOf(record)));
     screen.SetCaption(kCountDescription, FieldTrimmed(record, 60, 30));
     screen.SetCaption(kCountQuantity, PriceOf(record, 1).value_or(Money()).Format("$###,##0.00"));
-    CIATime(Msg(Message::InputNewSellingPrice), 0);
+    MessageLine_Show(Msg(Message::InputNewSellingPrice), 0);
     Mode_Display(s);
     screen.SetText(kEntryBox, "");
     Prompt().PromptInCIA_Show(15);
@@ -119,13 +119,13 @@ void PriceChange(SaleState& s, std::string_view record) {
 // ---- Receive PO and Pack Order: counting into a fetched order -----------------------------------
 
 void SwapLines(SaleState& s, int a, int b) {
-    std::swap(s.gLines[static_cast<std::size_t>(a)], s.gLines[static_cast<std::size_t>(b)]);
+    std::swap(s.lines[static_cast<std::size_t>(a)], s.lines[static_cast<std::size_t>(b)]);
 }
 
 LineOutcome NotOnTheOrder(SaleState& s) {
     SayWithPanel(Message::NotFound);
     Program().PlaySoundFile(1);
-    s.gQuantity = 1;
+    s.quantity = 1;
     return LineOutcome::RefusedWith(Message::NotFound);
 }
 
@@ -136,34 +136,34 @@ LineOutcome CountIntoFetchedOrder(Sale& sale, SaleState& s, const ProductMatch& 
     const std::string code = std::to_string(whole.value_or(0));
 
     int line = 0;
-    for (int i = 1; i <= s.gItemCount && i <= kMaxSaleLines; ++i) {
-        if (s.gLines[i].product == code) {
+    for (int i = 1; i <= s.itemCount && i <= kMaxSaleLines; ++i) {
+        if (s.lines[i].product == code) {
             line = i;
             break;
         }
     }
     if (line == 0) return NotOnTheOrder(s);
-    if (s.gMode == RegisterMode::PackOrder &&
-        s.gLines[line].quantity + request.quantity > Num_Val(s.gLines[line].taxFlags))
+    if (s.mode == RegisterMode::PackOrder &&
+        s.lines[line].quantity + request.quantity > Num_Val(s.lines[line].taxFlags))
         return NotOnTheOrder(s);
-    s.gLines[line].quantity += request.quantity;
+    s.lines[line].quantity += request.quantity;
 
     // Behind the lines already scanned.
     int target = line;
     bool scannedAbove = false;
     for (int j = line - 1; j >= 1; --j) {
-        if (s.gLines[j].quantity != 0) {
+        if (s.lines[j].quantity != 0) {
             target = j + 1;
             scannedAbove = true;
             break;
         }
     }
-    if (!scannedAbove && s.gLines[1].quantity == 0) target = 1;
+    if (!scannedAbove && s.lines[1].quantity == 0) target = 1;
     if (target != line) SwapLines(s, line, target);
 
     Totals_Update(sale);
     if (ReceiptView* view = sale.View()) Receipt_ShowLineFirst(*view, s, target);
-    s.gQuantity = 1;
+    s.quantity = 1;
     return {LineResult::Shown, 0, std::nullopt};
 }
 
@@ -174,17 +174,17 @@ struct PlannedLine {
     std::string product, key, description, department, taxFlags, note;
     double quantity = 0, priceUnits = 1;
     Money listPrice, unitPrice, extension;
-    bool fromDepartmentPrice = false;  // consumes gDepartmentPrice
+    bool fromDepartmentPrice = false;  // consumes departmentPrice
     bool fromManualPrice = false;      // consumes the manual price
 };
 
 // The line's quantity from the one asked and the modifiers.
 double LineQuantity(const SaleState& s, const LineRequest& request) {
     const double asked = request.quantity;
-    if (request.voided || s.gReturnMode) return asked > 0 ? -asked : -1;
-    const double lower = s.gExchangeMode || s.gStockCount ? -kQuantityLimit : 0;
+    if (request.voided || s.returnMode) return asked > 0 ? -asked : -1;
+    const double lower = s.exchangeMode || s.stockCount ? -kQuantityLimit : 0;
     double q = lower < asked && asked < kQuantityLimit ? asked : 1;
-    if (s.gExchangeMode) q = -q;
+    if (s.exchangeMode) q = -q;
     return q;
 }
 
@@ -207,8 +207,8 @@ bool PlanPrice(const SaleState& s, std::string_view record, const LineRequest& r
         if (!entry.empty()) {
             list = unit = Money::Parse(entry);
             l.note = "Department";
-        } else if (!s.gDepartmentPrice.empty()) {
-            list = unit = Money::Parse(s.gDepartmentPrice);
+        } else if (!s.departmentPrice.empty()) {
+            list = unit = Money::Parse(s.departmentPrice);
             l.note = "Department";
             l.fromDepartmentPrice = true;
         } else {
@@ -242,7 +242,7 @@ std::optional<PlannedLine> PlanLine(const SaleState& s, std::string_view record,
     l.quantity = LineQuantity(s, request);
     if (!std::isfinite(l.quantity) || std::fabs(l.quantity) >= kQuantityLimit) return std::nullopt;
 
-    if (s.gStockCount) {
+    if (s.stockCount) {
         auto level1 = PriceOf(record, 1);
         if (!level1) return std::nullopt;
         l.listPrice = *level1;
@@ -255,7 +255,7 @@ std::optional<PlannedLine> PlanLine(const SaleState& s, std::string_view record,
 
     if (!PlanPrice(s, record, request, l)) return std::nullopt;
     for (std::size_t k = 1; k <= 3; ++k) {
-        if (s.gTaxRate[k] == 0)
+        if (s.taxRate[k] == 0)
             l.taxFlags += ' ';
         else
             l.taxFlags += Mid(record, 89 + k, 1) == "1" ? 't' : 'n';
@@ -281,16 +281,16 @@ std::optional<LineOutcome> WeightAsked(Sale& sale, SaleState& s, std::string_vie
     // A weight already given (the scale's, or a kit's quantity) needs no scale;
     // so does a quantity keyed while an earlier weight was pending.
     const bool weightArrived = request.weighed ||
-                               (s.gScaleProductRecNo != 0 && request.quantity != 0 && s.gScaleRequestCount != -1);
+                               (s.scaleProductRecNo != 0 && request.quantity != 0 && s.scaleRequestCount != -1);
     if (weightArrived) return std::nullopt;
     if (gSettings.gScalePort < 1 || gSettings.gScalePort > 6) {
         Say(Message::UnableToOpenScaleCommunicationPort);
         return LineOutcome::RefusedWith(Message::UnableToOpenScaleCommunicationPort);
     }
-    s.gScaleProductRecNo = product.recNo;
-    s.gScaleRequestCount = s.gItemCount;
-    s.gScaleLineKind = KindText(request.kind);
-    s.gQuantity = 0;
+    s.scaleProductRecNo = product.recNo;
+    s.scaleRequestCount = s.itemCount;
+    s.scaleLineKind = KindText(request.kind);
+    s.quantity = 0;
     // The weight and the scale's silence go to the sale that asked.
     if (Reg().timers) Reg().timers->SetHandler(TimerId::Scale, [&sale] { Scale_Timer_Timer(sale); });
     // A port that cannot be used drops the request: the sale goes on as before.
@@ -303,19 +303,19 @@ std::optional<LineOutcome> WeightAsked(Sale& sale, SaleState& s, std::string_vie
 // case letter. A kit's components leave the cashier's pending weight alone.
 void EndEntry(SaleState& s, bool kitPart) {
     if (!kitPart) {
-        s.gScaleProductRecNo = 0;
-        s.gScaleRequestCount = -1;
-        s.gScaleLineKind.clear();
+        s.scaleProductRecNo = 0;
+        s.scaleRequestCount = -1;
+        s.scaleLineKind.clear();
     }
-    s.gCaseLetter.clear();
+    s.caseLetter.clear();
 }
 
 // The next line of the sale with the product and the quantity of `l`; no
 // weight is pending any more. Gives the line's number.
 int StartLine(SaleState& s, const PlannedLine& l, const LineRequest& request, bool kitPart) {
     EndEntry(s, kitPart);
-    const int n = ++s.gItemCount;
-    SaleLine& line = s.gLines[static_cast<std::size_t>(n)];
+    const int n = ++s.itemCount;
+    SaleLine& line = s.lines[static_cast<std::size_t>(n)];
     line.product = l.product;
     line.key = l.key;
     line.description = l.description;
@@ -330,16 +330,16 @@ int StartLine(SaleState& s, const PlannedLine& l, const LineRequest& request, bo
 // The void check's judgement of a void line of `product`: 1 when the product
 // was sold in the sale, -1 when it was voided already, 0 when neither.
 int VoidCheck(const SaleState& s, const std::string& product) {
-    const int n = std::min<int>(s.gItemCount, kMaxSaleLines);
+    const int n = std::min<int>(s.itemCount, kMaxSaleLines);
     int result = 0;
     for (int i = 1; i <= n; ++i) {
-        if (s.gLines[i].product == product && s.gLines[i].quantity > 0) {
+        if (s.lines[i].product == product && s.lines[i].quantity > 0) {
             ++result;
             break;
         }
     }
     for (int i = 1; i <= n; ++i) {
-        if (s.gLines[i].product == product && s.gLines[i].quantity < 0) {
+        if (s.lines[i].product == product && s.lines[i].quantity < 0) {
             --result;
             break;
         }
@@ -349,7 +349,7 @@ int VoidCheck(const SaleState& s, const std::string& product) {
 
 // Void mode ends with the line.
 void EndVoidMode(SaleState& s, bool kitPart) {
-    if (!kitPart) s.gVoidMode = false;
+    if (!kitPart) s.voidMode = false;
     Mode_Display(s);
     Screen().SetText(kMessageLine, "");
 }
@@ -368,8 +368,8 @@ LineOutcome CountLine(SaleState& s, SaleLine& line, const PlannedLine& l, bool k
     line.listPrice = l.listPrice;
     line.unitPrice = l.unitPrice;
     line.extension = l.extension;
-    s.gItemCount = 0;
-    if (!kitPart) s.gQuantity = 1;
+    s.itemCount = 0;
+    if (!kitPart) s.quantity = 1;
     if (Physical_Add(line.product, line.quantity) != PhysicalAddResult::Ok) {
         Say(Message::InvalidEntry);
         return LineOutcome::RefusedWith(Message::InvalidEntry);
@@ -390,10 +390,10 @@ bool PriceLine(SaleState& s, SaleLine& line, const PlannedLine& l, bool kitPart)
     line.note = l.note;
     line.listPrice = l.listPrice;
     line.unitPrice = l.unitPrice;
-    if (l.fromDepartmentPrice) s.gDepartmentPrice.clear();
+    if (l.fromDepartmentPrice) s.departmentPrice.clear();
     line.taxFlags = l.taxFlags;
     line.extension = l.extension;
-    if (!kitPart) s.gQuantity = 1;
+    if (!kitPart) s.quantity = 1;
     return l.fromManualPrice && !kitPart;
 }
 
@@ -422,14 +422,14 @@ LineOutcome AppendSaleLine(Sale& sale, SaleState& s, const PlannedLine& l, const
     next.taxFlags = l.taxFlags;
     SaleTotalsResult totals;
     if (!Totals_Compute(s, next, gSettings, totals)) {
-        CIATime(Msg(Message::InvalidEntry), 5);
+        MessageLine_Show(Msg(Message::InvalidEntry), 5);
         sale.ShowLines();
         Mode_Display(s);
         return LineOutcome::RefusedWith(Message::InvalidEntry);
     }
     const int n = StartLine(s, l, request, kitPart);
     if (request.voided) EndVoidMode(s, kitPart);
-    const bool manualPriceUsed = PriceLine(s, s.gLines[static_cast<std::size_t>(n)], l, kitPart);
+    const bool manualPriceUsed = PriceLine(s, s.lines[static_cast<std::size_t>(n)], l, kitPart);
     // The totals first, so that the grid shows the extension they settle on.
     sale.TakeTotals(totals);
     if (ReceiptView* view = sale.View()) Receipt_ShowLine(*view, s, n);
@@ -440,7 +440,7 @@ LineOutcome AppendSaleLine(Sale& sale, SaleState& s, const PlannedLine& l, const
 
 LineOutcome AddLine(Sale& sale, SaleState& s, std::string_view record, const ProductMatch& product,
                     const LineRequest& request, bool kitPart) {
-    if (s.gItemCount >= kMaxSaleLines) {
+    if (s.itemCount >= kMaxSaleLines) {
         Say(Message::InvalidEntry);
         return LineOutcome::RefusedWith(Message::InvalidEntry);
     }
@@ -453,21 +453,21 @@ LineOutcome AddLine(Sale& sale, SaleState& s, std::string_view record, const Pro
     }
     if (request.voided && VoidCheck(s, planned->product) == 0) return VoidCancelled(s, kitPart);
     LineOutcome outcome;
-    if (!s.gStockCount && !IsPurchaseMode(s.gMode)) {
+    if (!s.stockCount && !IsPurchaseMode(s.mode)) {
         outcome = AppendSaleLine(sale, s, *planned, request, kitPart);
         if (!outcome.Added()) return outcome;
     } else {
         const int line = StartLine(s, *planned, request, kitPart);
-        SaleLine& added = s.gLines[static_cast<std::size_t>(line)];
+        SaleLine& added = s.lines[static_cast<std::size_t>(line)];
         if (request.voided) EndVoidMode(s, kitPart);
-        if (s.gStockCount) return CountLine(s, added, *planned, kitPart);
+        if (s.stockCount) return CountLine(s, added, *planned, kitPart);
         const bool manualPriceUsed = PriceLine(s, added, *planned, kitPart);
         AskPurchaseQuestions(sale, added, record);
         outcome = {LineResult::PurchaseLine, line, std::nullopt, manualPriceUsed};
     }
-    const SaleLine& added = s.gLines[static_cast<std::size_t>(outcome.line)];
+    const SaleLine& added = s.lines[static_cast<std::size_t>(outcome.line)];
     // The price change of the prompt line works on the product checked last.
-    if (gSettings.gOnlineStockCheck) s.gOnlineProduct = added.product;
+    if (gSettings.gOnlineStockCheck) s.onlineProduct = added.product;
     SaleEvents().Sale_LineAdded(sale, added);
     return outcome;
 }
@@ -475,11 +475,11 @@ LineOutcome AddLine(Sale& sale, SaleState& s, std::string_view record, const Pro
 // Shows or acts on the product instead of adding it: the price or stock
 // display, a price change; none when the product becomes a line.
 std::optional<LineOutcome> LookupOnly(SaleState& s, std::string_view record) {
-    if (s.gPriceSearch || s.gMode == RegisterMode::PriceChecker)
+    if (s.priceSearch || s.mode == RegisterMode::PriceChecker)
         PriceDisplay(s, record);
-    else if (s.gMode == RegisterMode::ChangePrice)
+    else if (s.mode == RegisterMode::ChangePrice)
         PriceChange(s, record);
-    else if (s.gStockSearch)
+    else if (s.stockSearch)
         StockDisplay(s, record);
     else
         return std::nullopt;
@@ -492,15 +492,15 @@ std::optional<LineOutcome> EntryRefused(const Sale& sale, SaleState& s, const Li
     if (request.paymentPageOpen)
         return LineOutcome{gSettings.gNoItemsOnPaymentPage ? LineResult::Refused : LineResult::PaymentPageOpen, 0,
                            std::nullopt};
-    if (s.gItemCount != 0 || IsFetchedOrderMode(s.gMode)) return std::nullopt;
-    const RegisterMode mode = s.gMode;
+    if (s.itemCount != 0 || IsFetchedOrderMode(s.mode)) return std::nullopt;
+    const RegisterMode mode = s.mode;
     if (mode == RegisterMode::Sales && DefaultKeyPage() == KeyPage::Extras) return LineOutcome{};
     if ((mode == RegisterMode::OrderEntry || mode == RegisterMode::Training || mode == RegisterMode::Sales) &&
         request.noClient) {
         Say(Message::BeginByFirstEnteringAClient);
         return LineOutcome::RefusedWith(Message::BeginByFirstEnteringAClient);
     }
-    if (IsPurchaseMode(mode) && s.gPurchaseVendor.empty()) {
+    if (IsPurchaseMode(mode) && s.purchaseVendor.empty()) {
         Say(Message::NoVendorInformationAvailable);
         return LineOutcome::RefusedWith(Message::NoVendorInformationAvailable);
     }
@@ -510,11 +510,11 @@ std::optional<LineOutcome> EntryRefused(const Sale& sale, SaleState& s, const Li
 
 LineOutcome AddProduct(Sale& sale, SaleState& s, const ProductMatch& product, const LineRequest& request,
                        bool kitPart) {
-    if (!kitPart) s.gLineKind = KindText(request.kind);
+    if (!kitPart) s.lineKind = KindText(request.kind);
     if (auto refused = EntryRefused(sale, s, request)) return *refused;
-    if (IsFetchedOrderMode(s.gMode)) return CountIntoFetchedOrder(sale, s, product, request);
+    if (IsFetchedOrderMode(s.mode)) return CountIntoFetchedOrder(sale, s, product, request);
     if (sale.View() && gReg.gReceiptAreaContent != ReceiptAreaContent::Grid) Receipt_Show(s);
-    if (s.gItemCount == 0 && request.voided) return LineOutcome{};
+    if (s.itemCount == 0 && request.voided) return LineOutcome{};
     // A product entered at this register alone has no product record to sell from.
     const std::optional<std::string_view> record = ProductRecord(product);
     if (!record) {
@@ -537,23 +537,22 @@ LineOutcome Sale::AddKitComponent(const ProductMatch& product, const LineRequest
 
 LineOutcome Sale::AddWeighed(double weight, const LineRequest& entry) {
     SaleState& s = state_;
-    const bool pending = s.gScaleProductRecNo != 0 && s.gScaleRequestCount != -1 &&
-                         s.gScaleRequestCount >= s.gItemCount;
+    const bool pending = s.scaleProductRecNo != 0 && s.scaleRequestCount != -1 && s.scaleRequestCount >= s.itemCount;
     if (!pending) return LineOutcome{};
     if (!(weight > 0)) {
-        s.gScaleRequestCount = -1;
+        s.scaleRequestCount = -1;
         Say(Message::ScaleIsAtZeroTryAgain);
         return LineOutcome::RefusedWith(Message::ScaleIsAtZeroTryAgain);
     }
-    const double quantityBefore = s.gQuantity;
+    const double quantityBefore = s.quantity;
     ProductMatch product;
-    product.recNo = s.gScaleProductRecNo;
+    product.recNo = s.scaleProductRecNo;
     if (product.recNo >= 1 && product.recNo <= gData.products.RecordCount())
         product.record = gData.products.View(product.recNo);
     LineRequest request;
-    request.kind = s.gScaleLineKind == "P" ? LineKind::Product : LineKind::Department;
+    request.kind = s.scaleLineKind == "P" ? LineKind::Product : LineKind::Department;
     request.quantity = weight;
-    request.voided = s.gVoidMode;
+    request.voided = s.voidMode;
     request.manualPrice = entry.manualPrice;
     request.paymentPageOpen = entry.paymentPageOpen;
     request.noClient = entry.noClient;
@@ -561,10 +560,10 @@ LineOutcome Sale::AddWeighed(double weight, const LineRequest& entry) {
     const LineOutcome outcome = Add(product, request);
     // The weight waits for the payment page to close.
     if (outcome.result == LineResult::PaymentPageOpen) return outcome;
-    if (!outcome.Added()) s.gQuantity = quantityBefore;
-    s.gScaleProductRecNo = 0;
-    s.gScaleRequestCount = -1;
-    s.gScaleLineKind.clear();
+    if (!outcome.Added()) s.quantity = quantityBefore;
+    s.scaleProductRecNo = 0;
+    s.scaleRequestCount = -1;
+    s.scaleLineKind.clear();
     return outcome;
 }
 
@@ -622,7 +621,7 @@ void Scale_Timer_Timer(Sale& sale) {
 void Aux_Product() {
     gData.gSearchText = Screen().Text(kEntryBox);
     AuxProduct_Search();
-    DEA_Reset();
+    EntryBox_Reset();
     if (gData.gSearchFirst != 0 && gData.gSearchLast != 0)
         Forms().SearchForm_Show(SearchFormSetup{SearchMode::Products, 22, {4, 15, 37, 8, 8, 8, 9, 11}, 10});
 }

@@ -29,13 +29,13 @@ void RecordBuilder::Scrambled(std::string s, int width) {
 }
 
 void SaleAmounts(RecordBuilder& b, const SaleState& s, bool withChange) {
-    b.Number(s.gSubtotal.Text(), 9, "Subtotal");
-    b.Number((-s.gSaleDiscount).Text(), 9, "Sale Discount");
-    b.Number(s.gTax1.Text(), 9, "Tax 1");
-    b.Number(s.gTax2.Text(), 9, "Tax 2");
-    b.Number(s.gTax3.Text(), 9, "Tax 3");
-    b.Number(s.gTotal.Text(), 9, "Total");
-    if (withChange) b.Number(s.gChange.Text(), 9, "Change");
+    b.Number(s.subtotal.Text(), 9, "Subtotal");
+    b.Number((-s.saleDiscount).Text(), 9, "Sale Discount");
+    b.Number(s.tax1.Text(), 9, "Tax 1");
+    b.Number(s.tax2.Text(), 9, "Tax 2");
+    b.Number(s.tax3.Text(), 9, "Tax 3");
+    b.Number(s.total.Text(), 9, "Total");
+    if (withChange) b.Number(s.change.Text(), 9, "Change");
 }
 
 namespace {
@@ -64,7 +64,7 @@ std::string SalesmanNumberAt(std::int32_t index) {
 std::string SaleClientField(const SaleState& sale) {
     if (gData.gClientRecNo == 0 && gData.gNewClientRecNo > 0)
         return "N" + PadRight(std::to_string(gData.gNewClientRecNo), 7);
-    return PadRight(sale.gClientCode, 8);
+    return PadRight(sale.clientCode, 8);
 }
 
 }  // namespace tarvo

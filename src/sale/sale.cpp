@@ -18,10 +18,10 @@ std::optional<SaleTotalsResult> Sale::Totals() const {
 
 SaleChange Sale::Plan() const {
     SaleChange change;
-    change.saleDiscount = state_.gSaleDiscount;
-    change.taxRate = state_.gTaxRate;
-    change.taxExempt = state_.gTaxExempt;
-    change.taxStatus = state_.gTaxStatus;
+    change.saleDiscount = state_.saleDiscount;
+    change.taxRate = state_.taxRate;
+    change.taxExempt = state_.taxExempt;
+    change.taxStatus = state_.taxStatus;
     return change;
 }
 
@@ -34,11 +34,11 @@ std::optional<SaleTotalsResult> Sale::TotalsWith(const SaleChange& change) const
 void Sale::Apply(SaleChange change) {
     SaleState& s = state_;
     for (auto& [i, line] : change.lines)
-        if (i >= 1 && i <= kMaxSaleLines) s.gLines[static_cast<std::size_t>(i)] = std::move(line);
-    s.gSaleDiscount = change.saleDiscount;
-    s.gTaxRate = change.taxRate;
-    s.gTaxExempt = change.taxExempt;
-    s.gTaxStatus = change.taxStatus;
+        if (i >= 1 && i <= kMaxSaleLines) s.lines[static_cast<std::size_t>(i)] = std::move(line);
+    s.saleDiscount = change.saleDiscount;
+    s.taxRate = change.taxRate;
+    s.taxExempt = change.taxExempt;
+    s.taxStatus = change.taxStatus;
 }
 
 Sale& CurrentSale() {

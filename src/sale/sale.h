@@ -40,9 +40,9 @@ public:
     SaleState& MutableState() { return state_; }
 
     // The number of lines (1..LineCount() are in use).
-    int LineCount() const { return state_.gItemCount; }
+    int LineCount() const { return state_.itemCount; }
     // Line n, 1..LineCount().
-    const SaleLine& Line(int n) const { return state_.gLines[static_cast<std::size_t>(n)]; }
+    const SaleLine& Line(int n) const { return state_.lines[static_cast<std::size_t>(n)]; }
 
     // ---- totals ----
     // The sale's totals computed from its lines, sale discount, tax rates and

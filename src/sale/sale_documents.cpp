@@ -21,21 +21,21 @@ namespace tarvo {
 namespace {
 
 SaleLine* LineAt(SaleState& s, int n) {
-    if (n < 1 || n > s.gItemCount || n > kMaxSaleLines) return nullptr;
-    return &s.gLines[static_cast<std::size_t>(n)];
+    if (n < 1 || n > s.itemCount || n > kMaxSaleLines) return nullptr;
+    return &s.lines[static_cast<std::size_t>(n)];
 }
 
 void TakeLines(SaleState& s, const std::vector<SaleLine>& lines) {
-    s.gItemCount = 0;
+    s.itemCount = 0;
     for (const SaleLine& line : lines) {
-        if (s.gItemCount >= kMaxSaleLines) break;
-        s.gLines[static_cast<std::size_t>(++s.gItemCount)] = line;
+        if (s.itemCount >= kMaxSaleLines) break;
+        s.lines[static_cast<std::size_t>(++s.itemCount)] = line;
     }
 }
 
 void ForgetServerDocument(SaleState& s) {
-    s.gServerDocNumber.clear();
-    s.gServerDocClosed = false;
+    s.serverDocNumber.clear();
+    s.serverDocClosed = false;
 }
 
 }  // namespace
@@ -44,64 +44,64 @@ void ForgetServerDocument(SaleState& s) {
 
 Sale::DocumentHeader Sale::Header() const {
     const SaleState& s = state_;
-    return {s.gDocType,           s.gDocPriority, s.gDocDeliveryDate,  s.gDocCancelBackOrders, s.gDocSupplyMethod,
-            s.gDocDeliveryMethod, s.gDocComment,  s.gDocVendorOrderNo, s.gDocCancelDate};
+    return {s.docType,           s.docPriority, s.docDeliveryDate,  s.docCancelBackOrders, s.docSupplyMethod,
+            s.docDeliveryMethod, s.docComment,  s.docVendorOrderNo, s.docCancelDate};
 }
 
 void Sale::TakeHeader(const DocumentHeader& header) {
     SaleState& s = state_;
-    s.gDocType = header.type;
-    s.gDocPriority = header.priority;
-    s.gDocDeliveryDate = header.deliveryDate;
-    s.gDocCancelBackOrders = header.cancelBackOrders;
-    s.gDocSupplyMethod = header.supplyMethod;
-    s.gDocDeliveryMethod = header.deliveryMethod;
-    s.gDocComment = header.comment;
-    s.gDocVendorOrderNo = header.vendorOrderNo;
-    s.gDocCancelDate = header.cancelDate;
+    s.docType = header.type;
+    s.docPriority = header.priority;
+    s.docDeliveryDate = header.deliveryDate;
+    s.docCancelBackOrders = header.cancelBackOrders;
+    s.docSupplyMethod = header.supplyMethod;
+    s.docDeliveryMethod = header.deliveryMethod;
+    s.docComment = header.comment;
+    s.docVendorOrderNo = header.vendorOrderNo;
+    s.docCancelDate = header.cancelDate;
 }
 
 void Sale::TakeOrderHeader(const DocumentHeader& header) {
     TakeHeader(header);
-    state_.gMode = RegisterMode::OrderEntry;
+    state_.mode = RegisterMode::OrderEntry;
 }
 
-void Sale::OpenEntryPage(EntryPage page) { state_.gSearchKind = page; }
+void Sale::OpenEntryPage(EntryPage page) { state_.searchKind = page; }
 
-void Sale::CloseEntryPage() { state_.gSearchKind = EntryPage::None; }
+void Sale::CloseEntryPage() { state_.searchKind = EntryPage::None; }
 
-void Sale::TakeLineKind(LineKind kind) { state_.gLineKind.assign(1, static_cast<char>(kind)); }
+void Sale::TakeLineKind(LineKind kind) { state_.lineKind.assign(1, static_cast<char>(kind)); }
 
 // ---- purchases, adjustments and orders ----
 
-void Sale::StartPurchase() { state_.gPurchaseVendor.clear(); }
+void Sale::StartPurchase() { state_.purchaseVendor.clear(); }
 
 void Sale::TakeVendor(const std::string& vendor, bool taxExempt) {
-    state_.gPurchaseVendor = vendor;
-    if (taxExempt) state_.gTaxExempt[1] = state_.gTaxExempt[2] = state_.gTaxExempt[3] = true;
+    state_.purchaseVendor = vendor;
+    if (taxExempt) state_.taxExempt[1] = state_.taxExempt[2] = state_.taxExempt[3] = true;
 }
 
 bool Sale::TakeAdjustmentReason(const std::string& reason) {
     const bool digit = reason.size() == 1 && reason[0] >= '1' && reason[0] <= '9';
-    state_.gAdjustmentReason = digit ? reason : std::string();
+    state_.adjustmentReason = digit ? reason : std::string();
     return digit;
 }
 
-void Sale::StartAdjustment() { state_.gMode = RegisterMode::Adjustment; }
+void Sale::StartAdjustment() { state_.mode = RegisterMode::Adjustment; }
 
-void Sale::CancelDocument() { state_.gMode = gSettings.gHomeMode; }
+void Sale::CancelDocument() { state_.mode = gSettings.gHomeMode; }
 
 void Sale::SettleOrder() {
     SaleState& s = state_;
     Invoice_Status(s);
     // (assign, not "= \"1\"": GCC 12 warns falsely of an overlapping copy there)
-    if (s.gOrderKind != "1" && s.gOrderKind != "2") s.gOrderKind.assign(1, '1');
+    if (s.orderKind != "1" && s.orderKind != "2") s.orderKind.assign(1, '1');
 }
 
 void Sale::AdjustmentSaved() {
     SaleState& s = state_;
-    if (s.gAdjustmentDirection < 0) s.gSubtotal = -s.gSubtotal;
-    s.gAdjustmentReason = PadRight(Trim(s.gAdjustmentReason).substr(0, 2), 2);
+    if (s.adjustmentDirection < 0) s.subtotal = -s.subtotal;
+    s.adjustmentReason = PadRight(Trim(s.adjustmentReason).substr(0, 2), 2);
 }
 
 // ---- documents of the back office ----
@@ -110,56 +110,56 @@ void Sale::TakeFetchedDocument(const FetchedDocument& document) {
     SaleState& s = state_;
     TakeLines(s, document.lines);
     if (document.packing)
-        s.gClientCode = document.party;
+        s.clientCode = document.party;
     else
-        s.gPurchaseVendor = document.party;
-    s.gFetchedDocNumber = document.number;
+        s.purchaseVendor = document.party;
+    s.fetchedDocNumber = document.number;
     ForgetServerDocument(s);
 }
 
 void Sale::StartFetchedCount(bool packing) {
-    state_.gMode = packing ? RegisterMode::PackOrder : RegisterMode::ReceivePO;
+    state_.mode = packing ? RegisterMode::PackOrder : RegisterMode::ReceivePO;
 }
 
 void Sale::TakePurchaseOrderFile(const std::vector<SaleLine>& lines, const ImportedFile& file) {
     SaleState& s = state_;
     TakeLines(s, lines);
-    s.gPurchaseVendor.clear();
+    s.purchaseVendor.clear();
     ForgetServerDocument(s);
-    s.gImportedFile = file.path;
-    s.gImportedDigest = file.digest;
-    for (int k = 1; k <= 3; ++k) s.gTaxExempt[static_cast<std::size_t>(k)] = true;
-    s.gMode = RegisterMode::NewPurchaseOrder;
-    s.gPurchaseIsOrder = true;
+    s.importedFile = file.path;
+    s.importedDigest = file.digest;
+    for (int k = 1; k <= 3; ++k) s.taxExempt[static_cast<std::size_t>(k)] = true;
+    s.mode = RegisterMode::NewPurchaseOrder;
+    s.purchaseIsOrder = true;
 }
 
 std::optional<Sale::ImportedFile> Sale::ReleaseImportedFile() {
     SaleState& s = state_;
-    if (s.gImportedFile.empty()) return std::nullopt;
-    ImportedFile file{s.gImportedFile, s.gImportedDigest};
-    s.gImportedFile.clear();
+    if (s.importedFile.empty()) return std::nullopt;
+    ImportedFile file{s.importedFile, s.importedDigest};
+    s.importedFile.clear();
     return file;
 }
 
 LineOutcome Sale::AddReceived(const ProductMatch& product, const LineRequest& request) {
     const LineOutcome outcome = Add(product, request);
-    if (!outcome.Added()) state_.gQuantity = 1;
+    if (!outcome.Added()) state_.quantity = 1;
     return outcome;
 }
 
 bool Sale::TakeBackLastLine() {
     SaleState& s = state_;
-    if (s.gItemCount < 1 || s.gItemCount > kMaxSaleLines) return false;
-    s.gLines[static_cast<std::size_t>(s.gItemCount)] = SaleLine{};
-    --s.gItemCount;
+    if (s.itemCount < 1 || s.itemCount > kMaxSaleLines) return false;
+    s.lines[static_cast<std::size_t>(s.itemCount)] = SaleLine{};
+    --s.itemCount;
     // The grid keeps the last lines in view.
-    if (ReceiptView* view = View()) Receipt_KeepLastLines(*view, s.gItemCount);
+    if (ReceiptView* view = View()) Receipt_KeepLastLines(*view, s.itemCount);
     return true;
 }
 
 // ---- what the server accepted ----
 
-void Sale::AcceptDocumentNumber(const std::string& number) { state_.gServerDocNumber = number; }
+void Sale::AcceptDocumentNumber(const std::string& number) { state_.serverDocNumber = number; }
 
 void Sale::AcceptLine(int n, const std::string& serverLine) {
     if (SaleLine* line = LineAt(state_, n)) {
@@ -172,6 +172,6 @@ void Sale::AcceptPrice(int n) {
     if (SaleLine* line = LineAt(state_, n)) line->priceSent = true;
 }
 
-void Sale::AcceptClose() { state_.gServerDocClosed = true; }
+void Sale::AcceptClose() { state_.serverDocClosed = true; }
 
 }  // namespace tarvo

@@ -15,8 +15,8 @@ namespace {
 
 // Line n of `s` when it is in use, else none.
 SaleLine* LineInUse(SaleState& s, int n) {
-    if (n < 1 || n > s.gItemCount || n > kMaxSaleLines) return nullptr;
-    return &s.gLines[static_cast<std::size_t>(n)];
+    if (n < 1 || n > s.itemCount || n > kMaxSaleLines) return nullptr;
+    return &s.lines[static_cast<std::size_t>(n)];
 }
 
 }  // namespace
@@ -24,24 +24,24 @@ SaleLine* LineInUse(SaleState& s, int n) {
 bool Sale::RemoveLine(int n) {
     SaleState& s = state_;
     if (!LineInUse(s, n)) return false;
-    for (int i = n; i < s.gItemCount; ++i) {
+    for (int i = n; i < s.itemCount; ++i) {
         // Every field moves up but the position in a fetched order, which
         // stays with its slot.
-        SaleLine& line = s.gLines[static_cast<std::size_t>(i)];
+        SaleLine& line = s.lines[static_cast<std::size_t>(i)];
         const std::int16_t slot = line.sourceIndex;
-        line = s.gLines[static_cast<std::size_t>(i + 1)];
+        line = s.lines[static_cast<std::size_t>(i + 1)];
         line.sourceIndex = slot;
     }
-    --s.gItemCount;
-    if (ReceiptView* view = View()) Receipt_LinesRemoved(*view, s.gItemCount);
+    --s.itemCount;
+    if (ReceiptView* view = View()) Receipt_LinesRemoved(*view, s.itemCount);
     return true;
 }
 
 bool Sale::DropNewestLine() {
-    SaleLine* line = LineInUse(state_, state_.gItemCount);
+    SaleLine* line = LineInUse(state_, state_.itemCount);
     if (!line) return false;
     *line = SaleLine{};
-    --state_.gItemCount;
+    --state_.itemCount;
     return true;
 }
 
@@ -61,7 +61,7 @@ bool Sale::SetLineNote(int n, std::optional<std::string> note) {
 }
 
 bool Sale::PriceNewestLine(std::optional<Money> unitPrice, std::optional<Money> listPrice) {
-    SaleLine* line = LineInUse(state_, state_.gItemCount);
+    SaleLine* line = LineInUse(state_, state_.itemCount);
     if (!line) return false;
     if (unitPrice) line->unitPrice = *unitPrice;
     if (listPrice) line->listPrice = *listPrice;
@@ -80,57 +80,57 @@ void Sale::ShowLines() {
     if (ReceiptView* view = View()) Receipt_Display(*view, state_);
 }
 
-void Sale::TakeQuantity(double quantity) { state_.gQuantity = quantity; }
+void Sale::TakeQuantity(double quantity) { state_.quantity = quantity; }
 
 std::string Sale::UseCaseLetter(const std::string& code) {
-    std::string keyed = state_.gCaseLetter + code;
-    state_.gCaseLetter.clear();
+    std::string keyed = state_.caseLetter + code;
+    state_.caseLetter.clear();
     return keyed;
 }
 
-void Sale::DepartmentKeyPressed(const std::string& kind) { state_.gLineKind = kind; }
+void Sale::DepartmentKeyPressed(const std::string& kind) { state_.lineKind = kind; }
 
-void Sale::TakeDepartmentPrice(std::string price) { state_.gDepartmentPrice = std::move(price); }
+void Sale::TakeDepartmentPrice(std::string price) { state_.departmentPrice = std::move(price); }
 
 void Sale::LookupFailed() {
-    state_.gPriceSearch = false;
-    state_.gStockSearch = false;
+    state_.priceSearch = false;
+    state_.stockSearch = false;
 }
 
 void Sale::VoidNext(double quantity) {
-    state_.gQuantity = quantity;
-    state_.gVoidMode = true;
+    state_.quantity = quantity;
+    state_.voidMode = true;
 }
 
 Sale::VoidModeChange Sale::ToggleVoidMode() {
-    if (state_.gVoidMode) {
-        state_.gVoidMode = false;
+    if (state_.voidMode) {
+        state_.voidMode = false;
         return VoidModeChange::Cancelled;
     }
-    if (state_.gItemCount < 1) return VoidModeChange::Refused;
-    state_.gVoidMode = true;
+    if (state_.itemCount < 1) return VoidModeChange::Refused;
+    state_.voidMode = true;
     return VoidModeChange::Started;
 }
 
 bool Sale::ToggleExchangeMode() {
-    state_.gReturnMode = false;
-    state_.gExchangeMode = !state_.gExchangeMode;
-    if (state_.gExchangeMode) state_.gExchangeStarted = true;
-    return state_.gExchangeMode;
+    state_.returnMode = false;
+    state_.exchangeMode = !state_.exchangeMode;
+    if (state_.exchangeMode) state_.exchangeStarted = true;
+    return state_.exchangeMode;
 }
 
 void Sale::SetReturnMode(bool on) {
-    state_.gExchangeMode = false;
-    state_.gReturnMode = on;
+    state_.exchangeMode = false;
+    state_.returnMode = on;
 }
 
-void Sale::TakeSalesperson(std::int32_t index) { state_.gSalesmanIndex = index; }
+void Sale::TakeSalesperson(std::int32_t index) { state_.salesmanIndex = index; }
 
-void Sale::ForgetTenders() { state_.gPaymentCount = 0; }
+void Sale::ForgetTenders() { state_.paymentCount = 0; }
 
 void Sale::SendStarted() {
-    state_.gSendPending = false;
-    state_.gSendPendingShown = false;
+    state_.sendPending = false;
+    state_.sendPendingShown = false;
 }
 
 }  // namespace tarvo

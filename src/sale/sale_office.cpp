@@ -9,27 +9,27 @@
 namespace tarvo {
 
 void Sale::NoteSendPending(bool shown) {
-    state_.gSendPendingShown = shown || (state_.gSendPending && state_.gSendPendingShown);
-    state_.gSendPending = true;
+    state_.sendPendingShown = shown || (state_.sendPending && state_.sendPendingShown);
+    state_.sendPending = true;
 }
 
 PendingSend Sale::TakeSendPending() {
-    const bool shown = std::exchange(state_.gSendPendingShown, false);
-    if (!std::exchange(state_.gSendPending, false)) return PendingSend::None;
+    const bool shown = std::exchange(state_.sendPendingShown, false);
+    if (!std::exchange(state_.sendPending, false)) return PendingSend::None;
     return shown ? PendingSend::Shown : PendingSend::Background;
 }
 
 void Sale::EndScaleRequest() {
-    state_.gScaleProductRecNo = 0;
-    state_.gScaleRequestCount = -1;
-    state_.gScaleLineKind.clear();
-    if (state_.gQuantity == 0) state_.gQuantity = 1;
+    state_.scaleProductRecNo = 0;
+    state_.scaleRequestCount = -1;
+    state_.scaleLineKind.clear();
+    if (state_.quantity == 0) state_.quantity = 1;
 }
 
 LineOutcome Sale::AddPurchased(const ProductMatch& product, const LineRequest& request) {
-    const double pending = state_.gQuantity;
+    const double pending = state_.quantity;
     const LineOutcome added = Add(product, request);
-    if (!added.Added()) state_.gQuantity = pending;
+    if (!added.Added()) state_.quantity = pending;
     return added;
 }
 

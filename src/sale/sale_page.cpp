@@ -35,139 +35,139 @@ constexpr int kTenderSlots = 10;
 
 void Sale::TakeClient(const Client& client) {
     SaleState& s = state_;
-    s.gClientCode = client.code;
-    s.gClientNumber = client.number;
-    s.gClientName = client.name;
-    s.gClientAddress = client.address;
-    s.gClientPhone = client.phone;
-    s.gClientExtra = client.extra;
-    s.gClientDiscount = client.discount;
-    s.gClientPriceLevel = client.priceLevel;
-    s.gClientAccountType = client.accountType;
+    s.clientCode = client.code;
+    s.clientNumber = client.number;
+    s.clientName = client.name;
+    s.clientAddress = client.address;
+    s.clientPhone = client.phone;
+    s.clientExtra = client.extra;
+    s.clientDiscount = client.discount;
+    s.clientPriceLevel = client.priceLevel;
+    s.clientAccountType = client.accountType;
 }
 
 void Sale::AttachClient(const Client& client) {
     TakeClient(client);
-    state_.gSaleClientId = client.code;
+    state_.saleClientId = client.code;
 }
 
 void Sale::ClearClient() {
     SaleState& s = state_;
-    s.gClientCode.clear();
-    s.gSaleClientId.clear();
-    s.gClientName.clear();
-    s.gClientAddress.clear();
-    s.gClientPhone.clear();
-    s.gClientExtra.clear();
-    s.gClientNumber.clear();
-    s.gClientAccountType.clear();
-    s.gClientDiscount = 0;
-    s.gClientPriceLevel = 1;
+    s.clientCode.clear();
+    s.saleClientId.clear();
+    s.clientName.clear();
+    s.clientAddress.clear();
+    s.clientPhone.clear();
+    s.clientExtra.clear();
+    s.clientNumber.clear();
+    s.clientAccountType.clear();
+    s.clientDiscount = 0;
+    s.clientPriceLevel = 1;
 }
 
 // ---- the start of a sale ------------------------------------------------------------
 
 void Sale::ResetCounters() {
     SaleState& s = state_;
-    s.gPaid = Money();
-    s.gPaymentCount = 0;
-    s.gTenderLinesAdded = false;
-    s.gChange = Money();
-    s.gSaleDiscount = Money();
-    s.gItemCount = 0;
+    s.paid = Money();
+    s.paymentCount = 0;
+    s.tenderLinesAdded = false;
+    s.change = Money();
+    s.saleDiscount = Money();
+    s.itemCount = 0;
     if (ReceiptView* view = View()) Receipt_Rewind(*view);
     Tax_SetDefaults(s);
 }
 
 void Sale::StartAfresh(const std::string& businessDate) {
     SaleState& s = state_;
-    s.gCaseLetter.clear();
-    s.gScaleRequestCount = -1;
-    s.gCardInSale = false;
-    s.gSaleReference.clear();
+    s.caseLetter.clear();
+    s.scaleRequestCount = -1;
+    s.cardInSale = false;
+    s.saleReference.clear();
     // Nothing of a back-office document carries into the next sale.
-    s.gFetchedDocNumber.clear();
-    s.gServerDocNumber.clear();
-    s.gServerDocClosed = false;
-    s.gImportedFile.clear();
+    s.fetchedDocNumber.clear();
+    s.serverDocNumber.clear();
+    s.serverDocClosed = false;
+    s.importedFile.clear();
     // The order documents of the sale start from the store's defaults.
-    s.gDocDeliveryDate = businessDate;
-    s.gDocPriority = "1";
-    s.gDocType = gSettings.gOrderTypeDefault;
-    s.gDocComment.clear();
-    s.gDocCancelBackOrders = "1";
-    s.gDocSupplyMethod = gSettings.gOrderFieldDefaultB;    // setting 156
-    s.gDocDeliveryMethod = gSettings.gOrderFieldDefaultA;  // setting 155
-    s.gClientPriceLevel = 1;
-    s.gReturnMode = false;
-    s.gExchangeMode = false;
-    s.gExchangeStarted = false;
+    s.docDeliveryDate = businessDate;
+    s.docPriority = "1";
+    s.docType = gSettings.gOrderTypeDefault;
+    s.docComment.clear();
+    s.docCancelBackOrders = "1";
+    s.docSupplyMethod = gSettings.gOrderFieldDefaultB;    // setting 156
+    s.docDeliveryMethod = gSettings.gOrderFieldDefaultA;  // setting 155
+    s.clientPriceLevel = 1;
+    s.returnMode = false;
+    s.exchangeMode = false;
+    s.exchangeStarted = false;
 }
 
 void Sale::ClearLinesAndTenders() {
     SaleState& s = state_;
-    s.gSearchKind = EntryPage::None;
-    s.gSalesmanIndex = 0;
-    std::fill(s.gLines.begin() + 1, s.gLines.end(), SaleLine{});
-    for (int i = 1; i <= kTenderSlots; ++i) s.gPayments[static_cast<std::size_t>(i)] = SalePayment{};
+    s.searchKind = EntryPage::None;
+    s.salesmanIndex = 0;
+    std::fill(s.lines.begin() + 1, s.lines.end(), SaleLine{});
+    for (int i = 1; i <= kTenderSlots; ++i) s.payments[static_cast<std::size_t>(i)] = SalePayment{};
 }
 
-void Sale::DropLines() { state_.gItemCount = 0; }
+void Sale::DropLines() { state_.itemCount = 0; }
 
 // ---- the modes and the entry form's pages -------------------------------------------
 
-void Sale::EnterMode(RegisterMode mode) { state_.gMode = mode; }
+void Sale::EnterMode(RegisterMode mode) { state_.mode = mode; }
 
 void Sale::EndStockCount(RegisterMode mode) {
-    state_.gStockCount = false;
-    state_.gMode = mode;
+    state_.stockCount = false;
+    state_.mode = mode;
 }
 
 void Sale::EnterPurchase(bool purchaseOrder) {
-    state_.gPurchaseIsOrder = purchaseOrder;
-    state_.gMode = RegisterMode::Purchase;
+    state_.purchaseIsOrder = purchaseOrder;
+    state_.mode = RegisterMode::Purchase;
 }
 
-void Sale::ChooseAdjustment(std::int16_t direction) { state_.gAdjustmentDirection = direction; }
+void Sale::ChooseAdjustment(std::int16_t direction) { state_.adjustmentDirection = direction; }
 
 void Sale::OpenOrderPage(const std::string& kind) {
     SaleState& s = state_;
-    s.gOrderKeyBefore = SaleState::OrderKeyBefore{true, s.gTaxExempt, s.gOrderKind};
-    s.gSearchKind = EntryPage::Order;
-    s.gOrderKind = kind;
-    if (s.gOrderKind == "2") s.gTaxExempt[1] = s.gTaxExempt[2] = s.gTaxExempt[3] = true;
+    s.orderKeyBefore = SaleState::OrderKeyBefore{true, s.taxExempt, s.orderKind};
+    s.searchKind = EntryPage::Order;
+    s.orderKind = kind;
+    if (s.orderKind == "2") s.taxExempt[1] = s.taxExempt[2] = s.taxExempt[3] = true;
 }
 
 void Sale::CloseOrderPage(bool saved) {
     SaleState& s = state_;
-    if (s.gOrderKeyBefore.pending && !saved) {
-        s.gTaxExempt = s.gOrderKeyBefore.taxExempt;
-        s.gOrderKind = s.gOrderKeyBefore.orderKind;
+    if (s.orderKeyBefore.pending && !saved) {
+        s.taxExempt = s.orderKeyBefore.taxExempt;
+        s.orderKind = s.orderKeyBefore.orderKind;
     }
-    s.gOrderKeyBefore = SaleState::OrderKeyBefore{};
-    s.gSearchKind = EntryPage::None;
+    s.orderKeyBefore = SaleState::OrderKeyBefore{};
+    s.searchKind = EntryPage::None;
 }
 
 bool Sale::TogglePriceSearch() {
     SaleState& s = state_;
-    s.gPriceSearch = !s.gPriceSearch;
-    if (s.gPriceSearch) s.gStockSearch = false;
-    return s.gPriceSearch;
+    s.priceSearch = !s.priceSearch;
+    if (s.priceSearch) s.stockSearch = false;
+    return s.priceSearch;
 }
 
 bool Sale::ToggleStockSearch() {
     SaleState& s = state_;
-    s.gStockSearch = !s.gStockSearch;
-    if (s.gStockSearch) s.gPriceSearch = false;
-    return s.gStockSearch;
+    s.stockSearch = !s.stockSearch;
+    if (s.stockSearch) s.priceSearch = false;
+    return s.stockSearch;
 }
 
-void Sale::ClearOnlineProduct() { state_.gOnlineProduct.clear(); }
+void Sale::ClearOnlineProduct() { state_.onlineProduct.clear(); }
 
 // ---- the keys of the Sales page -----------------------------------------------------
 
 std::optional<std::size_t> Sale::NextCaseLetter(const std::array<std::string, 4>& labels) {
-    const std::string& current = state_.gCaseLetter;
+    const std::string& current = state_.caseLetter;
     std::optional<std::size_t> next;  // 0..3 for "a".."d"
     if (current == "a")
         next = 1;
@@ -178,42 +178,42 @@ std::optional<std::size_t> Sale::NextCaseLetter(const std::array<std::string, 4>
     else if (current != "d")
         next = 0;
     if (next && !labels[*next].empty()) {
-        state_.gCaseLetter = std::string(1, static_cast<char>('a' + *next));
+        state_.caseLetter = std::string(1, static_cast<char>('a' + *next));
         return next;
     }
-    state_.gCaseLetter.clear();
+    state_.caseLetter.clear();
     return std::nullopt;
 }
 
-void Sale::TakeReference(const std::string& reference) { state_.gSaleReference = reference; }
+void Sale::TakeReference(const std::string& reference) { state_.saleReference = reference; }
 
 void Sale::TakeTotals(const SaleTotalsResult& r) {
     SaleState& s = state_;
-    const int n = std::clamp<int>(s.gItemCount, 0, kMaxSaleLines);
+    const int n = std::clamp<int>(s.itemCount, 0, kMaxSaleLines);
     for (int i = 1; i <= n; ++i) {
-        SaleLine& line = s.gLines[static_cast<std::size_t>(i)];
+        SaleLine& line = s.lines[static_cast<std::size_t>(i)];
         if (line.priceUnits == 0) line.priceUnits = 1;
         line.extension = r.extension[static_cast<std::size_t>(i)];
     }
-    s.gBalanceDue = Money();
-    s.gSubtotal = r.subtotal;
-    s.gTax1 = r.tax1;
-    s.gTax2 = r.tax2;
-    s.gTax3 = r.tax3;
-    s.gTotal = r.total;
+    s.balanceDue = Money();
+    s.subtotal = r.subtotal;
+    s.tax1 = r.tax1;
+    s.tax2 = r.tax2;
+    s.tax3 = r.tax3;
+    s.total = r.total;
     if (Total_ChangeFollows(s)) RefreshChange();
 
     SaleTotals totals;
-    totals.subtotal = s.gSubtotal;
-    totals.saleDiscount = s.gSaleDiscount;
-    totals.tax1 = s.gTax1;
-    totals.tax2 = s.gTax2;
-    totals.tax3 = s.gTax3;
-    totals.total = s.gTotal;
-    totals.balanceDue = s.gBalanceDue;
-    totals.lineCount = s.gItemCount;
-    if (s.gItemCount >= 1 && s.gItemCount <= kMaxSaleLines) {
-        const SaleLine& newest = s.gLines[static_cast<std::size_t>(s.gItemCount)];
+    totals.subtotal = s.subtotal;
+    totals.saleDiscount = s.saleDiscount;
+    totals.tax1 = s.tax1;
+    totals.tax2 = s.tax2;
+    totals.tax3 = s.tax3;
+    totals.total = s.total;
+    totals.balanceDue = s.balanceDue;
+    totals.lineCount = s.itemCount;
+    if (s.itemCount >= 1 && s.itemCount <= kMaxSaleLines) {
+        const SaleLine& newest = s.lines[static_cast<std::size_t>(s.itemCount)];
         totals.newest = {newest.description, newest.quantity, newest.extension};
     }
 
@@ -229,14 +229,14 @@ bool Sale::DiscountEveryLine(double discount) {
         const std::string oldPrice = "$" + line.unitPrice.TextDisplay();
         const std::optional<Money> price = Money::FromDouble(line.unitPrice.ToDouble() * (100 - discount) / 100);
         if (!price) {
-            CIATime(Msg(Message::InvalidEntry), 5);
+            MessageLine_Show(Msg(Message::InvalidEntry), 5);
             return false;
         }
         line.unitPrice = CentRound(*price);
         const double units = line.priceUnits == 0 ? 1 : line.priceUnits;
         const std::optional<Money> extension = Money::FromDouble(line.unitPrice.ToDouble() * line.quantity / units);
         if (!extension) {
-            CIATime(Msg(Message::InvalidEntry), 5);
+            MessageLine_Show(Msg(Message::InvalidEntry), 5);
             return false;
         }
         line.extension = CentRound(*extension);
@@ -247,7 +247,7 @@ bool Sale::DiscountEveryLine(double discount) {
     const std::optional<SaleTotalsResult> totals = TotalsWith(change);
     if (!totals) {
         // The lines and the totals stay as they were.
-        CIATime(Msg(Message::InvalidEntry), 5);
+        MessageLine_Show(Msg(Message::InvalidEntry), 5);
         ShowLines();
         return false;
     }
@@ -261,8 +261,8 @@ bool Sale::DiscountEveryLine(double discount) {
 
 Sale::ScaleWait Sale::EndScaleWait() {
     SaleState& s = state_;
-    if (s.gScaleProductRecNo == 0) return ScaleWait::NonePending;
-    if (s.gScaleRequestCount < s.gItemCount) return ScaleWait::LineAdded;
+    if (s.scaleProductRecNo == 0) return ScaleWait::NonePending;
+    if (s.scaleRequestCount < s.itemCount) return ScaleWait::LineAdded;
     EndScaleRequest();
     return ScaleWait::TimedOut;
 }

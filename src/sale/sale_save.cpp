@@ -96,8 +96,8 @@ void Saved(Sale& sale, std::int64_t invoiceNo, std::int64_t lastLine, std::int64
 }  // namespace
 
 Money SavedTenderAmount(const SaleState& s, int t) {
-    Money a = s.gPayments[static_cast<std::size_t>(t)].amount;
-    if (t == s.gPaymentCount && !s.gChange.IsZero()) a = CentRound(a - s.gChange);
+    Money a = s.payments[static_cast<std::size_t>(t)].amount;
+    if (t == s.paymentCount && !s.change.IsZero()) a = CentRound(a - s.change);
     return a;
 }
 
@@ -111,7 +111,7 @@ std::optional<SaleRecords> SaleRecords_Build(const SaleState& s, std::int32_t in
         problem = "Invoice number";
         return std::nullopt;
     }
-    if (s.gPaymentCount > kTenderCountLimit) {
+    if (s.paymentCount > kTenderCountLimit) {
         problem = "Number of tenders";
         return std::nullopt;
     }
@@ -120,23 +120,23 @@ std::optional<SaleRecords> SaleRecords_Build(const SaleState& s, std::int32_t in
     RecordBuilder h(problem);
     h.Raw(inv);
     h.Raw(" 0 ");
-    h.Raw(s.gTotal < Money() ? "1" : "0");
+    h.Raw(s.total < Money() ? "1" : "0");
     h.Text(gReg.gBusinessDate, 8);
     h.Raw(TwoDigits(now.hour) + TwoDigits(now.minute));
     h.Text(CashierNumberAt(gReg.gCashierIndex), 8);
     h.Text(ManagerNumberAt(gReg.gManagerIndex), 8);
     h.Raw(SaleClientField(s));
-    h.Text(SalesmanNumberAt(s.gSalesmanIndex), 8);
+    h.Text(SalesmanNumberAt(s.salesmanIndex), 8);
     SaleAmounts(h, s, true);
-    h.Text(s.gInvoiceStatus, 1);
-    h.Text(s.gSaleReference, 20);
-    h.Text(std::to_string(s.gItemCount), 3);
-    h.Text(std::to_string(s.gPaymentCount), 1);
+    h.Text(s.invoiceStatus, 1);
+    h.Text(s.saleReference, 20);
+    h.Text(std::to_string(s.itemCount), 3);
+    h.Text(std::to_string(s.paymentCount), 1);
     out.header = h.Take();
 
-    out.lines.reserve(static_cast<std::size_t>(std::max(0, s.gItemCount)));
-    for (int k = 1; k <= s.gItemCount && k <= kMaxSaleLines; ++k) {
-        const SaleLine& line = s.gLines[static_cast<std::size_t>(k)];
+    out.lines.reserve(static_cast<std::size_t>(std::max(0, s.itemCount)));
+    for (int k = 1; k <= s.itemCount && k <= kMaxSaleLines; ++k) {
+        const SaleLine& line = s.lines[static_cast<std::size_t>(k)];
         RecordBuilder l(problem);
         l.Raw(inv);
         l.Zero(k, 3);
@@ -151,8 +151,8 @@ std::optional<SaleRecords> SaleRecords_Build(const SaleState& s, std::int32_t in
         out.lines.push_back(l.Take());
     }
 
-    for (int t = 1; t <= s.gPaymentCount; ++t) {
-        const SalePayment& tender = s.gPayments[static_cast<std::size_t>(t)];
+    for (int t = 1; t <= s.paymentCount; ++t) {
+        const SalePayment& tender = s.payments[static_cast<std::size_t>(t)];
         RecordBuilder p(problem);
         p.Raw(inv);
         p.Zero(t, 2);
@@ -193,7 +193,7 @@ SaleSaveResult Sale_Save(Sale& sale) {
             CloseFiles();
             SaleSaveResult refused;
             refused.message = "Error Opening Invoice Files - Sale Not Saved";
-            CIATime(refused.message, 10);
+            MessageLine_Show(refused.message, 10);
             return refused;
         }
     }
@@ -203,7 +203,7 @@ SaleSaveResult Sale_Save(Sale& sale) {
     const std::int64_t firstPayment = Transaction_NextRecord(d.payments);
     std::string problem;
     std::optional<SaleRecords> rec;
-    if (firstLine + s.gItemCount - 1 > kMaxRecord || firstPayment + s.gPaymentCount - 1 > kMaxRecord)
+    if (firstLine + s.itemCount - 1 > kMaxRecord || firstPayment + s.paymentCount - 1 > kMaxRecord)
         problem = "Invoice files full";
     else
         rec = SaleRecords_Build(s, static_cast<std::int32_t>(invoiceNo), Reg().clock->Now(), problem);
@@ -212,13 +212,13 @@ SaleSaveResult Sale_Save(Sale& sale) {
         CloseFiles();
         SaleSaveResult refused;
         refused.message = "Sale Not Saved: " + problem + " Too Large";
-        CIATime(refused.message, 10);
+        MessageLine_Show(refused.message, 10);
         return refused;
     }
 
     const std::int64_t lastLine = firstLine + static_cast<std::int64_t>(rec->lines.size()) - 1;
     const std::int64_t lastPayment = firstPayment + static_cast<std::int64_t>(rec->payments.size()) - 1;
-    const bool training = s.gMode == RegisterMode::Training;
+    const bool training = s.mode == RegisterMode::Training;
     std::array<DocumentPart, 3> parts{{
         {&d.invoices, ".INV", invoiceNo, {std::move(rec->header)}, 100, 0, nullptr},
         {&d.invoiceLines, ".DTL", firstLine, std::move(rec->lines), 60, 0, nullptr},
@@ -228,7 +228,7 @@ SaleSaveResult Sale_Save(Sale& sale) {
         CloseFiles();
         SaleSaveResult refused;
         refused.message = "Error Saving Sale - Sale Not Saved";
-        CIATime(refused.message, 10);
+        MessageLine_Show(refused.message, 10);
         return refused;
     }
     Saved(sale, invoiceNo, lastLine, lastPayment);
@@ -244,28 +244,28 @@ SaleSaveResult Sale_Save(Sale& sale) {
 
 SaleSaveResult Sale_Outcome(const SaleState& s, bool document) {
     SaleSaveResult r;
-    for (int t = 1; t <= s.gPaymentCount && !r.openDrawer; ++t)
-        r.openDrawer = TenderOpensDrawer(s.gPayments[static_cast<std::size_t>(t)].type);
+    for (int t = 1; t <= s.paymentCount && !r.openDrawer; ++t)
+        r.openDrawer = TenderOpensDrawer(s.payments[static_cast<std::size_t>(t)].type);
     if (!document) {
-        const bool cashNoReceipt = gSettings.gNoReceiptForCash && s.gInvoiceStatus == "4" && s.gPaymentCount >= 1 &&
-                                   SameCode(s.gPayments[1].type, "1");
+        const bool cashNoReceipt = gSettings.gNoReceiptForCash && s.invoiceStatus == "4" && s.paymentCount >= 1 &&
+                                   SameCode(s.payments[1].type, "1");
         r.giftReceipt = !cashNoReceipt && gSettings.gGiftReceiptAlways;
-        r.receipt = !cashNoReceipt && (!gSettings.gReceiptIfPositive || s.gSubtotal > Money());
+        r.receipt = !cashNoReceipt && (!gSettings.gReceiptIfPositive || s.subtotal > Money());
     }
     if (!gSettings.gCardEnabled) {
         if (gSettings.gCardCopies == CardCopies::Two)
-            for (int t = 1; t <= s.gPaymentCount; ++t)
-                if (IsCardType(Trim(s.gPayments[static_cast<std::size_t>(t)].type))) r.secondCopy = true;
+            for (int t = 1; t <= s.paymentCount; ++t)
+                if (IsCardType(Trim(s.payments[static_cast<std::size_t>(t)].type))) r.secondCopy = true;
     } else {
-        r.secondCopy = gSettings.gCardCopies == CardCopies::Two && s.gCardInSale;
+        r.secondCopy = gSettings.gCardCopies == CardCopies::Two && s.cardInSale;
     }
     return r;
 }
 
 bool Sale_RefundsCash(const SaleState& s) {
-    if (!(s.gTotal < Money())) return false;
-    for (int t = 1; t <= s.gPaymentCount; ++t)
-        if (SameCode(s.gPayments[static_cast<std::size_t>(t)].type, "1")) return true;
+    if (!(s.total < Money())) return false;
+    for (int t = 1; t <= s.paymentCount; ++t)
+        if (SameCode(s.payments[static_cast<std::size_t>(t)].type, "1")) return true;
     return false;
 }
 
@@ -279,32 +279,32 @@ struct TotalKeyState {
 };
 
 TotalKeyState TotalKeyFor(const SaleState& s) {
-    if (s.gItemCount <= 0) return {false};
-    const RegisterMode mode = s.gMode;
+    if (s.itemCount <= 0) return {false};
+    const RegisterMode mode = s.mode;
     if (mode == RegisterMode::OrderEntry) {
-        if (s.gOrderKind != "1" || s.gTotal < Money() ||
-            (s.gDocType == "2" || s.gDocType == "3" || s.gDocType == "4" || s.gDocType == "5"))
+        if (s.orderKind != "1" || s.total < Money() ||
+            (s.docType == "2" || s.docType == "3" || s.docType == "4" || s.docType == "5"))
             return {true};
         const double pct = Num_Val(gSettings.gOrderMinPaidPercent);
-        const Money needed = Money::FromDouble(s.gTotal.ToDouble() * pct / 100).value_or(s.gTotal);
-        return {s.gPaid >= needed};
+        const Money needed = Money::FromDouble(s.total.ToDouble() * pct / 100).value_or(s.total);
+        return {s.paid >= needed};
     }
     if (mode == RegisterMode::PackOrder) {
-        for (int k = 1; k <= s.gItemCount && k <= kMaxSaleLines; ++k) {
+        for (int k = 1; k <= s.itemCount && k <= kMaxSaleLines; ++k) {
             const auto i = static_cast<std::size_t>(k);
-            if (s.gLines[i].quantity != Num_Val(s.gLines[i].taxFlags)) return {false};
+            if (s.lines[i].quantity != Num_Val(s.lines[i].taxFlags)) return {false};
         }
         return {true};
     }
     if (IsPurchaseMode(mode) || mode == RegisterMode::Adjustment || mode == RegisterMode::ReceivePO ||
         gSettings.gPayBalanceOnTotal)
         return {true};
-    if (s.gTotal < Money()) {
-        if (s.gPaid <= s.gTotal || !gSettings.gRefundTenderRule) return {true};
+    if (s.total < Money()) {
+        if (s.paid <= s.total || !gSettings.gRefundTenderRule) return {true};
         return {};
     }
-    if (s.gPaid >= s.gTotal) return {true, true};
-    return {gSettings.gOpenBalanceAllowed && s.gClientAccountType == "3"};
+    if (s.paid >= s.total) return {true, true};
+    return {gSettings.gOpenBalanceAllowed && s.clientAccountType == "3"};
 }
 
 }  // namespace

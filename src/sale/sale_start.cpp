@@ -55,7 +55,7 @@ void DefaultClient_Attach(Sale& sale) {
     sale.ClearClient();
     const std::optional<RecordMatch> found = Client_FindLinear(gSettings.gDefaultClient);
     if (!found) {
-        CIATime(Msg(Message::NotFound), 5);
+        MessageLine_Show(Msg(Message::NotFound), 5);
         return;
     }
     gData.gClientRecNo = found->recNo;
@@ -113,7 +113,7 @@ void Login_Automatic(Sale& sale) {
     gReg.gCashierIndex = 1;
     gReg.gBusinessDate = DateText(Reg().clock->Now());
     Office().Date_Set();
-    CIATime(Msg(Message::CashierLoginSuccessful), 5);
+    MessageLine_Show(Msg(Message::CashierLoginSuccessful), 5);
     sale.EnterMode(gSettings.gHomeMode);
     Screen().SetVisible(kRegisterForm, true);
     Sale_Start(sale);
@@ -136,7 +136,7 @@ void Sale_Start(Sale& sale) {
     gReg.gCardBusy = false;
     Printing().PrintToScreen_End();
     gReg.gPromptLineActive = false;
-    Variable_StartSale(sale);
+    SaleCounters_Reset(sale);
 
     // Nothing of the sale before carries into this one.
     sale.StartAfresh(gReg.gBusinessDate);
@@ -153,7 +153,7 @@ void Sale_Start(Sale& sale) {
 
     DefaultClient_Attach(sale);
 
-    if (const RegisterMode mode = sale.State().gMode;
+    if (const RegisterMode mode = sale.State().mode;
         mode != RegisterMode::Training && mode != RegisterMode::PriceChecker && mode != RegisterMode::StockCount)
         sale.EnterMode(gSettings.gHomeMode);
     gReg.gPromptState = PromptState::None;
@@ -186,10 +186,10 @@ void Sale_Start(Sale& sale) {
     }
 
     Devices().Customer_Greeting();
-    if (Devices().DisplayError() != 0) CIATime(Msg(Message::ErrorCustomerDisplayIsDisconnected), 5);
+    if (Devices().DisplayError() != 0) MessageLine_Show(Msg(Message::ErrorCustomerDisplayIsDisconnected), 5);
 }
 
-void Variable_StartSale(Sale& sale) {
+void SaleCounters_Reset(Sale& sale) {
     sale.ResetCounters();
     gData.gManualPrice = false;
     gReg.gCardRequest.gCardAddress.clear();
@@ -197,10 +197,10 @@ void Variable_StartSale(Sale& sale) {
 }
 
 void Tax_SetDefaults(SaleState& s) {
-    s.gTaxStatus = 0;
+    s.taxStatus = 0;
     for (int k = 1; k <= 3; ++k) {
-        s.gTaxExempt[static_cast<std::size_t>(k)] = false;
-        s.gTaxRate[static_cast<std::size_t>(k)] = gSettings.gTaxDefaultRate[static_cast<std::size_t>(k - 1)];
+        s.taxExempt[static_cast<std::size_t>(k)] = false;
+        s.taxRate[static_cast<std::size_t>(k)] = gSettings.gTaxDefaultRate[static_cast<std::size_t>(k - 1)];
     }
 }
 
@@ -250,9 +250,9 @@ void Restart_WhenNoSale(const SaleState& sale) {
     if (!gComm.gRestartPending)
         ProgramLog().Write(1, "New files received: the program restarts once the sale open now has ended");
     gComm.gRestartPending = true;
-    CIATime(TextLanguage(gSettings) == 2 ? "Nouveaux Fichiers Re\xE7us: Red\xE9marrage Apr\xE8s Cette Vente"
-                                         : "New Files Received: The Register Restarts After This Sale",
-            0);
+    MessageLine_Show(TextLanguage(gSettings) == 2 ? "Nouveaux Fichiers Re\xE7us: Red\xE9marrage Apr\xE8s Cette Vente"
+                                                  : "New Files Received: The Register Restarts After This Sale",
+                     0);
 }
 
 void Restart_IfPending(const SaleState& sale) {
@@ -267,7 +267,7 @@ void Receipt_ClearColumns() {
 }
 
 bool Register_Busy(const SaleState& sale) {
-    return sale.gSearchKind != EntryPage::None || sale.gItemCount > 0 || gReg.gSearchFormOpen;
+    return sale.searchKind != EntryPage::None || sale.itemCount > 0 || gReg.gSearchFormOpen;
 }
 
 void Downloads_LoadWhenNoSale(std::function<void(Sale& sale)> load) {

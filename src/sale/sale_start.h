@@ -1,7 +1,7 @@
 // Bringing the register into a known state: nobody logged in and the login
 // prompt open (Register_Reset), a new and empty sale for the logged-in
 // cashier (Sale_Start) with its per-sale counters and tax state
-// (Variable_StartSale, Tax_SetDefaults), the price checker logging itself in
+// (SaleCounters_Reset, Tax_SetDefaults), the price checker logging itself in
 // (Login_Automatic), the locking and unlocking of the keys, the receipt
 // columns emptied, and the entry box set up when the window loads.
 #pragma once
@@ -30,7 +30,7 @@ void Sale_Start(Sale& sale);
 
 // The per-sale counters: nothing paid, no lines, no sale discount, no manual
 // price, the default taxes, the card address and zip emptied.
-void Variable_StartSale(Sale& sale);
+void SaleCounters_Reset(Sale& sale);
 
 // Tax status 0, no exemption, the configured default rates (settings 305,
 // 315, 325) in `sale`.

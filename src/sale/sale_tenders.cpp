@@ -17,25 +17,25 @@ namespace tarvo {
 
 namespace {
 
-SalePayment& Slot(SaleState& s, int n) { return s.gPayments[static_cast<std::size_t>(n)]; }
+SalePayment& Slot(SaleState& s, int n) { return s.payments[static_cast<std::size_t>(n)]; }
 
 // An automatic line (exchange or change) as the next tender.
 void AutoLine_Add(SaleState& s, const std::string& type, const std::string& description, Money amount) {
-    const int m = ++s.gPaymentCount;
+    const int m = ++s.paymentCount;
     SalePayment& p = Slot(s, m) = SalePayment{};
     p.type = type;
     p.description = description;
     p.amount = amount;
-    s.gTenderLinesAdded = true;
+    s.tenderLinesAdded = true;
 }
 
 }  // namespace
 
 Sale::TenderOutcome Sale::AddTender(const TenderEntry& entry) {
     SaleState& s = state_;
-    const Money balance = s.gBalanceDue;
-    const bool refund = s.gRefund;
-    const int n = ++s.gPaymentCount;
+    const Money balance = s.balanceDue;
+    const bool refund = s.refund;
+    const int n = ++s.paymentCount;
     SalePayment& p = Slot(s, n) = SalePayment{};
     p.type = entry.type;
     p.description = entry.description;
@@ -52,10 +52,10 @@ Sale::TenderOutcome Sale::AddTender(const TenderEntry& entry) {
     };
     Money exchange;
     if (entry.rate != 0) {
-        if (s.gPaymentCount == kMaxTenders) return full();
+        if (s.paymentCount == kMaxTenders) return full();
         const std::optional<Money> product = Money::FromDouble(entry.amount.ToDouble() * entry.rate);
         if (!product) {
-            --s.gPaymentCount;
+            --s.paymentCount;
             out.result = TenderOutcome::Result::OutOfRange;
             out.slot = 0;
             return out;
@@ -65,7 +65,7 @@ Sale::TenderOutcome Sale::AddTender(const TenderEntry& entry) {
     }
     const Money newBalance = CentRoundUpWith(balance - entry.amount - exchange, Money::FromRaw(10));
     if (refund ? newBalance > Money() : newBalance < Money()) {
-        if (s.gPaymentCount == kMaxTenders) return full();
+        if (s.paymentCount == kMaxTenders) return full();
         AutoLine_Add(s, entry.changeType, entry.changeName, newBalance);
     }
     return out;
@@ -73,12 +73,12 @@ Sale::TenderOutcome Sale::AddTender(const TenderEntry& entry) {
 
 bool Sale::ClearTenders() {
     SaleState& s = state_;
-    if (s.gCardInSale) return false;
-    s.gPaymentCount = 0;
-    s.gTenderLinesAdded = false;
+    if (s.cardInSale) return false;
+    s.paymentCount = 0;
+    s.tenderLinesAdded = false;
     // The card fields stay: a slot is cleared whole when it is taken again.
-    for (std::size_t i = 1; i < s.gPayments.size(); ++i) {
-        SalePayment& p = s.gPayments[i];
+    for (std::size_t i = 1; i < s.payments.size(); ++i) {
+        SalePayment& p = s.payments[i];
         p.type.clear();
         p.description.clear();
         p.reference.clear();
@@ -89,31 +89,30 @@ bool Sale::ClearTenders() {
 
 bool Sale::RemoveLastTender() {
     SaleState& s = state_;
-    const int n = s.gPaymentCount;
-    if (n < 1 || Slot(s, n).entryKind != CardEntry::None || s.gCardInSale) return false;
-    if (s.gTenderLinesAdded) {
-        s.gPaymentCount = 0;
-        s.gTenderLinesAdded = false;
+    const int n = s.paymentCount;
+    if (n < 1 || Slot(s, n).entryKind != CardEntry::None || s.cardInSale) return false;
+    if (s.tenderLinesAdded) {
+        s.paymentCount = 0;
+        s.tenderLinesAdded = false;
     } else {
-        --s.gPaymentCount;
+        --s.paymentCount;
     }
     return true;
 }
 
 Sale::CardTenderRemoval Sale::RemoveCardTender(int slot) {
     SaleState& s = state_;
-    if (slot < 1 || slot > s.gPaymentCount || Slot(s, slot).entryKind != CardEntry::None)
-        return CardTenderRemoval::None;
-    if (slot != s.gPaymentCount && !s.gTenderLinesAdded) return CardTenderRemoval::NotLast;
-    for (int k = slot; k <= s.gPaymentCount; ++k) Slot(s, k) = SalePayment{};
-    s.gPaymentCount = static_cast<std::int16_t>(slot - 1);
-    s.gTenderLinesAdded = false;
+    if (slot < 1 || slot > s.paymentCount || Slot(s, slot).entryKind != CardEntry::None) return CardTenderRemoval::None;
+    if (slot != s.paymentCount && !s.tenderLinesAdded) return CardTenderRemoval::NotLast;
+    for (int k = slot; k <= s.paymentCount; ++k) Slot(s, k) = SalePayment{};
+    s.paymentCount = static_cast<std::int16_t>(slot - 1);
+    s.tenderLinesAdded = false;
     return CardTenderRemoval::Removed;
 }
 
 void Sale::ApproveCard(int slot, const CardApproval& approval) {
     SaleState& s = state_;
-    if (slot >= 0 && static_cast<std::size_t>(slot) < s.gPayments.size()) {
+    if (slot >= 0 && static_cast<std::size_t>(slot) < s.payments.size()) {
         SalePayment& p = Slot(s, slot);
         p.cardNumber = approval.number;
         p.cardExpiry = approval.expiry;
@@ -122,52 +121,52 @@ void Sale::ApproveCard(int slot, const CardApproval& approval) {
         p.entryKind = approval.entry;
         p.reference = approval.reference;
     }
-    s.gCardInSale = true;
+    s.cardInSale = true;
 }
 
 bool Sale::SetTenderReference(const std::string& reference) {
-    if (state_.gPaymentCount < 1) return false;
+    if (state_.paymentCount < 1) return false;
     Payment_SetReference(state_, reference);
     return true;
 }
 
 bool Sale::MarkRefund() {
-    state_.gRefund = state_.gTotal < Money();
-    return state_.gRefund;
+    state_.refund = state_.total < Money();
+    return state_.refund;
 }
 
 Sale::PaidAmounts Sale::ReckonPaid() {
     SaleState& s = state_;
-    s.gPaid = Money();
-    for (int i = 1; i <= s.gPaymentCount; ++i) s.gPaid = CentRoundUp(s.gPaid + Slot(s, i).amount);
-    const bool settled = s.gTotal >= Money() ? s.gPaid >= s.gTotal : s.gPaid <= s.gTotal;
+    s.paid = Money();
+    for (int i = 1; i <= s.paymentCount; ++i) s.paid = CentRoundUp(s.paid + Slot(s, i).amount);
+    const bool settled = s.total >= Money() ? s.paid >= s.total : s.paid <= s.total;
     if (settled) {
-        s.gChange = CentRoundUp(s.gPaid - s.gTotal);
-        s.gBalanceDue = Money();
+        s.change = CentRoundUp(s.paid - s.total);
+        s.balanceDue = Money();
     } else {
-        s.gBalanceDue = CentRoundUp(s.gTotal - s.gPaid);
-        s.gChange = Money();
+        s.balanceDue = CentRoundUp(s.total - s.paid);
+        s.change = Money();
     }
     Invoice_Status(s);
-    return {s.gPaid, s.gChange, s.gBalanceDue};
+    return {s.paid, s.change, s.balanceDue};
 }
 
 const std::string& Sale::UpdateInvoiceStatus() {
     Invoice_Status(state_);
-    return state_.gInvoiceStatus;
+    return state_.invoiceStatus;
 }
 
 void Sale::RefreshChange() {
     SaleState& s = state_;
-    if (!s.gChange.IsZero()) s.gChange = s.gPaid - s.gTotal;
+    if (!s.change.IsZero()) s.change = s.paid - s.total;
 }
 
 void Sale::KeepTendersAsSaved() {
     SaleState& s = state_;
-    if (s.gPaymentCount > 0) Slot(s, s.gPaymentCount).amount = SavedTenderAmount(s, s.gPaymentCount);
+    if (s.paymentCount > 0) Slot(s, s.paymentCount).amount = SavedTenderAmount(s, s.paymentCount);
 }
 
-void Sale::SetSuspendWaiting(bool waiting) { state_.gSuspended = waiting; }
+void Sale::SetSuspendWaiting(bool waiting) { state_.suspended = waiting; }
 
 void Sale::Recall(SaleState recalled) { state_ = std::move(recalled); }
 

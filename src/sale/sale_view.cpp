@@ -10,7 +10,7 @@ namespace tarvo {
 void Receipt_GetFocus(int index) { Receipt_GetFocus(Reg().receipt, index); }
 void TimedMessage_Closed() {
     Sale& sale = CurrentSale();
-    if (sale.State().gMode == RegisterMode::ChangePrice)
+    if (sale.State().mode == RegisterMode::ChangePrice)
         sale.ShowPriceChangePanel();
     else
         Receipt_Show(sale.State());

@@ -51,9 +51,9 @@ constexpr std::array<std::array<bool, 3>, 8> kStatusFlags{{
     {false, true, true},
 }};
 
-void Say(Message message, int seconds = kMessageSeconds) { CIATime(Msg(message), seconds); }
+void Say(Message message, int seconds = kMessageSeconds) { MessageLine_Show(Msg(message), seconds); }
 void SayWith(Message message, const std::string& tail, int seconds = kMessageSeconds) {
-    CIATime(Msg(message) + tail, seconds);
+    MessageLine_Show(Msg(message) + tail, seconds);
 }
 
 const std::string& Entry() { return Screen().Text(kEntryBox); }
@@ -234,7 +234,7 @@ void SaleReference(Sale& sale) {
     }
     Strip_Text();
     sale.TakeReference(Entry());
-    SayWith(Message::ReferenceLabel, sale.State().gSaleReference);
+    SayWith(Message::ReferenceLabel, sale.State().saleReference);
 }
 
 void MerchandiseDiscount(Sale& sale) {
@@ -344,7 +344,7 @@ void SaleDiscountAmount(Sale& sale) {
         Say(Message::InvalidEntry);
         return;
     }
-    if (!(sale.State().gSubtotal >= *amount)) return;
+    if (!(sale.State().subtotal >= *amount)) return;
     SaleDiscount(sale, CentRoundUp(*amount));
 }
 
@@ -352,13 +352,13 @@ void SaleDiscountPercent(Sale& sale) {
     if (Entry().empty()) {
         Say(Message::InvalidEntry);
     } else if (const double value = EntryValue(); value <= 100) {
-        if (const auto discount = CentsOf(sale.State().gSubtotal.ToDouble() * (value / 100))) {
+        if (const auto discount = CentsOf(sale.State().subtotal.ToDouble() * (value / 100))) {
             SaleDiscount(sale, *discount);
         } else {
             Say(Message::InvalidEntry);
         }
     }
-    DEA_Reset();
+    EntryBox_Reset();
 }
 
 void ManualPrice(Sale& sale) {
@@ -423,8 +423,8 @@ void StockSearch(Sale& sale) {
 void TaxStatus_Apply(SaleState& s, int status) {
     if (status < 0 || status > 7) return;
     const auto& flags = kStatusFlags[static_cast<std::size_t>(status)];
-    for (std::size_t k = 1; k <= 3; ++k) s.gTaxExempt[k] = flags[k - 1];
-    s.gTaxStatus = static_cast<std::int16_t>(status);
+    for (std::size_t k = 1; k <= 3; ++k) s.taxExempt[k] = flags[k - 1];
+    s.taxStatus = static_cast<std::int16_t>(status);
 }
 
 int TaxStatus_FromFlags(const std::array<bool, 4>& taxExempt) {

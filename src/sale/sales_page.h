@@ -24,10 +24,10 @@ void Sales_Process(Sale& sale, int key);
 void Tax_Change(Sale& sale);
 
 // Applies tax status 0-7 to `sale`: the three exemption flags of its row
-// and gTaxStatus. Other values change nothing.
+// and taxStatus. Other values change nothing.
 void TaxStatus_Apply(SaleState& sale, int status);
 
-// The status whose exemption flags equal `taxExempt`[1..3] (a sale's gTaxExempt).
+// The status whose exemption flags equal `taxExempt`[1..3] (a sale's taxExempt).
 int TaxStatus_FromFlags(const std::array<bool, 4>& taxExempt);
 
 // "T" for a charged tax, "N" for an exempt one, taxes 1 to 3 of `taxExempt`

@@ -46,7 +46,7 @@ constexpr int kCodeWidth = 8, kAmountWidth = 9, kReferenceWidth = 20, kCountWidt
 // Line fields.
 constexpr int kKeyWidth = 20, kNoteWidth = 21;
 
-void Say(Message message) { CIATime(Msg(message), kMessageSeconds); }
+void Say(Message message) { MessageLine_Show(Msg(message), kMessageSeconds); }
 
 // A number's shortest text padded to its field; nullopt when it is longer
 // than the field (cutting it would store another number).
@@ -63,21 +63,21 @@ std::optional<std::string> BuildFile(const SaleState& s) {
     const auto manager = static_cast<std::size_t>(gReg.gManagerIndex);
     out += PadRight(manager > 0 && manager < d.ManagerTable.size() ? d.ManagerTable[manager].ManagerNumber : "",
                     kCodeWidth);
-    out += PadRight(s.gClientCode, kCodeWidth);
-    const auto salesman = static_cast<std::size_t>(s.gSalesmanIndex);
+    out += PadRight(s.clientCode, kCodeWidth);
+    const auto salesman = static_cast<std::size_t>(s.salesmanIndex);
     out += PadRight(salesman > 0 && salesman < d.SalesmanTable.size() ? d.SalesmanTable[salesman].SalesmanNumber : "",
                     kCodeWidth);
-    const auto discount = NumberField((-s.gSaleDiscount).Text(), kAmountWidth);
-    const auto count = NumberField(std::to_string(s.gItemCount), kCountWidth);
+    const auto discount = NumberField((-s.saleDiscount).Text(), kAmountWidth);
+    const auto count = NumberField(std::to_string(s.itemCount), kCountWidth);
     if (!discount || !count) return std::nullopt;
     out += *discount;
-    out += PadRight(s.gSaleReference, kReferenceWidth);
+    out += PadRight(s.saleReference, kReferenceWidth);
     out += *count;
-    for (std::size_t k = 1; k <= 3; ++k) out += s.gTaxExempt[k] ? '1' : '0';
+    for (std::size_t k = 1; k <= 3; ++k) out += s.taxExempt[k] ? '1' : '0';
     out += kLineBreak;
 
-    for (int i = 1; i <= s.gItemCount && i <= kMaxSaleLines; ++i) {
-        const SaleLine& line = s.gLines[static_cast<std::size_t>(i)];
+    for (int i = 1; i <= s.itemCount && i <= kMaxSaleLines; ++i) {
+        const SaleLine& line = s.lines[static_cast<std::size_t>(i)];
         const auto quantity = NumberField(Num_Text(line.quantity), kAmountWidth);
         const auto list = NumberField(line.listPrice.Text(), kAmountWidth);
         const auto unit = NumberField(line.unitPrice.Text(), kAmountWidth);
@@ -121,19 +121,19 @@ void RestorePeople(SaleState& s, std::string_view header) {
             d.gClientRec = found->record;
             d.gNewClientRecNo = 0;
             Client_GetInformation(s);
-            s.gClientCode = client;
-            s.gSaleClientId = Trim(Mid(d.gClientRec, 1, 8));
+            s.clientCode = client;
+            s.saleClientId = Trim(Mid(d.gClientRec, 1, 8));
         }
     }
     if (const std::string salesman = Trim(Mid(header, 17, kCodeWidth)); !salesman.empty()) {
-        if (const auto found = Salesman_FindByNumber(salesman)) s.gSalesmanIndex = *found;
+        if (const auto found = Salesman_FindByNumber(salesman)) s.salesmanIndex = *found;
     }
 }
 
 // One stored line as a new sale line, built from the product's record and
 // the stored values. False when the product is gone or a value is unreadable.
 bool AddStoredLine(SaleState& s, std::string_view stored) {
-    if (s.gItemCount >= kMaxSaleLines) return false;
+    if (s.itemCount >= kMaxSaleLines) return false;
     const std::optional<ProductMatch> found = Product_Find(Trim(Mid(stored, 1, kKeyWidth)));
     if (!found || found->recNo == 0) return false;
     const std::string_view record = found->record;
@@ -149,14 +149,14 @@ bool AddStoredLine(SaleState& s, std::string_view stored) {
 
     std::string taxFlags;
     for (std::size_t k = 1; k <= 3; ++k) {
-        if (s.gTaxRate[k] == 0)
+        if (s.taxRate[k] == 0)
             taxFlags += ' ';
         else
             taxFlags += Mid(record, 89 + k, 1) == "1" ? 't' : 'n';
     }
 
-    const int n = ++s.gItemCount;
-    SaleLine& line = s.gLines[static_cast<std::size_t>(n)];
+    const int n = ++s.itemCount;
+    SaleLine& line = s.lines[static_cast<std::size_t>(n)];
     line.product = Trim(Mid(record, 1, 8));
     line.key = std::string(ProductKeyOf(record));
     line.description = std::string(TrimRightView(Mid(record, 60, 30)));
@@ -183,25 +183,25 @@ void Suspend_CheckAtLoad(Sale& sale) { sale.SetSuspendWaiting(FileExists(Suspend
 void Suspend_Store(Sale& sale) {
     const SaleState& s = sale.State();
     const std::string path = Suspend_Path();
-    if (s.gSuspended || FileExists(path)) {
+    if (s.suspended || FileExists(path)) {
         // A sale is waiting already: it is never replaced.
         sale.SetSuspendWaiting(true);
         Say(Message::NotAllowedThereIsASuspendedTransaction);
         return;
     }
-    if (s.gItemCount <= 0) {
+    if (s.itemCount <= 0) {
         Say(Message::InvalidEntryNothingToSuspend);
         return;
     }
     const std::optional<std::string> text = BuildFile(s);
     if (!text) {
-        CIATime(kStoreFailed, kMessageSeconds);
+        MessageLine_Show(kStoreFailed, kMessageSeconds);
         return;
     }
     std::string why;
     if (!WriteFileAtomic(path, *text, kFileMode, &why)) {
         ProgramLog().Write(1, "Suspend: " + path + ": " + why);
-        CIATime(kStoreFailed, kMessageSeconds);
+        MessageLine_Show(kStoreFailed, kMessageSeconds);
         return;
     }
     Say(Message::TransactionSuspendedSuccessfully);
@@ -223,7 +223,7 @@ void Suspend_Recall(Sale& sale) {
         return;
     }
     if (!ReadWholeFile(path, text)) {
-        CIATime(kRecallFailed, kMessageSeconds);
+        MessageLine_Show(kRecallFailed, kMessageSeconds);
         return;
     }
 
@@ -241,10 +241,10 @@ void Suspend_Recall(Sale& sale) {
     SaleState s = sale.State();
     RestorePeople(s, header);
     const auto discount = Money::Parse(Mid(header, 25, kAmountWidth));
-    s.gSaleDiscount = CentRound(-discount.value_or(Money()));
-    s.gSaleReference = Trim(Mid(header, 34, kReferenceWidth));
-    for (std::size_t k = 1; k <= 3; ++k) s.gTaxExempt[k] = Mid(header, 56 + k, 1) == "1";
-    s.gTaxStatus = static_cast<std::int16_t>(TaxStatus_FromFlags(s.gTaxExempt));
+    s.saleDiscount = CentRound(-discount.value_or(Money()));
+    s.saleReference = Trim(Mid(header, 34, kReferenceWidth));
+    for (std::size_t k = 1; k <= 3; ++k) s.taxExempt[k] = Mid(header, 56 + k, 1) == "1";
+    s.taxStatus = static_cast<std::int16_t>(TaxStatus_FromFlags(s.taxExempt));
 
     for (std::size_t i = 1; i < lines.size(); ++i) {
         if (TrimView(lines[i]).empty()) continue;
@@ -261,14 +261,14 @@ void Suspend_Recall(Sale& sale) {
         ProgramLog().Write(1, "Suspend_Recall: none of the suspended sale's products is on file; the sale stays "
                               "suspended");
         Sale_Start(sale);
-        CIATime(kRecallNoProduct, kMessageSeconds);
+        MessageLine_Show(kRecallNoProduct, kMessageSeconds);
         return;
     }
 
     if (!Totals_Update(sale)) {
         // The totals cannot hold the recalled sale: it stays in the file.
         Sale_Start(sale);
-        CIATime(kRecallFailed, kMessageSeconds);
+        MessageLine_Show(kRecallFailed, kMessageSeconds);
         return;
     }
     Suspend_False(sale);

@@ -18,7 +18,7 @@ namespace tarvo {
 std::string Suspend_Path();
 
 // At the register's load: a sale is waiting when its file is there, so a
-// restart never lets a second suspend replace it (`sale`'s gSuspended).
+// restart never lets a second suspend replace it (`sale`'s suspended).
 void Suspend_CheckAtLoad(Sale& sale);
 
 // `sale` into the file (a temporary file renamed over it), then a new sale.
@@ -33,7 +33,7 @@ void Suspend_Store(Sale& sale);
 // file is dropped). The file is deleted afterwards.
 void Suspend_Recall(Sale& sale);
 
-// No sale waiting: `sale`'s gSuspended off and the file deleted.
+// No sale waiting: `sale`'s suspended off and the file deleted.
 void Suspend_False(Sale& sale);
 
 // The waiting sale given up (at the change of date): when there is one, a

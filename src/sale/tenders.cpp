@@ -88,11 +88,11 @@ void Tender_Finish(Sale& sale, int index) {
     Payment_Display(sale);
     Total_Activate(sale);
     if (TypeAt(index).PromptReference == "1") {
-        CIATime(Msg(Message::EnterPaymentReferenceInformation), 0);
+        MessageLine_Show(Msg(Message::EnterPaymentReferenceInformation), 0);
         Screen().SetText(kEntryBox, "");
         Prompt().PromptInCIA_Show(8);
     }
-    DEA_Reset();
+    EntryBox_Reset();
 }
 
 // Name of the first payment type whose code is `changeType`, else "Change".
@@ -108,12 +108,12 @@ std::string ChangeLineName(const std::string& changeType) {
 void ChangeRow_Show(Money amount) {
     const std::string t = amount.Format(kAmountPattern);
     Screen().SetText(Amount(10), t);
-    CIATime(Msg(Message::Change) + " " + t, 0);
+    MessageLine_Show(Msg(Message::Change) + " " + t, 0);
 }
 
 bool NoTenderMode(const SaleState& s) {
-    if (s.gMode == RegisterMode::OrderEntry && s.gOrderKind == "2") return true;
-    switch (s.gMode) {
+    if (s.mode == RegisterMode::OrderEntry && s.orderKind == "2") return true;
+    switch (s.mode) {
     case RegisterMode::PurchaseOrder:
     case RegisterMode::Purchase:
     case RegisterMode::Adjustment:
@@ -232,7 +232,7 @@ void Payment_Process(Sale& sale, int index) {
     const PaymentType& type = TypeAt(index);
 
     if (NoTenderMode(s)) {
-        DEA_Reset();
+        EntryBox_Reset();
         return;
     }
     if (gReg.gReceiptAreaContent != ReceiptAreaContent::Totals) {
@@ -250,8 +250,8 @@ void Payment_Process(Sale& sale, int index) {
     }
     // The keyed-card key.
     if (gSettings.gCardEnabled && index == 23) {
-        if (!s.gBalanceDue.IsZero()) {
-            if (!s.gCardInSale) {
+        if (!s.balanceDue.IsZero()) {
+            if (!s.cardInSale) {
                 Screen().SetText(kEntryBox, "");
                 Prompt().Credit_Card_PromptCardNumber();
             } else {
@@ -260,14 +260,14 @@ void Payment_Process(Sale& sale, int index) {
         }
         return;
     }
-    if (s.gMode == RegisterMode::OrderEntry && s.gOrderKind == "1" && s.gTotal >= Money() && Num_Val(s.gDocType) == 1 &&
+    if (s.mode == RegisterMode::OrderEntry && s.orderKind == "1" && s.total >= Money() && Num_Val(s.docType) == 1 &&
         Num_Val(gSettings.gOrderMinPaidPercent) < 0) {
         Tenders_Clear(sale);
         Tender_Finish(sale, index);
         return;
     }
     const bool refund = sale.MarkRefund();
-    if (s.gBalanceDue.IsZero() && (refund ? s.gPaid <= s.gTotal : s.gPaid >= s.gTotal)) return;
+    if (s.balanceDue.IsZero() && (refund ? s.paid <= s.total : s.paid >= s.total)) return;
 
     const std::string entry = Screen().Text(kEntryBox);
     std::optional<Money> typed;
@@ -276,12 +276,12 @@ void Payment_Process(Sale& sale, int index) {
         // "5..0", "5,00", "1e3" or "$5" are no amount, not $5.00.
         typed = PlainAmount_Read(entry);
         if (!typed || *typed > Money::FromUnits(100000)) {
-            DEA_Reset();
-            CIATime(Msg(Message::InvalidEntry), 5);
+            EntryBox_Reset();
+            MessageLine_Show(Msg(Message::InvalidEntry), 5);
             return;
         }
     }
-    if (s.gPaymentCount >= kMaxTenders) {
+    if (s.paymentCount >= kMaxTenders) {
         Tenders_Clear(sale);
         Tender_Finish(sale, index);
         return;
@@ -290,8 +290,8 @@ void Payment_Process(Sale& sale, int index) {
     // and posts the tender itself later.
     if (gSettings.gCardBackend == CardBackend::Terminal && gSettings.gCardEnabled && type.CardType == "2" &&
         !gTender.gCardPosting) {
-        if (!s.gTotal.IsZero() && s.gItemCount > 0) {
-            if (!s.gCardInSale) {
+        if (!s.total.IsZero() && s.itemCount > 0) {
+            if (!s.cardInSale) {
                 Prompt().Credit_Card_PromptAmount(s);
                 gReg.gCardAmountPending = true;
             } else {
@@ -302,17 +302,17 @@ void Payment_Process(Sale& sale, int index) {
     }
 
     gTender.gCardPosting = false;
-    const Money amount = Tender_Amount(type, typed, entry, refund, s.gBalanceDue);
+    const Money amount = Tender_Amount(type, typed, entry, refund, s.balanceDue);
     const Sale::TenderOutcome taken = sale.AddTender(Tender_Entry(type, amount));
     if (taken.emptied) TenderRows_Clear();
     // A rate that takes the amount out of range: the tender is not taken.
-    if (taken.result == Sale::TenderOutcome::Result::OutOfRange) CIATime(Msg(Message::InvalidEntry), 5);
+    if (taken.result == Sale::TenderOutcome::Result::OutOfRange) MessageLine_Show(Msg(Message::InvalidEntry), 5);
     Tender_Finish(sale, index);
 }
 
 void Payment_GetDescription(SaleState& s) {
-    if (s.gPaymentCount < 1) return;
-    SalePayment& p = s.gPayments[static_cast<std::size_t>(s.gPaymentCount)];
+    if (s.paymentCount < 1) return;
+    SalePayment& p = s.payments[static_cast<std::size_t>(s.paymentCount)];
     p.description = PaymentKindName(p.type);
 }
 
@@ -321,9 +321,9 @@ void Payment_Display(Sale& sale) {
     ScreenModel& screen = Screen();
     for (int i = 1; i <= kMaxTenders; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        if (i <= s.gPaymentCount) {
-            screen.SetText(Amount(i + 6), s.gPayments[k].amount.Format(kAmountPattern));
-            screen.SetText(Title(i + 6), s.gPayments[k].description + " ");
+        if (i <= s.paymentCount) {
+            screen.SetText(Amount(i + 6), s.payments[k].amount.Format(kAmountPattern));
+            screen.SetText(Title(i + 6), s.payments[k].description + " ");
         } else {
             screen.SetText(Amount(i + 6), "");
             screen.SetText(Title(i + 6), "");
@@ -336,10 +336,10 @@ void Change_Display(Sale& sale) {
     const Sale::PaidAmounts paid = sale.ReckonPaid();
     const SaleState& s = sale.State();
     ScreenModel& screen = Screen();
-    const Money last = s.gPaymentCount >= 1 ? s.gPayments[static_cast<std::size_t>(s.gPaymentCount)].amount : Money();
+    const Money last = s.paymentCount >= 1 ? s.payments[static_cast<std::size_t>(s.paymentCount)].amount : Money();
     if (!paid.change.IsZero()) {
         ChangeRow_Show(paid.change);
-    } else if (last < Money() && s.gTotal > Money()) {
+    } else if (last < Money() && s.total > Money()) {
         ChangeRow_Show(-last);
     } else {
         screen.SetText(Amount(10), "");
@@ -350,14 +350,14 @@ void Change_Display(Sale& sale) {
 }
 
 void Invoice_Status(SaleState& s) {
-    const bool settled = s.gTotal >= Money() ? s.gPaid >= s.gTotal : s.gPaid <= s.gTotal;
-    const char status = settled ? '4' : s.gPaid.IsZero() ? '1' : '2';
-    s.gInvoiceStatus.assign(1, status);
+    const bool settled = s.total >= Money() ? s.paid >= s.total : s.paid <= s.total;
+    const char status = settled ? '4' : s.paid.IsZero() ? '1' : '2';
+    s.invoiceStatus.assign(1, status);
 }
 
 void Payment_SetReference(SaleState& s, const std::string& reference) {
-    if (s.gPaymentCount < 1) return;
-    s.gPayments[static_cast<std::size_t>(s.gPaymentCount)].reference = reference;
+    if (s.paymentCount < 1) return;
+    s.payments[static_cast<std::size_t>(s.paymentCount)].reference = reference;
 }
 
 }  // namespace tarvo

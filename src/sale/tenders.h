@@ -1,6 +1,6 @@
 // The customer's payment: the payment kinds built from the payment types at
 // start-up (PaymentList), the payment page's keys, the tenders of the sale
-// (SaleState::gPayments 1..gPaymentCount, three at most), the automatic "Exchange" and
+// (SaleState::payments 1..paymentCount, three at most), the automatic "Exchange" and
 // "Change" lines of the types that give them, and paid, change, balance due
 // and the invoice status recomputed and shown after every action.
 //

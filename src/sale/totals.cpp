@@ -181,15 +181,15 @@ std::optional<Money> Line_Extension(Money unitPrice, double quantity, double pri
 }
 
 bool Totals_Compute(const SaleState& sale, const Settings& settings, SaleTotalsResult& out) {
-    const int n = std::clamp<int>(sale.gItemCount, 0, kMaxSaleLines);
-    const auto lineAt = [&sale](int i) -> const SaleLine& { return sale.gLines[static_cast<std::size_t>(i)]; };
-    return Compute(n, lineAt, sale.gSaleDiscount, sale.gTaxRate, sale.gTaxExempt, settings, out);
+    const int n = std::clamp<int>(sale.itemCount, 0, kMaxSaleLines);
+    const auto lineAt = [&sale](int i) -> const SaleLine& { return sale.lines[static_cast<std::size_t>(i)]; };
+    return Compute(n, lineAt, sale.saleDiscount, sale.taxRate, sale.taxExempt, settings, out);
 }
 
 bool Totals_Compute(const SaleState& sale, const SaleChange& change, const Settings& settings, SaleTotalsResult& out) {
-    const int n = std::clamp<int>(sale.gItemCount, 0, kMaxSaleLines);
+    const int n = std::clamp<int>(sale.itemCount, 0, kMaxSaleLines);
     std::array<const SaleLine*, kMaxSaleLines + 1> lines{};
-    for (int i = 1; i <= n; ++i) lines[static_cast<std::size_t>(i)] = &sale.gLines[static_cast<std::size_t>(i)];
+    for (int i = 1; i <= n; ++i) lines[static_cast<std::size_t>(i)] = &sale.lines[static_cast<std::size_t>(i)];
     for (const auto& [i, line] : change.lines)
         if (i >= 1 && i <= n) lines[static_cast<std::size_t>(i)] = &line;
     const auto lineAt = [&lines](int i) -> const SaleLine& { return *lines[static_cast<std::size_t>(i)]; };
@@ -197,18 +197,18 @@ bool Totals_Compute(const SaleState& sale, const SaleChange& change, const Setti
 }
 
 bool Totals_Compute(const SaleState& sale, const SaleLine& next, const Settings& settings, SaleTotalsResult& out) {
-    const int held = std::clamp<int>(sale.gItemCount, 0, kMaxSaleLines);
+    const int held = std::clamp<int>(sale.itemCount, 0, kMaxSaleLines);
     const int n = held < kMaxSaleLines ? held + 1 : held;
     const auto lineAt = [&sale, &next, held](int i) -> const SaleLine& {
-        return i > held ? next : sale.gLines[static_cast<std::size_t>(i)];
+        return i > held ? next : sale.lines[static_cast<std::size_t>(i)];
     };
-    return Compute(n, lineAt, sale.gSaleDiscount, sale.gTaxRate, sale.gTaxExempt, settings, out);
+    return Compute(n, lineAt, sale.saleDiscount, sale.taxRate, sale.taxExempt, settings, out);
 }
 
 bool Totals_Update(Sale& sale) {
     const std::optional<SaleTotalsResult> totals = sale.Totals();
     if (!totals) {
-        CIATime(Msg(Message::InvalidEntry), 5);
+        MessageLine_Show(Msg(Message::InvalidEntry), 5);
         return false;
     }
     sale.TakeTotals(*totals);
@@ -222,13 +222,13 @@ void Total_Display(Money total) {
 
 void Discount_Display(Sale& sale) {
     const SaleState& s = sale.State();
-    if (s.gSaleDiscount.IsZero()) {
-        Total_Display(s.gTotal);
+    if (s.saleDiscount.IsZero()) {
+        Total_Display(s.total);
         return;
     }
-    const std::string text = (-s.gSaleDiscount).Format(kAmountPattern);
+    const std::string text = (-s.saleDiscount).Format(kAmountPattern);
     if (sale.SetLineNote(sale.LineCount(), Msg(Message::TotalDiscount) + " " + text)) sale.ShowLines();
-    CIATime(Msg(Message::DiscountApplied) + " " + text, 5);
+    MessageLine_Show(Msg(Message::DiscountApplied) + " " + text, 5);
 }
 
 }  // namespace tarvo

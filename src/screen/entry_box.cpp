@@ -8,7 +8,7 @@
 
 namespace tarvo {
 
-void DEA_Reset() {
+void EntryBox_Reset() {
     ScreenModel& s = Screen();
     const bool login = gReg.gPromptState == PromptState::Login;
     const bool cardNumber = CardNumber_BeingKeyed();

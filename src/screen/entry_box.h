@@ -1,7 +1,7 @@
 // The entry box txtDEA: everything the cashier types, scans or swipes lands
 // here. The numeric keypad types into it, Enter hands its text to
 // BarCode_Change (register/register_keys.h) as a product code or a card
-// swipe, and nearly every key handler ends by emptying it (DEA_Reset).
+// swipe, and nearly every key handler ends by emptying it (EntryBox_Reset).
 #pragma once
 #include <string>
 
@@ -12,7 +12,7 @@ namespace tarvo {
 // Empties the entry box and gives it the focus; typing is masked with "*"
 // while the login code is asked (gPromptState 2), and gEntryMasked says so,
 // and while the card number is asked.
-void DEA_Reset();
+void EntryBox_Reset();
 
 // A keypad key's text at the end of the entry box, the caret after it;
 // masked while gEntryMasked or gLoggedOut, and for a card number.

@@ -40,7 +40,7 @@ void MessageTimers_Connect(std::function<void()> closed) {
     t.SetHandler(TimerId::Customer, Customer_Timer_Timer);
 }
 
-void CIATime(const std::string& text, int seconds) {
+void MessageLine_Show(const std::string& text, int seconds) {
     Screen().SetText(kMessageLine, text);
     if (IsErrorText(text)) ProgramLog().Write(1, text);
     gReg.gMessageCounter = gReg.gMessageCounter == 0 ? 1 : gReg.gMessageCounter == 1 ? 2 : 3;
@@ -123,7 +123,7 @@ void Printout_Show() {
     gReg.gReceiptAreaContent = ReceiptAreaContent::Panel;
     All_Hide();
     Screen().Show(kPrintout, true);
-    CIATime(Msg(Message::TouchOrClickEnterButtonToContinue), 0);
+    MessageLine_Show(Msg(Message::TouchOrClickEnterButtonToContinue), 0);
     gReg.gPromptLineActive = true;
     gReg.gPromptLine = kPrintoutQuestion;
 }

@@ -21,7 +21,7 @@ void MessageTimers_Connect(std::function<void()> closed);
 // Shows `text` on the message line for `seconds` seconds; 0 keeps it until
 // something replaces or clears it (a negative time counts as 0). A text that
 // begins with "Error" or "Erreu" and goes on is also written to the log.
-void CIATime(const std::string& text, int seconds);
+void MessageLine_Show(const std::string& text, int seconds);
 // CIA_Timer: clears the line when one message is pending, else counts down.
 void CIA_Timer_Timer();
 

@@ -70,17 +70,17 @@ void Summary_Show(const SaleState& sale) {
     s.SetBackColour(Amount(11), back);
     s.SetForeColour(Amount(11), LineColour());
 
-    s.SetText(Amount(1), sale.gSubtotal.Format(kAmountPattern));
-    if (!sale.gSaleDiscount.IsZero()) {
-        s.SetText(Amount(2), sale.gSaleDiscount.Format("$-###,##0.00"));
+    s.SetText(Amount(1), sale.subtotal.Format(kAmountPattern));
+    if (!sale.saleDiscount.IsZero()) {
+        s.SetText(Amount(2), sale.saleDiscount.Format("$-###,##0.00"));
         s.SetText(Title(2), "Discount ");
     } else {
         s.SetText(Amount(2), "");
         s.SetText(Title(2), "");
     }
-    const Money taxes[] = {sale.gTax1, sale.gTax2, sale.gTax3};
+    const Money taxes[] = {sale.tax1, sale.tax2, sale.tax3};
     for (int k = 0; k < 3; ++k) s.SetText(Amount(3 + k), taxes[k].IsZero() ? "" : taxes[k].Format(kAmountPattern));
-    s.SetText(Amount(6), sale.gTotal.Format(kAmountPattern));
+    s.SetText(Amount(6), sale.total.Format(kAmountPattern));
     s.Show(kBalanceCaption, true);
 }
 
@@ -90,16 +90,16 @@ void Physical_Hide() {
 }
 
 void Physical_Activate(SaleState& sale) {
-    sale.gStockCount = true;
+    sale.stockCount = true;
     for (const ControlId& id : kPhysicalLabels) Screen().Show(id, true);
 }
 
 void Client_ShowInformation(const SaleState& sale) {
     gReg.gReceiptAreaContent = ReceiptAreaContent::Panel;
-    std::string text = Msg(Message::Client) + ": " + sale.gClientName + kCrLf + sale.gClientAddress + kCrLf +
-                       sale.gClientPhone + kCrLf + Msg(Message::Standing) + " " + sale.gClientExtra + kCrLf +
-                       Msg(Message::PriceIndex) + " " + std::to_string(sale.gClientPriceLevel) + kCrLf +
-                       Msg(Message::DiscountPercent) + " " + Num_TextDisplay(sale.gClientDiscount) + kCrLf + "(" +
+    std::string text = Msg(Message::Client) + ": " + sale.clientName + kCrLf + sale.clientAddress + kCrLf +
+                       sale.clientPhone + kCrLf + Msg(Message::Standing) + " " + sale.clientExtra + kCrLf +
+                       Msg(Message::PriceIndex) + " " + std::to_string(sale.clientPriceLevel) + kCrLf +
+                       Msg(Message::DiscountPercent) + " " + Num_TextDisplay(sale.clientDiscount) + kCrLf + "(" +
                        Msg(Message::TouchOrClickEnterButtonToContinue) + ")";
     Screen().SetText(ControlId{Control::Txt_All, 0}, text);
     All_Hide();
@@ -118,7 +118,7 @@ void Mode_PriceChange_Activate(SaleState& sale) {
     Physical_Activate(sale);
     for (Control label : {Control::Lbl_Phys_Code, Control::Lbl_Phys_Desc, Control::Lbl_Phys_Quantity})
         Screen().SetCaption(ControlId{label, 0}, "");
-    sale.gOnlineProduct.clear();  // the product a change acts on is asked anew
+    sale.onlineProduct.clear();  // the product a change acts on is asked anew
     Screen().SetText(kEntryBox, "");
 }
 

@@ -69,7 +69,7 @@ void Receipt_Show(const SaleState& sale) {
     All_Hide();
     ScreenModel& s = Screen();
     const std::uint32_t back = GridBackColour();
-    const bool orderMode = sale.gMode == RegisterMode::ReceivePO || sale.gMode == RegisterMode::PackOrder;
+    const bool orderMode = sale.mode == RegisterMode::ReceivePO || sale.mode == RegisterMode::PackOrder;
 
     ForEachGridTitle([&](const ControlId& id) { s.SetVisible(id, true); });
     // In the order modes the tax column holds the expected quantities.

@@ -63,15 +63,15 @@ std::uint32_t LineColour() { return static_cast<std::uint32_t>(gSettings.gGreeti
 void Receipt_Display(ReceiptView& view, const SaleState& sale) {
     Receipt_Clear_Highlight(view);
     ScreenModel& s = Screen();
-    const bool orderMode = sale.gMode == RegisterMode::ReceivePO || sale.gMode == RegisterMode::PackOrder;
+    const bool orderMode = sale.mode == RegisterMode::ReceivePO || sale.mode == RegisterMode::PackOrder;
     const std::uint32_t line = LineColour(), alert = AlertColour();
 
     int r = 1;
-    const int last = std::min<int>(sale.gItemCount, kMaxSaleLines);
+    const int last = std::min<int>(sale.itemCount, kMaxSaleLines);
     for (int i = std::max(view.topLine, 1); i <= last && r <= kGridRows; ++i) {
         view.rowLine[static_cast<std::size_t>(r)] = static_cast<std::int16_t>(i);
         s.SetText(Cell(kNumber, r), std::to_string(i));
-        const SaleLine& saleLine = sale.gLines[static_cast<std::size_t>(i)];
+        const SaleLine& saleLine = sale.lines[static_cast<std::size_t>(i)];
         s.SetText(Cell(kDescription, r), saleLine.description);
         s.SetText(Cell(kTax, r), saleLine.taxFlags);
         s.SetText(Cell(kQuantity, r), Num_TextDisplay(saleLine.quantity));
@@ -94,7 +94,7 @@ void Receipt_Display(ReceiptView& view, const SaleState& sale) {
     }
     for (; r <= kGridRows; ++r) EmptyRow(s, r);
 
-    if (sale.gStockCount) {
+    if (sale.stockCount) {
         // A physical count shows only numbers, descriptions and quantities.
         for (int row = 1; row <= kGridRows; ++row) {
             s.SetText(Cell(kTax, row), "");
@@ -115,7 +115,7 @@ void Receipt_ShowLineFirst(ReceiptView& view, const SaleState& sale, int n) {
 }
 
 void Receipt_FollowLastLine(ReceiptView& view, const SaleState& sale) {
-    if (view.topLine + kGridRows - 2 <= sale.gItemCount) view.topLine = sale.gItemCount;
+    if (view.topLine + kGridRows - 2 <= sale.itemCount) view.topLine = sale.itemCount;
     Receipt_Display(view, sale);
 }
 
@@ -134,7 +134,7 @@ void Receipt_Rewind(ReceiptView& view) {
 
 void RT_Down_Click(ReceiptView& view, const SaleState& sale) {
     Receipt_Clear_Highlight(view);
-    if (view.topLine < sale.gItemCount) {
+    if (view.topLine < sale.itemCount) {
         ++view.topLine;
         Receipt_Display(view, sale);
     }

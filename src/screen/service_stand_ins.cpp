@@ -17,7 +17,7 @@ namespace tarvo {
 namespace {
 
 // What a key shows while the subsystem behind it is missing.
-void NotAvailable() { CIATime(Msg(Message::InvalidEntry), 5); }
+void NotAvailable() { MessageLine_Show(Msg(Message::InvalidEntry), 5); }
 
 }  // namespace
 

@@ -145,7 +145,7 @@ void ReloadCashiers(Sale& sale) {
     Log("GetUpdates: cashier " + who + " is not in the new cashier file and is logged out");
     gReg.gCashierIndex = 0;
     Office().Logout(sale);
-    CIATime("Cashier " + who + " is no longer on file: logged out", 5);
+    MessageLine_Show("Cashier " + who + " is no longer on file: logged out", 5);
 }
 
 void ReloadManagers() {
@@ -161,7 +161,7 @@ void ReloadManagers() {
     Log("GetUpdates: manager " + who + " is not in the new manager file and is logged out");
     gReg.gManagerIndex = 0;
     gReg.gAuthorized = false;
-    CIATime("Manager " + who + " is no longer on file: logged out", 5);
+    MessageLine_Show("Manager " + who + " is no longer on file: logged out", 5);
 }
 
 // The sale's salesperson (`index` in the table) found again in the new file:
@@ -174,7 +174,7 @@ std::int32_t ReloadSalesmen(std::int32_t index) {
     const std::int32_t again = FindAgain(gData.SalesmanTable, gData.gSalesmanCount, number, who);
     if (again > 0) return again;
     Log("GetUpdates: salesperson " + who + " is not in the new salesperson file and is logged out");
-    CIATime("Salesperson " + who + " is no longer on file: logged out", 5);
+    MessageLine_Show("Salesperson " + who + " is no longer on file: logged out", 5);
     return 0;
 }
 
@@ -477,7 +477,7 @@ void Download_Load(Sale& sale, DownloadAction action, const std::string& name, b
     case DownloadAction::Restart: break;
     case DownloadAction::Salesmen:
         // The salesperson of the register's sale is found again in a new file.
-        sale.TakeSalesperson(ReloadSalesmen(sale.State().gSalesmanIndex));
+        sale.TakeSalesperson(ReloadSalesmen(sale.State().salesmanIndex));
         break;
     case DownloadAction::Cashiers: ReloadCashiers(sale); break;
     case DownloadAction::Managers: ReloadManagers(); break;
@@ -518,7 +518,7 @@ bool DownloadStep::Install() {
         const DownloadKind& k = *f.kind;
         if (f.outcome == DownloadOutcome::Failed) {
             Log(std::string(k.failText) + (k.failWithReason ? " " : ": ") + f.why);
-            if (full) CIATime("Download of " + f.name + " failed; the old file is kept", 5);
+            if (full) MessageLine_Show("Download of " + f.name + " failed; the old file is kept", 5);
             continue;
         }
         if (f.leftOnServer)

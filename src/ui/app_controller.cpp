@@ -197,7 +197,7 @@ void AppController::AfterStartup(StartupOutcome outcome) {
             in.onKeyDown = [](int key, int shift) { Form_KeyDown(key, shift); };
             in.onKeyUp = [](int key, int shift) { Form_KeyUp(key, shift); };
             in.onFocusCell = [](const ControlId& id) { Control_GotFocus(id); };
-            in.onEntryEdited = [](const std::string&) { txtDEA_Change(); };
+            in.onEntryEdited = [](const std::string&) { EntryBox_Changed(); };
             in.canClose = [sale] { return sale->LineCount() == 0; };
             in.onClosed = [] { Program_Close(); };
             register_->SetInput(std::move(in));

@@ -117,10 +117,10 @@ SearchWindow::SearchWindow(QWidget* parent) : QWidget(parent) {
         if (form_) form_->Button4_Click();
     });
     connect(buttons_[8], &QPushButton::clicked, this, [this] {
-        if (form_) form_->Button8_click();
+        if (form_) form_->ChooseButton_Click();
     });
     connect(buttons_[9], &QPushButton::clicked, this, [this] {
-        if (form_) form_->Button9_Click();
+        if (form_) form_->ExitButton_Click();
     });
     Place();
 }

@@ -146,7 +146,7 @@ TEST_F(GatewayTest, ApprovalKeepsTheTenderWithItsCodeAndTheCardNeverInTheAddress
     KeyedCharge();
 
     // The tender is in while the answer is awaited; the keys are locked.
-    EXPECT_EQ(TestSale().gPaymentCount, 1);
+    EXPECT_EQ(TestSale().paymentCount, 1);
     EXPECT_TRUE(gReg.gCardBusy);
     EXPECT_EQ(Message(), "Credit Card Processing In Progress 0 / 120");
 
@@ -160,8 +160,8 @@ TEST_F(GatewayTest, ApprovalKeepsTheTenderWithItsCodeAndTheCardNeverInTheAddress
 
     EXPECT_FALSE(gReg.gCardBusy);
     EXPECT_EQ(program.card.LastStatus(), CardStatus::Approved);
-    ASSERT_EQ(TestSale().gPaymentCount, 1);
-    const SalePayment& p = TestSale().gPayments[1];
+    ASSERT_EQ(TestSale().paymentCount, 1);
+    const SalePayment& p = TestSale().payments[1];
     EXPECT_EQ(p.amount.Format("0.00"), "11.00");
     EXPECT_EQ(p.reference, "X7Y8Z9");
     EXPECT_EQ(p.cardExpiry, "1228");
@@ -179,10 +179,10 @@ TEST_F(GatewayTest, RefundIsACreditOfTheAmountWithoutSign) {
     Sale();
     KeyedCharge("4");
     ASSERT_TRUE(runner.RunUntilIdle(10000));
-    EXPECT_EQ(TestSale().gBalanceDue.Format("0.00"), "7.00");
+    EXPECT_EQ(TestSale().balanceDue.Format("0.00"), "7.00");
     EXPECT_EQ(Message(), "Successfully Processed AB");
 
-    TestSale().gCardInSale = false;
+    TestSale().cardInSale = false;
     gReg.gCardRequest.gCardAmount = *Money::Parse("-12.5");
     Cards().Card_Charge(CurrentSale(), gReg.gCardRequest);
     ASSERT_TRUE(runner.RunUntilIdle(10000));
@@ -222,8 +222,8 @@ TEST_F(GatewayTest, AnythingButAnApprovalTakesTheTenderBack) {
         KeyedCharge();
         ASSERT_TRUE(runner.RunUntilIdle(10000));
         EXPECT_EQ(program.card.LastStatus(), c.status);
-        EXPECT_EQ(TestSale().gPaymentCount, 0);
-        EXPECT_FALSE(TestSale().gCardInSale);
+        EXPECT_EQ(TestSale().paymentCount, 0);
+        EXPECT_FALSE(TestSale().cardInSale);
         EXPECT_FALSE(gReg.gCardBusy);
         EXPECT_EQ(Message().substr(0, std::string(c.shown).size()), c.shown);
         if (*c.detail) {
@@ -275,7 +275,7 @@ TEST_F(GatewayTest, UntrustedCertificateOrNoGatewayIsAnErrorShownAndLogged) {
         ASSERT_TRUE(runner.RunUntilIdle(10000));
         EXPECT_TRUE(gateway.Bodies().empty());
         EXPECT_EQ(program.card.LastStatus(), card::GatewayStatus::Failed);
-        EXPECT_EQ(TestSale().gPaymentCount, 0);
+        EXPECT_EQ(TestSale().paymentCount, 0);
         EXPECT_EQ(Message().substr(0, 33), "Unknown Credit Card Related Error");
         EXPECT_NE(LogText().find("certificate"), std::string::npos) << LogText();
     }
@@ -286,7 +286,7 @@ TEST_F(GatewayTest, UntrustedCertificateOrNoGatewayIsAnErrorShownAndLogged) {
     KeyedCharge();
     ASSERT_TRUE(runner.RunUntilIdle(10000));
     EXPECT_EQ(program.card.LastStatus(), card::GatewayStatus::Failed);
-    EXPECT_EQ(TestSale().gPaymentCount, 0);
+    EXPECT_EQ(TestSale().paymentCount, 0);
     EXPECT_FALSE(gReg.gCardBusy);
 }
 
@@ -299,18 +299,18 @@ TEST_F(GatewayTest, TimeOutTakesTheTenderBackAndTheLateApprovalIsOnlyLogged) {
     gSettings.gCardTimeout = "3";
     Sale();
     KeyedCharge();
-    EXPECT_EQ(TestSale().gPaymentCount, 1);
+    EXPECT_EQ(TestSale().paymentCount, 1);
     timers.Tick(TimerId::Credit);
     timers.Tick(TimerId::Credit);
     EXPECT_EQ(program.card.LastStatus(), CardStatus::TimedOut);
     EXPECT_EQ(Message(), "Error: Credit Operation Timed Out");
-    EXPECT_EQ(TestSale().gPaymentCount, 0);
+    EXPECT_EQ(TestSale().paymentCount, 0);
     EXPECT_FALSE(gReg.gCardBusy);
 
     ASSERT_TRUE(runner.RunUntilIdle(10000));
     EXPECT_EQ(program.card.LastStatus(), CardStatus::TimedOut);
-    EXPECT_EQ(TestSale().gPaymentCount, 0);
-    EXPECT_FALSE(TestSale().gCardInSale);
+    EXPECT_EQ(TestSale().paymentCount, 0);
+    EXPECT_FALSE(TestSale().cardInSale);
     EXPECT_NE(LogText().find("Card gateway answered after its wait ended"), std::string::npos) << LogText();
 }
 

@@ -191,7 +191,7 @@ TEST_F(CardTest, ApprovedSwipeIsPostedMaskedSavedAndPrinted) {
     EXPECT_EQ(Message(), "Credit Card Processing In Progress 0 / 120");
     EXPECT_TRUE(timers.Running(TimerId::Credit));
     EXPECT_EQ(timers.Interval(TimerId::Credit), 2000);
-    EXPECT_EQ(TestSale().gPaymentCount, 1);
+    EXPECT_EQ(TestSale().paymentCount, 1);
 
     ASSERT_TRUE(AnswerArrives());
     timers.Tick(TimerId::Credit);  // the first tick after the answer takes it
@@ -200,7 +200,7 @@ TEST_F(CardTest, ApprovedSwipeIsPostedMaskedSavedAndPrinted) {
                           "2605101987654?\",\"11.00\"\r\n");
     EXPECT_FALSE(gReg.gCardBusy);
     EXPECT_FALSE(timers.Running(TimerId::Credit));
-    EXPECT_TRUE(TestSale().gCardInSale);
+    EXPECT_TRUE(TestSale().cardInSale);
     EXPECT_EQ(program.card.LastStatus(), CardStatus::Approved);
     // Nothing was due any more: the sale is saved and printed with its slip.
     EXPECT_TRUE(gSaleSave.gSaleFinished);
@@ -225,8 +225,8 @@ TEST_F(CardTest, ApprovedTenderKeepsTheCardFieldsButNeverTheTrack) {
 
     // Nothing is due any more: the Total key's message follows.
     EXPECT_EQ(Message().substr(0, 16), "Approved Y123451") << Message();
-    ASSERT_EQ(TestSale().gPaymentCount, 2);
-    const SalePayment& p = TestSale().gPayments[2];
+    ASSERT_EQ(TestSale().paymentCount, 2);
+    const SalePayment& p = TestSale().payments[2];
     EXPECT_EQ(p.amount.Format("0.00"), "6.00");
     EXPECT_EQ(p.cardNumber, "4111111111111111");
     EXPECT_EQ(p.cardExpiry, "2605");
@@ -234,7 +234,7 @@ TEST_F(CardTest, ApprovedTenderKeepsTheCardFieldsButNeverTheTrack) {
     EXPECT_EQ(p.cardData, "");
     EXPECT_EQ(p.entryKind, CardEntry::Swiped);
     EXPECT_EQ(p.reference, "\"Y123451\"");
-    EXPECT_EQ(TestSale().gPayments[1].amount.Format("0.00"), "5.00");
+    EXPECT_EQ(TestSale().payments[1].amount.Format("0.00"), "5.00");
 }
 
 // The charge works on the register's sale, apart from the program's (a
@@ -254,14 +254,14 @@ TEST_F(CardTest, TheChargeWorksOnTheRegistersSale) {
     timers.Tick(TimerId::Credit);
 
     EXPECT_EQ(Message().substr(0, 16), "Approved Y123451") << Message();
-    ASSERT_EQ(held.gPaymentCount, 2);
-    const SalePayment& p = held.gPayments[2];
+    ASSERT_EQ(held.paymentCount, 2);
+    const SalePayment& p = held.payments[2];
     EXPECT_EQ(p.amount.Format("0.00"), "6.00");
     EXPECT_EQ(p.cardNumber, "4111111111111111");
     EXPECT_EQ(p.reference, "\"Y123451\"");
-    EXPECT_TRUE(held.gCardInSale);
-    EXPECT_EQ(other->State().gPaymentCount, 1);
-    EXPECT_FALSE(other->State().gCardInSale);
+    EXPECT_TRUE(held.cardInSale);
+    EXPECT_EQ(other->State().paymentCount, 1);
+    EXPECT_FALSE(other->State().cardInSale);
 }
 
 // A card confirmed for a sale other than the register's is charged to that
@@ -288,17 +288,17 @@ TEST_F(CardTest, ACardConfirmedForAnotherSaleIsChargedAndTotalledThere) {
     timers.Tick(TimerId::Credit);
 
     EXPECT_EQ(program.card.LastStatus(), CardStatus::Approved);
-    ASSERT_EQ(paid->State().gPaymentCount, 1);
-    EXPECT_EQ(paid->State().gPayments[1].amount.Format("0.00"), "11.00");
-    EXPECT_EQ(paid->State().gPayments[1].reference, "\"Y123451\"");
+    ASSERT_EQ(paid->State().paymentCount, 1);
+    EXPECT_EQ(paid->State().payments[1].amount.Format("0.00"), "11.00");
+    EXPECT_EQ(paid->State().payments[1].reference, "\"Y123451\"");
     EXPECT_TRUE(gSaleSave.gSaleFinished);
     // The receipt is the paid sale's: its 11.00, not the register's 2.00.
     EXPECT_NE(cap.bytes.find("<Total:     11.00>"), std::string::npos) << cap.bytes;
     EXPECT_NE(cap.bytes.find("Visa                       11.00"), std::string::npos) << cap.bytes;
-    EXPECT_EQ(TestSale().gPaymentCount, 0);
-    EXPECT_FALSE(TestSale().gCardInSale);
-    ASSERT_EQ(TestSale().gItemCount, 1);
-    EXPECT_EQ(TestSale().gLines[1].key, "PEAR");
+    EXPECT_EQ(TestSale().paymentCount, 0);
+    EXPECT_FALSE(TestSale().cardInSale);
+    ASSERT_EQ(TestSale().itemCount, 1);
+    EXPECT_EQ(TestSale().lines[1].key, "PEAR");
 }
 
 TEST_F(CardTest, KeyedCardWithAddressCheckSendsAddressAndShowsTheLetter) {
@@ -323,8 +323,8 @@ TEST_F(CardTest, KeyedCardWithAddressCheckSendsAddressAndShowsTheLetter) {
     EXPECT_EQ(SeenText(), "600 \"C1\",\"Ann O'Hara\",\"\",\"5500000000000004\",\"2705\",\"11.00\","
                           "\"1234 A Very Long Street Name Tha\",\"K1A0B1-EX\"\r\n");
     EXPECT_EQ(Message().substr(0, 31), "Approved  (Address & Zip Match)") << Message();
-    EXPECT_EQ(TestSale().gPayments[1].entryKind, CardEntry::Keyed);
-    EXPECT_EQ(TestSale().gPayments[1].cardData, "1234 A Very Long Street Name Tha K1A0B1-EX");
+    EXPECT_EQ(TestSale().payments[1].entryKind, CardEntry::Keyed);
+    EXPECT_EQ(TestSale().payments[1].cardData, "1234 A Very Long Street Name Tha K1A0B1-EX");
 }
 
 TEST_F(CardTest, AnswerWithoutClosingQuoteIsApprovedWithoutAddressMessage) {
@@ -337,7 +337,7 @@ TEST_F(CardTest, AnswerWithoutClosingQuoteIsApprovedWithoutAddressMessage) {
     ASSERT_TRUE(AnswerArrives());
     timers.Tick(TimerId::Credit);
     EXPECT_EQ(Message().substr(0, 19), "Approved Y123451XYZ") << Message();
-    EXPECT_TRUE(TestSale().gCardInSale);
+    EXPECT_TRUE(TestSale().cardInSale);
 }
 
 // ---- declines, errors and time-outs: the card tender goes, nothing else -----------------
@@ -359,7 +359,7 @@ TEST_P(CardFailureTest, RemovesOnlyTheCardTenderAndSaysWhy) {
     sale_builder::AddTender("1", "5.00");
     Swipe();
     ConfirmAmount();
-    ASSERT_EQ(TestSale().gPaymentCount, 2);
+    ASSERT_EQ(TestSale().paymentCount, 2);
     if (std::string(f.mode) != "silent") {
         ASSERT_TRUE(AnswerArrives());
     }
@@ -371,10 +371,10 @@ TEST_P(CardFailureTest, RemovesOnlyTheCardTenderAndSaysWhy) {
     EXPECT_FALSE(timers.Running(TimerId::Credit));
     EXPECT_TRUE(screen.Enabled(kEntryBox));
     // The cash tender stays, the card's is gone: the balance is as before the card.
-    ASSERT_EQ(TestSale().gPaymentCount, 1);
-    EXPECT_EQ(TestSale().gPayments[1].amount.Format("0.00"), "5.00");
-    EXPECT_EQ(TestSale().gBalanceDue.Format("0.00"), "6.00");
-    EXPECT_FALSE(TestSale().gCardInSale);
+    ASSERT_EQ(TestSale().paymentCount, 1);
+    EXPECT_EQ(TestSale().payments[1].amount.Format("0.00"), "5.00");
+    EXPECT_EQ(TestSale().balanceDue.Format("0.00"), "6.00");
+    EXPECT_FALSE(TestSale().cardInSale);
     EXPECT_FALSE(fs::exists(FileOf(".REQ")));
     EXPECT_TRUE(FilesHolding(kTrackSecret).empty());
 }
@@ -441,7 +441,7 @@ TEST_F(CardTest, LateAnswerIsLoggedAndShownBeforeTheNextCard) {
     ConfirmAmount();
     EXPECT_EQ(Message(), "Late Card Answer: Y123451 XXXXXXXXXXXX1111 11.00 Press Enter or Cancel to Continue");
     EXPECT_FALSE(gReg.gCardBusy);
-    EXPECT_EQ(TestSale().gPaymentCount, 0);  // the new card waits for the cashier
+    EXPECT_EQ(TestSale().paymentCount, 0);  // the new card waits for the cashier
     EXPECT_FALSE(fs::exists(FileOf(".ANS")));
     EXPECT_NE(LogText().find("Card answer arrived late for card XXXXXXXXXXXX1111, amount 11.00, approval letter Y"),
               std::string::npos)
@@ -550,14 +550,14 @@ TEST_F(CardTest, CardNumbersAreDrawnMaskedInTheEntryBox) {
     Sale();
     for (const char* typed : {"%", "%B41111", kTrack}) {
         screen.SetTextFromView(kEntryBox, typed);
-        txtDEA_Change();
+        EntryBox_Changed();
         EXPECT_EQ(screen.State(kEntryBox).passwordChar, '*') << typed;
     }
     screen.SetTextFromView(kEntryBox, "1001");
-    txtDEA_Change();
+    EntryBox_Changed();
     EXPECT_EQ(screen.State(kEntryBox).passwordChar, 0);
     screen.SetTextFromView(kEntryBox, kTrack);
-    txtDEA_Change();
+    EntryBox_Changed();
     BarCode_Change(CurrentSale());
     ASSERT_EQ(Message(), "Confirm Amount of Charge");
     EXPECT_EQ(screen.State(kEntryBox).passwordChar, 0) << "the amount is drawn as it is";
@@ -571,7 +571,7 @@ TEST_F(CardTest, CardNumbersAreDrawnMaskedInTheEntryBox) {
     EXPECT_EQ(screen.Text(kEntryBox), "4");
     EXPECT_EQ(screen.State(kEntryBox).passwordChar, '*');
     screen.SetTextFromView(kEntryBox, "4111");
-    txtDEA_Change();
+    EntryBox_Changed();
     EXPECT_EQ(screen.State(kEntryBox).passwordChar, '*');
     Enter("4111111111111111");
     ASSERT_EQ(Message(), "Input Card Expiry Date MMYY");
@@ -589,7 +589,7 @@ TEST_F(CardTest, RequestFolderThatCannotBeWrittenIsReportedAtOnce) {
     ConfirmAmount();
     EXPECT_EQ(Message(), "Can Not Open Temporary Request File");
     EXPECT_EQ(program.card.LastStatus(), card::FileStatus::RequestNotWritten);
-    EXPECT_EQ(TestSale().gPaymentCount, 0);
+    EXPECT_EQ(TestSale().paymentCount, 0);
     EXPECT_FALSE(gReg.gCardBusy);
     EXPECT_FALSE(timers.Running(TimerId::Credit));
 }
@@ -601,7 +601,7 @@ TEST_F(CardTest, RenameRefusedIsReportedAtOnceAndTheTemporaryFileRemoved) {
     ConfirmAmount();
     EXPECT_EQ(Message(), "Can Not Rename Temporary Request File");
     EXPECT_EQ(program.card.LastStatus(), card::FileStatus::RequestNotRenamed);
-    EXPECT_EQ(TestSale().gPaymentCount, 0);
+    EXPECT_EQ(TestSale().paymentCount, 0);
     EXPECT_FALSE(timers.Running(TimerId::Credit));
     EXPECT_FALSE(fs::exists(FileOf(".TMP")));
     EXPECT_TRUE(FilesHolding(kTrackSecret).empty());
@@ -616,7 +616,7 @@ TEST_F(CardTest, AnotherRegisterHoldingTheExchangeSaysCardProgramBusy) {
     Swipe();
     ConfirmAmount();
     EXPECT_EQ(Message(), "Card Program Busy, Please Try Again");
-    EXPECT_EQ(TestSale().gPaymentCount, 0);
+    EXPECT_EQ(TestSale().paymentCount, 0);
     EXPECT_FALSE(fs::exists(FileOf(".REQ")));
     ::close(fd);
 }
@@ -632,8 +632,8 @@ TEST_F(CardTest, SimulationApprovesOnTheSecondTick) {
     EXPECT_TRUE(gReg.gCardBusy);
     timers.Tick(TimerId::Credit);
     EXPECT_FALSE(gReg.gCardBusy);
-    EXPECT_TRUE(TestSale().gCardInSale);
-    EXPECT_EQ(TestSale().gPayments[1].reference, "\"Y103010\"");
+    EXPECT_TRUE(TestSale().cardInSale);
+    EXPECT_EQ(TestSale().payments[1].reference, "\"Y103010\"");
 }
 
 // ---- what a run that ended mid-card left --------------------------------------------------
@@ -686,8 +686,8 @@ TEST_F(CardTest, BatchCloseShowsTheTotalsOfTheSaleItIsHanded) {
     ASSERT_TRUE(fake.Ready());
     PrintReadably();
     SaleState shown;
-    shown.gSubtotal = Money::FromCents(1250);
-    shown.gTotal = Money::FromCents(1250);
+    shown.subtotal = Money::FromCents(1250);
+    shown.total = Money::FromCents(1250);
     PrinterCapture cap;
     Cards().Card_Settlement(shown);
     EXPECT_EQ(screen.Text(ControlId{Control::Tr_Amount, 1}), "$12.50");
@@ -696,7 +696,7 @@ TEST_F(CardTest, BatchCloseShowsTheTotalsOfTheSaleItIsHanded) {
     timers.Tick(TimerId::Credit);
     EXPECT_EQ(Message(), "Settlement Successful YBATCH CLOSED 1");
     EXPECT_NE(cap.bytes.find("09/Dec/2026"), std::string::npos) << cap.bytes;
-    EXPECT_EQ(TestSale().gTotal, Money());
+    EXPECT_EQ(TestSale().total, Money());
 }
 
 TEST_F(CardTest, BatchCloseWaitsThreeSecondsMoreForEachCardOfTheDay) {
@@ -707,8 +707,8 @@ TEST_F(CardTest, BatchCloseWaitsThreeSecondsMoreForEachCardOfTheDay) {
         sale_builder::Totals("1", "0", "1");
         sale_builder::AddTender(k == 20 ? "1" : "4", "1");  // the last one in cash
         if (k < 20) {
-            TestSale().gPayments[1].entryKind = k % 2 == 0 ? CardEntry::Swiped : CardEntry::Keyed;
-            TestSale().gPayments[1].cardNumber = "4111111111111111";
+            TestSale().payments[1].entryKind = k % 2 == 0 ? CardEntry::Swiped : CardEntry::Keyed;
+            TestSale().payments[1].cardNumber = "4111111111111111";
         }
         ASSERT_TRUE(Sale_Save(CurrentSale())) << Message();
     }

@@ -282,8 +282,8 @@ TEST_F(NetworkSettlementTest, PollingLimitGrowsByOneSecondForEachCardOfTheDay) {
         sale_builder::AddLine("1001", "APPLE", 1, "1.00", "1.00");
         sale_builder::Totals("1", "0", "1");
         sale_builder::AddTender(std::string(kind) == "0" ? "1" : "4", "1");
-        TestSale().gPayments[1].entryKind = static_cast<CardEntry>(kind[0] - '0');
-        if (kind[0] != '0') TestSale().gPayments[1].cardNumber = "4111111111111111";
+        TestSale().payments[1].entryKind = static_cast<CardEntry>(kind[0] - '0');
+        if (kind[0] != '0') TestSale().payments[1].cardNumber = "4111111111111111";
         ASSERT_TRUE(Sale_Save(CurrentSale())) << Message();
     }
     TestSale() = SaleState{};

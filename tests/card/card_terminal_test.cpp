@@ -113,7 +113,7 @@ TEST_F(TerminalTest, ApprovalPaysTheSaleWithTheMaskedCardAndLogsBothWays) {
     EXPECT_FALSE(screen.Enabled(kEntryBox));
     EXPECT_EQ(Message(), "Swipe Card at Dejavoo & Follow Instructions 0 / 120");
     EXPECT_TRUE(timers.Running(TimerId::Credit));
-    EXPECT_EQ(TestSale().gPaymentCount, 0);
+    EXPECT_EQ(TestSale().paymentCount, 0);
     timers.Tick(TimerId::Credit);
     EXPECT_EQ(Message(), "Swipe Card at Dejavoo & Follow Instructions 2 / 120");
 
@@ -134,15 +134,15 @@ TEST_F(TerminalTest, ApprovalPaysTheSaleWithTheMaskedCardAndLogsBothWays) {
     EXPECT_EQ(program.card.LastStatus(), CardStatus::Approved);
     // The sale is saved under the invoice number the terminal was sent.
     EXPECT_EQ(gData.gLastInvoiceRecord, 2);
-    ASSERT_EQ(TestSale().gPaymentCount, 1);
-    const SalePayment& p = TestSale().gPayments[1];
+    ASSERT_EQ(TestSale().paymentCount, 1);
+    const SalePayment& p = TestSale().payments[1];
     EXPECT_EQ(p.amount.Format("0.00"), "11.00");
     EXPECT_EQ(p.cardNumber, "************0005");
     EXPECT_EQ(p.cardExpiry, "");
     EXPECT_EQ(p.cardHolder, "PAT O NEIL");
     EXPECT_EQ(p.entryKind, CardEntry::Swiped);
     EXPECT_EQ(p.reference, "AB12C");
-    EXPECT_TRUE(TestSale().gCardInSale);
+    EXPECT_TRUE(TestSale().cardInSale);
     EXPECT_TRUE(gSaleSave.gSaleFinished);
 
     const std::string log = TerminalLogText();
@@ -165,14 +165,14 @@ TEST_F(TerminalTest, PartialApprovalLeavesTheRestDueAndARefundSendsReturn) {
     Sale();
     Charge("4");
     ASSERT_TRUE(runner.RunUntilIdle(5000));
-    EXPECT_EQ(TestSale().gPaymentCount, 1);
+    EXPECT_EQ(TestSale().paymentCount, 1);
     EXPECT_FALSE(gSaleSave.gSaleFinished);
-    EXPECT_EQ(TestSale().gBalanceDue.Format("0.00"), "7.00");
+    EXPECT_EQ(TestSale().balanceDue.Format("0.00"), "7.00");
     EXPECT_EQ(Message(), "Successfully Processed AB12C");
 
     // The amount of a refund goes out without its sign, as a return.
     gReg.gCardRequest.gCardAmount = *Money::Parse("-12.5");
-    TestSale().gCardInSale = false;
+    TestSale().cardInSale = false;
     Cards().Card_Charge(CurrentSale(), gReg.gCardRequest);
     ASSERT_TRUE(runner.RunUntilIdle(5000));
     ASSERT_EQ(terminal.Documents().size(), 2u);
@@ -226,8 +226,8 @@ TEST_F(TerminalTest, RepliesThatAreNotApprovalsPostNothing) {
         ASSERT_TRUE(runner.RunUntilIdle(5000));
         EXPECT_EQ(program.card.LastStatus(), c.status);
         EXPECT_EQ(Message(), c.shown);
-        EXPECT_EQ(TestSale().gPaymentCount, 0);
-        EXPECT_FALSE(TestSale().gCardInSale);
+        EXPECT_EQ(TestSale().paymentCount, 0);
+        EXPECT_FALSE(TestSale().cardInSale);
         EXPECT_FALSE(gReg.gCardBusy);
         EXPECT_TRUE(screen.Enabled(kEntryBox));
     }
@@ -245,7 +245,7 @@ TEST_F(TerminalTest, TerminalNotReachedIsAnErrorAndNothingReceivedIsLogged) {
     ASSERT_TRUE(runner.RunUntilIdle(5000));
     EXPECT_EQ(program.card.LastStatus(), CardStatus::NotReached);
     EXPECT_EQ(Message(), "Unknown Credit Card Related Error");
-    EXPECT_EQ(TestSale().gPaymentCount, 0);
+    EXPECT_EQ(TestSale().paymentCount, 0);
     EXPECT_FALSE(gReg.gCardBusy);
     EXPECT_EQ(TerminalLogText().find("<<<"), std::string::npos);
     EXPECT_NE(LogText().find("Card terminal not reached"), std::string::npos);
@@ -271,7 +271,7 @@ TEST_F(TerminalTest, WaitEndedByTheTicksIgnoresTheLateApprovalButSaysToCheckTheT
 
     ASSERT_TRUE(runner.RunUntilIdle(5000));  // the approval arrives after the wait
     EXPECT_EQ(program.card.LastStatus(), CardStatus::TimedOut);
-    EXPECT_EQ(TestSale().gPaymentCount, 0);
+    EXPECT_EQ(TestSale().paymentCount, 0);
     EXPECT_EQ(Message(), "Terminal Approved 11.00 After the Wait Ended - Check the Terminal Before Charging Again");
     EXPECT_NE(LogText().find("Card terminal approved 11.00 after its wait ended: check the terminal before charging "
                              "again"),
@@ -293,11 +293,11 @@ TEST_F(TerminalTest, ReplyJustAfterTheTimeOutIsStillReceivedAndLogged) {
     Charge();
     timers.Tick(TimerId::Credit);  // 2 seconds counted: the wait is over
     EXPECT_EQ(program.card.LastStatus(), CardStatus::TimedOut);
-    EXPECT_EQ(TestSale().gPaymentCount, 0);
+    EXPECT_EQ(TestSale().paymentCount, 0);
     ASSERT_TRUE(runner.RunUntilIdle(8000));
     EXPECT_NE(TerminalLogText().find("<<< 12-09-2026 14:05:09<response>"), std::string::npos) << TerminalLogText();
     EXPECT_EQ(Message(), "Terminal Approved 11.00 After the Wait Ended - Check the Terminal Before Charging Again");
-    EXPECT_EQ(TestSale().gPaymentCount, 0);
+    EXPECT_EQ(TestSale().paymentCount, 0);
     timers.Tick(TimerId::Credit);  // a tick after the end changes nothing
     EXPECT_EQ(program.card.LastStatus(), CardStatus::TimedOut);
 }
@@ -313,7 +313,7 @@ TEST_F(TerminalTest, ServerErrorCarryingAnApprovalSaysToCheckTheTerminal) {
     ASSERT_TRUE(runner.RunUntilIdle(5000));
     EXPECT_EQ(program.card.LastStatus(), CardStatus::NotReached);
     EXPECT_EQ(Message(), "Unknown Credit Card Related Error - Check the Terminal Before Charging Again");
-    EXPECT_EQ(TestSale().gPaymentCount, 0);
+    EXPECT_EQ(TestSale().paymentCount, 0);
     EXPECT_FALSE(gReg.gCardBusy);
     EXPECT_NE(LogText().find("Card terminal approved with HTTP status 500: check the terminal before charging again"),
               std::string::npos)

@@ -89,7 +89,7 @@ inline void TemplateMasters_Load() {
 inline bool Entry_SaveThroughForm(EntryPage page, const std::vector<std::pair<int, std::string>>& typed) {
     RecordingEntryView view;
     EntryForm_SetView(&view);
-    TestSale().gSearchKind = page;
+    TestSale().searchKind = page;
     bool saved = false;
     if (EntryForm_Open(CurrentSale())) {
         EntryForm& f = *EntryForm_Current();
@@ -113,7 +113,7 @@ protected:
         gSettings.gClientEntryOption = false;
         TemplateMasters_Load();
         // The sale has client 1001 attached.
-        TestSale().gClientNumber = "1001";
+        TestSale().clientNumber = "1001";
         gData.gClientRecNo = 1;
         gData.gClientRec = gData.clients.Read(1);
         Screen().SetVisible(kRegisterForm, true);
@@ -126,7 +126,7 @@ protected:
     }
 
     EntryForm& Open(EntryPage page) {
-        TestSale().gSearchKind = page;
+        TestSale().searchKind = page;
         EXPECT_TRUE(EntryForm_Open(CurrentSale()));
         return *EntryForm_Current();
     }

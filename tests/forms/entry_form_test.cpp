@@ -142,8 +142,8 @@ TEST_F(EntryFormTest, EveryPageBuildsItsRowsCaptionsAndButtonsInBothLanguages) {
         EXPECT_EQ(f.ButtonCaption(kEntrySaveAdd), c.language == 1 ? "Save\r\nAdd to Sale" : "Sauver\r\nContinuer");
         EXPECT_EQ(f.ButtonCaption(kEntrySaveExit), c.language == 1 ? "Save\r\nExit" : "Sauver\r\nSortir");
         EXPECT_EQ(f.ButtonCaption(kEntryExit), c.exit);
-        Form().Button9_Click();
-        Form().Button9_Click();
+        Form().ExitButton_Click();
+        Form().ExitButton_Click();
         EXPECT_FALSE(Form().IsLoaded());
     }
 }
@@ -155,9 +155,9 @@ TEST_F(EntryFormTest, KeyHintsPutTheEscapeKeyOnExitAndConfirm) {
         EntryForm& f = Open(EntryPage::NewProduct);
         EXPECT_EQ(f.ButtonCaption(kEntryExit), language == 1 ? "Exit\r\n{Esc}" : "Sortir\r\n{Esc}");
         Type(3, "x");
-        f.Button9_Click();
+        f.ExitButton_Click();
         EXPECT_EQ(f.ButtonCaption(kEntryExit), language == 1 ? "Confirm\r\n{Esc}" : "Confirmer\r\n{Esc}");
-        f.Button9_Click();
+        f.ExitButton_Click();
     }
 }
 
@@ -167,8 +167,8 @@ TEST_F(EntryFormTest, RowsAreLaidOutInTwipsByTheirShares) {
     EXPECT_EQ(second.caption, (FormRect{30, 727, 2388, 717}));
     EXPECT_EQ(second.entry, (FormRect{2418, 727, 5970, 717}));
     EXPECT_EQ(second.help, (FormRect{8388, 727, 3582, 717}));
-    Form().Button9_Click();
-    Form().Button9_Click();
+    Form().ExitButton_Click();
+    Form().ExitButton_Click();
     EntryForm& p = Open(EntryPage::NewProduct);  // 12 rows, 25/45/30
     const EntryFormLayout l = p.Entry_Layout();
     ASSERT_EQ(l.rows.size(), 13u);
@@ -284,7 +284,7 @@ TEST_F(EntryFormTest, ExitWithNothingTypedClosesAtOnceAndEmptiesTheEntryBox) {
         EntryForm& f = Open(EntryPage::NewProduct);
         Screen().SetText(kEntryBox, "typed");
         if (key == 0)
-            f.Button9_Click();
+            f.ExitButton_Click();
         else
             EXPECT_TRUE(Key(27));
         EXPECT_FALSE(f.IsLoaded());
@@ -298,7 +298,7 @@ TEST_F(EntryFormTest, ExitWithNothingTypedClosesAtOnceAndEmptiesTheEntryBox) {
 TEST_F(EntryFormTest, ExitWithSomethingTypedAsksForAConfirmation) {
     EntryForm& f = Open(EntryPage::NewProduct);
     Type(3, "Widget");
-    f.Button9_Click();
+    f.ExitButton_Click();
     EXPECT_TRUE(f.IsLoaded());
     EXPECT_TRUE(f.FormState().gEntryExitConfirm);
     EXPECT_EQ(f.ButtonCaption(kEntryExit), "Confirm");
@@ -312,15 +312,15 @@ TEST_F(EntryFormTest, ExitWithSomethingTypedAsksForAConfirmation) {
 }
 
 TEST_F(EntryFormTest, LeavingTheOrderPageKeepsTheHeaderAndTheMode) {
-    TestSale().gMode = RegisterMode::Sales;
-    TestSale().gDocType = "3";
+    TestSale().mode = RegisterMode::Sales;
+    TestSale().docType = "3";
     EntryForm& f = Open(EntryPage::Order);
     Type(1, "5");
-    f.Button9_Click();
-    f.Button9_Click();
+    f.ExitButton_Click();
+    f.ExitButton_Click();
     EXPECT_FALSE(f.IsLoaded());
-    EXPECT_EQ(TestSale().gDocType, "3");
-    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
+    EXPECT_EQ(TestSale().docType, "3");
+    EXPECT_EQ(TestSale().mode, RegisterMode::Sales);
     EXPECT_TRUE(services.calls.empty());
 }
 
@@ -328,15 +328,15 @@ TEST_F(EntryFormTest, LeavingThePurchasePageCancelsThePurchase) {
     for (EntryPage page : {EntryPage::PurchaseOrder, EntryPage::Purchase}) {
         services.calls.clear();
         EntryForm& f = Open(page);  // it opens with its defaults typed: Exit asks first
-        f.Button9_Click();
+        f.ExitButton_Click();
         EXPECT_TRUE(services.calls.empty());
-        f.Button9_Click();
+        f.ExitButton_Click();
         EXPECT_FALSE(f.IsLoaded());
         EXPECT_EQ(services.calls, std::vector<std::string>{"Purchase_Cancel"});
         // The globals keep the defaults the page set when it opened.
-        EXPECT_EQ(TestSale().gDocPriority, "2");
-        EXPECT_EQ(TestSale().gDocType, "1");
-        EXPECT_EQ(TestSale().gDocCancelBackOrders, "1");
+        EXPECT_EQ(TestSale().docPriority, "2");
+        EXPECT_EQ(TestSale().docType, "1");
+        EXPECT_EQ(TestSale().docCancelBackOrders, "1");
     }
 }
 
@@ -347,25 +347,25 @@ TEST_F(EntryFormTest, LeavingThePurchasePageOfAnotherSaleCancelsThatPurchaseOnly
     InventoryService* const recorded = Reg().services.inventory;
     Reg().services.inventory = &inventory;
     gSettings.gHomeMode = RegisterMode::Sales;
-    TestSale().gMode = RegisterMode::Sales;
-    TestSale().gItemCount = 1;
-    TestSale().gLines[1].key = "A100";
-    TestSale().gLines[1].quantity = 2;
+    TestSale().mode = RegisterMode::Sales;
+    TestSale().itemCount = 1;
+    TestSale().lines[1].key = "A100";
+    TestSale().lines[1].quantity = 2;
     SaleState fields;
-    fields.gMode = RegisterMode::Purchase;
-    fields.gSearchKind = EntryPage::Purchase;
+    fields.mode = RegisterMode::Purchase;
+    fields.searchKind = EntryPage::Purchase;
     const std::shared_ptr<Sale> held = SaleWith(fields);
 
     ASSERT_TRUE(EntryForm_Open(*held));
-    Form().Button9_Click();  // opened with its defaults typed: Exit asks first
-    Form().Button9_Click();
+    Form().ExitButton_Click();  // opened with its defaults typed: Exit asks first
+    Form().ExitButton_Click();
     EXPECT_FALSE(Form().IsLoaded());
-    EXPECT_EQ(held->State().gMode, RegisterMode::Sales);
+    EXPECT_EQ(held->State().mode, RegisterMode::Sales);
     EXPECT_EQ(screen.Text(ControlId{Control::Txt_Mode, 0}), "Mode: Sales");
     EXPECT_EQ(screen.Text(kMessageLine), "Purchase Cancelled");
-    EXPECT_EQ(TestSale().gItemCount, 1);
-    EXPECT_EQ(TestSale().gLines[1].key, "A100");
-    EXPECT_EQ(TestSale().gLines[1].quantity, 2);
+    EXPECT_EQ(TestSale().itemCount, 1);
+    EXPECT_EQ(TestSale().lines[1].key, "A100");
+    EXPECT_EQ(TestSale().lines[1].quantity, 2);
     Reg().services.inventory = recorded;
 }
 
@@ -380,7 +380,7 @@ TEST_F(EntryFormTest, SaveWithEveryBoxEmptyDoesNothingOnEveryPage) {
             if (f.ButtonVisible(k)) f.Button_Click(k);
         EXPECT_TRUE(f.IsLoaded());
         EXPECT_FALSE(f.FormState().gEntryHasData);
-        f.Button9_Click();
+        f.ExitButton_Click();
     }
     EXPECT_EQ(services.calls, std::vector<std::string>{"Purchase_Cancel"});  // from leaving the purchase page
     EXPECT_EQ(DataBytes(".NWC").size() + DataBytes(".NWP").size(), 0u);
@@ -404,8 +404,8 @@ TEST_F(EntryFormTest, StripDataBlanksWhatWouldBreakARecordEvenWhenTheSaveIsRefus
         f.Button8_Click();  // refused: no template
         EXPECT_TRUE(f.IsLoaded());
         EXPECT_EQ(f.RowText(3), c.kept);
-        f.Button9_Click();
-        f.Button9_Click();
+        f.ExitButton_Click();
+        f.ExitButton_Click();
     }
 }
 
@@ -431,14 +431,14 @@ protected:
     // The document header as a new sale sets it.
     static void DefaultHeader() {
         SaleState& s = TestSale();
-        s.gMode = RegisterMode::Sales;
-        s.gDocType = "1";
-        s.gDocPriority = "1";
-        s.gDocDeliveryDate = "20261208";
-        s.gDocCancelBackOrders = "1";
-        s.gDocSupplyMethod = "1";
-        s.gDocDeliveryMethod = "1";
-        s.gDocComment = "";
+        s.mode = RegisterMode::Sales;
+        s.docType = "1";
+        s.docPriority = "1";
+        s.docDeliveryDate = "20261208";
+        s.docCancelBackOrders = "1";
+        s.docSupplyMethod = "1";
+        s.docDeliveryMethod = "1";
+        s.docComment = "";
     }
 };
 
@@ -484,16 +484,16 @@ TEST_F(HeaderPageTest, TheOrderPageAcceptsOnlyItsValuesAndARealDate) {
         f.Button8_Click();
         EXPECT_EQ(f.IsLoaded(), !c.saved);
         if (c.saved) {
-            EXPECT_EQ(TestSale().gMode, RegisterMode::OrderEntry);
+            EXPECT_EQ(TestSale().mode, RegisterMode::OrderEntry);
             EXPECT_EQ(screen.Text(kModeBox), "Mode: Order Entry");
             EXPECT_TRUE(services.calls.empty());
             EXPECT_TRUE(RegisterShown());
         } else {
-            EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
+            EXPECT_EQ(TestSale().mode, RegisterMode::Sales);
             EXPECT_EQ(screen.Text(kModeBox), "");
             EXPECT_TRUE(services.calls.empty());
-            f.Button9_Click();
-            f.Button9_Click();
+            f.ExitButton_Click();
+            f.ExitButton_Click();
         }
     }
 }
@@ -506,17 +506,17 @@ TEST_F(HeaderPageTest, TheOrderPageCopiesItsRowsIntoTheHeader) {
     EXPECT_TRUE(Key(107));  // keypad plus on Button8 saves
     ASSERT_FALSE(f.IsLoaded());
     const SaleState& s = TestSale();
-    EXPECT_EQ(s.gDocType, "2");
-    EXPECT_EQ(s.gDocPriority, "3");
-    EXPECT_EQ(s.gDocDeliveryDate, "20270115");
-    EXPECT_EQ(s.gDocCancelBackOrders, "2");
-    EXPECT_EQ(s.gDocSupplyMethod, "2");
-    EXPECT_EQ(s.gDocDeliveryMethod, "1");
-    EXPECT_EQ(s.gDocComment, "Call before  please");
+    EXPECT_EQ(s.docType, "2");
+    EXPECT_EQ(s.docPriority, "3");
+    EXPECT_EQ(s.docDeliveryDate, "20270115");
+    EXPECT_EQ(s.docCancelBackOrders, "2");
+    EXPECT_EQ(s.docSupplyMethod, "2");
+    EXPECT_EQ(s.docDeliveryMethod, "1");
+    EXPECT_EQ(s.docComment, "Call before  please");
 }
 
 TEST_F(HeaderPageTest, ThePurchasePageStartsFromItsDefaultsAndCopiesItsRows) {
-    TestSale().gDocComment = "left from an order";
+    TestSale().docComment = "left from an order";
     EntryForm& f = Open(EntryPage::Purchase);
     const char* shown[] = {"", "", "", "", "", "1", "", "2", "1", ""};
     for (int i = 1; i <= 9; ++i) EXPECT_EQ(f.RowText(i), shown[i]) << i;
@@ -527,12 +527,12 @@ TEST_F(HeaderPageTest, ThePurchasePageStartsFromItsDefaultsAndCopiesItsRows) {
     ASSERT_FALSE(f.IsLoaded());
     EXPECT_EQ(screen.Text(kModeBox), "Mode: Sales");  // the mode the sale is in, shown before the vendor
     EXPECT_EQ(services.calls, (std::vector<std::string>{"Vendor_ShowInformation"}));
-    EXPECT_EQ(TestSale().gDocPriority, "2");
-    EXPECT_EQ(TestSale().gDocType, "1");
-    EXPECT_EQ(TestSale().gDocCancelBackOrders, "1");
-    EXPECT_EQ(TestSale().gDocDeliveryDate, "");
-    EXPECT_EQ(TestSale().gDocCancelDate, "");
-    EXPECT_EQ(TestSale().gDocComment, "");
+    EXPECT_EQ(TestSale().docPriority, "2");
+    EXPECT_EQ(TestSale().docType, "1");
+    EXPECT_EQ(TestSale().docCancelBackOrders, "1");
+    EXPECT_EQ(TestSale().docDeliveryDate, "");
+    EXPECT_EQ(TestSale().docCancelDate, "");
+    EXPECT_EQ(TestSale().docComment, "");
 
     EntryForm& g = Open(EntryPage::Purchase);
     const char* typed[] = {"", "Ann Contact", "V-778", "20270102", "20270301", "2", "1Z999", "1", "4", "Rush it"};
@@ -540,15 +540,15 @@ TEST_F(HeaderPageTest, ThePurchasePageStartsFromItsDefaultsAndCopiesItsRows) {
     g.Button8_Click();
     ASSERT_FALSE(g.IsLoaded());
     const SaleState& s = TestSale();
-    EXPECT_EQ(s.gDocSupplyMethod, "Ann Contact");
-    EXPECT_EQ(s.gDocVendorOrderNo, "V-778");
-    EXPECT_EQ(s.gDocDeliveryDate, "20270102");
-    EXPECT_EQ(s.gDocCancelDate, "20270301");
-    EXPECT_EQ(s.gDocCancelBackOrders, "2");
-    EXPECT_EQ(s.gDocDeliveryMethod, "1Z999");
-    EXPECT_EQ(s.gDocPriority, "1");
-    EXPECT_EQ(s.gDocType, "4");
-    EXPECT_EQ(s.gDocComment, "Rush it");
+    EXPECT_EQ(s.docSupplyMethod, "Ann Contact");
+    EXPECT_EQ(s.docVendorOrderNo, "V-778");
+    EXPECT_EQ(s.docDeliveryDate, "20270102");
+    EXPECT_EQ(s.docCancelDate, "20270301");
+    EXPECT_EQ(s.docCancelBackOrders, "2");
+    EXPECT_EQ(s.docDeliveryMethod, "1Z999");
+    EXPECT_EQ(s.docPriority, "1");
+    EXPECT_EQ(s.docType, "4");
+    EXPECT_EQ(s.docComment, "Rush it");
 }
 
 // The form reads and fills in the sale it was opened for, whether the
@@ -561,15 +561,15 @@ TEST_F(HeaderPageTest, TheFormWorksOnTheSaleItWasOpenedFor) {
         TestSale() = SaleState{};
         DefaultHeader();
         SaleState held;
-        held.gMode = RegisterMode::Sales;
-        held.gDocType = "3";
-        held.gDocPriority = "2";
-        held.gDocDeliveryDate = "20270110";
-        held.gDocCancelBackOrders = "2";
-        held.gDocSupplyMethod = "1";
-        held.gDocDeliveryMethod = "2";
-        held.gDocComment = "Side door";
-        held.gSearchKind = EntryPage::Order;
+        held.mode = RegisterMode::Sales;
+        held.docType = "3";
+        held.docPriority = "2";
+        held.docDeliveryDate = "20270110";
+        held.docCancelBackOrders = "2";
+        held.docSupplyMethod = "1";
+        held.docDeliveryMethod = "2";
+        held.docComment = "Side door";
+        held.searchKind = EntryPage::Order;
         const std::shared_ptr<Sale> sale = SaleWith(held);
         const std::shared_ptr<Sale> before = Reg().sale;
         if (registers) Reg().sale = sale;
@@ -584,27 +584,27 @@ TEST_F(HeaderPageTest, TheFormWorksOnTheSaleItWasOpenedFor) {
         f.Button8_Click();
         EXPECT_FALSE(f.IsLoaded());
         EXPECT_EQ(screen.Text(kModeBox), "Mode: Order Entry");  // the mode of the form's sale
-        EXPECT_EQ(sale->State().gDocComment, "Ring twice");
-        EXPECT_EQ(sale->State().gDocType, "3");
-        EXPECT_EQ(sale->State().gMode, RegisterMode::OrderEntry);
-        EXPECT_EQ(sale->State().gSearchKind, EntryPage::None);
+        EXPECT_EQ(sale->State().docComment, "Ring twice");
+        EXPECT_EQ(sale->State().docType, "3");
+        EXPECT_EQ(sale->State().mode, RegisterMode::OrderEntry);
+        EXPECT_EQ(sale->State().searchKind, EntryPage::None);
 
         // The purchase page starts that sale's header from its defaults.
-        sale->MutableState().gSearchKind = EntryPage::Purchase;
+        sale->MutableState().searchKind = EntryPage::Purchase;
         ASSERT_TRUE(EntryForm_Open(*sale));
         Form().Button8_Click();
         EXPECT_FALSE(Form().IsLoaded());
-        EXPECT_EQ(sale->State().gDocPriority, "2");
-        EXPECT_EQ(sale->State().gDocType, "1");
-        EXPECT_EQ(sale->State().gDocDeliveryDate, "");
+        EXPECT_EQ(sale->State().docPriority, "2");
+        EXPECT_EQ(sale->State().docType, "1");
+        EXPECT_EQ(sale->State().docDeliveryDate, "");
         Reg().sale = before;
 
         // The program's sale was left as it was.
-        EXPECT_EQ(TestSale().gDocType, "1");
-        EXPECT_EQ(TestSale().gDocDeliveryDate, "20261208");
-        EXPECT_EQ(TestSale().gDocComment, "");
-        EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
-        EXPECT_EQ(TestSale().gSearchKind, EntryPage::None);
+        EXPECT_EQ(TestSale().docType, "1");
+        EXPECT_EQ(TestSale().docDeliveryDate, "20261208");
+        EXPECT_EQ(TestSale().docComment, "");
+        EXPECT_EQ(TestSale().mode, RegisterMode::Sales);
+        EXPECT_EQ(TestSale().searchKind, EntryPage::None);
     }
 }
 
@@ -624,11 +624,11 @@ TEST_F(HeaderPageTest, ThePurchasePageRefusesValuesOutsideItsSets) {
         f.Button8_Click();
         EXPECT_EQ(f.IsLoaded(), !c.saved);
         if (f.IsLoaded()) {
-            f.Button9_Click();
-            f.Button9_Click();
+            f.ExitButton_Click();
+            f.ExitButton_Click();
         }
     }
-    EXPECT_EQ(TestSale().gDocDeliveryDate, "");  // all blanks is an empty date
+    EXPECT_EQ(TestSale().docDeliveryDate, "");  // all blanks is an empty date
 }
 
 // ---- leaving the form ------------------------------------------------------------------------
@@ -651,10 +651,10 @@ protected:
     }
     // A100 scanned: the line added and the total on the screen.
     std::string ScanAndTotal() {
-        TestSale().gQuantity = 1;
+        TestSale().quantity = 1;
         CurrentSale().Add(Product_Find("A100").value_or(ProductMatch{}),
                           Line_PendingRequest(TestSale(), gData, LineKind::Product));
-        EXPECT_EQ(TestSale().gItemCount, 1);
+        EXPECT_EQ(TestSale().itemCount, 1);
         return screen.Text(ControlId{Control::Rt_Total, 0});
     }
     OrderKeyServices keys;
@@ -681,16 +681,16 @@ TEST_F(OrderKeyTest, LeavingTheOrderPageTakesBackWhatTheKeySet) {
         SCOPED_TRACE(c.what);
         TestSale() = SaleState{};
         DefaultHeader();
-        TestSale().gTaxRate = {0, 5, 0, 0};
-        for (int k = 1; k <= 3; ++k) TestSale().gTaxExempt[k] = c.exemptBefore;
+        TestSale().taxRate = {0, 5, 0, 0};
+        for (int k = 1; k <= 3; ++k) TestSale().taxExempt[k] = c.exemptBefore;
         Mode_Process(CurrentSale(), c.key);
         EntryForm* form = EntryForm_Current();
         ASSERT_TRUE(form && form->IsLoaded());
         if (c.save) {
             form->Button8_Click();
         } else {
-            form->Button9_Click();
-            form->Button9_Click();  // the page opens with the header typed: Exit asks first
+            form->ExitButton_Click();
+            form->ExitButton_Click();  // the page opens with the header typed: Exit asks first
         }
         ASSERT_FALSE(form->IsLoaded());
         EXPECT_EQ(ScanAndTotal(), c.total);

@@ -93,7 +93,7 @@ TEST_F(NewEntriesTest, NewClientsAreSavedByteForByte) {
     // The sale's client stays the one it had, whatever the templates were.
     EXPECT_EQ(gData.gClientRecNo, 1);
     EXPECT_EQ(gData.gClientRec, gData.clients.Read(1));
-    EXPECT_EQ(TestSale().gClientNumber, "1001");
+    EXPECT_EQ(TestSale().clientNumber, "1001");
     EXPECT_TRUE(services.calls.empty());
 }
 
@@ -150,8 +150,8 @@ TEST_F(NewEntriesTest, ASaveIsRefusedWithoutNameTemplateOrNumber) {
         EXPECT_TRUE(Form().IsLoaded());
         EXPECT_EQ(Form().Message(), "");
         EXPECT_EQ(gData.gClientRecNo, 1);  // the sale's client is kept
-        Form().Button9_Click();
-        Form().Button9_Click();
+        Form().ExitButton_Click();
+        Form().ExitButton_Click();
     }
     Open_FileNewClient();
     EXPECT_EQ(gData.gNewCount, 2);
@@ -174,8 +174,8 @@ TEST_F(NewEntriesTest, SaveAndAddToSaleAttachesTheNewClient) {
     EXPECT_EQ(gData.gNewClientRecNo, 2);
     // The new client is the sale's: its panel over the receipt and its name
     // on the message line.
-    EXPECT_EQ(TestSale().gClientNumber, "55501");
-    EXPECT_EQ(TestSale().gClientName, "Walk In");
+    EXPECT_EQ(TestSale().clientNumber, "55501");
+    EXPECT_EQ(TestSale().clientName, "Walk In");
     EXPECT_EQ(Screen().Text(ControlId{Control::Txt_All, 0}).substr(0, 17), "Client: Walk In\r\n");
     EXPECT_EQ(Screen().Text(kMessageLine), "Client Walk In");
 }
@@ -193,7 +193,7 @@ TEST_F(NewEntriesTest, ARefusedSaveAndPrintDoesNotMakeTheNextSavePrintOrAttach) 
     f.Button8_Click();
     EXPECT_FALSE(f.IsLoaded());
     EXPECT_EQ(cap.bytes, "");
-    EXPECT_EQ(TestSale().gClientNumber, "1001");  // the sale's client stays
+    EXPECT_EQ(TestSale().clientNumber, "1001");  // the sale's client stays
     EXPECT_TRUE(services.calls.empty());
 }
 
@@ -291,8 +291,8 @@ TEST_F(NewEntriesTest, ATypedNumberInUseKeepsTheFormOpenAndSaysSo) {
         EXPECT_EQ(Form().Message(), "Client number already in use: " + Trim(number));
         EXPECT_TRUE(Logged("Entry form: Client number already in use: " + Trim(number)));
         EXPECT_EQ(Form().RowText(2), "Again");
-        Form().Button9_Click();
-        Form().Button9_Click();
+        Form().ExitButton_Click();
+        Form().ExitButton_Click();
     }
     // Also when the program proposes numbers: a typed number is the cashier's.
     gSettings.gClientEntryOption = true;
@@ -335,8 +335,8 @@ TEST_F(NewEntriesTest, ANewProductUnderAKeyOnFileKeepsTheFormOpenAndSaysSo) {
         EXPECT_TRUE(f.IsLoaded());
         EXPECT_EQ(f.Message(), c.message);
         EXPECT_TRUE(Logged(std::string("Entry form: ") + c.message));
-        f.Button9_Click();
-        f.Button9_Click();
+        f.ExitButton_Click();
+        f.ExitButton_Click();
     }
     Open_FileNewProduct();
     EXPECT_EQ(gData.gNewCount, 2);

@@ -71,7 +71,7 @@ public:
         return Line_Add(sale, product, request);
     }
     void Kit_Processing(Sale&, int line) override {
-        calls.push_back("Kit_Processing " + TestSale().gLines[static_cast<std::size_t>(line)].key);
+        calls.push_back("Kit_Processing " + TestSale().lines[static_cast<std::size_t>(line)].key);
     }
     void Purchase_CollectInformation(Sale&) override {
         calls.push_back("Purchase_CollectInformation " + std::to_string(gData.gVendorRecNo));
@@ -221,7 +221,7 @@ TEST_F(SearchFormTest, ClientSearchListsNumberNameAddressPhoneAndTerms) {
     EXPECT_EQ(RowOf(2), (Row{"1", "1004", "Emily Chen", "Apt 12 Springfield", "555-0104", "1", "0", ""}));
     EXPECT_EQ(gSearchList.gListLastRow, 2);
     // Telephone digits find the client too.
-    Form().Button9_Click();
+    Form().ExitButton_Click();
     SearchClients("5550105");
     EXPECT_EQ(RowOf(2)[2], "H\xE9l\xE8ne C\xF4t\xE9");
 }
@@ -314,7 +314,7 @@ TEST_F(SearchFormTest, HeadingsAndButtonCaptionsFollowTheLanguageAndTheKeyHints)
         EXPECT_EQ(RowOf(1), c.headings);
         EXPECT_EQ(Form().SelectCaption(), c.select);
         EXPECT_EQ(Form().ExitCaption(), c.exit);
-        Form().Button9_Click();
+        Form().ExitButton_Click();
     }
 }
 
@@ -327,7 +327,7 @@ TEST_F(SearchFormTest, Setting250ShowsTheBarCodeInsteadOfTheProductNumber) {
         gSettings.gProductKeyMode = ProductKeyMode_Read(mode);
         SearchProducts("coffee");
         EXPECT_EQ(RowOf(2)[1], Num_Val(mode) == 0 ? "1001" : barcode);
-        Form().Button9_Click();
+        Form().ExitButton_Click();
     }
 }
 
@@ -535,7 +535,7 @@ TEST_F(SearchFormTest, UpAndDownOnAnEmptyPageLeaveTheBarOnRowTwo) {
     // Select hands back nothing: no product is added.
     Key(kEnter);
     EXPECT_EQ(services.calls, Calls{"SearchForm_Show"});
-    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_EQ(TestSale().itemCount, 0);
     EXPECT_FALSE(view.shown);
     EXPECT_TRUE(screen.Visible(kRegisterForm));
 }
@@ -554,7 +554,7 @@ TEST_F(SearchFormTest, SelectAndExitKeys) {
     for (const Case& c : cases) {
         SCOPED_TRACE("key " + std::to_string(c.key) + " shift " + std::to_string(c.shift));
         services.calls.clear();
-        TestSale().gItemCount = 0;
+        TestSale().itemCount = 0;
         Screen().SetText(kEntryBox, "coffee");
         Aux_Product();
         Screen().SetText(kEntryBox, "typed");
@@ -562,11 +562,11 @@ TEST_F(SearchFormTest, SelectAndExitKeys) {
         EXPECT_EQ(Form().IsLoaded(), !c.selects && !c.exits);
         // Selected, the first coffee is sold and its kit looked at.
         EXPECT_EQ(services.calls.size(), c.selects ? 2u : 1u);
-        EXPECT_EQ(TestSale().gItemCount, c.selects ? 1 : 0);
+        EXPECT_EQ(TestSale().itemCount, c.selects ? 1 : 0);
         if (c.exits) {
             EXPECT_EQ(screen.Text(kEntryBox), "");
         }
-        if (Form().IsLoaded()) Form().Button9_Click();
+        if (Form().IsLoaded()) Form().ExitButton_Click();
     }
 }
 
@@ -582,9 +582,9 @@ TEST_F(SearchFormTest, SelectingAProductAddsItAfterTheRegisterIsBackAndExpandsIt
     EXPECT_FALSE(view.shown);
     EXPECT_FALSE(gReg.gSearchFormOpen);
     // The line on the register's receipt, shown again.
-    ASSERT_EQ(TestSale().gItemCount, 1);
-    EXPECT_EQ(TestSale().gLines[1].key, "5001");
-    EXPECT_EQ(TestSale().gLines[1].quantity, 1);
+    ASSERT_EQ(TestSale().itemCount, 1);
+    EXPECT_EQ(TestSale().lines[1].key, "5001");
+    EXPECT_EQ(TestSale().lines[1].quantity, 1);
     EXPECT_EQ(screen.Text(ControlId{Control::Rt_Number, 1}), "1");
     EXPECT_TRUE(screen.Visible(kRegisterForm));
 
@@ -592,19 +592,19 @@ TEST_F(SearchFormTest, SelectingAProductAddsItAfterTheRegisterIsBackAndExpandsIt
     SearchProducts("coffee");
     Form().Cell_Focus(3);
     services.calls.clear();
-    Form().Button8_click();
+    Form().ChooseButton_Click();
     EXPECT_EQ(services.calls, Calls{"Kit_Processing 1002"});
-    ASSERT_EQ(TestSale().gItemCount, 2);
-    EXPECT_EQ(TestSale().gLines[2].key, "1002");
+    ASSERT_EQ(TestSale().itemCount, 2);
+    EXPECT_EQ(TestSale().lines[2].key, "1002");
 
     // A product the sale refuses (a sale of 400 lines takes no more) adds no
     // line: the last line is not expanded again.
-    TestSale().gItemCount = 400;
+    TestSale().itemCount = 400;
     SearchProducts("gift");
     services.calls.clear();
     Key(kPadPlus);
     EXPECT_TRUE(services.calls.empty());
-    EXPECT_EQ(TestSale().gItemCount, 400);
+    EXPECT_EQ(TestSale().itemCount, 400);
     EXPECT_EQ(screen.Text(kMessageLine), "Invalid Entry");
 }
 
@@ -618,8 +618,8 @@ TEST_F(SearchFormTest, SelectingAnAliasAddsItsProduct) {
     services.calls.clear();
     Key(kEquals, 1);
     EXPECT_EQ(services.calls, Calls{"Kit_Processing 5001"});
-    ASSERT_EQ(TestSale().gItemCount, 1);
-    EXPECT_EQ(TestSale().gLines[1].key, "5001");
+    ASSERT_EQ(TestSale().itemCount, 1);
+    EXPECT_EQ(TestSale().lines[1].key, "5001");
 }
 
 TEST_F(SearchFormTest, AliasesOfUnknownProductsAndEmbeddedPricesAreNotReadAsPrices) {
@@ -650,8 +650,8 @@ TEST_F(SearchFormTest, SelectingAClientAttachesIt) {
     EXPECT_TRUE(services.calls.empty());
     EXPECT_EQ(gData.gClientRecNo, client);
     // The sale's client, its panel over the receipt and its name on the message line.
-    EXPECT_EQ(TestSale().gClientNumber, "1009");
-    EXPECT_EQ(TestSale().gClientName, "Springfield School");
+    EXPECT_EQ(TestSale().clientNumber, "1009");
+    EXPECT_EQ(TestSale().clientName, "Springfield School");
     EXPECT_EQ(screen.Text(ControlId{Control::Txt_All, 0}).substr(0, 28), "Client: Springfield School\r\n");
     EXPECT_EQ(screen.Text(kMessageLine), "Client Springfield School");
     EXPECT_TRUE(screen.Visible(kRegisterForm));
@@ -707,8 +707,8 @@ TEST_F(SearchFormTest, ExitHandsBackNothingEmptiesTheEntryBoxAndCancelsAPurchase
         EXPECT_FALSE(gReg.gSearchFormOpen);
         EXPECT_EQ(gData.gClientRecNo, mode == 2 ? 0 : 7);
         EXPECT_EQ(gData.gVendorRecNo, mode == 7 ? 0 : 7);
-        EXPECT_EQ(TestSale().gItemCount, 0);
-        EXPECT_EQ(TestSale().gClientName, "");  // no client attached
+        EXPECT_EQ(TestSale().itemCount, 0);
+        EXPECT_EQ(TestSale().clientName, "");  // no client attached
         // A closed form takes no more keys.
         Key(kEnter);
         EXPECT_EQ(services.calls, c.after);
@@ -729,10 +729,10 @@ TEST_F(SearchFormTest, AScheduledSessionWaitsWhileTheListIsOpen) {
     clock.Set(LocalTime{2026, 12, 9, 10, 32, 0});
     ASSERT_TRUE(timers.Tick(TimerId::Comm));
     EXPECT_TRUE(services.calls.empty());
-    EXPECT_TRUE(TestSale().gSendPending);
+    EXPECT_TRUE(TestSale().sendPending);
 
     // Closed again, the next time that falls due runs.
-    Form().Button9_Click();
+    Form().ExitButton_Click();
     gSettings.gAutoSendTime[1] = "10:33";
     clock.Set(LocalTime{2026, 12, 9, 10, 33, 0});
     ASSERT_TRUE(timers.Tick(TimerId::Comm));

@@ -57,12 +57,12 @@ protected:
     }
     // A shortage of two lines worth 12.50, reason 7.
     static void Shortage() {
-        TestSale().gMode = RegisterMode::Adjustment;
-        TestSale().gAdjustmentDirection = -1;
-        TestSale().gAdjustmentReason = "7";
+        TestSale().mode = RegisterMode::Adjustment;
+        TestSale().adjustmentDirection = -1;
+        TestSale().adjustmentReason = "7";
         AddLine("1001", "012345", 2, "5", "5");
         AddLine("1002", "ABC", 1.25, "2", "2", "box crushed", true);
-        TestSale().gSubtotal = M("12.5");
+        TestSale().subtotal = M("12.5");
     }
 };
 
@@ -83,9 +83,9 @@ TEST_F(AdjustmentTest, AdjustmentsAreStoredSignedByTheirDirection) {
          "-12.5"},
         {"stock in, a manager, a reference, a reason typed with blanks",
          [](AdjustmentHead& h) {
-             TestSale().gAdjustmentDirection = 1;
-             TestSale().gAdjustmentReason = " 4 ";
-             TestSale().gSaleReference = "Shelf 4 recount";
+             TestSale().adjustmentDirection = 1;
+             TestSale().adjustmentReason = " 4 ";
+             TestSale().saleReference = "Shelf 4 recount";
              gReg.gManagerIndex = 1;
              h.amount = "12.5";
              h.reason = "4 ";
@@ -97,8 +97,8 @@ TEST_F(AdjustmentTest, AdjustmentsAreStoredSignedByTheirDirection) {
          "12.5"},
         {"stock out with a returned line, a reason longer than its columns, saved at 09:05",
          [this](AdjustmentHead& h) {
-             TestSale().gLines[1].quantity = -3;
-             TestSale().gAdjustmentReason = "123";
+             TestSale().lines[1].quantity = -3;
+             TestSale().adjustmentReason = "123";
              clock.Set(LocalTime{2026, 12, 9, 9, 5, 0});
              h.reason = "12";
              h.time = "0905";
@@ -108,7 +108,7 @@ TEST_F(AdjustmentTest, AdjustmentsAreStoredSignedByTheirDirection) {
          "-12.5"},
         {"stock out worth nothing",
          [](AdjustmentHead& h) {
-             TestSale().gSubtotal = M("0");
+             TestSale().subtotal = M("0");
              h.amount = "0";
          },
          {AdjustmentLineRecord("0000002", "001", "1001", "012345", "-2"),
@@ -135,8 +135,8 @@ TEST_F(AdjustmentTest, AdjustmentsAreStoredSignedByTheirDirection) {
         EXPECT_EQ(std::vector<std::string>(add.begin() + 1, add.end()), c.lines);
         EXPECT_EQ(add[1].size(), 76u);
         // The amount keeps its stored sign; the reason its stored form.
-        EXPECT_EQ(TestSale().gSubtotal, M(c.subtotalAfter));
-        EXPECT_EQ(TestSale().gAdjustmentReason, head.reason);
+        EXPECT_EQ(TestSale().subtotal, M(c.subtotalAfter));
+        EXPECT_EQ(TestSale().adjustmentReason, head.reason);
         EXPECT_EQ(gData.gLastAdjustmentRecord, 2);
         EXPECT_EQ(gData.gLastAdjustmentLineRecord, 3);
         EXPECT_EQ(gSaleSave.gPrintRecordNo, 2);
@@ -150,7 +150,7 @@ TEST_F(AdjustmentTest, TheNextAdjustmentTakesTheNextNumbers) {
     TestSale() = SaleState{};
     gSaleSave = SaleSaveState{};
     Shortage();
-    TestSale().gItemCount = 1;
+    TestSale().itemCount = 1;
     ASSERT_TRUE(Adjustment_Save(CurrentSale()));
     const auto adj = Records(".ADJ", 90);
     ASSERT_EQ(adj.size(), 3u);
@@ -179,9 +179,9 @@ protected:
         Shortage();
     }
     static void ExpectUnsaved() {
-        EXPECT_EQ(TestSale().gSubtotal, M("12.5"));  // not signed
-        EXPECT_EQ(TestSale().gItemCount, 2);
-        EXPECT_EQ(TestSale().gLines[1].quantity, 2);
+        EXPECT_EQ(TestSale().subtotal, M("12.5"));  // not signed
+        EXPECT_EQ(TestSale().itemCount, 2);
+        EXPECT_EQ(TestSale().lines[1].quantity, 2);
         EXPECT_EQ(gSaleSave.gPrintRecordNo, 0);
         EXPECT_EQ(gData.gLastAdjustmentRecord, 2);
         EXPECT_EQ(gData.gLastAdjustmentLineRecord, 3);
@@ -196,28 +196,28 @@ TEST_F(AdjustmentRefusalTest, AValueThatDoesNotFitItsColumnsOnceSignedSavesNothi
     };
     const Case cases[] = {
         // 8 characters coming in, 9 going out.
-        {"quantity", [] { TestSale().gLines[2].quantity = 12345678; },
+        {"quantity", [] { TestSale().lines[2].quantity = 12345678; },
          "Adjustment Not Saved: Quantity of Line 2 Too Large"},
-        {"amount", [] { TestSale().gSubtotal = M("123456.78"); }, "Adjustment Not Saved: Amount Too Large"},
-        {"direction", [] { TestSale().gAdjustmentDirection = 0; }, "Adjustment Not Saved: No Direction"},
+        {"amount", [] { TestSale().subtotal = M("123456.78"); }, "Adjustment Not Saved: Amount Too Large"},
+        {"direction", [] { TestSale().adjustmentDirection = 0; }, "Adjustment Not Saved: No Direction"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Next();
         c.spoil();
-        const Money subtotal = TestSale().gSubtotal;
+        const Money subtotal = TestSale().subtotal;
         const Snapshot files = Files(kAdjustmentFiles);
         EXPECT_FALSE(Adjustment_Save(CurrentSale()));
         EXPECT_EQ(Files(kAdjustmentFiles), files);
         EXPECT_EQ(MessageLine(), c.message);
-        EXPECT_EQ(TestSale().gSubtotal, subtotal);
+        EXPECT_EQ(TestSale().subtotal, subtotal);
         EXPECT_EQ(gData.gLastAdjustmentRecord, 2);
     }
     // The same values fit coming in.
     Next();
-    TestSale().gAdjustmentDirection = 1;
-    TestSale().gLines[2].quantity = 12345678;
-    TestSale().gSubtotal = M("123456.78");
+    TestSale().adjustmentDirection = 1;
+    TestSale().lines[2].quantity = 12345678;
+    TestSale().subtotal = M("123456.78");
     ASSERT_TRUE(Adjustment_Save(CurrentSale())) << MessageLine();
     EXPECT_EQ(Records(".ADJ", 90)[2].substr(39, 9), "123456.78");
     EXPECT_EQ(Records(".ADD", 80)[4].substr(38, 8), "12345678");
@@ -225,14 +225,14 @@ TEST_F(AdjustmentRefusalTest, AValueThatDoesNotFitItsColumnsOnceSignedSavesNothi
 
 TEST_F(AdjustmentRefusalTest, MoreLinesThanADocumentHoldsSaveNothing) {
     Next();
-    TestSale().gItemCount = 401;
+    TestSale().itemCount = 401;
     const Snapshot files = Files(kAdjustmentFiles);
     EXPECT_FALSE(Adjustment_Save(CurrentSale()));
     EXPECT_EQ(Files(kAdjustmentFiles), files);
     EXPECT_EQ(MessageLine(), "Adjustment Not Saved: 401 Lines, 400 at Most");
     EXPECT_NE(dir.Read("Files/1234567.LOG").find("Adjustment_Save: 401 Lines, 400 at Most; Adjustment not saved"),
               std::string::npos);
-    EXPECT_EQ(TestSale().gSubtotal, M("12.5"));
+    EXPECT_EQ(TestSale().subtotal, M("12.5"));
 }
 
 TEST_F(AdjustmentRefusalTest, FilesThatCannotBeOpenedSaveNothing) {
@@ -242,7 +242,7 @@ TEST_F(AdjustmentRefusalTest, FilesThatCannotBeOpenedSaveNothing) {
     EXPECT_FALSE(Adjustment_Save(CurrentSale()));
     EXPECT_EQ(MessageLine(), "Adjustment Not Saved: Adjustment Files Cannot Be Opened");
     EXPECT_EQ(Bytes(".ADJ"), adj);
-    EXPECT_EQ(TestSale().gSubtotal, M("12.5"));
+    EXPECT_EQ(TestSale().subtotal, M("12.5"));
     EXPECT_EQ(gSaleSave.gPrintRecordNo, 0);
     EXPECT_FALSE(gData.adjustments.IsOpen() || gData.adjustmentLines.IsOpen());
 }
@@ -251,7 +251,7 @@ TEST_F(AdjustmentRefusalTest, AFailureAtAnyWritePutsEveryFileBack) {
     ExpectEveryFailedWritePutsTheFilesBack(
         kAdjustmentFiles, 8, [] { return Adjustment_Save(CurrentSale()); }, [this] { Next(); },
         "Adjustment Not Saved: Error Writing the Adjustment Files", [this] { ExpectUnsaved(); },
-        [] { EXPECT_EQ(TestSale().gSubtotal, M("-12.5")); });
+        [] { EXPECT_EQ(TestSale().subtotal, M("-12.5")); });
 }
 
 TEST_F(AdjustmentRefusalTest, AnAdjustmentKilledBeforeAnyWriteIsWhollyThereOrNotAndTheNextFollowsOn) {
@@ -284,10 +284,10 @@ TEST_F(AdjustmentTest, PrepareAsksTheReasonUnderTheReasonList) {
 }
 
 TEST_F(AdjustmentTest, StartEntersTheAdjustmentMode) {
-    TestSale().gMode = RegisterMode::Sales;
+    TestSale().mode = RegisterMode::Sales;
     screen.SetText(kMessageLine, "Select Reason for Stock Adjustment");
     Adjustment_Start(CurrentSale());
-    EXPECT_EQ(TestSale().gMode, RegisterMode::Adjustment);
+    EXPECT_EQ(TestSale().mode, RegisterMode::Adjustment);
     EXPECT_TRUE(svc.calls.empty());
     EXPECT_EQ(screen.Text(ControlId{Control::Txt_Mode, 0}), "Mode: Adjustment");
     EXPECT_EQ(MessageLine(), "");
@@ -296,13 +296,13 @@ TEST_F(AdjustmentTest, StartEntersTheAdjustmentMode) {
 
 TEST_F(AdjustmentTest, CancelGoesHomeWithBothNotices) {
     gSettings.gHomeMode = RegisterMode::Sales;
-    TestSale().gMode = RegisterMode::Adjustment;
+    TestSale().mode = RegisterMode::Adjustment;
     AddLine("1001", "012345", 3, "0", "0");
     Adjustment_Cancel(CurrentSale());
-    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
+    EXPECT_EQ(TestSale().mode, RegisterMode::Sales);
     // A new, empty sale in the home mode.
-    EXPECT_EQ(TestSale().gItemCount, 0);
-    EXPECT_EQ(TestSale().gLines[1].key, "");
+    EXPECT_EQ(TestSale().itemCount, 0);
+    EXPECT_EQ(TestSale().lines[1].key, "");
     EXPECT_EQ(screen.Text(ControlId{Control::Txt_Mode, 0}), "Mode: Sales");
     EXPECT_EQ(MessageLine(), "Stock Adjustment Terminated");
     EXPECT_EQ(screen.Text(kTimedBox), "OPERATION CANCELED");
@@ -320,7 +320,7 @@ protected:
         AdjustmentTest::SetUp();
         Reg().services.inventory = &inventory;
         Reg().services.prompt = &prompt;
-        TestSale().gMode = RegisterMode::Sales;
+        TestSale().mode = RegisterMode::Sales;
     }
     void Answer(const std::string& text) {
         screen.SetText(kEntryBox, text);
@@ -346,16 +346,16 @@ TEST_F(AdjustmentKeysTest, TheReasonAnswerStartsOrCancelsTheAdjustment) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.key) + " answered \"" + c.answer + "\"");
         TestSale() = SaleState{};
-        TestSale().gMode = RegisterMode::Sales;
+        TestSale().mode = RegisterMode::Sales;
         Mode_Process(CurrentSale(), c.key);
-        EXPECT_EQ(TestSale().gAdjustmentDirection, c.direction);
+        EXPECT_EQ(TestSale().adjustmentDirection, c.direction);
         EXPECT_EQ(gReg.gPromptLine, 9);
         EXPECT_EQ(MessageLine(), "Select Reason for Stock Adjustment");
         EXPECT_TRUE(screen.Visible(kGreeting));  // the reasons stay in sight until answered
         Answer(c.answer);
         EXPECT_FALSE(screen.Visible(kGreeting));
-        EXPECT_EQ(TestSale().gMode, c.mode);
-        EXPECT_EQ(TestSale().gAdjustmentReason, c.reason);
+        EXPECT_EQ(TestSale().mode, c.mode);
+        EXPECT_EQ(TestSale().adjustmentReason, c.reason);
         if (c.mode == RegisterMode::Sales) {
             EXPECT_EQ(screen.Text(kTimedBox), "OPERATION CANCELED");
         }
@@ -365,14 +365,14 @@ TEST_F(AdjustmentKeysTest, TheReasonAnswerStartsOrCancelsTheAdjustment) {
 TEST_F(AdjustmentKeysTest, TheKeyAgainInTheAdjustmentModeCancelsIt) {
     Mode_Process(CurrentSale(), 14);
     Answer("3");
-    ASSERT_EQ(TestSale().gMode, RegisterMode::Adjustment);
+    ASSERT_EQ(TestSale().mode, RegisterMode::Adjustment);
     Mode_Process(CurrentSale(), 15);
-    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
+    EXPECT_EQ(TestSale().mode, RegisterMode::Sales);
     EXPECT_EQ(MessageLine(), "Stock Adjustment Terminated");
     // Cancel on the question is an empty answer.
     Mode_Process(CurrentSale(), 14);
     PromptInCIA_Cancel(CurrentSale());
-    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
+    EXPECT_EQ(TestSale().mode, RegisterMode::Sales);
     EXPECT_EQ(screen.Text(kTimedBox), "OPERATION CANCELED");
 }
 
@@ -416,7 +416,7 @@ TEST_F(AdjustmentTotalKeyTest, TotalSavesTheAdjustmentAndPrintsIt) {
 
 TEST_F(AdjustmentTotalKeyTest, AnAdjustmentThatCannotBeSavedStaysOpen) {
     Shortage();
-    TestSale().gSubtotal = M("123456.78");
+    TestSale().subtotal = M("123456.78");
     PrinterCapture cap;
     mTotalRegister_Click(CurrentSale());
 
@@ -425,8 +425,8 @@ TEST_F(AdjustmentTotalKeyTest, AnAdjustmentThatCannotBeSavedStaysOpen) {
     EXPECT_EQ(Records(".ADJ", 90).size(), 1u);
     EXPECT_TRUE(cap.bytes.empty());
     EXPECT_TRUE(screen.Enabled(ControlId{Control::mTotalRegister, 0}));
-    EXPECT_EQ(TestSale().gSubtotal, M("123456.78"));
-    EXPECT_EQ(TestSale().gMode, RegisterMode::Adjustment);
+    EXPECT_EQ(TestSale().subtotal, M("123456.78"));
+    EXPECT_EQ(TestSale().mode, RegisterMode::Adjustment);
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ public:
         searchForms.push_back(setup);
     }
     void EntryForm_Show(Sale&) override {
-        calls.push_back("EntryForm_Show(" + std::to_string(static_cast<int>(TestSale().gSearchKind)) + ")");
+        calls.push_back("EntryForm_Show(" + std::to_string(static_cast<int>(TestSale().searchKind)) + ")");
     }
     void MessageWithEnterToEnd_Show() override { calls.push_back("MessageWithEnterToEnd_Show"); }
     int PromptInCIA_Show(int question) override {

@@ -101,9 +101,9 @@ class ProductInfoTest : public DocumentHelpersTest {
 protected:
     void SetUp() override {
         DocumentHelpersTest::SetUp();
-        TestSale().gItemCount = 2;
-        TestSale().gLines[2].description = "Garden hose";
-        TestSale().gLines[2].unitPrice = *Money::Parse("1234.5");
+        TestSale().itemCount = 2;
+        TestSale().lines[2].description = "Garden hose";
+        TestSale().lines[2].unitPrice = *Money::Parse("1234.5");
         record = Fixed(273, {{180, "  12"},
                              {190, "5"},
                              {200, "20261224"},
@@ -128,7 +128,7 @@ TEST_F(ProductInfoTest, FiguresOfTheProductJustAdded) {
         SCOPED_TRACE(c.cashier);
         gReg.gCashierIndex = c.cashier;
         screen.Show(kMessageBox, false);
-        Product_Display_Info(TestSale().gLines[2], record);
+        Product_Display_Info(TestSale().lines[2], record);
         EXPECT_EQ(Panel(), std::string("\r\n\r\nGarden hose\r\n\r\n") + c.costLine +
                                "Price: 1,234.50\r\n\r\n"
                                "Stock: 12\r\n"
@@ -144,7 +144,7 @@ TEST_F(ProductInfoTest, AShortRecordShowsEveryLabelEmptyButThePrice) {
     gReg.gCashierIndex = 1;
     gSettings.gLanguage = 2;
     record.resize(250);
-    Product_Display_Info(TestSale().gLines[2], record);
+    Product_Display_Info(TestSale().lines[2], record);
     EXPECT_EQ(Panel(), "\r\n\r\nGarden hose\r\n\r\n"
                        "Cout: \r\n"
                        "Prix: 1,234.50\r\n\r\n"
@@ -170,7 +170,7 @@ protected:
         gReg.gCashierIndex = 1;
         gReg.gBusinessDate = "20261209";
         DefaultClient_Load();
-        TestSale().gItemCount = 2;
+        TestSale().itemCount = 2;
         screen.SetText(kModeBox, "");
     }
     // A new sale shows its mode; the mode box is emptied before each cancel.
@@ -192,17 +192,17 @@ TEST_F(SaleCancelTest, TheJournalRecordThenANewSale) {
     std::int64_t expected = 2;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.manager);
-        TestSale().gItemCount = 2;
+        TestSale().itemCount = 2;
         gReg.gManagerIndex = c.manager;
         screen.SetText(kModeBox, "");
-        CIATime("Cancel the sale?", 0);
+        MessageLine_Show("Cancel the sale?", 0);
         Sale_Cancel(CurrentSale());
         ASSERT_EQ(c.record.size(), 48u);
         EXPECT_EQ(JournalRecord(expected), c.record);
         EXPECT_EQ(JournalRecord(1), std::to_string(expected) + std::string(40, ' '));
         // A new sale: no lines, the default client, the mode shown.
-        EXPECT_EQ(TestSale().gItemCount, 0);
-        EXPECT_EQ(TestSale().gClientName, "Cash Customer");
+        EXPECT_EQ(TestSale().itemCount, 0);
+        EXPECT_EQ(TestSale().clientName, "Cash Customer");
         EXPECT_EQ(screen.Text(kModeBox), "Mode: Sales");
         EXPECT_EQ(MessageLine(), "");
         ++expected;
@@ -215,7 +215,7 @@ TEST_F(SaleCancelTest, AJournalThatCannotBeWrittenKeepsTheSale) {
     dir.Write("Data", "not a folder");
     Sale_Cancel(CurrentSale());
     EXPECT_EQ(screen.Text(kModeBox), "");  // no new sale
-    EXPECT_EQ(TestSale().gItemCount, 2);
+    EXPECT_EQ(TestSale().itemCount, 2);
     EXPECT_EQ(MessageLine(), "Error: Sale Not Cancelled - See Log");
     EXPECT_NE(Log().find("Sale_Cancel: the activity record was not written, the sale is kept"), std::string::npos);
 }
@@ -226,7 +226,7 @@ TEST_F(SaleCancelTest, TheSpecialPagesCancelKey) {
     Special_Process(CurrentSale(), 14);
     EXPECT_EQ(JournalRecord(2).substr(12, 2), "S0");
     EXPECT_EQ(screen.Text(kModeBox), "Mode: Sales");  // a new sale
-    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_EQ(TestSale().itemCount, 0);
 }
 
 // ---- command file ----------------------------------------------------------------------------

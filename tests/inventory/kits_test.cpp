@@ -74,7 +74,7 @@ protected:
 
     void FreshSale() {
         TestSale() = SaleState{};
-        TestSale().gMode = RegisterMode::Sales;
+        TestSale().mode = RegisterMode::Sales;
         gData.gClientRecNo = 1;
         gData.gManualPrice = false;
         gReg.gKeyPage = KeyPage::Department1;
@@ -112,15 +112,15 @@ protected:
     }
 
     void Scan(const std::string& code, double quantity = 1) {
-        TestSale().gQuantity = quantity;
+        TestSale().quantity = quantity;
         Product_EnterCode(CurrentSale(), code);
     }
 
     std::vector<Line> Lines() const { return LinesOf(TestSale()); }
     static std::vector<Line> LinesOf(const SaleState& s) {
         std::vector<Line> out;
-        for (int i = 1; i <= s.gItemCount; ++i) {
-            const SaleLine& l = s.gLines[static_cast<std::size_t>(i)];
+        for (int i = 1; i <= s.itemCount; ++i) {
+            const SaleLine& l = s.lines[static_cast<std::size_t>(i)];
             out.push_back({l.key, l.quantity, l.unitPrice.Format("0.00"), l.kitComponent});
         }
         return out;
@@ -155,13 +155,13 @@ TEST_F(KitTest, EachTypePricesItsComponentsAndTheKitQuantityScalesThem) {
         EXPECT_EQ(Lines(), expected);
         EXPECT_EQ(gKits.gKitRecNo, 1);
         // The cashier's next entry starts clean.
-        EXPECT_EQ(TestSale().gQuantity, 1);
+        EXPECT_EQ(TestSale().quantity, 1);
         EXPECT_FALSE(gData.gManualPrice);
-        EXPECT_FALSE(TestSale().gVoidMode);
+        EXPECT_FALSE(TestSale().voidMode);
         // The totals hold every line.
         Money sum;
-        for (int i = 1; i <= TestSale().gItemCount; ++i) sum += TestSale().gLines[i].extension;
-        EXPECT_EQ(TestSale().gSubtotal, sum);
+        for (int i = 1; i <= TestSale().itemCount; ++i) sum += TestSale().lines[i].extension;
+        EXPECT_EQ(TestSale().subtotal, sum);
         // The next product is no kit component.
         Scan("C");
         EXPECT_EQ(Lines().back(), (Line{"C", 1, "1.00", false}));
@@ -238,19 +238,19 @@ TEST_F(KitTest, ComponentsFollowTheKitLineInEveryMode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FreshSale();
-        TestSale().gMode = c.mode;
-        TestSale().gReturnMode = c.returnMode;
-        TestSale().gExchangeMode = c.exchangeMode;
+        TestSale().mode = c.mode;
+        TestSale().returnMode = c.returnMode;
+        TestSale().exchangeMode = c.exchangeMode;
         Scan("KIT", 2);
         EXPECT_EQ(Lines(), (std::vector<Line>{{"KIT", c.kitQuantity, "20.00", false},
                                               {"A", c.a, "5.00", false},
                                               {"B", c.b, "2.50", false}}));
-        EXPECT_FALSE(TestSale().gVoidMode);
+        EXPECT_FALSE(TestSale().voidMode);
     }
 
     // An exchange line typed negative is one the customer takes: so are its components.
     FreshSale();
-    TestSale().gExchangeMode = true;
+    TestSale().exchangeMode = true;
     Scan("KIT", -1);
     EXPECT_EQ(Lines(),
               (std::vector<Line>{{"KIT", 1, "20.00", false}, {"A", 2, "5.00", false}, {"B", 3, "2.50", false}}));
@@ -259,15 +259,15 @@ TEST_F(KitTest, ComponentsFollowTheKitLineInEveryMode) {
 TEST_F(KitTest, AVoidedKitVoidsEachComponent) {
     TheKit("3");
     Scan("KIT", 3);
-    TestSale().gVoidMode = true;
+    TestSale().voidMode = true;
     Scan("KIT", 3);
     const std::vector<Line> lines = Lines();
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[3], (Line{"KIT", -3, "20.00", false}));
     EXPECT_EQ(lines[4], (Line{"A", -6, "0.00", true}));
     EXPECT_EQ(lines[5], (Line{"B", -9, "0.00", true}));
-    EXPECT_FALSE(TestSale().gVoidMode);
-    EXPECT_EQ(TestSale().gSubtotal, Money());
+    EXPECT_FALSE(TestSale().voidMode);
+    EXPECT_EQ(TestSale().subtotal, Money());
 }
 
 // Components never sold cannot be voided: their lines are dropped, and
@@ -275,15 +275,15 @@ TEST_F(KitTest, AVoidedKitVoidsEachComponent) {
 TEST_F(KitTest, AVoidedKitWhoseComponentsWereNotSoldLeavesNothingPending) {
     TheKit("4");
     Scan("KIT");
-    TestSale().gItemCount = 1;  // only the kit line left
-    TestSale().gVoidMode = true;
+    TestSale().itemCount = 1;  // only the kit line left
+    TestSale().voidMode = true;
     Scan("KIT");
     EXPECT_EQ(Lines(), (std::vector<Line>{{"KIT", 1, "20.00", false}, {"KIT", -1, "20.00", false}}));
     EXPECT_EQ(MessageLine(), "Void Mode Cancelled");
-    EXPECT_FALSE(TestSale().gVoidMode);
+    EXPECT_FALSE(TestSale().voidMode);
     EXPECT_FALSE(gData.gManualPrice);
     EXPECT_EQ(gData.gManualPriceValue, Money());
-    EXPECT_EQ(TestSale().gQuantity, 1);
+    EXPECT_EQ(TestSale().quantity, 1);
     Scan("C");
     EXPECT_EQ(Lines().back(), (Line{"C", 1, "1.00", false}));
 }
@@ -293,13 +293,13 @@ TEST_F(KitTest, PurchasesReceiveTheKitProductItself) {
     for (RegisterMode mode : {RegisterMode::PurchaseOrder, RegisterMode::Purchase, RegisterMode::NewPurchaseOrder}) {
         SCOPED_TRACE(RegisterMode_Name(mode));
         FreshSale();
-        TestSale().gMode = mode;
-        TestSale().gItemCount = 1;
-        TestSale().gLines[1].key = "KIT";
-        TestSale().gLines[1].quantity = 2;
+        TestSale().mode = mode;
+        TestSale().itemCount = 1;
+        TestSale().lines[1].key = "KIT";
+        TestSale().lines[1].quantity = 2;
         Sale& sale = CurrentSale();
         Kit_Processing(sale, 1);
-        EXPECT_EQ(TestSale().gItemCount, 1);
+        EXPECT_EQ(TestSale().itemCount, 1);
     }
 }
 
@@ -308,15 +308,15 @@ TEST_F(KitTest, PurchasesReceiveTheKitProductItself) {
 TEST_F(KitTest, NothingIsExpandedWithoutTheLineJustAdded) {
     Kits({{"KIT", "7", "1"}}, {{"000007", "A", "1", ""}});
     Scan("KIT");
-    TestSale().gItemCount = 1;  // as if its component had been voided away
-    TestSale().gPriceSearch = true;
+    TestSale().itemCount = 1;  // as if its component had been voided away
+    TestSale().priceSearch = true;
     Scan("KIT");
     EXPECT_EQ(Lines(), (std::vector<Line>{{"KIT", 1, "20.00", false}}));
 
     Scan("PLAIN");
     Sale& sale = CurrentSale();
     Kit_Processing(sale, 1);  // the kit's line, no longer the last
-    EXPECT_EQ(TestSale().gItemCount, 2);
+    EXPECT_EQ(TestSale().itemCount, 2);
 }
 
 // A code entered for a sale other than the register's becomes a line of
@@ -324,13 +324,13 @@ TEST_F(KitTest, NothingIsExpandedWithoutTheLineJustAdded) {
 TEST_F(KitTest, ACodeEnteredForAnotherSaleIsAddedToThatSale) {
     Scan("C");
     SaleState fields;
-    fields.gMode = RegisterMode::Sales;
+    fields.mode = RegisterMode::Sales;
     const std::shared_ptr<Sale> other = SaleWith(fields);
     Product_EnterCode(*other, "PLAIN");
     EXPECT_EQ(LinesOf(other->State()), (std::vector<Line>{{"PLAIN", 1, "3.00", false}}));
-    EXPECT_EQ(other->State().gSubtotal.Format("0.00"), "3.00");
+    EXPECT_EQ(other->State().subtotal.Format("0.00"), "3.00");
     EXPECT_EQ(Lines(), (std::vector<Line>{{"C", 1, "1.00", false}}));
-    EXPECT_EQ(TestSale().gSubtotal.Format("0.00"), "1.00");
+    EXPECT_EQ(TestSale().subtotal.Format("0.00"), "1.00");
 }
 
 TEST_F(KitTest, ComponentsThatCannotBeAddedAreSkippedAndLogged) {
@@ -353,7 +353,7 @@ TEST_F(KitTest, ComponentsThatCannotBeAddedAreSkippedAndLogged) {
             << q;
     EXPECT_NE(log.find("Kit_Processing: kit KIT, component C: quantity 100000 out of range, not added"),
               std::string::npos);
-    EXPECT_EQ(TestSale().gQuantity, 1);
+    EXPECT_EQ(TestSale().quantity, 1);
 }
 
 // A sale holds 400 lines: a kit goes in whole, or not at all and the
@@ -382,7 +382,7 @@ TEST_F(KitTest, AKitThatWouldPassTheSalesLinesIsNotAddedAtAll) {
         SCOPED_TRACE(c.linesBefore);
         FreshSale();
         for (int i = 0; i < c.linesBefore; ++i) Scan("PLAIN");
-        ASSERT_EQ(TestSale().gItemCount, c.linesBefore);
+        ASSERT_EQ(TestSale().itemCount, c.linesBefore);
         screen.SetText(kMessageLine, "");
         Scan("KIT");
         const std::vector<Line> lines = Lines();
@@ -402,8 +402,8 @@ TEST_F(KitTest, AWeighedComponentTakesItsKitQuantityWithoutTheScale) {
     gSettings.gScalePort = 0;  // no scale at this register
     Scan("KIT", 2);
     EXPECT_EQ(Lines(), (std::vector<Line>{{"KIT", 2, "20.00", false}, {"APPLES", 3, "2.00", false}}));
-    EXPECT_EQ(TestSale().gScaleProductRecNo, 0);
-    EXPECT_EQ(TestSale().gScaleRequestCount, -1);
+    EXPECT_EQ(TestSale().scaleProductRecNo, 0);
+    EXPECT_EQ(TestSale().scaleRequestCount, -1);
 }
 
 // A kit's key pressed for a sale beside the register's (a suspended one, a
@@ -415,7 +415,7 @@ TEST_F(KitTest, AKitAddedToAnotherSaleExpandsInThatSale) {
     Scan("PLAIN");
     const std::vector<Line> registers = Lines();
     SaleState fields;
-    fields.gMode = RegisterMode::Sales;
+    fields.mode = RegisterMode::Sales;
     const std::shared_ptr<Sale> other = SaleWith(fields);
     gSettings.Departments[12].KeyKind = "P";
     gSettings.Departments[12].Target = "KIT";

@@ -93,9 +93,9 @@ protected:
     }
     // A client order of two lines, 40.00 plus 2.00 tax, nothing paid yet.
     static void TwoLineOrder() {
-        TestSale().gMode = RegisterMode::OrderEntry;
-        TestSale().gOrderKind = "1";
-        TestSale().gClientCode = "C100";
+        TestSale().mode = RegisterMode::OrderEntry;
+        TestSale().orderKind = "1";
+        TestSale().clientCode = "C100";
         gData.gClientRecNo = 1;
         AddLine("1001", "012345", 2, "10", "10");
         AddLine("1002", "ABC", 1, "20", "20", "Gift wrap", true);
@@ -131,7 +131,7 @@ TEST_F(OrderTest, OrdersAreStoredColumnForColumn) {
          [](OrderHead& h) {
              AddTender("1", "24.5");
              AddTender("4", "20");
-             TestSale().gChange = M("2.5");
+             TestSale().change = M("2.5");
              h.status = "4";
              h.payments = "2";
              h.change = "2.5";
@@ -140,17 +140,17 @@ TEST_F(OrderTest, OrdersAreStoredColumnForColumn) {
          "17.5"},
         {"a store's quotation, rush, from the supplier, picked up, no back orders",
          [](OrderHead& h) {
-             TestSale().gOrderKind = "2";
-             TestSale().gDocType = "3";
-             TestSale().gDocPriority = "2";
-             TestSale().gDocSupplyMethod = "1";
-             TestSale().gDocDeliveryMethod = "1";
-             TestSale().gDocCancelBackOrders = "1";
-             TestSale().gDocDeliveryDate = "20261224";
-             TestSale().gDocComment = "Call when it arrives";
-             TestSale().gSaleDiscount = M("1.5");
-             TestSale().gTax2 = M(".63");
-             TestSale().gTax3 = M("-.01");
+             TestSale().orderKind = "2";
+             TestSale().docType = "3";
+             TestSale().docPriority = "2";
+             TestSale().docSupplyMethod = "1";
+             TestSale().docDeliveryMethod = "1";
+             TestSale().docCancelBackOrders = "1";
+             TestSale().docDeliveryDate = "20261224";
+             TestSale().docComment = "Call when it arrives";
+             TestSale().saleDiscount = M("1.5");
+             TestSale().tax2 = M(".63");
+             TestSale().tax3 = M("-.01");
              h.kind = "2";
              h.type = "5 ";
              h.priority = "2";
@@ -167,8 +167,8 @@ TEST_F(OrderTest, OrdersAreStoredColumnForColumn) {
          nullptr},
         {"a layaway, urgent",
          [](OrderHead& h) {
-             TestSale().gDocType = "2";
-             TestSale().gDocPriority = "3";
+             TestSale().docType = "2";
+             TestSale().docPriority = "3";
              h.type = "11";
              h.priority = "3";
          },
@@ -176,25 +176,25 @@ TEST_F(OrderTest, OrdersAreStoredColumnForColumn) {
          nullptr},
         {"an RMA, normal",
          [](OrderHead& h) {
-             TestSale().gDocType = "4";
-             TestSale().gDocPriority = "1";
+             TestSale().docType = "4";
+             TestSale().docPriority = "1";
              h.type = "10";
          },
          {},
          nullptr},
         {"a draft order, an unknown priority",
          [](OrderHead& h) {
-             TestSale().gDocType = "5";
-             TestSale().gDocPriority = "9";
+             TestSale().docType = "5";
+             TestSale().docPriority = "9";
              h.type = "9 ";
          },
          {},
          nullptr},
         {"no type, no priority, an unknown kind, a business date longer than 8",
          [](OrderHead&) {
-             TestSale().gDocType = "";
-             TestSale().gDocPriority = "";
-             TestSale().gOrderKind = "7";
+             TestSale().docType = "";
+             TestSale().docPriority = "";
+             TestSale().orderKind = "7";
              gReg.gBusinessDate = "2026120915";
          },
          {},
@@ -205,7 +205,7 @@ TEST_F(OrderTest, OrdersAreStoredColumnForColumn) {
              gData.gNewClientRecNo = 1234567;
              gData.SalesmanTable.push_back(SalesmanRow{"00000005", "5", "Sam"});
              gData.gSalesmanCount = 1;
-             TestSale().gSalesmanIndex = 1;
+             TestSale().salesmanIndex = 1;
              h.client = "N1234567";
              h.salesman = "00000005";
          },
@@ -215,15 +215,15 @@ TEST_F(OrderTest, OrdersAreStoredColumnForColumn) {
          [](OrderHead& h) {
              AddTender("1", "10");
              AddTender("4", "20", "APPROVED 123456");
-             SalePayment& card = TestSale().gPayments[2];
+             SalePayment& card = TestSale().payments[2];
              card.entryKind = CardEntry::Keyed;
              card.cardNumber = "4111111111111111";
              card.cardExpiry = "1227";
              card.cardHolder = "AB";
              card.cardData = "12 MA";
              AddTender("5", "12");
-             TestSale().gPayments[3].cardNumber = "   ";
-             TestSale().gPayments[3].cardHolder = " ";
+             TestSale().payments[3].cardNumber = "   ";
+             TestSale().payments[3].cardHolder = " ";
              h.status = "4";
              h.payments = "3";
          },
@@ -257,13 +257,13 @@ TEST_F(OrderTest, OrdersAreStoredColumnForColumn) {
             EXPECT_EQ(gData.gLastOrderPaymentRecord, static_cast<std::int32_t>(1 + c.payments.size()));
         }
         if (c.lastTender) {
-            EXPECT_EQ(TestSale().gPayments[static_cast<std::size_t>(TestSale().gPaymentCount)].amount, M(c.lastTender));
+            EXPECT_EQ(TestSale().payments[static_cast<std::size_t>(TestSale().paymentCount)].amount, M(c.lastTender));
         }
         EXPECT_EQ(gData.gLastOrderRecord, 2);
         EXPECT_EQ(gData.gLastOrderLineRecord, 3);
         EXPECT_EQ(gSaleSave.gPrintRecordNo, 2);
         // What the save normalises stays so: the kind and the business date.
-        EXPECT_EQ(TestSale().gOrderKind, head.kind);
+        EXPECT_EQ(TestSale().orderKind, head.kind);
         EXPECT_EQ(gReg.gBusinessDate, head.date);
         EXPECT_FALSE(gData.orders.IsOpen() || gData.orderLines.IsOpen() || gData.orderPayments.IsOpen());
     }
@@ -271,7 +271,7 @@ TEST_F(OrderTest, OrdersAreStoredColumnForColumn) {
 
 TEST_F(OrderTest, TenLinesAreNumberedAndTheNextOrderFollowsOn) {
     TwoLineOrder();
-    TestSale().gItemCount = 0;
+    TestSale().itemCount = 0;
     for (int i = 1; i <= 10; ++i) AddLine(("P" + std::to_string(i)).c_str(), "K", 1, "4", "4");
     Totals("40", "2", "42");
     AddTender("1", "20");
@@ -293,7 +293,7 @@ TEST_F(OrderTest, TenLinesAreNumberedAndTheNextOrderFollowsOn) {
     TestSale() = SaleState{};
     gSaleSave = SaleSaveState{};
     TwoLineOrder();
-    TestSale().gItemCount = 1;
+    TestSale().itemCount = 1;
     Totals("10", "0", "10");
     AddTender("1", "10");
     ASSERT_TRUE(Order_Save(CurrentSale())) << MessageLine();
@@ -364,7 +364,7 @@ protected:
         TwoLineOrder();
         AddTender("1", "24.5");
         AddTender("4", "20");
-        TestSale().gChange = M("2.5");
+        TestSale().change = M("2.5");
     }
     void NextOrder() {
         TestSale() = SaleState{};
@@ -374,11 +374,11 @@ protected:
     }
     // The sale as far as a failed save must leave it.
     static void ExpectSaleAsBuilt() {
-        EXPECT_EQ(TestSale().gItemCount, 2);
-        EXPECT_EQ(TestSale().gPaymentCount, 2);
-        EXPECT_EQ(TestSale().gPayments[1].amount, M("24.5"));
-        EXPECT_EQ(TestSale().gPayments[2].amount, M("20"));
-        EXPECT_EQ(TestSale().gChange, M("2.5"));
+        EXPECT_EQ(TestSale().itemCount, 2);
+        EXPECT_EQ(TestSale().paymentCount, 2);
+        EXPECT_EQ(TestSale().payments[1].amount, M("24.5"));
+        EXPECT_EQ(TestSale().payments[2].amount, M("20"));
+        EXPECT_EQ(TestSale().change, M("2.5"));
         EXPECT_EQ(gSaleSave.gPrintRecordNo, 0);
     }
     void ExpectCountersOfOneOrder() {
@@ -395,13 +395,13 @@ TEST_F(OrderRefusalTest, AValueWiderThanItsColumnsSavesNothing) {
         const char* message;
     };
     const Case cases[] = {
-        {"quantity", [] { TestSale().gLines[2].quantity = 1234567890; },
+        {"quantity", [] { TestSale().lines[2].quantity = 1234567890; },
          "Order Not Saved: Quantity of line 2 Too Large"},
-        {"total", [] { TestSale().gTotal = M("1234567.89"); }, "Order Not Saved: Total Too Large"},
-        {"tender", [] { TestSale().gPayments[1].amount = M("-123456.78"); },
+        {"total", [] { TestSale().total = M("1234567.89"); }, "Order Not Saved: Total Too Large"},
+        {"tender", [] { TestSale().payments[1].amount = M("-123456.78"); },
          "Order Not Saved: Amount of tender 1 Too Large"},
-        {"change", [] { TestSale().gChange = M("12345678.5"); }, "Order Not Saved: Change Too Large"},
-        {"subtotal", [] { TestSale().gSubtotal = M("-1234567.8"); }, "Order Not Saved: Subtotal Too Large"},
+        {"change", [] { TestSale().change = M("12345678.5"); }, "Order Not Saved: Change Too Large"},
+        {"subtotal", [] { TestSale().subtotal = M("-1234567.8"); }, "Order Not Saved: Subtotal Too Large"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -412,9 +412,9 @@ TEST_F(OrderRefusalTest, AValueWiderThanItsColumnsSavesNothing) {
         EXPECT_FALSE(Order_Save(CurrentSale()));
         EXPECT_EQ(Files(kOrderFiles), files);
         EXPECT_EQ(MessageLine(), c.message);
-        EXPECT_EQ(TestSale().gPayments[1].amount, before.gPayments[1].amount);
-        EXPECT_EQ(TestSale().gPayments[2].amount, before.gPayments[2].amount);
-        EXPECT_EQ(TestSale().gChange, before.gChange);
+        EXPECT_EQ(TestSale().payments[1].amount, before.payments[1].amount);
+        EXPECT_EQ(TestSale().payments[2].amount, before.payments[2].amount);
+        EXPECT_EQ(TestSale().change, before.change);
         EXPECT_EQ(gSaleSave.gPrintRecordNo, 0);
         ExpectCountersOfOneOrder();
     }
@@ -438,9 +438,9 @@ TEST_F(OrderRefusalTest, AnOrderOfMoreThan400LinesSavesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
         NextOrder();
-        TestSale().gItemCount = 0;
+        TestSale().itemCount = 0;
         for (int i = 1; i <= 400; ++i) AddLine("1001", "012345", 1, "1", "1");
-        TestSale().gItemCount = c.lines;  // the count the writer is given; the sale holds 400
+        TestSale().itemCount = c.lines;  // the count the writer is given; the sale holds 400
         const Snapshot files = Files(kOrderFiles);
         const bool saved = Order_Save(CurrentSale());
         EXPECT_EQ(saved, c.message[0] == '\0');
@@ -470,7 +470,7 @@ TEST_F(OrderRefusalTest, AFailureAtAnyWritePutsEveryFileBack) {
             ExpectSaleAsBuilt();
             ExpectCountersOfOneOrder();
         },
-        [] { EXPECT_EQ(TestSale().gPayments[2].amount, M("17.5")); });
+        [] { EXPECT_EQ(TestSale().payments[2].amount, M("17.5")); });
 }
 
 TEST_F(OrderRefusalTest, AFullDiskPartWayThroughTheLinesPutsEveryFileBack) {
@@ -485,7 +485,7 @@ TEST_F(OrderRefusalTest, AFullDiskPartWayThroughTheLinesPutsEveryFileBack) {
     }
     EXPECT_EQ(Files(kOrderFiles), before);
     EXPECT_EQ(MessageLine(), "Order Not Saved: Error Writing the Order Files");
-    EXPECT_EQ(TestSale().gPayments[2].amount, M("20"));
+    EXPECT_EQ(TestSale().payments[2].amount, M("20"));
     ExpectCountersOfOneOrder();
     // With room again the order is saved whole.
     ASSERT_TRUE(Order_Save(CurrentSale()));
@@ -527,7 +527,7 @@ TEST_F(OrderTotalKeyTest, TotalSavesTheOrderAndPrintsIt) {
     TwoLineOrder();
     AddTender("1", "24.5");
     AddTender("4", "20");
-    TestSale().gChange = M("2.5");
+    TestSale().change = M("2.5");
     PrinterCapture cap;
     mTotalRegister_Click(CurrentSale());
 
@@ -550,7 +550,7 @@ TEST_F(OrderTotalKeyTest, TotalSavesTheOrderAndPrintsIt) {
 TEST_F(OrderTotalKeyTest, AnOrderThatCannotBeSavedStaysOpen) {
     TwoLineOrder();
     AddTender("1", "20");
-    TestSale().gTotal = M("1234567.89");
+    TestSale().total = M("1234567.89");
     PrinterCapture cap;
     mTotalRegister_Click(CurrentSale());
 
@@ -559,7 +559,7 @@ TEST_F(OrderTotalKeyTest, AnOrderThatCannotBeSavedStaysOpen) {
     EXPECT_EQ(Records(".ORD", 252).size(), 1u);
     EXPECT_TRUE(cap.bytes.empty());
     EXPECT_TRUE(screen.Enabled(ControlId{Control::mTotalRegister, 0}));  // the keys are back
-    EXPECT_EQ(TestSale().gItemCount, 2);
+    EXPECT_EQ(TestSale().itemCount, 2);
     EXPECT_FALSE(timers.Running(TimerId::EndSale));
 }
 

@@ -94,13 +94,13 @@ protected:
     // A purchase from V100: 2 x 012345 at a cost of 4.50 (retail 9.99), and
     // a line without prices with a note.
     static void TwoLinePurchase() {
-        TestSale().gMode = RegisterMode::Purchase;
-        TestSale().gPurchaseIsOrder = false;
-        TestSale().gPurchaseVendor = "V100";
+        TestSale().mode = RegisterMode::Purchase;
+        TestSale().purchaseIsOrder = false;
+        TestSale().purchaseVendor = "V100";
         AddLine("1001", "012345", 2, "9.99", "4.5");
         AddLine("1002", "ABC", 1, "0", "0", "rush order", true);
-        TestSale().gSubtotal = M("9");
-        TestSale().gTotal = M("9");
+        TestSale().subtotal = M("9");
+        TestSale().total = M("9");
     }
 };
 
@@ -116,19 +116,19 @@ TEST_F(PurchaseTest, HeadersAreStoredColumnForColumn) {
         {"a purchase: no type, no status, back orders allowed", [](PurchaseHead&) {}, "PURCHASE 0000002"},
         {"a purchase order with every header field",
          [](PurchaseHead& h) {
-             TestSale().gPurchaseIsOrder = true;
-             TestSale().gDocPriority = "1";
-             TestSale().gDocType = "4";
-             TestSale().gDocCancelBackOrders = "1";
-             TestSale().gDocDeliveryDate = "20261224";
-             TestSale().gDocCancelDate = "20270115";
-             TestSale().gDocVendorOrderNo = "PO-77";
-             TestSale().gDocSupplyMethod = "Jane Roe";
-             TestSale().gDocDeliveryMethod = "TRK-9";
-             TestSale().gDocComment = "call before delivery";
-             TestSale().gSaleDiscount = M(".9");
-             TestSale().gTax1 = M(".45");
-             TestSale().gTotal = M("8.55");
+             TestSale().purchaseIsOrder = true;
+             TestSale().docPriority = "1";
+             TestSale().docType = "4";
+             TestSale().docCancelBackOrders = "1";
+             TestSale().docDeliveryDate = "20261224";
+             TestSale().docCancelDate = "20270115";
+             TestSale().docVendorOrderNo = "PO-77";
+             TestSale().docSupplyMethod = "Jane Roe";
+             TestSale().docDeliveryMethod = "TRK-9";
+             TestSale().docComment = "call before delivery";
+             TestSale().saleDiscount = M(".9");
+             TestSale().tax1 = M(".45");
+             TestSale().total = M("8.55");
              h.flag = "1";
              h.status = "1";
              h.type = "4 ";
@@ -146,20 +146,20 @@ TEST_F(PurchaseTest, HeadersAreStoredColumnForColumn) {
          "PURCHASE ORDER 0000002"},
         {"a new future order",
          [](PurchaseHead& h) {
-             TestSale().gPurchaseIsOrder = true;
-             TestSale().gDocPriority = "2";
-             TestSale().gDocType = "2";
+             TestSale().purchaseIsOrder = true;
+             TestSale().docPriority = "2";
+             TestSale().docType = "2";
              h.flag = "1";
              h.type = "2 ";
          },
          "PURCHASE ORDER 0000002"},
         {"a request for quote",
          [](PurchaseHead& h) {
-             TestSale().gDocType = "5";
+             TestSale().docType = "5";
              h.type = "5 ";
          },
          "PURCHASE 0000002"},
-        {"an unknown type", [](PurchaseHead&) { TestSale().gDocType = "9"; }, "PURCHASE 0000002"},
+        {"an unknown type", [](PurchaseHead&) { TestSale().docType = "9"; }, "PURCHASE 0000002"},
         {"a business date longer than 8", [](PurchaseHead&) { gReg.gBusinessDate = "202612091"; }, "PURCHASE 0000002"},
     };
     for (const Case& c : cases) {
@@ -196,11 +196,11 @@ TEST_F(PurchaseTest, HeadersAreStoredColumnForColumn) {
 // records as the purchase in the program's sale gives.
 TEST_F(PurchaseTest, TheSaveStoresTheSaleItIsHanded) {
     TwoLinePurchase();
-    TestSale().gPurchaseIsOrder = true;
+    TestSale().purchaseIsOrder = true;
     Sale sale;
     sale.MutableState() = TestSale();
     TestSale() = SaleState{};
-    TestSale().gMode = RegisterMode::Purchase;
+    TestSale().mode = RegisterMode::Purchase;
     PurchaseHead head;
     head.flag = "1";
     ASSERT_TRUE(Purchase_Save(sale)) << MessageLine();
@@ -239,8 +239,8 @@ TEST_F(PurchaseTest, ThePriceColumnsFollowTheQuestionsAsked) {
         gSettings.gAskPurchaseCost = c.cost;
         gSettings.gAskPurchasePrice = c.price;
         TwoLinePurchase();
-        TestSale().gLines[1].listPrice = M(c.list);
-        TestSale().gLines[1].unitPrice = M(c.unit);
+        TestSale().lines[1].listPrice = M(c.list);
+        TestSale().lines[1].unitPrice = M(c.unit);
         ASSERT_TRUE(Purchase_Save(CurrentSale())) << MessageLine();
         const auto pul = Records(".PUL", 90);
         ASSERT_EQ(pul.size(), 3u);
@@ -337,8 +337,8 @@ TEST_F(PurchaseQuestionsTest, AnswersLandInTheColumnsTheQuestionsName) {
         gSettings.gAskPurchaseCost = c.cost;
         gSettings.gAskPurchasePrice = c.price;
         gSettings.gAskPurchaseComment = c.comment;
-        TestSale().gMode = RegisterMode::Purchase;
-        TestSale().gPurchaseVendor = "V100";
+        TestSale().mode = RegisterMode::Purchase;
+        TestSale().purchaseVendor = "V100";
         // The product as the product entry adds it, at its selling price.
         AddLine("1001", "K", 2, "12.49", "12.49");
         svc.calls.clear();
@@ -352,8 +352,8 @@ TEST_F(PurchaseQuestionsTest, AnswersLandInTheColumnsTheQuestionsName) {
         }
         EXPECT_EQ(met, c.questions);
         EXPECT_EQ(screen.Text(totalCell), c.total);  // the line added once all is asked
-        TestSale().gSubtotal = M("9");
-        TestSale().gTotal = M("9");
+        TestSale().subtotal = M("9");
+        TestSale().total = M("9");
         ASSERT_TRUE(Purchase_Save(CurrentSale())) << MessageLine();
         const auto pul = Records(".PUL", 90);
         ASSERT_EQ(pul.size(), 2u);
@@ -388,13 +388,13 @@ TEST_F(PurchaseQuestionsTest, TheReceiptShowsTheLinesAmountFromItsCostAtOnce) {
         gSettings.gAskPurchaseCost = c.cost;
         gSettings.gAskPurchasePrice = c.price;
         gData.gClientRecNo = 1;
-        TestSale().gMode = RegisterMode::Purchase;
-        TestSale().gPurchaseVendor = "V100";
-        TestSale().gQuantity = 2;
+        TestSale().mode = RegisterMode::Purchase;
+        TestSale().purchaseVendor = "V100";
+        TestSale().quantity = 2;
         const std::optional<ProductMatch> apple = Product_Find("012345");
         ASSERT_TRUE(apple);
         SaleEngine().Add(CurrentSale(), *apple, Line_PendingRequest(TestSale(), gData, LineKind::Product));
-        ASSERT_EQ(TestSale().gItemCount, 1);
+        ASSERT_EQ(TestSale().itemCount, 1);
         for (const std::string& a : c.answers) Answer(a);
         EXPECT_FALSE(gReg.gPromptLineActive);
         EXPECT_EQ(screen.Text(amountCell), c.amount);
@@ -411,12 +411,12 @@ TEST_F(PurchaseQuestionsTest, TheFiguresShownAreOfTheLineTheSaleJustTook) {
     Parse_FileProduct();
     gSettings.gAskPurchaseCost = true;
     AddLine("1002", "L", 1, "3", "3");  // the register's sale
-    TestSale().gLines[1].description = "Ladder";
+    TestSale().lines[1].description = "Ladder";
     Sale purchase;
     SaleState& p = purchase.MutableState();
-    p.gMode = RegisterMode::Purchase;
-    p.gPurchaseVendor = "V100";
-    p.gQuantity = 1;
+    p.mode = RegisterMode::Purchase;
+    p.purchaseVendor = "V100";
+    p.quantity = 1;
     const std::optional<ProductMatch> apple = Product_Find("012345");
     ASSERT_TRUE(apple);
     ASSERT_TRUE(purchase.Add(*apple, Line_PendingRequest(p, gData, LineKind::Product)).Added());
@@ -427,19 +427,19 @@ TEST_F(PurchaseQuestionsTest, TheFiguresShownAreOfTheLineTheSaleJustTook) {
 }
 
 TEST_F(PurchaseQuestionsTest, NoCostDropsTheProductJustAdded) {
-    TestSale().gMode = RegisterMode::Purchase;
+    TestSale().mode = RegisterMode::Purchase;
     AddLine("1001", "K", 2, "12.49", "12.49");
     AddLine("1002", "L", 1, "3", "3");
     AskFirst();
     ASSERT_EQ(gReg.gPromptLine, 10);
     Answer("");
-    EXPECT_EQ(TestSale().gItemCount, 1);
-    EXPECT_EQ(TestSale().gLines[1].key, "K");
+    EXPECT_EQ(TestSale().itemCount, 1);
+    EXPECT_EQ(TestSale().lines[1].key, "K");
     EXPECT_EQ(screen.Text(ControlId{Control::Rt_Total, 0}), "$24.98");  // 2 x 12.49, the line left
     // The last line dropped leaves an empty purchase.
     AskFirst();
     Answer("");
-    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_EQ(TestSale().itemCount, 0);
 }
 
 TEST_F(PurchaseTest, TheNextPurchaseTakesTheNextNumbers) {
@@ -447,9 +447,9 @@ TEST_F(PurchaseTest, TheNextPurchaseTakesTheNextNumbers) {
     ASSERT_TRUE(Purchase_Save(CurrentSale()));
     TestSale() = SaleState{};
     TwoLinePurchase();
-    TestSale().gPurchaseIsOrder = true;
-    TestSale().gItemCount = 1;
-    TestSale().gMode = RegisterMode::PurchaseOrder;  // a purchase order saves the same way
+    TestSale().purchaseIsOrder = true;
+    TestSale().itemCount = 1;
+    TestSale().mode = RegisterMode::PurchaseOrder;  // a purchase order saves the same way
     ASSERT_TRUE(Purchase_Save(CurrentSale()));
     const auto pur = Records(".PUR", 300);
     ASSERT_EQ(pur.size(), 3u);
@@ -492,9 +492,9 @@ TEST_F(PurchaseRefusalTest, APurchaseOfMoreThan400LinesSavesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
         Next();
-        TestSale().gItemCount = 0;
+        TestSale().itemCount = 0;
         for (int i = 1; i <= 400; ++i) AddLine("1001", "012345", 1, "9.99", "4.5");
-        TestSale().gItemCount = c.lines;  // the count the writer is given; the sale holds 400
+        TestSale().itemCount = c.lines;  // the count the writer is given; the sale holds 400
         const Snapshot files = Files(kPurchaseFiles);
         const bool saved = Purchase_Save(CurrentSale());
         EXPECT_EQ(saved, c.message[0] == '\0');
@@ -521,17 +521,17 @@ TEST_F(PurchaseRefusalTest, AValueWiderThanItsColumnsSavesNothing) {
         const char* message;
     };
     const Case cases[] = {
-        {"quantity", [] { TestSale().gLines[2].quantity = 1234567890; },
+        {"quantity", [] { TestSale().lines[2].quantity = 1234567890; },
          "Purchase Not Saved: Quantity of Line 2 Too Large"},
-        {"cost", [] { TestSale().gLines[1].unitPrice = M("-123456.78"); },
+        {"cost", [] { TestSale().lines[1].unitPrice = M("-123456.78"); },
          "Purchase Not Saved: Cost of Line 1 Too Large"},
         {"retail price",
          [] {
              gSettings.gAskPurchasePrice = true;
-             TestSale().gLines[1].listPrice = M("12345678.5");
+             TestSale().lines[1].listPrice = M("12345678.5");
          },
          "Purchase Not Saved: Retail Price of Line 1 Too Large"},
-        {"total", [] { TestSale().gTotal = M("1234567.89"); }, "Purchase Not Saved: Total Too Large"},
+        {"total", [] { TestSale().total = M("1234567.89"); }, "Purchase Not Saved: Total Too Large"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -548,7 +548,7 @@ TEST_F(PurchaseRefusalTest, AValueWiderThanItsColumnsSavesNothing) {
     }
     // A value not asked is not written, so it cannot be too wide.
     Next();
-    TestSale().gLines[1].listPrice = M("12345678.5");
+    TestSale().lines[1].listPrice = M("12345678.5");
     EXPECT_TRUE(Purchase_Save(CurrentSale())) << MessageLine();
 }
 
@@ -561,7 +561,7 @@ TEST_F(PurchaseRefusalTest, AFailureAtAnyWritePutsEveryFileBack) {
             EXPECT_EQ(gSaleSave.gPrintRecordNo, 0);
             EXPECT_EQ(gData.gLastPurchaseRecord, 2);
             EXPECT_EQ(gData.gLastPurchaseLineRecord, 3);
-            EXPECT_EQ(TestSale().gItemCount, 2);
+            EXPECT_EQ(TestSale().itemCount, 2);
         },
         [] {});
 }
@@ -577,19 +577,19 @@ TEST_F(PurchaseRefusalTest, APurchaseKilledBeforeAnyWriteIsWhollyThereOrNotAndTh
 // ---- the entry ---------------------------------------------------------------------------
 
 TEST_F(PurchaseTest, StartOpensTheVendorListAndForgetsTheVendor) {
-    TestSale().gPurchaseVendor = "V300";
+    TestSale().purchaseVendor = "V300";
     screen.SetText(kEntryBox, "77");
     Purchase_Start(CurrentSale());
     EXPECT_EQ(svc.searchForms, (std::vector<SearchFormSetup>{
                                    SearchFormSetup{SearchMode::Vendors, 22, {32, 13, 15, 5, 35, 2, 0, 0}, 10}}));
-    EXPECT_EQ(TestSale().gPurchaseVendor, "");
+    EXPECT_EQ(TestSale().purchaseVendor, "");
     EXPECT_EQ(screen.Text(kEntryBox), "");
 }
 
 TEST_F(PurchaseTest, CollectInformationOpensThePurchasePage) {
     screen.SetText(kEntryBox, "77");
     Purchase_CollectInformation(CurrentSale());
-    EXPECT_EQ(TestSale().gSearchKind, EntryPage::Purchase);
+    EXPECT_EQ(TestSale().searchKind, EntryPage::Purchase);
     EXPECT_EQ(svc.calls, (std::vector<std::string>{"EntryForm_Show(14)"}));
     EXPECT_EQ(screen.Text(kEntryBox), "");
 }
@@ -607,9 +607,9 @@ TEST_F(PurchaseTest, TheChosenVendorIsShownOnTheInformationPanel) {
               "Fax: 555-0202\r\n\r\nContact: Tom Roast\r\nMinimum Order: 100\r\nComments: Demo vendor\r\n\r\n"
               "Touch or Click Enter Button to Continue");
     EXPECT_TRUE(screen.Visible(kMessageBox));
-    EXPECT_EQ(TestSale().gPurchaseVendor, "V100");
+    EXPECT_EQ(TestSale().purchaseVendor, "V100");
     EXPECT_EQ(MessageLine(), "Entry Initiated Successfully");
-    EXPECT_TRUE(TestSale().gTaxExempt[1] && TestSale().gTaxExempt[2] && TestSale().gTaxExempt[3]);
+    EXPECT_TRUE(TestSale().taxExempt[1] && TestSale().taxExempt[2] && TestSale().taxExempt[3]);
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Department1);  // the default key page
     // The mode box is shown again, in the mode the register is in.
     EXPECT_EQ(screen.Text(ControlId{Control::Txt_Mode, 0}), "Mode: Sales");
@@ -619,9 +619,9 @@ TEST_F(PurchaseTest, TheChosenVendorIsShownOnTheInformationPanel) {
     gSettings.gVendorTaxExempt = false;
     gData.gVendorRecNo = 3;
     Vendor_ShowInformation(CurrentSale());
-    EXPECT_EQ(TestSale().gPurchaseVendor, "V300");
+    EXPECT_EQ(TestSale().purchaseVendor, "V300");
     EXPECT_EQ(screen.Text(kMessageBox).substr(0, 29), "Northern Dairy Co-op\r\n12 Crea");
-    EXPECT_FALSE(TestSale().gTaxExempt[1] || TestSale().gTaxExempt[2] || TestSale().gTaxExempt[3]);
+    EXPECT_FALSE(TestSale().taxExempt[1] || TestSale().taxExempt[2] || TestSale().taxExempt[3]);
 }
 
 TEST_F(PurchaseTest, AVendorOutsideTheFileCancelsThePurchase) {
@@ -629,17 +629,17 @@ TEST_F(PurchaseTest, AVendorOutsideTheFileCancelsThePurchase) {
     for (std::int32_t rec : {0, 4}) {
         SCOPED_TRACE(rec);
         svc.calls.clear();
-        TestSale().gMode = RegisterMode::Purchase;
-        TestSale().gPurchaseVendor = "";
+        TestSale().mode = RegisterMode::Purchase;
+        TestSale().purchaseVendor = "";
         AddLine("1001", "K", 2, "12.49", "12.49");
         screen.SetText(kMessageBox, "");
         gData.gVendorRecNo = rec;
         Vendor_ShowInformation(CurrentSale());
-        EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
-        EXPECT_EQ(TestSale().gItemCount, 0);  // a new, empty sale
-        EXPECT_EQ(TestSale().gLines[1].key, "");
+        EXPECT_EQ(TestSale().mode, RegisterMode::Sales);
+        EXPECT_EQ(TestSale().itemCount, 0);  // a new, empty sale
+        EXPECT_EQ(TestSale().lines[1].key, "");
         EXPECT_EQ(MessageLine(), "Purchase Cancelled");
-        EXPECT_EQ(TestSale().gPurchaseVendor, "");
+        EXPECT_EQ(TestSale().purchaseVendor, "");
         EXPECT_EQ(screen.Text(kMessageBox), "");
         EXPECT_NE(dir.Read("Files/1234567.LOG")
                       .find("Vendor_ShowInformation: vendor record " + std::to_string(rec) +
@@ -650,14 +650,14 @@ TEST_F(PurchaseTest, AVendorOutsideTheFileCancelsThePurchase) {
 
 TEST_F(PurchaseTest, CancelGoesBackToTheHomeMode) {
     gSettings.gHomeMode = RegisterMode::Sales;
-    TestSale().gMode = RegisterMode::Purchase;
+    TestSale().mode = RegisterMode::Purchase;
     AddLine("1001", "K", 2, "12.49", "12.49");
     screen.Show(kMessageBox, true);
     Purchase_Cancel(CurrentSale());
-    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
+    EXPECT_EQ(TestSale().mode, RegisterMode::Sales);
     // A new, empty sale in the home mode.
-    EXPECT_EQ(TestSale().gItemCount, 0);
-    EXPECT_EQ(TestSale().gLines[1].key, "");
+    EXPECT_EQ(TestSale().itemCount, 0);
+    EXPECT_EQ(TestSale().lines[1].key, "");
     EXPECT_EQ(screen.Text(ControlId{Control::Txt_Mode, 0}), "Mode: Sales");
     EXPECT_EQ(MessageLine(), "Purchase Cancelled");
     EXPECT_FALSE(screen.Visible(kMessageBox));
@@ -694,7 +694,7 @@ TEST_F(PurchaseTest, EachQuestionHasItsStateAndMessage) {
 }
 
 TEST_F(PurchaseTest, AddAndCancelProductRedrawTheReceipt) {
-    TestSale().gMode = RegisterMode::Purchase;
+    TestSale().mode = RegisterMode::Purchase;
     AddLine("1001", "K", 2, "12.49", "4.5");
     for (void (*step)(Sale&) : {Purchase_AddProduct, Purchase_CancelProduct}) {
         svc.calls.clear();
@@ -714,25 +714,25 @@ TEST_F(PurchaseTest, AddAndCancelProductRedrawTheReceipt) {
 TEST_F(PurchaseTest, TheModeKeysStartTheEntryOnlyWithVendors) {
     InventoryDocuments inventory;
     Reg().services.inventory = &inventory;
-    TestSale().gMode = RegisterMode::Sales;
+    TestSale().mode = RegisterMode::Sales;
     Mode_Process(CurrentSale(), 3);  // no vendor file
     EXPECT_EQ(MessageLine(), "No Vendor Information Available");
-    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
+    EXPECT_EQ(TestSale().mode, RegisterMode::Sales);
     EXPECT_TRUE(svc.searchForms.empty());
 
     DemoVendors(dir);
     for (const auto& [key, order] : {std::pair{3, true}, std::pair{4, false}}) {
         SCOPED_TRACE(key);
         TestSale() = SaleState{};
-        TestSale().gMode = RegisterMode::Sales;
-        TestSale().gPurchaseIsOrder = !order;
-        TestSale().gPurchaseVendor = "V100";
+        TestSale().mode = RegisterMode::Sales;
+        TestSale().purchaseIsOrder = !order;
+        TestSale().purchaseVendor = "V100";
         svc.searchForms.clear();
         Mode_Process(CurrentSale(), key);
-        EXPECT_EQ(TestSale().gMode, RegisterMode::Purchase);
-        EXPECT_EQ(TestSale().gPurchaseIsOrder, order);
+        EXPECT_EQ(TestSale().mode, RegisterMode::Purchase);
+        EXPECT_EQ(TestSale().purchaseIsOrder, order);
         EXPECT_EQ(svc.searchForms.size(), 1u);
-        EXPECT_EQ(TestSale().gPurchaseVendor, "");
+        EXPECT_EQ(TestSale().purchaseVendor, "");
     }
 }
 
@@ -759,7 +759,7 @@ protected:
 
 TEST_F(PurchaseTotalKeyTest, TotalSavesThePurchaseOrderAndPrintsIt) {
     TwoLinePurchase();
-    TestSale().gPurchaseIsOrder = true;
+    TestSale().purchaseIsOrder = true;
     PrinterCapture cap;
     mTotalRegister_Click(CurrentSale());
 
@@ -780,7 +780,7 @@ TEST_F(PurchaseTotalKeyTest, TotalSavesThePurchaseOrderAndPrintsIt) {
 
 TEST_F(PurchaseTotalKeyTest, APurchaseThatCannotBeSavedStaysOpen) {
     TwoLinePurchase();
-    TestSale().gLines[1].quantity = 1234567890;
+    TestSale().lines[1].quantity = 1234567890;
     PrinterCapture cap;
     mTotalRegister_Click(CurrentSale());
 
@@ -789,8 +789,8 @@ TEST_F(PurchaseTotalKeyTest, APurchaseThatCannotBeSavedStaysOpen) {
     EXPECT_EQ(Records(".PUR", 300).size(), 1u);
     EXPECT_TRUE(cap.bytes.empty());
     EXPECT_TRUE(screen.Enabled(ControlId{Control::mTotalRegister, 0}));
-    EXPECT_EQ(TestSale().gMode, RegisterMode::Purchase);
-    EXPECT_EQ(TestSale().gItemCount, 2);
+    EXPECT_EQ(TestSale().mode, RegisterMode::Purchase);
+    EXPECT_EQ(TestSale().itemCount, 2);
 }
 
 }  // namespace

@@ -142,12 +142,12 @@ protected:
 using Times = std::vector<std::string>;
 
 TEST_F(CommunicationTest, ConfigureStartsTheMinuteTimerWithNothingPending) {
-    TestSale().gSendPending = true;
+    TestSale().sendPending = true;
     gCommSchedule.gCommIntervalCount = 7;
     Communication_Configure(CurrentSale());
     EXPECT_TRUE(timers.Running(TimerId::Comm));
     EXPECT_EQ(timers.Interval(TimerId::Comm), 60000);
-    EXPECT_FALSE(TestSale().gSendPending);
+    EXPECT_FALSE(TestSale().sendPending);
     EXPECT_EQ(gCommSchedule.gCommIntervalCount, 0);
 }
 
@@ -164,23 +164,23 @@ TEST_F(CommunicationTest, FixedTimeRunsOneShownLoggedSessionWhenTheRegisterIsIdl
     }
     EXPECT_TRUE(screen.Enabled(kPaymentKey));  // unlocked afterwards
     EXPECT_FALSE(gComm.gCommLog);
-    EXPECT_FALSE(TestSale().gSendPending);
+    EXPECT_FALSE(TestSale().sendPending);
     EXPECT_EQ(services.hangUps, 0);  // online: nothing was dialled
     EXPECT_EQ(screen.Text(kMessageLine), "Hanging Up the Internet Connection");
 }
 
 TEST_F(CommunicationTest, FixedTimeDuringASaleWaitsForTheNextSaleStart) {
     LogIn();
-    TestSale().gItemCount = 1;
+    TestSale().itemCount = 1;
     TickEveryMinute(0, 59, 1, 1);
     EXPECT_TRUE(services.sessions.empty());
-    EXPECT_TRUE(TestSale().gSendPending);
+    EXPECT_TRUE(TestSale().sendPending);
     EXPECT_TRUE(gComm.gCommLog);
 
-    TestSale().gItemCount = 0;
+    TestSale().itemCount = 0;
     Sale_Start(CurrentSale());
     EXPECT_EQ(services.Times(), (Times{"01:01"}));
-    EXPECT_FALSE(TestSale().gSendPending);
+    EXPECT_FALSE(TestSale().sendPending);
     EXPECT_FALSE(gComm.gCommLog);
 }
 
@@ -211,12 +211,12 @@ TEST_F(CommunicationTest, APendingSendRunsAsWhatItIsWhateverTheLastSessionsWindo
         gSettings.gConnectionMode = c.mode;
         services.sessions.clear();
         services.dialSettings = 1;
-        TestSale().gItemCount = 1;
+        TestSale().itemCount = 1;
         gCommSchedule.lastMinute = -1;
         TickAt(1, 0);
         ASSERT_TRUE(services.sessions.empty());
         gComm.gCommHidden = c.lastHidden;
-        TestSale().gItemCount = 0;
+        TestSale().itemCount = 0;
         screen.SetEnabled(kPaymentKey, true);
         Sale_Start(CurrentSale());
         ASSERT_EQ(services.sessions.size(), 1u);
@@ -233,13 +233,13 @@ TEST_F(CommunicationTest, TheTickWorksOnTheRegistersSale) {
     LogIn();
     const std::shared_ptr<Sale> handed = std::make_shared<Sale>();
     SaleState& held = handed->MutableState();
-    held.gItemCount = 1;
+    held.itemCount = 1;
     const std::shared_ptr<Sale> before = Reg().sale;
     Reg().sale = handed;
     TickEveryMinute(0, 59, 1, 1);
     EXPECT_TRUE(services.sessions.empty());
-    EXPECT_TRUE(held.gSendPending);
-    EXPECT_FALSE(before->State().gSendPending);
+    EXPECT_TRUE(held.sendPending);
+    EXPECT_FALSE(before->State().sendPending);
 
     At(2026, 12, 9, 23, 59);
     ASSERT_TRUE(timers.Tick(TimerId::Comm));
@@ -305,15 +305,15 @@ TEST_F(CommunicationTest, IntervalDuringASaleIsPendingAndStartsCountingAgain) {
     gSettings.gCommInterval = "3";
     gSettings.gCommWindowStart = "00:00";
     gSettings.gCommWindowEnd = "23:59";
-    TestSale().gItemCount = 2;
+    TestSale().itemCount = 2;
     TickEveryMinute(0, 51, 0, 53);
     EXPECT_TRUE(services.sessions.empty());
-    EXPECT_TRUE(TestSale().gSendPending);
+    EXPECT_TRUE(TestSale().sendPending);
     EXPECT_EQ(gCommSchedule.gCommIntervalCount, 0);
-    TestSale().gItemCount = 0;
+    TestSale().itemCount = 0;
     TickEveryMinute(0, 54, 0, 56);
     EXPECT_EQ(services.Times(), (Times{"00:56"}));
-    EXPECT_FALSE(TestSale().gSendPending);
+    EXPECT_FALSE(TestSale().sendPending);
 }
 
 TEST_F(CommunicationTest, LateOrMissedTicksCatchUpEveryMinuteOnce) {
@@ -375,7 +375,7 @@ TEST_F(CommunicationTest, ATickDuringASessionNeverStartsAnother) {
     TickEveryMinute(0, 59, 1, 0);
     EXPECT_EQ(nestedTicks, 1);
     EXPECT_EQ(services.Times(), (Times{"01:00"}));
-    EXPECT_TRUE(TestSale().gSendPending);
+    EXPECT_TRUE(TestSale().sendPending);
     EXPECT_EQ(LogCount("Communicate: a session is running"), 1);
     // The minutes the nested tick handled are not handled again.
     TickAt(1, 3);
@@ -507,7 +507,7 @@ TEST_F(CommunicationTest, MidnightTakesTheNewDateAndDropsTheSuspendedSale) {
     const std::string line2 = PadRight("1002", 20) + "1        10       10       " + std::string(23, ' ');
     dir.Write("Data/1234567.Sus", header + "\r\n" + line1 + "\r\n" + line2 + "\r\n");
     Suspend_CheckAtLoad(CurrentSale());
-    ASSERT_TRUE(TestSale().gSuspended);
+    ASSERT_TRUE(TestSale().suspended);
 
     At(2026, 12, 9, 23, 59);
     ASSERT_TRUE(timers.Tick(TimerId::Comm));
@@ -517,7 +517,7 @@ TEST_F(CommunicationTest, MidnightTakesTheNewDateAndDropsTheSuspendedSale) {
     EXPECT_EQ(gReg.gBusinessDate, "20261210");
     EXPECT_EQ(gReg.gDateText, "10/Dec/2026");
     EXPECT_EQ(screen.Title(), "Corlant 18.03.14 Kaspen (1234567)  10/Dec/2026 Demo");
-    EXPECT_FALSE(TestSale().gSuspended);
+    EXPECT_FALSE(TestSale().suspended);
     EXPECT_FALSE(std::filesystem::exists(dir / "Data/1234567.Sus"));
     EXPECT_EQ(LogCount("Suspend: the suspended sale of 2 lines (12.00 before tax) was dropped at the change of date"),
               1);
@@ -612,10 +612,10 @@ TEST_F(CommunicationTest, ASessionInTheBackgroundKeepsTheKeysUntilItEndsThenRuns
     EXPECT_FALSE(screen.Enabled(kPaymentKey));
     EXPECT_TRUE(gCommSchedule.inSession);
 
-    TestSale().gSendPending = false;
+    TestSale().sendPending = false;
     bool secondGoesOn = false;
     Communicate(CurrentSale(), {CommMode::Full, true, true}, [&](const CommOutcome&) { secondGoesOn = true; });
-    EXPECT_TRUE(TestSale().gSendPending);
+    EXPECT_TRUE(TestSale().sendPending);
     EXPECT_TRUE(secondGoesOn);  // what it closed for the session is opened again
     EXPECT_EQ(services.sessions.size(), 1u);
     EXPECT_FALSE(screen.Enabled(kPaymentKey));
@@ -690,12 +690,12 @@ TEST_F(CommunicationTest, TheRestartASessionInTheBackgroundAsksForWaitsForAnOpen
         if (done.mastersChanged) Restart_WhenNoSale(CurrentSale().State());
     });
     ASSERT_TRUE(services.finish);
-    TestSale().gSearchKind = EntryPage::NewClient;
+    TestSale().searchKind = EntryPage::NewClient;
     services.finish(CommResult::Done);
     EXPECT_EQ(services.restarts, 0);
     TickAt(0, 51);
     EXPECT_EQ(services.restarts, 0);
-    TestSale().gSearchKind = EntryPage::None;
+    TestSale().searchKind = EntryPage::None;
     TickAt(0, 52);
     EXPECT_EQ(services.restarts, 1);
 }
@@ -716,16 +716,16 @@ TEST_F(CommunicationTest, ACommunicateRefusedDuringASessionIsNotRunNotTheSession
     services.deferred = true;
     Communicate(CurrentSale(), {CommMode::Full, true, true}, keep);
     ASSERT_TRUE(services.finish);
-    TestSale().gSendPending = false;
+    TestSale().sendPending = false;
     Communicate(CurrentSale(), {CommMode::Full, false}, keep);  // the cashier's key
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1].result, CommResult::NotRun);
     EXPECT_FALSE(seen[1].mastersChanged);
-    EXPECT_FALSE(TestSale().gSendPending);
+    EXPECT_FALSE(TestSale().sendPending);
     Communicate(CurrentSale(), {CommMode::Full, true, true}, keep);  // a Total's send
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[2].result, CommResult::NotRun);
-    EXPECT_TRUE(TestSale().gSendPending);
+    EXPECT_TRUE(TestSale().sendPending);
     EXPECT_EQ(services.sessions.size(), 2u);
 
     services.finish(CommResult::NoLogin);

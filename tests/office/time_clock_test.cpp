@@ -138,7 +138,7 @@ TEST_F(TimeClockTest, ClockKeyRefusalsWriteNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TestSale().gItemCount = static_cast<std::int16_t>(c.items);
+        TestSale().itemCount = static_cast<std::int16_t>(c.items);
         EXPECT_EQ(PressClock(c.code, At(9, 10, 0)), c.message);
         EXPECT_EQ(screen.Text(kEntryBox), "");
         EXPECT_EQ(Records().size(), 1u);

@@ -141,7 +141,7 @@ protected:
     }
     void Scan(const std::string& code) {
         // Added as the sale's line kind stands (none set: a department line).
-        const LineKind kind = TestSale().gLineKind == "P" ? LineKind::Product : LineKind::Department;
+        const LineKind kind = TestSale().lineKind == "P" ? LineKind::Product : LineKind::Department;
         CurrentSale().Add(Product_Find(code).value_or(ProductMatch{}), Line_PendingRequest(TestSale(), gData, kind));
     }
     void Key(int k, const std::string& typed = "") {
@@ -183,7 +183,7 @@ protected:
                     Tag("unit cost", "3"));
         Key(2, "77");
         Pump();
-        ASSERT_EQ(TestSale().gMode, RegisterMode::ReceivePO);
+        ASSERT_EQ(TestSale().mode, RegisterMode::ReceivePO);
         Scan("1003");
         Scan("1003");
         Scan("1001");
@@ -280,28 +280,28 @@ TEST_F(DocumentSendTest, TheDocumentSentIsTheSaleTheRegisterHolds) {
     EXPECT_EQ(Seen(callsBefore),
               (std::vector<Request>{{9, kReceiptHeader}, {10, kTeaLine}, {10, kCoffeeLine}, {11, kClose}}));
     // What the server accepted is kept with the sale that was sent.
-    EXPECT_EQ(held.gServerDocNumber, "9001");
-    EXPECT_EQ(held.gLines[1].serverLine, "1");
-    EXPECT_TRUE(held.gServerDocClosed);
-    EXPECT_EQ(TestSale().gServerDocNumber, "");
-    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_EQ(held.serverDocNumber, "9001");
+    EXPECT_EQ(held.lines[1].serverLine, "1");
+    EXPECT_TRUE(held.serverDocClosed);
+    EXPECT_EQ(TestSale().serverDocNumber, "");
+    EXPECT_EQ(TestSale().itemCount, 0);
 }
 
 TEST_F(DocumentSendTest, AfterTheReceiptTheNextSaleHoldsAgainTheLinesReceived) {
     DefaultClient();
     ReceivedOrder();
     ReceiptAnswers();
-    TestSale().gLines[3].quantity = -1;  // Decaf counted back below 0: not kept
+    TestSale().lines[3].quantity = -1;  // Decaf counted back below 0: not kept
     mTotalRegister_Click(CurrentSale());
     Pump();
     ASSERT_EQ(MessageLine(), "Document Number:   9001");
     Timer_EndSale_Timer();
-    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
+    EXPECT_EQ(TestSale().mode, RegisterMode::Sales);
     EXPECT_EQ(LineKeys(), (std::vector<std::string>{"1003", "1001"}));
-    EXPECT_EQ(TestSale().gLines[1].quantity, 2);
-    EXPECT_EQ(TestSale().gLines[2].quantity, 1);
-    EXPECT_EQ(TestSale().gFetchedDocNumber, "");
-    EXPECT_EQ(TestSale().gServerDocNumber, "");
+    EXPECT_EQ(TestSale().lines[1].quantity, 2);
+    EXPECT_EQ(TestSale().lines[2].quantity, 1);
+    EXPECT_EQ(TestSale().fetchedDocNumber, "");
+    EXPECT_EQ(TestSale().serverDocNumber, "");
     gData.clients.Close();
 }
 
@@ -320,15 +320,15 @@ TEST_F(DocumentSendTest, AReceivedLineThatCannotComeBackIsLoggedAndTheOthersAreR
     DefaultClient();
 
     TestSale() = SaleState{};
-    TestSale().gMode = RegisterMode::ReceivePO;
-    TestSale().gLines[1].key = "1003";
-    TestSale().gLines[1].quantity = 3;
-    TestSale().gLines[2].key = "1005";
-    TestSale().gLines[2].quantity = 2;
-    TestSale().gItemCount = 2;
-    Delete_This(CurrentSale());
+    TestSale().mode = RegisterMode::ReceivePO;
+    TestSale().lines[1].key = "1003";
+    TestSale().lines[1].quantity = 3;
+    TestSale().lines[2].key = "1005";
+    TestSale().lines[2].quantity = 2;
+    TestSale().itemCount = 2;
+    ReceivedOrder_StartAgain(CurrentSale());
     EXPECT_EQ(LineKeys(), (std::vector<std::string>{"1003"}));
-    EXPECT_EQ(TestSale().gLines[1].quantity, 3);
+    EXPECT_EQ(TestSale().lines[1].quantity, 3);
     EXPECT_NE(Log().find("Delete_This: product 1005 could not be added"), std::string::npos);
     gData.clients.Close();
 }
@@ -342,8 +342,8 @@ TEST_F(DocumentSendTest, ARefusalPartWayKeepsWhatTheServerHasAndTotalAgainSendsO
     Pump();
     EXPECT_EQ(MessageLine(), "Error: Server Unable to Save Transaction");
     EXPECT_FALSE(gSaleSave.gSaleFinished);
-    EXPECT_EQ(TestSale().gMode, RegisterMode::ReceivePO) << "the document stays open";
-    EXPECT_EQ(TestSale().gItemCount, 3);
+    EXPECT_EQ(TestSale().mode, RegisterMode::ReceivePO) << "the document stays open";
+    EXPECT_EQ(TestSale().itemCount, 3);
     EXPECT_TRUE(screen.Enabled(kKeypad)) << "keys back for the cashier";
 
     // Tea, already on the server with 2, counted once more: nothing is sent
@@ -353,7 +353,7 @@ TEST_F(DocumentSendTest, ARefusalPartWayKeepsWhatTheServerHasAndTotalAgainSendsO
     EXPECT_EQ(MessageLine(), "Invalid Entry");
     EXPECT_EQ(runner.Pending(), 0);
     EXPECT_NE(Log().find("Online: line 3 (300) is on the server with the quantity 2, not 3"), std::string::npos);
-    TestSale().gQuantity = -1;
+    TestSale().quantity = -1;
     Scan("1003");
 
     mTotalRegister_Click(CurrentSale());
@@ -402,7 +402,7 @@ TEST_F(DocumentSendTest, FaultsOfTheServerStopTheSendingWithTheirMessageAndNothi
         mTotalRegister_Click(CurrentSale());
         Pump();
         EXPECT_EQ(MessageLine(), c.shown) << c.what;
-        EXPECT_EQ(TestSale().gMode, RegisterMode::ReceivePO) << c.what;
+        EXPECT_EQ(TestSale().mode, RegisterMode::ReceivePO) << c.what;
         const auto first = Seen(before);
         ASSERT_FALSE(first.empty()) << c.what;
         EXPECT_EQ(first.back().first, c.task) << c.what;
@@ -433,7 +433,7 @@ TEST_F(DocumentSendTest, EscBetweenTwoRequestsStopsBeforeTheNext) {
     Pump();
     EXPECT_EQ(MessageLine(), "OPERATION CANCELED");
     EXPECT_EQ(Seen(callsBefore), (std::vector<Request>{{9, kReceiptHeader}})) << "the request in flight completes";
-    EXPECT_EQ(TestSale().gServerDocNumber, "9001") << "and what it gave is kept";
+    EXPECT_EQ(TestSale().serverDocNumber, "9001") << "and what it gave is kept";
 
     mTotalRegister_Click(CurrentSale());
     Pump();
@@ -448,8 +448,8 @@ TEST_F(DocumentSendTest, EscBetweenTwoRequestsStopsBeforeTheNext) {
     Pump();
     EXPECT_EQ(MessageLine(), "OPERATION CANCELED");
     EXPECT_EQ(server.Calls().size() - fetchFrom, 1u);
-    EXPECT_EQ(TestSale().gItemCount, 0);
-    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
+    EXPECT_EQ(TestSale().itemCount, 0);
+    EXPECT_EQ(TestSale().mode, RegisterMode::Sales);
 }
 
 TEST_F(DocumentSendTest, AnOrderIsPackedByScanningAndStoredAsAnInvoiceWithItsOwnLineNumbers) {
@@ -471,8 +471,8 @@ TEST_F(DocumentSendTest, AnOrderIsPackedByScanningAndStoredAsAnInvoiceWithItsOwn
                           {26, "<order number>555</order number><line number>1</line number>"},
                           {26, "<order number>555</order number><line number>2</line number>"},
                       }));
-    ASSERT_EQ(TestSale().gMode, RegisterMode::PackOrder);
-    EXPECT_EQ(TestSale().gClientCode, "C42");
+    ASSERT_EQ(TestSale().mode, RegisterMode::PackOrder);
+    EXPECT_EQ(TestSale().clientCode, "C42");
     EXPECT_EQ(screen.Text(kTextPanel).substr(0, 45), "Order:    555\r\nClient: Jane Roe\r\nLaval QC\r\n\r\n");
 
     Scan("1002");
@@ -514,7 +514,7 @@ TEST_F(DocumentSendTest, APackedOrderRefusedAtALineSendsOnlyTheRestOnTotalAgain)
                 Tag("unit price", "3") + Tag("line number", "20"));
     Key(7, "555");
     Pump();
-    ASSERT_EQ(TestSale().gMode, RegisterMode::PackOrder);
+    ASSERT_EQ(TestSale().mode, RegisterMode::PackOrder);
     Scan("1001");
     Scan("1002");
     SetAnswer(27, Tag("invoice number", "4410"));
@@ -524,7 +524,7 @@ TEST_F(DocumentSendTest, APackedOrderRefusedAtALineSendsOnlyTheRestOnTotalAgain)
     mTotalRegister_Click(CurrentSale());
     Pump();
     EXPECT_EQ(MessageLine(), "Error: Server Unable to Save Transaction");
-    EXPECT_EQ(TestSale().gMode, RegisterMode::PackOrder) << "the order stays open";
+    EXPECT_EQ(TestSale().mode, RegisterMode::PackOrder) << "the order stays open";
     mTotalRegister_Click(CurrentSale());
     Pump();
     EXPECT_EQ(MessageLine(), "Document Number:   4410");
@@ -548,9 +548,9 @@ TEST_F(DocumentSendTest, APurchaseOrderRefusedAtALineSendsOnlyTheRestOnTotalAgai
     std::ofstream(fs::path(gConstants.paths.programFolder) / "PO.txt", std::ios::binary)
         << "1002\t\t\t\t\t\t4\t1.25\t\n1003\t\t\t\t\t\t2\t3\t\n";
     Key(1);
-    ASSERT_EQ(TestSale().gMode, RegisterMode::NewPurchaseOrder);
-    TestSale().gPurchaseVendor = "V7";
-    TestSale().gLines[1].listPrice = *Money::Parse("1.99");
+    ASSERT_EQ(TestSale().mode, RegisterMode::NewPurchaseOrder);
+    TestSale().purchaseVendor = "V7";
+    TestSale().lines[1].listPrice = *Money::Parse("1.99");
     SetAnswer(12, Tag("purchase order number", "501"));
     SetAnswer(13, Tag("purchase order line", "1"));
     SetAnswer(15, Tag("product id", "200"));
@@ -563,7 +563,7 @@ TEST_F(DocumentSendTest, APurchaseOrderRefusedAtALineSendsOnlyTheRestOnTotalAgai
     Type("1");
     BOp_Click(CurrentSale(), 2);
     EXPECT_EQ(MessageLine(), "Invalid Entry");
-    ASSERT_EQ(TestSale().gItemCount, 2);
+    ASSERT_EQ(TestSale().itemCount, 2);
     mTotalRegister_Click(CurrentSale());
     Pump();
     EXPECT_EQ(MessageLine(), "Document Number:   501");
@@ -597,17 +597,17 @@ TEST_F(DocumentSendTest, AFetchedLineNumberThatCannotBeSentBackAsItCameIsRefused
         Key(7, "555");
         Pump();
         EXPECT_EQ(MessageLine(), "Invalid Entry") << number;
-        EXPECT_EQ(TestSale().gItemCount, 0) << number;
-        EXPECT_EQ(TestSale().gMode, RegisterMode::Sales) << number;
-        EXPECT_EQ(TestSale().gFetchedDocNumber, "") << number;
+        EXPECT_EQ(TestSale().itemCount, 0) << number;
+        EXPECT_EQ(TestSale().mode, RegisterMode::Sales) << number;
+        EXPECT_EQ(TestSale().fetchedDocNumber, "") << number;
     }
     SetLine(26, 1,
             Tag("product id", "100") + Tag("product number", "1001") + Tag("quantity to ship", "2") +
                 Tag("line number", "32767"));
     Key(7, "555");
     Pump();
-    ASSERT_EQ(TestSale().gMode, RegisterMode::PackOrder) << "the largest line number is kept";
-    EXPECT_EQ(TestSale().gLines[1].sourceIndex, 32767);
+    ASSERT_EQ(TestSale().mode, RegisterMode::PackOrder) << "the largest line number is kept";
+    EXPECT_EQ(TestSale().lines[1].sourceIndex, 32767);
 }
 
 TEST_F(DocumentSendTest, APurchaseOrderFileBecomesAPurchaseOrderOnTheServerAndIsKeptUntilThen) {
@@ -615,11 +615,11 @@ TEST_F(DocumentSendTest, APurchaseOrderFileBecomesAPurchaseOrderOnTheServerAndIs
     const std::string bytes = "1002\tx\tx\tx\tx\tx\t4\t1.25\t\r\n123\t\t\t\t\t\t3\t2.50\t\r\n";
     std::ofstream(file, std::ios::binary) << bytes;
     Key(1);
-    ASSERT_EQ(TestSale().gItemCount, 2);
-    EXPECT_EQ(TestSale().gMode, RegisterMode::NewPurchaseOrder);
-    EXPECT_TRUE(TestSale().gTaxExempt[1] && TestSale().gTaxExempt[2] && TestSale().gTaxExempt[3]);
-    EXPECT_EQ(TestSale().gLines[2].product, "400") << "123 found as 0123";
-    EXPECT_EQ(TestSale().gLines[2].extension, *Money::Parse("3.75")) << "2.50 x 3 / 2 price units";
+    ASSERT_EQ(TestSale().itemCount, 2);
+    EXPECT_EQ(TestSale().mode, RegisterMode::NewPurchaseOrder);
+    EXPECT_TRUE(TestSale().taxExempt[1] && TestSale().taxExempt[2] && TestSale().taxExempt[3]);
+    EXPECT_EQ(TestSale().lines[2].product, "400") << "123 found as 0123";
+    EXPECT_EQ(TestSale().lines[2].extension, *Money::Parse("3.75")) << "2.50 x 3 / 2 price units";
     EXPECT_TRUE(keys.Called("SearchForm_Show")) << "the vendor is asked";
     EXPECT_TRUE(fs::exists(file)) << "kept until the back office has the order";
 
@@ -629,10 +629,10 @@ TEST_F(DocumentSendTest, APurchaseOrderFileBecomesAPurchaseOrderOnTheServerAndIs
     EXPECT_EQ(runner.Pending(), 0);
 
     // The vendor chosen, a delivery date and a price typed for Decaf.
-    TestSale().gPurchaseVendor = "V7";
-    TestSale().gDocDeliveryDate = "20261224";
-    TestSale().gDocComment = "rush";
-    TestSale().gLines[1].listPrice = *Money::Parse("1.99");
+    TestSale().purchaseVendor = "V7";
+    TestSale().docDeliveryDate = "20261224";
+    TestSale().docComment = "rush";
+    TestSale().lines[1].listPrice = *Money::Parse("1.99");
     SetAnswer(12, Tag("purchase order number", "501"));
     SetAnswer(13, Tag("purchase order line", "1"));
     SetAnswer(15, Tag("product id", "200"));
@@ -684,8 +684,8 @@ TEST_F(DocumentSendTest, APurchaseOrderFileThatCannotBeReadWholeLeavesAFreshSale
         std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
         Key(1);
         EXPECT_EQ(MessageLine(), c.shown) << c.what;
-        EXPECT_EQ(TestSale().gItemCount, 0) << c.what;
-        EXPECT_EQ(TestSale().gMode, RegisterMode::Sales) << c.what;
+        EXPECT_EQ(TestSale().itemCount, 0) << c.what;
+        EXPECT_EQ(TestSale().mode, RegisterMode::Sales) << c.what;
         std::ifstream in(file, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.bytes) << c.what;
     }

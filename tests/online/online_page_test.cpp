@@ -100,15 +100,15 @@ TEST_F(OnlinePageTest, ChecksComeInOrderAndRefusalsChangeNothing) {
         {"the server switch allows a sale", RegisterMode::Sales, true, 6, "", "Switched to Server  2"},
     };
     for (const auto& c : cases) {
-        TestSale().gMode = c.mode;
-        TestSale().gItemCount = 0;
+        TestSale().mode = c.mode;
+        TestSale().itemCount = 0;
         if (c.saleOpen) AddLine("1001", 1, Money::FromUnits(2));
         gConstants.servers.gServerSlot = 1;
         screen.SetText(kMessageLine, "");
         Touch(c.key, c.typed);
         EXPECT_EQ(MessageLine(), c.shown) << c.what;
-        EXPECT_EQ(TestSale().gItemCount, c.saleOpen ? 1 : 0) << c.what;
-        EXPECT_EQ(TestSale().gMode, c.mode) << c.what;
+        EXPECT_EQ(TestSale().itemCount, c.saleOpen ? 1 : 0) << c.what;
+        EXPECT_EQ(TestSale().mode, c.mode) << c.what;
         EXPECT_EQ(gConstants.servers.gServerSlot, c.key == 6 && c.mode == RegisterMode::Sales ? 2 : 1) << c.what;
     }
     EXPECT_NE(Log().find("Online: fetching a purchase order"), std::string::npos);

@@ -128,10 +128,10 @@ TEST_F(PurchaseOrderFetchTest, EveryLineComesAtQuantityZeroWithItsServerLineAndT
                                   "</line number>"));
 
     const SaleState& s = TestSale();
-    ASSERT_EQ(s.gItemCount, 3);
-    EXPECT_EQ(s.gMode, RegisterMode::ReceivePO);
-    EXPECT_EQ(s.gFetchedDocNumber, "77");
-    EXPECT_EQ(s.gPurchaseVendor, "V1");
+    ASSERT_EQ(s.itemCount, 3);
+    EXPECT_EQ(s.mode, RegisterMode::ReceivePO);
+    EXPECT_EQ(s.fetchedDocNumber, "77");
+    EXPECT_EQ(s.purchaseVendor, "V1");
     struct Want {
         const char* key;
         const char* product;
@@ -145,7 +145,7 @@ TEST_F(PurchaseOrderFetchTest, EveryLineComesAtQuantityZeroWithItsServerLineAndT
         {"1001", "P100", "1.5", "3", "", 12},
     };
     for (int k = 1; k <= 3; ++k) {
-        const SaleLine& line = s.gLines[static_cast<std::size_t>(k)];
+        const SaleLine& line = s.lines[static_cast<std::size_t>(k)];
         const Want& w = want[k - 1];
         EXPECT_EQ(line.key, w.key) << k;
         EXPECT_EQ(line.product, w.product) << k;
@@ -175,7 +175,7 @@ TEST_F(PurchaseOrderFetchTest, TheDetailsShowEveryPieceTheServerGaveInItsPlace) 
                   Tag("ship address", "9 Dock Rd") + Tag("ship city", "Montreal") + Tag("ship state", "QC") +
                   Tag("ship country", "CA") + Tag("ship zip code", "H1A 2B2") + Tag("last line", "0");
     Fetch("77");
-    ASSERT_EQ(TestSale().gMode, RegisterMode::ReceivePO);
+    ASSERT_EQ(TestSale().mode, RegisterMode::ReceivePO);
     EXPECT_EQ(screen.Text(kTextPanel), "PURCHASE ORDER: 77\r\n"
                                        "Vendor: Acme Foods\r\n"
                                        "1 Main St\r\n"
@@ -239,9 +239,9 @@ TEST_F(PurchaseOrderFetchTest, AStoppedFetchLeavesAFreshSaleAndItsMessage) {
         const auto shown = Fetch(c.typed);
         EXPECT_EQ(shown.back(), c.shown) << c.what;
         EXPECT_EQ(server.Calls().size() - before, c.requests) << c.what;
-        EXPECT_EQ(TestSale().gItemCount, 0) << c.what;
-        EXPECT_EQ(TestSale().gMode, RegisterMode::Sales) << c.what;
-        EXPECT_EQ(TestSale().gFetchedDocNumber, "") << c.what;
+        EXPECT_EQ(TestSale().itemCount, 0) << c.what;
+        EXPECT_EQ(TestSale().mode, RegisterMode::Sales) << c.what;
+        EXPECT_EQ(TestSale().fetchedDocNumber, "") << c.what;
         EXPECT_EQ(Entry(), "") << c.what;
     }
 }

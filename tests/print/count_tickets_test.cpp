@@ -58,11 +58,11 @@ protected:
     }
     // The counted item, as the stock count leaves it in sale line 1.
     void Counted(const char* key, const char* description, double quantity, const char* price, const char* extension) {
-        TestSale().gLines[1].key = key;
-        TestSale().gLines[1].description = description;
-        TestSale().gLines[1].quantity = quantity;
-        TestSale().gLines[1].unitPrice = *Money::Parse(price);
-        TestSale().gLines[1].extension = *Money::Parse(extension);
+        TestSale().lines[1].key = key;
+        TestSale().lines[1].description = description;
+        TestSale().lines[1].quantity = quantity;
+        TestSale().lines[1].unitPrice = *Money::Parse(price);
+        TestSale().lines[1].extension = *Money::Parse(extension);
     }
     std::string Log() const { return dir.Read("Files/1234567.LOG"); }
 
@@ -136,7 +136,7 @@ TEST_F(CountTicketTest, CountStartSlipStaysOpenUntilTheFirstTicket) {
 
     // A worked case: a unit price of 5 and an extension of 5.
     Counted("APPLE", "Apple", 1, "5", "5");
-    Item_PrintLine(TestSale().gLines[1]);
+    Item_PrintLine(TestSale().lines[1]);
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_EQ(cap.bytes, slip + L("APPLE" + B(8) + "Apple" + B(15) + B(5) + "1") +
                              L("@" + B(6) + "$5.00=" + B(6) + "$5.00" + B(10) + "$5.00") + Rule(40) + kClose);
@@ -186,7 +186,7 @@ TEST_F(CountTicketTest, TicketsCarryTheRunningTotalOnBothPaperWidths) {
         for (std::size_t i = 0; i < items.size(); ++i) {
             const Item& it = items[i];
             Counted(it.key, it.description, it.quantity, it.price, it.extension);
-            Item_PrintLine(TestSale().gLines[1]);
+            Item_PrintLine(TestSale().lines[1]);
             EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
             // No initialise sequence; each ticket is fed and cut.
             expected += L(c.lines[i]) + L(amounts[i]) + Rule(c.wide ? 54 : 40) + kClose;
@@ -204,7 +204,7 @@ TEST_F(CountTicketTest, PrinterOffPrintsNothingAndSetsStatusZero) {
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     gPrint.gPrintStatus = PrintStatus::NotClosed;
     Counted("APPLE", "Apple", 1, "5", "5");
-    Item_PrintLine(TestSale().gLines[1]);
+    Item_PrintLine(TestSale().lines[1]);
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_EQ(cap.bytes, "");
 }
@@ -214,14 +214,14 @@ TEST_F(CountTicketTest, TicketOnAPrinterThatFailsIsStatusOneAndTheTotalKeepsCoun
     dir.Write(kDeviceMapFile, "LPT1=" + (dir / "missing/lp0") + "\n");
     gSettings.gPrinterType = PrinterType::Lpt1;
     Counted("APPLE", "Apple", 1, "5", "5");
-    Item_PrintLine(TestSale().gLines[1]);
+    Item_PrintLine(TestSale().lines[1]);
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::NotOpened);
     EXPECT_NE(Log().find("Printer_Open: HandlerPrinterOpen, Unable to open printer port"), std::string::npos);
 
     // The printer is back: the next ticket's total still holds the first item.
     dir.Write(kDeviceMapFile, "LPT1=" + file + "\n");
     Counted("BOOK", "Book", 2, "10", "20");
-    Item_PrintLine(TestSale().gLines[1]);
+    Item_PrintLine(TestSale().lines[1]);
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_EQ(dir.Read("lp.out"), L("BOOK" + B(9) + "Book" + B(16) + B(5) + "2") +
                                       L("@" + B(5) + "$10.00=" + B(5) + "$20.00" + B(9) + "$25.00") + Rule(40) +
@@ -234,7 +234,7 @@ TEST_F(CountTicketTest, TicketInPrintToScreenModeAddsToThePanelAndShowsIt) {
     gPrint.gPrintToScreen = true;
     PrinterCapture cap;
     Counted("APPLE", "Apple", 1, "5", "5");
-    Item_PrintLine(TestSale().gLines[1]);
+    Item_PrintLine(TestSale().lines[1]);
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     // The panel is not cleared first; it is shown by the close.
     EXPECT_EQ(screen.Text(kPrintout), "Slip\r\n" + L("APPLE" + B(8) + "Apple" + B(15) + B(5) + "1") +
@@ -254,7 +254,7 @@ TEST_F(CountTicketSpoolerTest, SlipAndEachTicketArriveAsJobsOfTheirOwn) {
     PhysicalStart_Print(gReg.gDateText);
     ASSERT_EQ(gPrint.gPrintStatus, PrintStatus::Printed) << Log();
     Counted("APPLE", "Apple", 1, "5", "5");
-    Item_PrintLine(TestSale().gLines[1]);
+    Item_PrintLine(TestSale().lines[1]);
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed) << Log();
     // The slip is sent when the first ticket starts: no feed or cut.
     EXPECT_EQ(ReceiveJob(), "@\nMY STORE\n12 Quay Street\n\nDate:     09/December/2026\nTime:     10:30\n"

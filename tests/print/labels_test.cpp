@@ -133,11 +133,11 @@ protected:
     }
     // A sale line as the sale engine leaves it.
     void SaleLine(const std::string& key, const std::string& description, const char* price, double quantity) {
-        const int n = ++TestSale().gItemCount;
-        TestSale().gLines[n].key = key;
-        TestSale().gLines[n].description = description;
-        TestSale().gLines[n].unitPrice = *Money::Parse(price);
-        TestSale().gLines[n].quantity = quantity;
+        const int n = ++TestSale().itemCount;
+        TestSale().lines[n].key = key;
+        TestSale().lines[n].description = description;
+        TestSale().lines[n].unitPrice = *Money::Parse(price);
+        TestSale().lines[n].quantity = quantity;
     }
     // Label_Print with `entry` in the entry box; the bytes of the capture.
     std::string Print(const std::string& entry = "") {
@@ -306,7 +306,7 @@ TEST_F(LabelTest, ProductKeyModeChoosesWhichPiecesNeedTheProductFile) {
         gSettings.gProductKeyMode = ProductKeyMode_Read(c.mode);
         Store({kHammer, kNails});
         Label_Read_Setup();
-        TestSale().gItemCount = 0;
+        TestSale().itemCount = 0;
         SaleLine(c.foundKey, "Hammer", "1", 1);
         SaleLine("NOPE", "Unknown", "1", 1);
         EXPECT_EQ(Print(), c.expected) << "key mode " << c.mode;
@@ -347,8 +347,8 @@ TEST_F(LabelTest, EntryChoosesTheFormatOrAPurchase) {
     for (const auto& c : cases) EXPECT_EQ(Print(c.entry), c.expected) << "entry \"" << c.entry << "\"";
     // 0123 loaded purchase 123 (its number padded to seven digits).
     EXPECT_EQ(gData.gDocumentKey, "0000123");
-    ASSERT_EQ(TestSale().gItemCount, 2);
-    EXPECT_EQ(TestSale().gLines[2].quantity, 4);
+    ASSERT_EQ(TestSale().itemCount, 2);
+    EXPECT_EQ(TestSale().lines[2].quantity, 4);
 }
 
 // ------------------------------------------------------ purchase loading ----
@@ -365,14 +365,14 @@ TEST_F(LabelTest, PurchaseLoadAddsItsLinesWithTheirQuantities) {
         PurchaseLine("0000004", "001", "A100", "9"),
     });
     EXPECT_EQ(Print("03"), "");
-    ASSERT_EQ(TestSale().gItemCount, 2);
-    EXPECT_EQ(TestSale().gLines[1].key, "A100");
-    EXPECT_EQ(TestSale().gLines[1].quantity, 2);
-    EXPECT_EQ(TestSale().gLines[1].extension, Money::FromCents(2500));  // priced for its quantity
-    EXPECT_EQ(TestSale().gLines[2].key, "B200");
-    EXPECT_EQ(TestSale().gLines[2].quantity, 12.5);
-    EXPECT_EQ(TestSale().gLines[2].extension, Money::FromCents(3750));
-    EXPECT_EQ(TestSale().gQuantity, 1);
+    ASSERT_EQ(TestSale().itemCount, 2);
+    EXPECT_EQ(TestSale().lines[1].key, "A100");
+    EXPECT_EQ(TestSale().lines[1].quantity, 2);
+    EXPECT_EQ(TestSale().lines[1].extension, Money::FromCents(2500));  // priced for its quantity
+    EXPECT_EQ(TestSale().lines[2].key, "B200");
+    EXPECT_EQ(TestSale().lines[2].quantity, 12.5);
+    EXPECT_EQ(TestSale().lines[2].extension, Money::FromCents(3750));
+    EXPECT_EQ(TestSale().quantity, 1);
     EXPECT_TRUE(Logged("Label_Print: purchase 0000003 line 002, product GONE not found, not loaded"));
     EXPECT_EQ(screen.Text(ControlId{Control::Rt_Description, 2}), "Nails 2in");  // the receipt grid is redrawn
     EXPECT_FALSE(gData.purchaseLines.IsOpen());
@@ -391,7 +391,7 @@ TEST_F(LabelTest, PurchaseNotFoundSaysSoAndPrintsTheSale) {
     SaleLine("A100", "Hammer", "1", 1);
     EXPECT_EQ(Print("07"), "{\r\nN:A100\r\n");
     EXPECT_EQ(screen.Text(kMessageLine), "Not Found");
-    EXPECT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().itemCount, 1);
     EXPECT_FALSE(gData.purchaseLines.IsOpen());
 }
 
@@ -405,19 +405,19 @@ TEST_F(LabelTest, PurchaseLoadIsRefusedOutsideSalesMode) {
         void (*set)();
     };
     const Case cases[] = {
-        {"order entry", [] { TestSale().gMode = RegisterMode::OrderEntry; }},
-        {"purchase", [] { TestSale().gMode = RegisterMode::Purchase; }},
-        {"stock count", [] { TestSale().gMode = RegisterMode::StockCount, TestSale().gStockCount = true; }},
-        {"void mode", [] { TestSale().gVoidMode = true; }},
-        {"price search", [] { TestSale().gPriceSearch = true; }},
+        {"order entry", [] { TestSale().mode = RegisterMode::OrderEntry; }},
+        {"purchase", [] { TestSale().mode = RegisterMode::Purchase; }},
+        {"stock count", [] { TestSale().mode = RegisterMode::StockCount, TestSale().stockCount = true; }},
+        {"void mode", [] { TestSale().voidMode = true; }},
+        {"price search", [] { TestSale().priceSearch = true; }},
     };
     for (const auto& c : cases) {
         TestSale() = SaleState{};
-        TestSale().gMode = RegisterMode::Sales;
+        TestSale().mode = RegisterMode::Sales;
         c.set();
         screen.SetText(kMessageLine, "");
         EXPECT_EQ(Print("02"), "") << c.what;
-        EXPECT_EQ(TestSale().gItemCount, 0) << c.what;
+        EXPECT_EQ(TestSale().itemCount, 0) << c.what;
         EXPECT_EQ(screen.Text(kMessageLine), "Invalid Entry") << c.what;
         EXPECT_FALSE(gData.purchaseLines.IsOpen()) << c.what;
     }
@@ -434,11 +434,11 @@ TEST_F(LabelTest, PurchaseLoadNeverWeighsAndNeverMovesAQuantityToAnotherLine) {
     screen.SetText(kEntryBox, "02");
     Label_Print(CurrentSale());
     EXPECT_EQ(labelServices.scaleRequests, 0);
-    EXPECT_EQ(TestSale().gScaleRequestCount, -1);
-    EXPECT_EQ(TestSale().gScaleProductRecNo, 0);
-    ASSERT_EQ(TestSale().gItemCount, 1);
-    EXPECT_EQ(TestSale().gLines[1].key, "A100");
-    EXPECT_EQ(TestSale().gLines[1].quantity, 3);
+    EXPECT_EQ(TestSale().scaleRequestCount, -1);
+    EXPECT_EQ(TestSale().scaleProductRecNo, 0);
+    ASSERT_EQ(TestSale().itemCount, 1);
+    EXPECT_EQ(TestSale().lines[1].key, "A100");
+    EXPECT_EQ(TestSale().lines[1].quantity, 3);
     EXPECT_TRUE(Logged("Label_Print: purchase 0000002 line 002, product C300 is sold by weight, not loaded"));
 }
 
@@ -449,9 +449,9 @@ TEST_F(LabelTest, PurchaseLineTheSaleRefusesGetsNoQuantity) {
     for (int i = 1; i <= kMaxSaleLines; ++i) SaleLine("A100", "Hammer", "1", 7);
     screen.SetText(kEntryBox, "02");
     Label_Print(CurrentSale());
-    EXPECT_EQ(TestSale().gItemCount, kMaxSaleLines);
-    EXPECT_EQ(TestSale().gLines[kMaxSaleLines].quantity, 7);
-    EXPECT_EQ(TestSale().gQuantity, 1);
+    EXPECT_EQ(TestSale().itemCount, kMaxSaleLines);
+    EXPECT_EQ(TestSale().lines[kMaxSaleLines].quantity, 7);
+    EXPECT_EQ(TestSale().quantity, 1);
     EXPECT_TRUE(Logged("Label_Print: purchase 0000002 line 001, product A100 could not be added"));
 }
 
@@ -670,7 +670,7 @@ TEST_F(LabelOnlineTest, LinesWithoutWhatALabelNeedsAreLeftOut) {
         OrderLineReply("GONE", "x", "1"),                                              // not in the product file
         OrderLineReply("A100", "x", "2"),
     });
-    TestSale().gItemCount = 0;
+    TestSale().itemCount = 0;
     EXPECT_EQ(ByOrder("77"), OrderLabel("A100", "Hammer", "0002") + "\x03\r\n");
     EXPECT_EQ(stub.Calls().size(), 5u);
     EXPECT_TRUE(Logged("Error: Server Missing Item"));
@@ -747,9 +747,9 @@ TEST_F(LabelOnlineTest, ClassAndDepartmentComeFromTheProductMaster) {
         return DispatcherAnswer{200, "<category>HW</category><class></class><department>Bulk</department>"};
     });
     SaleLine("A100", "Hammer", "1", 1);
-    TestSale().gLines[1].product = "101";
+    TestSale().lines[1].product = "101";
     SaleLine("B200", "Nails", "1", 1);
-    TestSale().gLines[2].product = "102";
+    TestSale().lines[2].product = "102";
     EXPECT_EQ(Print(), "N:A100\r\nClass: Tools\r\nDept: Hardware\r\nN:B200\r\nDept: Bulk\r\n");
     const auto calls = stub.Calls();
     ASSERT_EQ(calls.size(), 4u);

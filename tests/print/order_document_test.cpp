@@ -306,7 +306,7 @@ TEST_F(OrderDocumentTest, LayawayPrintsOnBothPaperWidthsInTheClientsLanguage) {
 }
 
 TEST_F(OrderDocumentTest, TrainingAndDuplicateTitlesRepeatAboveTheLinesOnlyWhenThereAreLines) {
-    TestSale().gMode = RegisterMode::Training;
+    TestSale().mode = RegisterMode::Training;
     // An English terminal and a French client: the top titles follow the
     // terminal, the repeats and the document the client.
     {
@@ -328,7 +328,7 @@ TEST_F(OrderDocumentTest, TrainingAndDuplicateTitlesRepeatAboveTheLinesOnlyWhenT
     }
     TearDown();
     SetUp();
-    TestSale().gMode = RegisterMode::Training;
+    TestSale().mode = RegisterMode::Training;
     {
         // A French terminal; a store order for the default client (found,
         // English): no client block, no lines, so no repeated titles and the
@@ -376,7 +376,7 @@ TEST_F(OrderDocumentTest, WeighedGoodsDiscountTaxesAndProductCodeLines) {
         SetUp();
         gSettings.gWidePaper = c.wide ? 1 : 0;
         gSettings.gPrintOption811 = true;
-        TestSale().gTaxRate = {0, 0, 0, 0};  // the stored amounts decide
+        TestSale().taxRate = {0, 0, 0, 0};  // the stored amounts decide
         Order o;
         o.subtotal = "32";
         o.discount = "3.2";

@@ -65,10 +65,10 @@ struct PriceChecked {
 PriceChecked checked;
 
 void AddLine(const std::string& description, double quantity, const char* extension) {
-    const int n = ++TestSale().gItemCount;
-    TestSale().gLines[static_cast<std::size_t>(n)].description = description;
-    TestSale().gLines[static_cast<std::size_t>(n)].quantity = quantity;
-    TestSale().gLines[static_cast<std::size_t>(n)].extension = M(extension);
+    const int n = ++TestSale().itemCount;
+    TestSale().lines[static_cast<std::size_t>(n)].description = description;
+    TestSale().lines[static_cast<std::size_t>(n)].quantity = quantity;
+    TestSale().lines[static_cast<std::size_t>(n)].extension = M(extension);
 }
 
 // The sale's newest line on the display, as the sale's totals report it.
@@ -76,16 +76,16 @@ void AddLine(const std::string& description, double quantity, const char* extens
 // sale, as the program shows them.
 void ShowTotal() {
     const SaleState& s = TestSale();
-    CustomerDevices().Customer_Total(s.gBalanceDue, s.gChange, s.gItemCount);
+    CustomerDevices().Customer_Total(s.balanceDue, s.change, s.itemCount);
 }
 void ShowPriceCheck() { CustomerDevices().Customer_PriceChecker(checked.text, checked.price); }
 void ShowThankyou() { Customer_Thankyou(CurrentSale().LineCount()); }
 
 void ShowProduct() {
     SaleTotals totals;
-    totals.lineCount = TestSale().gItemCount;
+    totals.lineCount = TestSale().itemCount;
     if (totals.lineCount >= 1 && totals.lineCount <= kMaxSaleLines) {
-        const SaleLine& line = TestSale().gLines[static_cast<std::size_t>(totals.lineCount)];
+        const SaleLine& line = TestSale().lines[static_cast<std::size_t>(totals.lineCount)];
         totals.newest = {line.description, line.quantity, line.extension};
     }
     Customer_Product(totals);
@@ -163,8 +163,8 @@ std::vector<ScreenCase> ScreenCases() {
         {"total with change",
          [] {
              AddLine("Coffee mug", 1, "5");
-             TestSale().gBalanceDue = M("0");
-             TestSale().gChange = M("1.5");
+             TestSale().balanceDue = M("0");
+             TestSale().change = M("1.5");
          },
          ShowTotal,
          {kLine1Set0 + "Total: " + B(8) + "$0.00", kLine2Set0 + "Change:" + B(8) + "$1.50"},
@@ -173,7 +173,7 @@ std::vector<ScreenCase> ScreenCases() {
         {"total without change: one line",
          [] {
              AddLine("Coffee mug", 1, "5");
-             TestSale().gBalanceDue = M("1234.5");
+             TestSale().balanceDue = M("1234.5");
          },
          ShowTotal,
          {kLine1Set0 + "Total: " + B(4) + "$1,234.50"},
@@ -333,8 +333,8 @@ TEST_F(PoleDisplayTest, TextsLongerThanTheirRoomAreCutAndAmountsKeepTheirEnd) {
          1,
          [] {
              AddLine("Boat", 1, "5");
-             TestSale().gBalanceDue = M("123456789.5");
-             TestSale().gChange = M("-1234567890");
+             TestSale().balanceDue = M("123456789.5");
+             TestSale().change = M("-1234567890");
          },
          ShowTotal,
          {kLine1Set0 + "Total: " + "23,456,789.50", kLine2Set0 + "Change:" + "34,567,890.00"}},
@@ -342,7 +342,7 @@ TEST_F(PoleDisplayTest, TextsLongerThanTheirRoomAreCutAndAmountsKeepTheirEnd) {
          2,
          [] {
              AddLine("Tasse", 1, "5");
-             TestSale().gChange = M("1.5");
+             TestSale().change = M("1.5");
          },
          ShowTotal,
          {kLine1Set0 + "Total: " + B(8) + "$0.00", kLine2Set0 + "Monnaie:" + B(7) + "$1.50"}},
@@ -384,7 +384,7 @@ TEST_F(PoleDisplayTest, SerialSetOneNeverWritesTheLastCell) {
         {"French change label", 2,
          [] {
              AddLine("Tasse", 1, "5");
-             TestSale().gChange = M("1.5");
+             TestSale().change = M("1.5");
          },
          ShowTotal, "Total: " + B(8) + "$0.00" + "Monnaie:" + B(6) + "$1.50"},
     };
@@ -525,14 +525,14 @@ TEST_F(PoleDisplayTest, WriteFailingMidScreenKeepsWhatWasWrittenAndIsLogged) {
 TEST_F(PoleDisplayTest, SaleGoesOnWhenTheDisplayIsDisconnected) {
     Map("COM1=" + (dir / "unplugged") + "\n");
     gSettings.gDisplayPort = 1;
-    TestSale().gItemCount = 1;
-    TestSale().gLines[1].description = "Coffee mug";
-    TestSale().gLines[1].unitPrice = M("2.50");
-    TestSale().gLines[1].quantity = 2;
-    TestSale().gLines[1].priceUnits = 1;
+    TestSale().itemCount = 1;
+    TestSale().lines[1].description = "Coffee mug";
+    TestSale().lines[1].unitPrice = M("2.50");
+    TestSale().lines[1].quantity = 2;
+    TestSale().lines[1].priceUnits = 1;
     ASSERT_TRUE(Totals_Update(CurrentSale()));
-    EXPECT_EQ(TestSale().gLines[1].extension, M("5"));
-    EXPECT_EQ(TestSale().gTotal, M("5"));
+    EXPECT_EQ(TestSale().lines[1].extension, M("5"));
+    EXPECT_EQ(TestSale().total, M("5"));
     EXPECT_EQ(gDisplay.gDisplayError, 1);
     EXPECT_EQ(screen.Text(kMessageLine), "Error: Customer Display is Disconnected");
 
@@ -541,7 +541,7 @@ TEST_F(PoleDisplayTest, SaleGoesOnWhenTheDisplayIsDisconnected) {
     ASSERT_TRUE(pty.Ready()) << "socat pseudo-terminal pair did not start";
     Map("COM1=" + pty.A() + "\n");
     screen.SetText(kMessageLine, "");
-    TestSale().gLines[1].quantity = 3;
+    TestSale().lines[1].quantity = 3;
     ASSERT_TRUE(Totals_Update(CurrentSale()));
     EXPECT_EQ(gDisplay.gDisplayError, 0);
     EXPECT_EQ(screen.Text(kMessageLine), "");
@@ -554,12 +554,12 @@ TEST_F(PoleDisplayTest, ADiscountTheTotalsRefuseLeavesTheDisplayAsItWas) {
     const std::string file = dir.Write("lpt1.out", "");
     Map("LPT1=" + file + "\n");
     gSettings.gDisplayPort = 7;
-    TestSale().gTaxRate = {0, 5, 0, 0};
-    TestSale().gItemCount = 1;
-    TestSale().gLines[1].description = "Mug";
-    TestSale().gLines[1].unitPrice = M("5");
-    TestSale().gLines[1].quantity = 1;
-    TestSale().gLines[1].taxFlags = "t  ";
+    TestSale().taxRate = {0, 5, 0, 0};
+    TestSale().itemCount = 1;
+    TestSale().lines[1].description = "Mug";
+    TestSale().lines[1].unitPrice = M("5");
+    TestSale().lines[1].quantity = 1;
+    TestSale().lines[1].taxFlags = "t  ";
     ASSERT_TRUE(Totals_Update(CurrentSale()));
     const std::string shown = AsLines({kLine1Set0 + "Mug" + B(17), kLine2Set0 + B(15) + "$5.00"});
     ASSERT_EQ(dir.Read("lpt1.out"), shown);
@@ -568,7 +568,7 @@ TEST_F(PoleDisplayTest, ADiscountTheTotalsRefuseLeavesTheDisplayAsItWas) {
     screen.SetText(kEntryBox, "-900000000000000");
     Sales_Process(CurrentSale(), 15);
     EXPECT_EQ(screen.Text(kMessageLine), "Invalid Entry");
-    EXPECT_EQ(TestSale().gSaleDiscount, Money());
+    EXPECT_EQ(TestSale().saleDiscount, Money());
     EXPECT_EQ(gDisplay.gDisplayError, 0);
     EXPECT_EQ(dir.Read("lpt1.out"), shown);
 }

@@ -243,8 +243,8 @@ protected:
     }
 
     void AddLine(const Input& in) {
-        const auto n = static_cast<std::size_t>(++TestSale().gItemCount);
-        SaleLine& l = TestSale().gLines[n];
+        const auto n = static_cast<std::size_t>(++TestSale().itemCount);
+        SaleLine& l = TestSale().lines[n];
         const StoreProduct* p = Product(in.Word(0));
         l.product = p ? p->number : "P";
         l.key = in.Word(0);
@@ -255,14 +255,14 @@ protected:
         l.hasNote = !l.note.empty();
     }
     static void AddTender(const Input& in) {
-        const auto t = static_cast<std::size_t>(++TestSale().gPaymentCount);
-        TestSale().gPayments[t].type = in.Word(0);
-        TestSale().gPayments[t].amount = M(in.Word(1));
-        TestSale().gPayments[t].reference = in.After(2);
-        TestSale().gPaid += TestSale().gPayments[t].amount;
+        const auto t = static_cast<std::size_t>(++TestSale().paymentCount);
+        TestSale().payments[t].type = in.Word(0);
+        TestSale().payments[t].amount = M(in.Word(1));
+        TestSale().payments[t].reference = in.After(2);
+        TestSale().paid += TestSale().payments[t].amount;
     }
     static void Card(const Input& in) {
-        SalePayment& p = TestSale().gPayments[static_cast<std::size_t>(TestSale().gPaymentCount)];
+        SalePayment& p = TestSale().payments[static_cast<std::size_t>(TestSale().paymentCount)];
         p.entryKind = in.Word(0) == "swiped" ? CardEntry::Swiped : CardEntry::Keyed;
         p.cardNumber = in.Word(1);
         p.cardExpiry = in.Word(2);
@@ -273,32 +273,32 @@ protected:
             const std::string& name = in.words[k];
             const Money amount = M(in.words[k + 1]);
             if (name == "subtotal")
-                TestSale().gSubtotal = amount;
+                TestSale().subtotal = amount;
             else if (name == "discount")
-                TestSale().gSaleDiscount = amount;
+                TestSale().saleDiscount = amount;
             else if (name == "tax1")
-                TestSale().gTax1 = amount;
+                TestSale().tax1 = amount;
             else if (name == "tax2")
-                TestSale().gTax2 = amount;
+                TestSale().tax2 = amount;
             else if (name == "tax3")
-                TestSale().gTax3 = amount;
+                TestSale().tax3 = amount;
             else if (name == "total")
-                TestSale().gTotal = amount;
+                TestSale().total = amount;
             else if (name == "change")
-                TestSale().gChange = amount;
+                TestSale().change = amount;
             else
                 ADD_FAILURE() << "no such total: " << name;
         }
     }
     static void Order(const std::string& kind) {
-        TestSale().gMode = RegisterMode::OrderEntry;
-        TestSale().gOrderKind = kind == "store" ? "2" : "1";
+        TestSale().mode = RegisterMode::OrderEntry;
+        TestSale().orderKind = kind == "store" ? "2" : "1";
         // The choice of the order page: 1 special order, 2 layaway, 3 quotation.
-        TestSale().gDocType = kind == "layaway" ? "2" : kind == "quotation" ? "3" : "1";
-        TestSale().gDocPriority = "2";
-        TestSale().gDocDeliveryMethod = "1";
-        TestSale().gDocSupplyMethod = "1";
-        TestSale().gDocDeliveryDate = "20261224";
+        TestSale().docType = kind == "layaway" ? "2" : kind == "quotation" ? "3" : "1";
+        TestSale().docPriority = "2";
+        TestSale().docDeliveryMethod = "1";
+        TestSale().docSupplyMethod = "1";
+        TestSale().docDeliveryDate = "20261224";
     }
 
     // Builds the case from its input and returns the printer's bytes.
@@ -315,7 +315,7 @@ protected:
             else if (in.name == "language")
                 gSettings.gLanguage = static_cast<std::int16_t>(std::stoi(in.Word(0)));
             else if (in.name == "client")
-                TestSale().gClientCode = in.Word(0);
+                TestSale().clientCode = in.Word(0);
             else if (in.name == "line")
                 AddLine(in);
             else if (in.name == "totals")
@@ -337,18 +337,18 @@ protected:
                 else if (v == "second-copy")
                     gSaleSave.gReceiptCopy = 1;
                 else if (v == "training")
-                    TestSale().gMode = RegisterMode::Training;
+                    TestSale().mode = RegisterMode::Training;
                 else
                     ADD_FAILURE() << "no such variant: " << v;
             } else if (in.name == "order")
                 Order(in.Word(0));
             else if (in.name == "vendor") {
-                TestSale().gMode = RegisterMode::Purchase;
-                TestSale().gPurchaseVendor = in.Word(0);
+                TestSale().mode = RegisterMode::Purchase;
+                TestSale().purchaseVendor = in.Word(0);
             } else if (in.name == "adjust") {
-                TestSale().gMode = RegisterMode::Adjustment;
-                TestSale().gAdjustmentDirection = in.Word(0) == "in" ? 1 : -1;
-                TestSale().gAdjustmentReason = in.Word(1);
+                TestSale().mode = RegisterMode::Adjustment;
+                TestSale().adjustmentDirection = in.Word(0) == "in" ? 1 : -1;
+                TestSale().adjustmentReason = in.Word(1);
             } else if (in.name == "manager")
                 gReg.gManagerIndex = 1;
             else if (in.name == "amount")
@@ -372,12 +372,12 @@ protected:
         auto save = [this](bool saved) { EXPECT_TRUE(saved) << "not saved: " << Message(); };
         if (kind == "receipt") {
             const SaleSaveState variants = gSaleSave;
-            const RegisterMode mode = TestSale().gMode;
+            const RegisterMode mode = TestSale().mode;
             save(Sale_Save(CurrentSale()).saved);
             gSaleSave.gGiftReceipt = variants.gGiftReceipt;
             gSaleSave.gReceiptDuplicate = variants.gReceiptDuplicate;
             gSaleSave.gReceiptCopy = variants.gReceiptCopy;
-            TestSale().gMode = mode;
+            TestSale().mode = mode;
             PrinterCapture cap;
             Receipt_Print(CurrentSale());
             return cap.bytes;
@@ -431,13 +431,13 @@ protected:
             PrinterCapture cap;
             PhysicalStart_Print(gReg.gDateText);
             for (const Input& c : counted) {
-                SaleLine& l = TestSale().gLines[1];
+                SaleLine& l = TestSale().lines[1];
                 l.key = c.Word(0);
                 l.quantity = std::stod(c.Word(1));
                 l.unitPrice = M(c.Word(2));
                 l.extension = M(c.Word(3));
                 l.description = c.After(4);
-                Item_PrintLine(TestSale().gLines[1]);
+                Item_PrintLine(TestSale().lines[1]);
             }
             Printer_Close(true);
             return cap.bytes;

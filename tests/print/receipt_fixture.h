@@ -75,7 +75,7 @@ protected:
         dir.Write("Files/" + std::string(kTerminal) + ".PRD", CrLf(products));
         Parse_FileProduct();
         TestSale() = SaleState{};
-        TestSale().gClientCode = "C100";
+        TestSale().clientCode = "C100";
     }
     void TearDown() override {
         PrinterCapture_End();
@@ -105,27 +105,27 @@ protected:
         Payment_Setup();
     }
     void AddLine(const char* key, double qty, const char* price) {
-        const auto n = static_cast<std::size_t>(++TestSale().gItemCount);
-        TestSale().gLines[n].product = "P";
-        TestSale().gLines[n].key = key;
-        TestSale().gLines[n].quantity = qty;
-        TestSale().gLines[n].listPrice = M(price);
-        TestSale().gLines[n].unitPrice = M(price);
+        const auto n = static_cast<std::size_t>(++TestSale().itemCount);
+        TestSale().lines[n].product = "P";
+        TestSale().lines[n].key = key;
+        TestSale().lines[n].quantity = qty;
+        TestSale().lines[n].listPrice = M(price);
+        TestSale().lines[n].unitPrice = M(price);
     }
     void AddTender(const char* type, const char* amount) {
-        const auto t = static_cast<std::size_t>(++TestSale().gPaymentCount);
-        TestSale().gPayments[t].type = type;
-        TestSale().gPayments[t].amount = M(amount);
-        TestSale().gPaid += M(amount);
+        const auto t = static_cast<std::size_t>(++TestSale().paymentCount);
+        TestSale().payments[t].type = type;
+        TestSale().payments[t].amount = M(amount);
+        TestSale().paid += M(amount);
     }
     // Apple 2 x 10.00, Book 1 x 20.00; GST 2.00; total 42.00 paid with 50.00 cash.
     void CashSale() {
         AddLine("APPLE", 2, "10");
         AddLine("BOOK", 1, "20");
-        TestSale().gSubtotal = M("40");
-        TestSale().gTax1 = M("2");
-        TestSale().gTotal = M("42");
-        TestSale().gChange = M("8");
+        TestSale().subtotal = M("40");
+        TestSale().tax1 = M("2");
+        TestSale().total = M("42");
+        TestSale().change = M("8");
         AddTender("1", "50");
     }
     // Save the sale through the register's own save, then print its receipt.

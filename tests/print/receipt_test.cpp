@@ -121,15 +121,15 @@ TEST_F(ReceiptTest, DiscountAndEveryStoredTaxPrintEvenWithoutACurrentRate) {
         TearDown();
         SetUp();
         gSettings.gWidePaper = c.wide ? 1 : 0;
-        TestSale().gTaxRate = {0, 0, 0, 0};  // the stored amounts decide
+        TestSale().taxRate = {0, 0, 0, 0};  // the stored amounts decide
         AddLine("BOOK", 1, "20");
         AddLine("CHEESE", 1.5, "8");
         AddLine("BOOK", 1, "20");
-        TestSale().gSubtotal = M("52");
-        TestSale().gSaleDiscount = M("-5.2");
-        TestSale().gTax1 = M("2.34");
-        TestSale().gTax2 = M("3.51");
-        TestSale().gTotal = M("52.65");
+        TestSale().subtotal = M("52");
+        TestSale().saleDiscount = M("-5.2");
+        TestSale().tax1 = M("2.34");
+        TestSale().tax2 = M("3.51");
+        TestSale().total = M("52.65");
         AddTender("1", "52.65");
         const std::size_t w = c.wide ? 54 : 40;
         const std::string title = c.wide ? L("     Description              Quantity  Price    Total") + Rule(54) : "";
@@ -207,13 +207,13 @@ TEST_F(ReceiptTest, CardSlipMasksTheNumberAndTakesTheAuthorizationByBackEnd) {
         gSettings.gCardBackend = c.backend;
         gSettings.gFullCardNumberCopy = c.fullNumber;
         AddLine("BOOK", 1, "20");
-        TestSale().gSubtotal = M("20");
-        TestSale().gTotal = M("20");
+        TestSale().subtotal = M("20");
+        TestSale().total = M("20");
         AddTender("4", "20");
-        TestSale().gPayments[1].reference = "0012345A\"";
-        TestSale().gPayments[1].entryKind = CardEntry::Keyed;
-        TestSale().gPayments[1].cardNumber = "4111111111111111";
-        TestSale().gPayments[1].cardExpiry = "1227";
+        TestSale().payments[1].reference = "0012345A\"";
+        TestSale().payments[1].entryKind = CardEntry::Keyed;
+        TestSale().payments[1].cardNumber = "4111111111111111";
+        TestSale().payments[1].cardExpiry = "1227";
         gSaleSave.gReceiptCopy = c.copy;
         const std::string expected =
             kOpen + Heading(false, false) + Rule(40) + L("Book" + B(21) + " " + B(5) + B(3) + "$20.00") + Rule(40) +
@@ -383,14 +383,14 @@ TEST_F(ReceiptTest, ReturnCreditNoteAndTrainingSalesPrintTheirTitles) {
         SetUp();
         if (c.paid) {
             AddLine("BOOK", -1, "20");
-            TestSale().gSubtotal = TestSale().gTotal = M("-20");
+            TestSale().subtotal = TestSale().total = M("-20");
             AddTender("1", c.paid);
         } else {
             AddLine("BOOK", 1, "20");
-            TestSale().gSubtotal = TestSale().gTotal = M("20");
+            TestSale().subtotal = TestSale().total = M("20");
             AddTender("1", "20");
         }
-        if (c.training) TestSale().gMode = RegisterMode::Training;
+        if (c.training) TestSale().mode = RegisterMode::Training;
         EXPECT_EQ(SaveAndPrint(), c.expected);
     }
 }
@@ -424,7 +424,7 @@ TEST_F(ReceiptTest, HeadingNamesManagerSalespersonAndClientBySettings) {
         gReg.gManagerIndex = 1;
         gData.SalesmanTable.push_back(SalesmanRow{"00000005", "55", "Sam"});
         gData.gSalesmanCount = 1;
-        TestSale().gSalesmanIndex = 1;
+        TestSale().salesmanIndex = 1;
         gSettings.gPrintCashier = c.print[0] == '1';
         gSettings.gPrintSalesman = c.print[1] == '1';
         gSettings.gPrintClient = c.print[2] == '1';
@@ -432,11 +432,11 @@ TEST_F(ReceiptTest, HeadingNamesManagerSalespersonAndClientBySettings) {
             gData.gClientRecNo = 0;
             gData.gNewClientRecNo = 2;
         } else {
-            TestSale().gClientCode = c.client;
+            TestSale().clientCode = c.client;
             gData.gNewClientRecNo = 0;
         }
         AddLine("BOOK", 1, "20");
-        TestSale().gSubtotal = TestSale().gTotal = M("20");
+        TestSale().subtotal = TestSale().total = M("20");
         AddTender("1", "20");
         EXPECT_EQ(SaveAndPrint(), kOpen + kStoreHeader + InvoiceTop(false, false) + c.lines + Rule(40) + kBookItem +
                                       Rule(40) + BookTotals() + kClose);
@@ -468,10 +468,10 @@ TEST_F(ReceiptTest, StoredClientsLanguageChoosesTheReceiptLanguage) {
             gData.gClientRecNo = 0;
             gData.gNewClientRecNo = 2;
         } else {
-            TestSale().gClientCode = c.client;
+            TestSale().clientCode = c.client;
         }
         AddLine("BOOK", 1, "20");
-        TestSale().gSubtotal = TestSale().gTotal = M("20");
+        TestSale().subtotal = TestSale().total = M("20");
         AddTender("1", "20");
         EXPECT_EQ(SaveAndPrint(),
                   kOpen + Heading(false, c.french) + Rule(40) + kBookItem + Rule(40) + BookTotals(c.french) + kClose);
@@ -507,16 +507,16 @@ TEST_F(ReceiptTest, CardSlipOfSwipedKeyedAndRefundedCards) {
         SetUp();
         WriteClients(dir);
         gSettings.gCardBackend = CardBackend::ExchangeFiles;
-        TestSale().gClientCode = c.french ? "C201" : "C200";
+        TestSale().clientCode = c.french ? "C201" : "C200";
         const char* amount = c.refund ? "-20" : "20";
         AddLine("BOOK", 1, amount);
-        TestSale().gSubtotal = TestSale().gTotal = M(amount);
+        TestSale().subtotal = TestSale().total = M(amount);
         AddTender("4", amount);
-        TestSale().gPayments[1].reference = "0012345A\"";
-        TestSale().gPayments[1].entryKind = c.entry;
-        TestSale().gPayments[1].cardNumber = "4111111111111111";
-        TestSale().gPayments[1].cardExpiry = "1227";
-        TestSale().gPayments[1].cardHolder = "  JANE Q PUBLIC  ";
+        TestSale().payments[1].reference = "0012345A\"";
+        TestSale().payments[1].entryKind = c.entry;
+        TestSale().payments[1].cardNumber = "4111111111111111";
+        TestSale().payments[1].cardExpiry = "1227";
+        TestSale().payments[1].cardHolder = "  JANE Q PUBLIC  ";
         const std::string item = c.refund ? L("Book" + B(21) + " " + B(5) + B(2) + "$-20.00") : kBookItem;
         const std::string a = c.refund ? B(15) + "-20.00" : B(16) + "20.00";
         const std::string totals = L(B(7) + (c.french ? "Sous Total:" : "Sub Total: ") + a) + B(7) +
@@ -566,9 +566,9 @@ TEST_F(ReceiptTest, ReferenceReceiptTextAndFooterEndTheReceipt) {
         dir.Write("receipt.txt", "Thank you\r\nReturns within 30 days\rNo cash refunds\n");
         gSettings.gPrintFooter = std::string(c.footer) == "1";
         gSettings.gFooterLine = {"Footer one", "", "Footer three", "", ""};
-        TestSale().gSaleReference = "PO-778";
+        TestSale().saleReference = "PO-778";
         AddLine("BOOK", 1, "20");
-        TestSale().gSubtotal = TestSale().gTotal = M("20");
+        TestSale().subtotal = TestSale().total = M("20");
         AddTender("1", "20");
         gSaleSave.gGiftReceipt = c.gift;
         const std::string body = c.gift ? kStoreHeader + T("   GIFT RECEIPT") + L("") + InvoiceLines(false, false) +
@@ -604,11 +604,11 @@ TEST_F(ReceiptTest, ItemLinesCarryProductNumbersAndNotesAndSkipKitComponents) {
         gSettings.gProductKeyMode = ProductKey::Number;
         AddLine("APPLE", 2, "10");
         AddLine("BOOK", 1, "20");
-        TestSale().gLines[2].hasNote = true;
-        TestSale().gLines[2].note = "Gift wrap";
+        TestSale().lines[2].hasNote = true;
+        TestSale().lines[2].note = "Gift wrap";
         AddLine("CHEESE", 1, "0");
-        TestSale().gLines[3].kitComponent = true;  // part of a kit: not printed
-        TestSale().gSubtotal = TestSale().gTotal = M("40");
+        TestSale().lines[3].kitComponent = true;  // part of a kit: not printed
+        TestSale().subtotal = TestSale().total = M("40");
         AddTender("1", "40");
         const std::size_t w = c.wide ? 54 : 40;
         EXPECT_EQ(SaveAndPrint(), kOpen + Heading(c.wide, false) + Rule(w) + c.items + Rule(w) +
@@ -621,9 +621,9 @@ TEST_F(ReceiptTest, ReprintOfAnEarlierInvoiceIsItsDuplicate) {
     CashSale();
     ASSERT_TRUE(Sale_Save(CurrentSale()));
     TestSale() = SaleState{};
-    TestSale().gClientCode = "C100";
+    TestSale().clientCode = "C100";
     AddLine("BOOK", 1, "20");
-    TestSale().gSubtotal = TestSale().gTotal = M("20");
+    TestSale().subtotal = TestSale().total = M("20");
     AddTender("1", "20");
     ASSERT_TRUE(Sale_Save(CurrentSale()));
     ASSERT_EQ(gSaleSave.gPrintRecordNo, 3);
@@ -659,7 +659,7 @@ TEST_F(ReceiptTest, ProductOnlyInTheNewProductFilePrintsProductNotFound) {
     }
     AddLine("NEWP", 1, "5");
     AddLine("BOOK", 1, "20");
-    TestSale().gSubtotal = TestSale().gTotal = M("25");
+    TestSale().subtotal = TestSale().total = M("25");
     AddTender("1", "25");
     EXPECT_EQ(SaveAndPrint(), kOpen + Heading(false, false) + Rule(40) + L("Product Not Found") + kBookItem + Rule(40) +
                                   L(B(7) + "Sub Total: " + B(16) + "25.00") + B(7) + T("Total: " + B(4) + "25.00") +
@@ -669,9 +669,9 @@ TEST_F(ReceiptTest, ProductOnlyInTheNewProductFilePrintsProductNotFound) {
 TEST_F(ReceiptTest, ReprintInTheMiddleOfASaleLeavesTheSalesClientAlone) {
     WriteClients(dir);
     gSettings.gPrintClient = true;
-    TestSale().gClientCode = "C201";  // a French client on file
+    TestSale().clientCode = "C201";  // a French client on file
     AddLine("BOOK", 1, "20");
-    TestSale().gSubtotal = TestSale().gTotal = M("20");
+    TestSale().subtotal = TestSale().total = M("20");
     AddTender("1", "20");
     ASSERT_TRUE(Sale_Save(CurrentSale()));
     // The next sale has a client entered at the register attached.

@@ -46,7 +46,7 @@ public:
     }
     void Scale_Close() override { tarvo::Scale_Close(); }
     void Kit_Processing(Sale&, int line) override {
-        kitCodes.push_back(TestSale().gLines[static_cast<std::size_t>(line)].key);
+        kitCodes.push_back(TestSale().lines[static_cast<std::size_t>(line)].key);
     }
     // The weight goes to the sale that asked, through the register's engine.
     bool Weighed(Sale& sale, double weight) override { return Line_Weighed(sale, weight); }
@@ -78,7 +78,7 @@ protected:
         scale = std::make_unique<PtyPair>(dir.Path());
         ASSERT_TRUE(scale->Ready());
         dir.Write(kDeviceMapFile, "COM1=" + scale->A() + "\n");
-        TestSale().gMode = RegisterMode::Sales;
+        TestSale().mode = RegisterMode::Sales;
         gData.gClientRecNo = 1;
     }
     void TearDown() override {
@@ -109,7 +109,7 @@ protected:
     }
     // The request is over: nothing pending, the port closed, no time-out running.
     void ExpectRequestOver() {
-        EXPECT_EQ(TestSale().gScaleRequestCount, -1);
+        EXPECT_EQ(TestSale().scaleRequestCount, -1);
         EXPECT_FALSE(Scale_PortOpen());
         EXPECT_FALSE(timers.Running(TimerId::Scale));
     }
@@ -126,7 +126,7 @@ protected:
 TEST_F(ScaleTest, TheRequestIsWAndCarriageReturnAndTheWeightAddsTheLine) {
     Scan("APPLES");
     EXPECT_EQ(Received(2), "W\r");
-    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_EQ(TestSale().itemCount, 0);
     EXPECT_EQ(MessageLine(), "Requesting Weight from Scale");
     EXPECT_TRUE(Scale_PortOpen());
     EXPECT_TRUE(timers.Running(TimerId::Scale));
@@ -134,15 +134,15 @@ TEST_F(ScaleTest, TheRequestIsWAndCarriageReturnAndTheWeightAddsTheLine) {
     screen.SetText(kEntryBox, "typed meanwhile");
 
     Answer("\n001.25LB\r");
-    ASSERT_EQ(TestSale().gItemCount, 1);
-    EXPECT_EQ(TestSale().gLines[1].product, "4001");
-    EXPECT_DOUBLE_EQ(TestSale().gLines[1].quantity, 1.25);
-    EXPECT_EQ(TestSale().gLines[1].extension.Format("0.00"), "3.11");
+    ASSERT_EQ(TestSale().itemCount, 1);
+    EXPECT_EQ(TestSale().lines[1].product, "4001");
+    EXPECT_DOUBLE_EQ(TestSale().lines[1].quantity, 1.25);
+    EXPECT_EQ(TestSale().lines[1].extension.Format("0.00"), "3.11");
     EXPECT_EQ(MessageLine(), "Weight 1.25");
     EXPECT_EQ(services.kitCodes, (std::vector<std::string>{"APPLES"}));
     EXPECT_EQ(screen.Text(kEntryBox), "");
     ExpectRequestOver();
-    EXPECT_EQ(TestSale().gQuantity, 1);
+    EXPECT_EQ(TestSale().quantity, 1);
 }
 
 TEST_F(ScaleTest, AReplyInPiecesIsJudgedOnceNineCharactersCame) {
@@ -150,14 +150,14 @@ TEST_F(ScaleTest, AReplyInPiecesIsJudgedOnceNineCharactersCame) {
     ASSERT_EQ(Received(2), "W\r");
     AnswerPart("\n00");
     AnswerPart("2.50L");  // 8 characters so far
-    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_EQ(TestSale().itemCount, 0);
     EXPECT_TRUE(Scale_PortOpen());
     EXPECT_TRUE(timers.Running(TimerId::Scale));
     EXPECT_EQ(MessageLine(), "Requesting Weight from Scale");
 
     Answer("B\r");
-    ASSERT_EQ(TestSale().gItemCount, 1);
-    EXPECT_DOUBLE_EQ(TestSale().gLines[1].quantity, 2.5);
+    ASSERT_EQ(TestSale().itemCount, 1);
+    EXPECT_DOUBLE_EQ(TestSale().lines[1].quantity, 2.5);
     ExpectRequestOver();
 }
 
@@ -175,16 +175,16 @@ TEST_F(ScaleTest, TheWeightIsTheNumberInCharacters2To7) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.reply)));
-        TestSale().gItemCount = 0;
+        TestSale().itemCount = 0;
         screen.SetText(kTimedPanel, "");
         Scan("APPLES");
         ASSERT_EQ(Received(2), "W\r");
         Answer(c.reply);
         if (c.weight > 0) {
-            ASSERT_EQ(TestSale().gItemCount, 1);
-            EXPECT_DOUBLE_EQ(TestSale().gLines[1].quantity, c.weight);
+            ASSERT_EQ(TestSale().itemCount, 1);
+            EXPECT_DOUBLE_EQ(TestSale().lines[1].quantity, c.weight);
         } else {
-            EXPECT_EQ(TestSale().gItemCount, 0);
+            EXPECT_EQ(TestSale().itemCount, 0);
             EXPECT_EQ(MessageLine(), "Scale Is at Zero, Try Again");
             EXPECT_EQ(TimedPanel(), "Scale Is at Zero, Try Again");
         }
@@ -206,21 +206,21 @@ TEST_F(ScaleTest, AWeightThatAddsNoLineLeavesTheNextLineItsUsualQuantity) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TestSale().gItemCount = 0;
-        TestSale().gExchangeMode = true;
+        TestSale().itemCount = 0;
+        TestSale().exchangeMode = true;
         gData.gClientRecNo = 1;
         Scan("APPLES");
         ASSERT_EQ(Received(2), "W\r");
         c.meanwhile();
         Answer(c.reply);
-        EXPECT_EQ(TestSale().gItemCount, 0);
+        EXPECT_EQ(TestSale().itemCount, 0);
         ExpectRequestOver();
-        EXPECT_EQ(TestSale().gScaleProductRecNo, 0);
+        EXPECT_EQ(TestSale().scaleProductRecNo, 0);
 
         gData.gClientRecNo = 1;
         Scan("BREAD");
-        ASSERT_EQ(TestSale().gItemCount, 1);
-        EXPECT_EQ(TestSale().gLines[1].quantity, -1);
+        ASSERT_EQ(TestSale().itemCount, 1);
+        EXPECT_EQ(TestSale().lines[1].quantity, -1);
     }
 }
 
@@ -232,7 +232,7 @@ TEST_F(ScaleTest, NoFullReplyWithinTenSecondsIsNoResponse) {
         if (!reply.empty()) AnswerPart(reply);
         EXPECT_TRUE(Scale_PortOpen());
         timers.Tick(TimerId::Scale);
-        EXPECT_EQ(TestSale().gItemCount, 0);
+        EXPECT_EQ(TestSale().itemCount, 0);
         EXPECT_EQ(MessageLine(), "Error: No Response from Scale");
         EXPECT_EQ(TimedPanel(), "Error: No Response from Scale");
         ExpectRequestOver();
@@ -242,28 +242,28 @@ TEST_F(ScaleTest, NoFullReplyWithinTenSecondsIsNoResponse) {
     // The scale answering after that finds the port closed: nothing is added.
     ASSERT_TRUE(scale->WriteB("\n001.00LB\r"));
     EXPECT_EQ(watch.RunReady(0), 0);
-    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_EQ(TestSale().itemCount, 0);
 }
 
 TEST_F(ScaleTest, AReplyTheSaleNoLongerWaitsForIsIgnored) {
     const std::vector<std::pair<const char*, std::function<void()>>> meanwhile = {
         {"another line added", [this] { Scan("BREAD"); }},
-        {"register mode changed", [] { TestSale().gMode = RegisterMode::OrderEntry; }},
-        {"new sale", [] { TestSale().gScaleRequestCount = -1; }},
+        {"register mode changed", [] { TestSale().mode = RegisterMode::OrderEntry; }},
+        {"new sale", [] { TestSale().scaleRequestCount = -1; }},
     };
     for (const auto& [what, happen] : meanwhile) {
         SCOPED_TRACE(what);
-        TestSale().gItemCount = 0;
-        TestSale().gMode = RegisterMode::Sales;
+        TestSale().itemCount = 0;
+        TestSale().mode = RegisterMode::Sales;
         Scan("APPLES");
         ASSERT_EQ(Received(2), "W\r");
         happen();
-        const int lines = TestSale().gItemCount;
+        const int lines = TestSale().itemCount;
         Answer("\n001.25LB\r");
-        EXPECT_EQ(TestSale().gItemCount, lines);
+        EXPECT_EQ(TestSale().itemCount, lines);
         EXPECT_EQ(MessageLine(), "Scale Input Ignored, Timeout");
         EXPECT_EQ(TimedPanel(), "Scale Input Ignored, Timeout");
-        EXPECT_EQ(TestSale().gScaleProductRecNo, 0);
+        EXPECT_EQ(TestSale().scaleProductRecNo, 0);
         ExpectRequestOver();
     }
 }
@@ -273,9 +273,9 @@ TEST_F(ScaleTest, ASecondWeighedProductReplacesThePendingRequest) {
     Scan("CHEESE");
     EXPECT_EQ(Received(4), "W\rW\r");
     Answer("\n000.40LB\r");
-    ASSERT_EQ(TestSale().gItemCount, 1);
-    EXPECT_EQ(TestSale().gLines[1].product, "4003");
-    EXPECT_EQ(TestSale().gLines[1].extension.Format("0.00"), "4.80");
+    ASSERT_EQ(TestSale().itemCount, 1);
+    EXPECT_EQ(TestSale().lines[1].product, "4003");
+    EXPECT_EQ(TestSale().lines[1].extension.Format("0.00"), "4.80");
     ExpectRequestOver();
 }
 
@@ -285,7 +285,7 @@ TEST_F(ScaleTest, AScaleThatGoesAwayMidReplyIsNoResponseAtOnce) {
     AnswerPart("\n00");
     scale.reset();  // the cable is pulled
     while (Scale_PortOpen() && watch.RunReady(5000) > 0) {}
-    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_EQ(TestSale().itemCount, 0);
     EXPECT_EQ(MessageLine(), "Error: No Response from Scale");
     ExpectRequestOver();
     EXPECT_NE(Log().find("hung up"), std::string::npos);
@@ -299,12 +299,12 @@ TEST_F(ScaleTest, APortThatCannotBeOpenedIsReportedAndTheSaleGoesOn) {
         EXPECT_EQ(MessageLine(), "Unable to Open Scale Communication Port");
         EXPECT_EQ(TimedPanel(), "Unable to Open Scale Communication Port");
         EXPECT_NE(Log().find(device), std::string::npos);
-        EXPECT_EQ(TestSale().gScaleProductRecNo, 0);
+        EXPECT_EQ(TestSale().scaleProductRecNo, 0);
         ExpectRequestOver();
     }
     Scan("BREAD");
-    ASSERT_EQ(TestSale().gItemCount, 1);
-    EXPECT_EQ(TestSale().gLines[1].quantity, 1);
+    ASSERT_EQ(TestSale().itemCount, 1);
+    EXPECT_EQ(TestSale().lines[1].quantity, 1);
 }
 
 // The request dropped is the one of the sale that asked, whatever sale the
@@ -312,7 +312,7 @@ TEST_F(ScaleTest, APortThatCannotBeOpenedIsReportedAndTheSaleGoesOn) {
 TEST_F(ScaleTest, APortThatCannotBeOpenedDropsTheRequestOfTheSaleThatAsked) {
     dir.Write(kDeviceMapFile, "COM1=" + (dir / "no-such-tty") + "\n");
     Sale asking;
-    asking.MutableState().gMode = RegisterMode::Sales;
+    asking.MutableState().mode = RegisterMode::Sales;
     const auto add = [&](const std::string& key) {
         const std::optional<ProductMatch> found = Product_Find(key);
         EXPECT_TRUE(found) << key;
@@ -321,12 +321,12 @@ TEST_F(ScaleTest, APortThatCannotBeOpenedDropsTheRequestOfTheSaleThatAsked) {
     };
     add("APPLES");
     EXPECT_EQ(MessageLine(), "Unable to Open Scale Communication Port");
-    EXPECT_EQ(asking.State().gScaleProductRecNo, 0);
-    EXPECT_EQ(asking.State().gScaleRequestCount, -1);
+    EXPECT_EQ(asking.State().scaleProductRecNo, 0);
+    EXPECT_EQ(asking.State().scaleRequestCount, -1);
     ASSERT_TRUE(add("BREAD").Added());
     ASSERT_EQ(asking.LineCount(), 1);
     EXPECT_EQ(asking.Line(1).quantity, 1);
-    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_EQ(TestSale().itemCount, 0);
 }
 
 // The scale only reports the weight; the line that comes of it is the one
@@ -366,7 +366,7 @@ TEST_F(ScaleTest, AWeightAskedByAnotherSaleBecomesThatSalesLine) {
     for (const bool registerWaits : {false, true}) {
         SCOPED_TRACE(registerWaits ? "the register's sale waits too" : "the register's sale waits for nothing");
         TestSale() = SaleState{};
-        TestSale().gMode = RegisterMode::Sales;
+        TestSale().mode = RegisterMode::Sales;
         if (registerWaits) {
             Scan("CHEESE");
             ASSERT_EQ(Received(2), "W\r");
@@ -382,9 +382,9 @@ TEST_F(ScaleTest, AWeightAskedByAnotherSaleBecomesThatSalesLine) {
         EXPECT_EQ(other->Line(1).product, "4001");
         EXPECT_DOUBLE_EQ(other->Line(1).quantity, 1.25);
         EXPECT_EQ(other->Line(1).extension.Format("0.00"), "3.11");
-        EXPECT_EQ(other->State().gScaleRequestCount, -1);
+        EXPECT_EQ(other->State().scaleRequestCount, -1);
         EXPECT_EQ(MessageLine(), "Weight 1.25");
-        EXPECT_EQ(TestSale().gItemCount, 0);
+        EXPECT_EQ(TestSale().itemCount, 0);
         EXPECT_FALSE(Scale_PortOpen());
         EXPECT_FALSE(timers.Running(TimerId::Scale));
     }
@@ -397,13 +397,13 @@ TEST_F(ScaleTest, AnotherSalesRequestTimesOutOnThatSale) {
     const std::optional<ProductMatch> apples = Product_Find("APPLES");
     ASSERT_TRUE(apples);
     ASSERT_EQ(Line_Add(*other, *apples, LineRequest{}).result, LineResult::WeightAsked);
-    ASSERT_EQ(other->State().gScaleProductRecNo, apples->recNo);
+    ASSERT_EQ(other->State().scaleProductRecNo, apples->recNo);
     ASSERT_TRUE(timers.Tick(TimerId::Scale));
-    EXPECT_EQ(other->State().gScaleProductRecNo, 0);
-    EXPECT_EQ(other->State().gScaleRequestCount, -1);
+    EXPECT_EQ(other->State().scaleProductRecNo, 0);
+    EXPECT_EQ(other->State().scaleRequestCount, -1);
     EXPECT_EQ(MessageLine(), "Error: No Response from Scale");
     EXPECT_FALSE(Scale_PortOpen());
-    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_EQ(TestSale().itemCount, 0);
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ TEST_F(SpoolerFailureTest, PrintoutsWhilePrintingIsOffReportAnErrorOnlyWhenThePr
         {"Print_NewProduct", [] { Print_NewProduct(0, 2); }, PrintStatus::Printed, PrintStatus::NotOpened},
         {"PhysicalStart_Print", [] { PhysicalStart_Print(gReg.gDateText); }, PrintStatus::Printed,
          PrintStatus::NotOpened},
-        {"Item_PrintLine", [] { Item_PrintLine(TestSale().gLines[1]); }, PrintStatus::Printed, PrintStatus::NotOpened},
+        {"Item_PrintLine", [] { Item_PrintLine(TestSale().lines[1]); }, PrintStatus::Printed, PrintStatus::NotOpened},
         {"Drawer_Open", [] { Drawer_Open(); }, PrintStatus::Printed, PrintStatus::NotOpened},
         {"Printer_Open",
          [] {

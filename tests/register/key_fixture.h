@@ -73,13 +73,13 @@ public:
         Note("Product_Add");
         if (!productAddsLine) return {};
         SaleState& s = TestSale();
-        s.gLineKind = std::string(1, static_cast<char>(request.kind));
-        const int n = ++s.gItemCount;
-        s.gLines[n].key = std::string(TrimRightView(Mid(product.record, 12, 20)));  // as Products() writes it
-        s.gLines[n].quantity = request.voided ? -request.quantity : request.quantity;
-        s.gLines[n].unitPrice = request.manualPrice.value_or(Money::FromUnits(1));
-        s.gQuantity = 1;
-        s.gVoidMode = false;
+        s.lineKind = std::string(1, static_cast<char>(request.kind));
+        const int n = ++s.itemCount;
+        s.lines[n].key = std::string(TrimRightView(Mid(product.record, 12, 20)));  // as Products() writes it
+        s.lines[n].quantity = request.voided ? -request.quantity : request.quantity;
+        s.lines[n].unitPrice = request.manualPrice.value_or(Money::FromUnits(1));
+        s.quantity = 1;
+        s.voidMode = false;
         Inventory().Kit_Processing(CurrentSale(), n);
         return LineOutcome::AddedAt(n);
     }
@@ -121,7 +121,7 @@ public:
         Note("Credit_Card_PromptAmount");
         gReg.gPromptLineActive = true;
         gReg.gPromptLine = 1;
-        Screen().SetText(kEntryBox, TestSale().gBalanceDue.TextDisplay());
+        Screen().SetText(kEntryBox, TestSale().balanceDue.TextDisplay());
     }
     void Credit_Card_Display_Response(CardStatus status) override {
         Note("Credit_Card_Display_Response", CardStatus_Number(status));
@@ -129,7 +129,7 @@ public:
 
     // inventory, online, start-up
     void Kit_Processing(Sale&, int line) override {
-        Note("Kit_Processing(" + TestSale().gLines[static_cast<std::size_t>(line)].key + ")");
+        Note("Kit_Processing(" + TestSale().lines[static_cast<std::size_t>(line)].key + ")");
     }
     void SearchForm_Show(const SearchFormSetup& setup) override {
         Note("SearchForm_Show");
@@ -184,17 +184,17 @@ protected:
     // A sale line placed directly into the sale.
     void AddLine(const std::string& key, double quantity, Money unitPrice, std::int16_t sourceIndex = 0) {
         SaleState& s = TestSale();
-        const int n = ++s.gItemCount;
-        s.gLines[n].key = key;
-        s.gLines[n].description = "Item " + key;
-        s.gLines[n].quantity = quantity;
-        s.gLines[n].unitPrice = unitPrice;
-        s.gLines[n].extension = Money::FromRaw(static_cast<std::int64_t>(unitPrice.Raw() * quantity));
-        s.gLines[n].sourceIndex = sourceIndex;
+        const int n = ++s.itemCount;
+        s.lines[n].key = key;
+        s.lines[n].description = "Item " + key;
+        s.lines[n].quantity = quantity;
+        s.lines[n].unitPrice = unitPrice;
+        s.lines[n].extension = Money::FromRaw(static_cast<std::int64_t>(unitPrice.Raw() * quantity));
+        s.lines[n].sourceIndex = sourceIndex;
     }
     std::vector<std::string> LineKeys() const {
         std::vector<std::string> v;
-        for (int i = 1; i <= TestSale().gItemCount; ++i) v.push_back(TestSale().gLines[i].key);
+        for (int i = 1; i <= TestSale().itemCount; ++i) v.push_back(TestSale().lines[i].key);
         return v;
     }
 

@@ -102,7 +102,7 @@ TEST_F(KeyboardTest, PlusPressesTheHighlightedSoftKey) {
         gSettings.gKeyboardHints = 0;
         keys.calls.clear();
         Press(key, shift);
-        EXPECT_EQ(TestSale().gItemCount, 0);  // not in keyboard mode
+        EXPECT_EQ(TestSale().itemCount, 0);  // not in keyboard mode
 
         KeyboardMode();
         Press(key, shift);
@@ -112,14 +112,14 @@ TEST_F(KeyboardTest, PlusPressesTheHighlightedSoftKey) {
         keys.calls.clear();
         screen.SetEnabled(SoftKeyId(3), false);
         Press(key, shift);
-        EXPECT_EQ(TestSale().gItemCount, 1);
+        EXPECT_EQ(TestSale().itemCount, 1);
         EXPECT_TRUE(keys.calls.empty());
         screen.SetEnabled(SoftKeyId(3), true);
     }
     gReg.gHighlightKey = 0;
     keys.calls.clear();
     Press(KeyCode::NumAdd);
-    EXPECT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().itemCount, 1);
     EXPECT_TRUE(keys.calls.empty());
 }
 
@@ -155,7 +155,7 @@ TEST_F(KeyboardTest, SlashAfterADigitOpensThatDepartmentPage) {
 TEST_F(KeyboardTest, SlashAndStarInACardTrackAreTyped) {
     screen.SetCaption(Id(Control::BDep, 3), "Produce");
     gReg.gKeyPage = KeyPage::Department1;
-    TestSale().gQuantity = 1;
+    TestSale().quantity = 1;
     const std::pair<int, int> trackKeys[] = {
         {KeyCode::Slash, 0}, {KeyCode::NumDivide, 0}, {KeyCode::Digit8, KeyShift::Shift}};
     for (auto [key, shift] : trackKeys) {
@@ -163,7 +163,7 @@ TEST_F(KeyboardTest, SlashAndStarInACardTrackAreTyped) {
         Press(key, shift);
         EXPECT_EQ(Entry(), "%B4111111111111111^DOE") << key;
         EXPECT_EQ(gReg.gKeyPage, KeyPage::Department1);
-        EXPECT_EQ(TestSale().gQuantity, 1);
+        EXPECT_EQ(TestSale().quantity, 1);
     }
 }
 
@@ -219,7 +219,7 @@ TEST_F(KeyboardTest, FunctionKeysPressTheirButtons) {
     };
     for (const Case& c : cases) {
         keys.calls.clear();
-        CIATime("", 0);
+        MessageLine_Show("", 0);
         Type(c.typed);
         Press(c.key);
         EXPECT_EQ(keys.calls, *c.call ? Calls{c.call} : Calls()) << c.key;
@@ -256,7 +256,7 @@ TEST_F(KeyboardTest, FunctionKeysPressTheirButtons) {
 }
 
 TEST_F(KeyboardTest, PaymentAndPageFunctionKeysHighlightTheFirstSoftKey) {
-    TestSale().gTotal = Money::FromUnits(3);
+    TestSale().total = Money::FromUnits(3);
     gReg.gHighlightKey = 7;
     Press(KeyCode::F2);
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Payment);
@@ -281,7 +281,7 @@ TEST_F(KeyboardTest, PaymentAndPageFunctionKeysHighlightTheFirstSoftKey) {
 
     AddLine("A", 1, Money::FromUnits(1));
     Press(KeyCode::F6);
-    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_EQ(TestSale().itemCount, 0);
     EXPECT_EQ(gReg.gHighlightKey, 1);
 }
 
@@ -297,7 +297,7 @@ TEST_F(KeyboardTest, BeforeLoginOnlyTotalClockAndTheEntryKeysWork) {
         EXPECT_EQ(Entry(), "") << key;  // the key still empties the entry
     }
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Department3);
-    EXPECT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().itemCount, 1);
     EXPECT_EQ(gReg.gHighlightKey, 5);
     EXPECT_TRUE(keys.calls.empty());
     EXPECT_EQ(MessageLine(), "");
@@ -313,7 +313,7 @@ TEST_F(KeyboardTest, BeforeLoginOnlyTotalClockAndTheEntryKeysWork) {
     EXPECT_TRUE(gSaleSave.gSaleFinished);  // the Total key saved the sale
     Timer_EndSale_Timer();                 // the pause over: the next sale
     EnableAllButtons();                    // as the next sale finds them
-    TestSale().gItemCount = 0;
+    TestSale().itemCount = 0;
     AddCashier("111", "00000001", "Ann", 1);
     Type("111");
     Form_KeyDown(KeyCode::F8, 0);
@@ -328,14 +328,14 @@ TEST_F(KeyboardTest, EntryKeys) {
     Press(KeyCode::Delete);
     EXPECT_EQ(Entry(), "");
     for (auto [key, shift] : {std::pair{KeyCode::NumMultiply, 0}, std::pair{KeyCode::Digit8, KeyShift::Shift}}) {
-        TestSale().gQuantity = 1;
+        TestSale().quantity = 1;
         Type("3");
         Press(key, shift);
-        EXPECT_EQ(TestSale().gQuantity, 3) << key;
+        EXPECT_EQ(TestSale().quantity, 3) << key;
         screen.SetEnabled(Id(Control::BReg, 3), false);
         Type("4");
         Form_KeyDown(key, shift);
-        EXPECT_EQ(TestSale().gQuantity, 3) << key;
+        EXPECT_EQ(TestSale().quantity, 3) << key;
         screen.SetEnabled(Id(Control::BReg, 3), true);
     }
 }
@@ -375,9 +375,9 @@ TEST_F(KeyboardTest, ShiftF11OpensTheNewClientEntry) {
     for (Case c : {Case{"logged out", true, false, true}, Case{"counting", false, true, true},
                    Case{"client key off", false, false, false}}) {
         keys.calls.clear();
-        CIATime("", 0);
+        MessageLine_Show("", 0);
         gReg.gLoggedOut = c.loggedOut;
-        TestSale().gStockCount = c.counting;
+        TestSale().stockCount = c.counting;
         screen.SetEnabled(Id(Control::BOp, 6), c.enabled);
         Press(KeyCode::F11, KeyShift::Ctrl);
         EXPECT_EQ(MessageLine(), "") << c.what;
@@ -409,7 +409,7 @@ TEST_F(KeyboardTest, ShiftF12SearchesTheProductAliases) {
                    Case{"logged out", "AP", true, false}, Case{"counting", "AP", false, true}}) {
         keys.calls.clear();
         gReg.gLoggedOut = c.loggedOut;
-        TestSale().gStockCount = c.counting;
+        TestSale().stockCount = c.counting;
         Type(c.typed);
         Press(KeyCode::F12, KeyShift::Shift);
         EXPECT_TRUE(keys.calls.empty()) << c.what;

@@ -148,13 +148,13 @@ TEST_F(PrintPageTest, TheHandedSaleDecidesTheBusinessDateDatesTheReports) {
         EXPECT_EQ(ReportPrinted(capture.bytes), c.report);
         EXPECT_EQ(MessageLine(), "Printing Completed");
     }
-    EXPECT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().itemCount, 1);
     EXPECT_EQ(gReg.gDateText, "10/December/2026");
 
     // Handed a sale with lines, the page refuses even when the program's
     // sale is empty.
     TestSale() = SaleState{};
-    held.gItemCount = 1;
+    held.itemCount = 1;
     gReg.gKeyPage = kPrint;
     Type("");
     PrinterCapture capture;
@@ -415,7 +415,7 @@ TEST_F(PrintPageTest, AClientSheetLeavesTheClientOfTheSaleAsItWas) {
     gSettings.gPrinterType = PrinterType::Screen;  // the on-screen printout panel
     gData.gClientRecNo = 1;
     gData.gNewClientRecNo = 0;
-    TestSale().gClientCode = "1001";
+    TestSale().clientCode = "1001";
     Press(kPrint, 21, "N7");
     EXPECT_EQ(MessageLine(), "Printing Completed");
     AddLine("100", 1, Money::FromUnits(2));
@@ -502,13 +502,13 @@ TEST_F(PrintPageTest, SubtotalBecomesTheNoteOfTheLastLine) {
 
     AddLine("100", 1, Money::FromUnits(2));
     AddLine("200", 3, Money::FromUnits(500));
-    TestSale().gTotal = Money::FromUnits(1234) + Money::FromRaw(5000);
+    TestSale().total = Money::FromUnits(1234) + Money::FromRaw(5000);
     Press(kPrint, 24);
-    EXPECT_EQ(TestSale().gLines[2].note, "Sub Total: $1,234.50");
-    EXPECT_TRUE(TestSale().gLines[2].hasNote);
-    EXPECT_FALSE(TestSale().gLines[1].hasNote);
+    EXPECT_EQ(TestSale().lines[2].note, "Sub Total: $1,234.50");
+    EXPECT_TRUE(TestSale().lines[2].hasNote);
+    EXPECT_FALSE(TestSale().lines[1].hasNote);
     // The totals are worked out again from the lines and shown.
-    EXPECT_EQ(TestSale().gTotal, Money::FromUnits(1502));
+    EXPECT_EQ(TestSale().total, Money::FromUnits(1502));
     EXPECT_EQ(screen.Text(kSaleTotalCell), "$1,502.00");
     EXPECT_EQ(MessageLine(), "Printing Completed");
 }

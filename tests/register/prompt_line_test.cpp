@@ -65,7 +65,7 @@ protected:
 
     // A question opened the way the sale, inventory and online openers do.
     void Ask(int question, Message message) {
-        CIATime(Msg(message), 0);
+        MessageLine_Show(Msg(message), 0);
         screen.SetText(kEntryBox, "");
         PromptInCIA_Show(question);
     }
@@ -79,13 +79,13 @@ protected:
 
     // A purchase of n fresh lines, the newest one without its figures yet.
     void PurchaseLines(int n) {
-        TestSale().gItemCount = 0;
+        TestSale().itemCount = 0;
         for (int i = 1; i <= n; ++i) {
-            TestSale().gLines[static_cast<std::size_t>(i)] = SaleLine{};
+            TestSale().lines[static_cast<std::size_t>(i)] = SaleLine{};
             AddLine("P" + std::to_string(i), 1, Money::FromUnits(9));
         }
     }
-    SaleLine& Newest() { return TestSale().gLines[static_cast<std::size_t>(TestSale().gItemCount)]; }
+    SaleLine& Newest() { return TestSale().lines[static_cast<std::size_t>(TestSale().itemCount)]; }
     // The descriptions on the receipt grid: set aside, then read back as the
     // purchase redrew them (`rows` from the top, the row after them empty).
     void StaleGrid() {
@@ -217,7 +217,7 @@ TEST_F(PromptLineTest, QuestionTextsInBothLanguages) {
 // ---- the card questions ----------------------------------------------------------------
 
 TEST_F(PromptLineTest, AmountIsProposedConfirmedAndCharged) {
-    TestSale().gBalanceDue = Money::FromCents(1250);
+    TestSale().balanceDue = Money::FromCents(1250);
     gReg.gCardRequest.gCardNumber = "4111111111111111";
     gReg.gCardRequest.gCardExpiry = "2605";
     Credit_Card_PromptAmount(CurrentSale().State());
@@ -249,7 +249,7 @@ TEST_F(PromptLineTest, TheCardAmountProposedIsTheBalanceOfTheSalePaid) {
     EXPECT_TRUE(Pending(1));
     EXPECT_EQ(Entry(), "7.5");
     EXPECT_EQ(Cp1252ToUtf8(MessageLine()), "Confirm Amount of Charge");
-    EXPECT_EQ(TestSale().gBalanceDue, Money::FromCents(1250));
+    EXPECT_EQ(TestSale().balanceDue, Money::FromCents(1250));
 }
 
 TEST_F(PromptLineTest, AmountAnswers) {
@@ -271,7 +271,7 @@ TEST_F(PromptLineTest, AmountAnswers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
         recorder.calls.clear();
-        TestSale().gBalanceDue = Money::FromCents(1250);
+        TestSale().balanceDue = Money::FromCents(1250);
         gReg.gCardRequest.gCardNumber = "4111111111111111";
         gReg.gCardRequest.gCardExpiry = "2605";
         Credit_Card_PromptAmount(CurrentSale().State());
@@ -296,7 +296,7 @@ TEST_F(PromptLineTest, AmountAnswers) {
 
 TEST_F(PromptLineTest, WithoutCardPaymentsTheChargeIsRefusedAndLogged) {
     Reg().services.card = nullptr;
-    TestSale().gBalanceDue = Money::FromCents(1250);
+    TestSale().balanceDue = Money::FromCents(1250);
     Credit_Card_PromptAmount(CurrentSale().State());
     PromptInCIA_Enter(CurrentSale());
     EXPECT_EQ(MessageLine(), "Invalid Entry");
@@ -322,7 +322,7 @@ TEST_F(PromptLineTest, KeyedCardChainsNumberExpiryAddressZipAndAmount) {
         gSettings.gCardAvs = c.avs;
         gReg.gCardRequest = CardRequest{};
         recorder.calls.clear();
-        TestSale().gBalanceDue = Money::FromUnits(30);
+        TestSale().balanceDue = Money::FromUnits(30);
 
         Credit_Card_PromptCardNumber();
         EXPECT_TRUE(Pending(2));
@@ -419,23 +419,23 @@ TEST_F(PromptChargeTest, TheConfirmedAmountGoesIntoTheCardRequest) {
         EXPECT_EQ(RequestFile(), c.request);
         EXPECT_EQ(MessageLine(), "Credit Card Processing In Progress 0 / 120");
         EXPECT_TRUE(gReg.gCardBusy);
-        ASSERT_EQ(TestSale().gPaymentCount, 1);
-        EXPECT_EQ(TestSale().gPayments[1].amount.Format("0.00"), c.tender);
+        ASSERT_EQ(TestSale().paymentCount, 1);
+        EXPECT_EQ(TestSale().payments[1].amount.Format("0.00"), c.tender);
         if (c.approved) {
             // What the register holds meanwhile does not change the card charged.
             gReg.gCardRequest = CardRequest{};
             std::ofstream(dir.Path() + "/ICVerify/Request/icver001.ANS", std::ios::binary) << "\"Y123451\"\r\n";
             timers.Tick(TimerId::Credit);
             EXPECT_EQ(MessageLine().substr(0, 16), "Approved Y123451") << MessageLine();
-            ASSERT_EQ(TestSale().gPaymentCount, 1);
-            EXPECT_EQ(TestSale().gPayments[1].cardNumber, "4111111111111111");
-            EXPECT_EQ(TestSale().gPayments[1].cardExpiry, "2605");
-            EXPECT_EQ(TestSale().gPayments[1].entryKind, CardEntry::Keyed);
-            EXPECT_EQ(TestSale().gBalanceDue.Format("0.00"), "2.50");
+            ASSERT_EQ(TestSale().paymentCount, 1);
+            EXPECT_EQ(TestSale().payments[1].cardNumber, "4111111111111111");
+            EXPECT_EQ(TestSale().payments[1].cardExpiry, "2605");
+            EXPECT_EQ(TestSale().payments[1].entryKind, CardEntry::Keyed);
+            EXPECT_EQ(TestSale().balanceDue.Format("0.00"), "2.50");
         } else {
             for (int k = 0; k < 60; ++k) timers.Tick(TimerId::Credit);
             EXPECT_EQ(MessageLine(), "Error: Credit Operation Timed Out");
-            EXPECT_EQ(TestSale().gPaymentCount, 0);
+            EXPECT_EQ(TestSale().paymentCount, 0);
         }
         EXPECT_FALSE(gReg.gCardBusy);
         EXPECT_EQ(RequestFile(), "");
@@ -470,10 +470,10 @@ TEST_F(PromptChargeTest, AKeyedCardIsRequestedWithWhatTheQuestionsGot) {
 
         EXPECT_EQ(RequestFile(), c.request);
         EXPECT_EQ(MessageLine(), "Credit Card Processing In Progress 0 / 120");
-        ASSERT_EQ(TestSale().gPaymentCount, 1);
-        EXPECT_EQ(TestSale().gPayments[1].amount.Format("0.00"), "30.00");
+        ASSERT_EQ(TestSale().paymentCount, 1);
+        EXPECT_EQ(TestSale().payments[1].amount.Format("0.00"), "30.00");
         for (int k = 0; k < 60; ++k) timers.Tick(TimerId::Credit);
-        EXPECT_EQ(TestSale().gPaymentCount, 0);
+        EXPECT_EQ(TestSale().paymentCount, 0);
         TestSale() = SaleState{};
     }
 }
@@ -612,8 +612,8 @@ TEST_F(PromptLineTest, ClientNumberQuestion) {
         if (std::string(c.entry) != "77") {
             EXPECT_EQ(Entry(), "");
         }
-        EXPECT_EQ(TestSale().gClientName, std::string(c.entry) == "77" && !c.cancel ? "Corner Shop" : "");
-        TestSale().gClientName.clear();
+        EXPECT_EQ(TestSale().clientName, std::string(c.entry) == "77" && !c.cancel ? "Corner Shop" : "");
+        TestSale().clientName.clear();
     }
 }
 
@@ -622,14 +622,14 @@ TEST_F(PromptLineTest, ClientNumberQuestion) {
 TEST_F(PromptLineTest, PaymentReferenceIsCleanedIntoTheLastTender) {
     // A sale paid in full, its Total key not yet offered.
     AddLine("A", 1, Money::FromUnits(5));
-    TestSale().gTotal = TestSale().gPaid = Money::FromUnits(5);
-    TestSale().gPaymentCount = 2;
+    TestSale().total = TestSale().paid = Money::FromUnits(5);
+    TestSale().paymentCount = 2;
     screen.SetEnabled(kSaleTotalKey, false);
     Ask(8, Message::EnterPaymentReferenceInformation);
     EXPECT_EQ(MessageLine(), "Enter Payment Reference Information");
     Answer("Chq 12,345 & 'B'");
-    EXPECT_EQ(TestSale().gPayments[2].reference, "Chq 12 345    B");
-    EXPECT_EQ(TestSale().gPayments[1].reference, "");
+    EXPECT_EQ(TestSale().payments[2].reference, "Chq 12 345    B");
+    EXPECT_EQ(TestSale().payments[1].reference, "");
     EXPECT_TRUE(CallsMade().empty());
     EXPECT_TRUE(screen.Enabled(kSaleTotalKey));  // the tenders cover the total
     EXPECT_EQ(MessageLine(), "");
@@ -638,7 +638,7 @@ TEST_F(PromptLineTest, PaymentReferenceIsCleanedIntoTheLastTender) {
     // A reference holds 20 characters.
     Ask(8, Message::EnterPaymentReferenceInformation);
     Answer("123456789012345678901234");
-    EXPECT_EQ(TestSale().gPayments[2].reference, "12345678901234567890");
+    EXPECT_EQ(TestSale().payments[2].reference, "12345678901234567890");
 }
 
 TEST_F(PromptLineTest, NoPaymentReferenceRemovesTheTender) {
@@ -648,9 +648,9 @@ TEST_F(PromptLineTest, NoPaymentReferenceRemovesTheTender) {
         recorder.calls.clear();
         // A tender of $5.00 on the payment page, its reference asked.
         AddLine("A", 1, Money::FromUnits(5));
-        TestSale().gTotal = Money::FromUnits(5);
-        TestSale().gPaymentCount = 1;
-        TestSale().gPayments[1].amount = Money::FromUnits(5);
+        TestSale().total = Money::FromUnits(5);
+        TestSale().paymentCount = 1;
+        TestSale().payments[1].amount = Money::FromUnits(5);
         Summary_Show(TestSale());
         Payment_Display(CurrentSale());
         ASSERT_EQ(screen.Text(tenderRow), "$5.00");
@@ -661,11 +661,11 @@ TEST_F(PromptLineTest, NoPaymentReferenceRemovesTheTender) {
             Answer("   ");
         EXPECT_TRUE(CallsMade().empty());
         // The tender is gone from the sale and its row; the balance is due again.
-        EXPECT_EQ(TestSale().gPaymentCount, 0);
+        EXPECT_EQ(TestSale().paymentCount, 0);
         EXPECT_EQ(screen.Text(tenderRow), "");
         EXPECT_EQ(screen.Text(ControlId{Control::Tr_Amount, 11}), "$5.00");
         EXPECT_EQ(MessageLine(), cancel ? "" : "Invalid Entry");
-        EXPECT_EQ(TestSale().gPayments[1].reference, "");
+        EXPECT_EQ(TestSale().payments[1].reference, "");
         EXPECT_FALSE(gReg.gPromptLineActive);
     }
 }
@@ -682,17 +682,17 @@ TEST_F(PromptLineTest, AdjustmentReasonIsOneDigit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
-        TestSale().gMode = RegisterMode::Sales;
+        TestSale().mode = RegisterMode::Sales;
         Ask(9, Message::SelectReasonForStockAdjustment);
         Answer(c.entry);
         if (c.starts) {
-            EXPECT_EQ(TestSale().gMode, RegisterMode::Adjustment);
+            EXPECT_EQ(TestSale().mode, RegisterMode::Adjustment);
             EXPECT_EQ(screen.Text(kSaleModeBox), "Mode: Adjustment");
-            EXPECT_EQ(TestSale().gAdjustmentReason, c.entry);
+            EXPECT_EQ(TestSale().adjustmentReason, c.entry);
             EXPECT_EQ(MessageLine(), "");
         } else {
-            EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);  // the register's home mode
-            EXPECT_EQ(TestSale().gAdjustmentReason, "");
+            EXPECT_EQ(TestSale().mode, RegisterMode::Sales);  // the register's home mode
+            EXPECT_EQ(TestSale().adjustmentReason, "");
             EXPECT_EQ(MessageLine(), "Stock Adjustment Terminated");
         }
         EXPECT_FALSE(gReg.gPromptLineActive);
@@ -700,7 +700,7 @@ TEST_F(PromptLineTest, AdjustmentReasonIsOneDigit) {
 }
 
 TEST_F(PromptLineTest, CancelOfTheFirstOrderNumberLeavesTheModeAsItWas) {
-    TestSale().gMode = RegisterMode::Adjustment;
+    TestSale().mode = RegisterMode::Adjustment;
     gReg.gPromptState = PromptState::ClientNumber;
     screen.Show(kGreetingLabel, true);
     Ask(13, Message::SelectReasonForStockAdjustment);
@@ -708,7 +708,7 @@ TEST_F(PromptLineTest, CancelOfTheFirstOrderNumberLeavesTheModeAsItWas) {
     PromptInCIA_Cancel(CurrentSale());
     EXPECT_TRUE(CallsMade().empty());
     EXPECT_EQ(screen.Text(kSaleModeBox), "Mode: Adjustment");
-    EXPECT_EQ(TestSale().gMode, RegisterMode::Adjustment);
+    EXPECT_EQ(TestSale().mode, RegisterMode::Adjustment);
     EXPECT_EQ(gReg.gPromptState, PromptState::None);
     EXPECT_FALSE(screen.Visible(kGreetingLabel));
     EXPECT_EQ(gReg.gReceiptAreaContent, ReceiptAreaContent::Grid);
@@ -742,8 +742,8 @@ TEST_F(PromptLineTest, CancelOfADocumentQuestionIsItsEmptyAnswer) {
         Ask(c.question, Message::InputProductPurchaseCost);
         Type("3");
         PromptInCIA_Cancel(CurrentSale());
-        EXPECT_EQ(TestSale().gItemCount, c.linesLeft);
-        EXPECT_EQ(TestSale().gAdjustmentReason, "");
+        EXPECT_EQ(TestSale().itemCount, c.linesLeft);
+        EXPECT_EQ(TestSale().adjustmentReason, "");
         EXPECT_EQ(gReg.gPromptLineActive, c.asked != 0);
         if (c.asked) {
             EXPECT_EQ(gReg.gPromptLine, c.asked);
@@ -801,8 +801,8 @@ TEST_F(PromptLineTest, NoPurchaseCostDropsTheNewLine) {
         StaleGrid();
         Ask(10, Message::InputProductPurchaseCost);
         Answer("");
-        EXPECT_EQ(TestSale().gItemCount, lines - 1);
-        EXPECT_EQ(TestSale().gLines[static_cast<std::size_t>(lines)], SaleLine{});
+        EXPECT_EQ(TestSale().itemCount, lines - 1);
+        EXPECT_EQ(TestSale().lines[static_cast<std::size_t>(lines)], SaleLine{});
         // The purchase is shown again without it.
         ExpectGrid(lines > 1 ? std::vector<std::string>{"Item P1"} : std::vector<std::string>{});
         EXPECT_FALSE(gReg.gPromptLineActive);
@@ -822,7 +822,7 @@ TEST_F(PromptLineTest, MoneyAnswersMustBePlainNumbers) {
             SCOPED_TRACE(std::to_string(q.question) + " " + entry);
             recorder.calls.clear();
             PurchaseLines(1);
-            TestSale().gOnlineProduct = "00000042";
+            TestSale().onlineProduct = "00000042";
             Ask(q.question, q.message);
             Answer(entry);
             EXPECT_EQ(MessageLine(), "Invalid Entry");
@@ -946,7 +946,7 @@ TEST_F(NewSellingPriceTest, FromZeroToAThousand) {
         SCOPED_TRACE(c.entry);
         recorder.calls.clear();
         const std::size_t asked = server.Calls().size();
-        TestSale().gOnlineProduct = "00000042";
+        TestSale().onlineProduct = "00000042";
         Ask(15, Message::InputNewSellingPrice);
         Answer(c.entry);
         if (c.sent) {
@@ -970,7 +970,7 @@ TEST_F(NewSellingPriceTest, FromZeroToAThousand) {
 }
 
 TEST_F(NewSellingPriceTest, WithoutAProductOnlyReturnsToThePriceChange) {
-    TestSale().gOnlineProduct.clear();
+    TestSale().onlineProduct.clear();
     Ask(15, Message::InputNewSellingPrice);
     Answer("5");
     EXPECT_FALSE(gReg.gPromptLineActive);
@@ -1021,13 +1021,13 @@ TEST_F(PromptLineTest, AReceiptOnTheScreenHoldsTheNextSaleUntilItIsClosed) {
         ASSERT_TRUE(timers.Tick(TimerId::EndSale));
         EXPECT_FALSE(timers.Running(TimerId::EndSale));
         EXPECT_TRUE(screen.Visible(Id(Control::Txt_Printer)));
-        EXPECT_EQ(TestSale().gItemCount, 1);  // the next sale waits
+        EXPECT_EQ(TestSale().itemCount, 1);  // the next sale waits
         if (cancel)
             PromptInCIA_Cancel(CurrentSale());
         else
             PromptInCIA_Enter(CurrentSale());
-        EXPECT_EQ(TestSale().gItemCount, 0);  // the next, empty sale
-        EXPECT_EQ(TestSale().gLines[1].key, "");
+        EXPECT_EQ(TestSale().itemCount, 0);  // the next, empty sale
+        EXPECT_EQ(TestSale().lines[1].key, "");
         // Closing a receipt shown outside a sale's end starts nothing.
         AddLine("B", 1, Money::FromUnits(2));
         Printout_Show();

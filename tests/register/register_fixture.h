@@ -62,7 +62,7 @@ private:
 // A cashier logged in and selling: an empty sale in Sales mode for the
 // default client, the first department page and the receipt grid shown.
 inline void Register_ReadyToSell() {
-    TestSale().gMode = RegisterMode::Sales;
+    TestSale().mode = RegisterMode::Sales;
     gData.gClientRecNo = 1;
     gReg.gKeyPage = KeyPage::Department1;
     gReg.gLoggedOut = false;

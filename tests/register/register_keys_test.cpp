@@ -195,8 +195,8 @@ TEST_F(KeysTest, SpecialPageCardAndSuspendKeys) {
         SCOPED_TRACE(testing::Message() << c.card << " mode " << RegisterMode_Name(c.mode) << " suspended "
                                         << c.suspended << " language " << c.language);
         gSettings.gCardEnabled = c.card;
-        TestSale().gMode = c.mode;
-        TestSale().gSuspended = c.suspended;
+        TestSale().mode = c.mode;
+        TestSale().suspended = c.suspended;
         gSettings.gLanguage = c.language;
         BSys_Click(CurrentSale(), 5);
         if (c.language == 2) {
@@ -263,7 +263,7 @@ TEST_F(KeysTest, ExtrasPageNeedsItsSettingAndMaybeAManager) {
 }
 
 TEST_F(KeysTest, StockCountKeepsPrintSpecialAndSalesPagesClosed) {
-    TestSale().gStockCount = true;
+    TestSale().stockCount = true;
     gReg.gKeyPage = KeyPage::Department1;
     for (int i : {4, 5, 6}) {
         BSys_Click(CurrentSale(), i);
@@ -275,8 +275,8 @@ TEST_F(KeysTest, StockCountKeepsPrintSpecialAndSalesPagesClosed) {
 
 TEST_F(KeysTest, SalesPageClearsTheMessageLineWhenChangeIsDue) {
     for (bool changeDue : {false, true}) {
-        CIATime("Change 5.00", 0);
-        TestSale().gChange = changeDue ? Money::FromUnits(5) : Money();
+        MessageLine_Show("Change 5.00", 0);
+        TestSale().change = changeDue ? Money::FromUnits(5) : Money();
         BSys_Click(CurrentSale(), 6);
         EXPECT_EQ(MessageLine(), changeDue ? "" : "Change 5.00");
     }
@@ -299,8 +299,8 @@ TEST_F(KeysTest, SoftKeysReachTheHandlerOfTheirPage) {
         gReg.gKeyPage = DepartmentPage(d.page);
         Type("7");
         mDept_Click(CurrentSale(), d.key);
-        ASSERT_GE(TestSale().gItemCount, 1) << d.page;
-        EXPECT_EQ(TestSale().gLines[TestSale().gItemCount].key, d.product) << d.page;
+        ASSERT_GE(TestSale().itemCount, 1) << d.page;
+        EXPECT_EQ(TestSale().lines[TestSale().itemCount].key, d.product) << d.page;
         EXPECT_EQ(keys.calls, Calls{"Kit_Processing(" + d.product + ")"}) << d.page;
         EXPECT_EQ(Entry(), "") << d.page;
     }
@@ -336,7 +336,7 @@ TEST_F(KeysTest, SoftKeysReachTheHandlerOfTheirPage) {
         {KeyPage::Special, 23, "Type Amount & Press Enter"},
     };
     for (const PageCase& c : pages) {
-        CIATime("", 0);
+        MessageLine_Show("", 0);
         gReg.gKeyPage = c.page;
         Type("7");
         mDept_Click(CurrentSale(), c.key);
@@ -401,8 +401,8 @@ TEST_F(KeysTest, FlaggedKeysRunOnlyForAnAcceptedManager) {
         gReg.gKeyPage = c.page;
         for (bool accepted : {false, true}) {
             keys.calls.clear();
-            TestSale().gTaxStatus = 0;
-            CIATime("", 0);
+            TestSale().taxStatus = 0;
+            MessageLine_Show("", 0);
             Type(accepted ? "9999" : "1234");
             mDept_Click(CurrentSale(), c.key);
             EXPECT_EQ(keys.calls, accepted && *c.call ? Calls{c.call} : Calls());
@@ -412,7 +412,7 @@ TEST_F(KeysTest, FlaggedKeysRunOnlyForAnAcceptedManager) {
         }
         // An unflagged key of the page runs at once: no manager's code asked.
         keys.calls.clear();
-        CIATime("", 0);
+        MessageLine_Show("", 0);
         Type("1234");
         mDept_Click(CurrentSale(), c.key == 1 ? 2 : 1);
         EXPECT_NE(MessageLine(), "Manager Authorization Required");
@@ -497,7 +497,7 @@ TEST_F(KeysTest, AProposedCardAmountStaysAfterAPaymentKey) {
 
 TEST_F(KeysTest, PaymentKeyOpensThePaymentPage) {
     AddLine("A", 1, Money::FromCents(1250));
-    TestSale().gTotal = Money::FromCents(1250);
+    TestSale().total = Money::FromCents(1250);
     Reg().receipt.selectedLine = 1;
     gSettings.gCardEnabled = true;
     gSettings.gCardBackend = CardBackend::ExchangeFiles;
@@ -505,7 +505,7 @@ TEST_F(KeysTest, PaymentKeyOpensThePaymentPage) {
     PaymentPage_Open(CurrentSale());
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Payment);
     EXPECT_EQ(Reg().receipt.selectedLine, 0);
-    EXPECT_EQ(TestSale().gBalanceDue, Money::FromCents(1250));
+    EXPECT_EQ(TestSale().balanceDue, Money::FromCents(1250));
     EXPECT_EQ(gReg.gReceiptAreaContent, ReceiptAreaContent::Totals);  // the totals panel
     // The total worked out again, the balance on the tender rows, the soft
     // keys captioned by the payment types (none set up here).
@@ -555,10 +555,10 @@ TEST_F(KeysTest, ARefundNeedsReturnOrExchangeAndLeavesThePageAsItWas) {
     DepartmentSells(25, "D25");
     mDept_Click(CurrentSale(), 1);
     EXPECT_EQ(LineKeys(), (std::vector<std::string>{"A", "D25"}));
-    EXPECT_EQ(TestSale().gPaymentCount, 0);
+    EXPECT_EQ(TestSale().paymentCount, 0);
 
-    for (bool* allowed : {&TestSale().gReturnMode, &TestSale().gExchangeStarted}) {
-        TestSale().gReturnMode = TestSale().gExchangeStarted = false;
+    for (bool* allowed : {&TestSale().returnMode, &TestSale().exchangeStarted}) {
+        TestSale().returnMode = TestSale().exchangeStarted = false;
         *allowed = true;
         gReg.gKeyPage = KeyPage::Department2;
         PaymentPage_Open(CurrentSale());
@@ -567,7 +567,7 @@ TEST_F(KeysTest, ARefundNeedsReturnOrExchangeAndLeavesThePageAsItWas) {
 }
 
 TEST_F(KeysTest, PaymentKeyDoesNothingWhileCounting) {
-    TestSale().gStockCount = true;
+    TestSale().stockCount = true;
     gReg.gKeyPage = KeyPage::Department1;
     PaymentPage_Open(CurrentSale());
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Department1);
@@ -579,11 +579,11 @@ TEST_F(KeysTest, PaymentKeyDoesNothingWhileCounting) {
 TEST_F(KeysTest, VoidLastDropsTheLastLine) {
     for (int i = 1; i <= 10; ++i) AddLine(std::to_string(i), 1, Money::FromUnits(i));
     Reg().receipt.topLine = 10;
-    TestSale().gPaymentCount = 2;
+    TestSale().paymentCount = 2;
     BOp_Click(CurrentSale(), 1);
-    EXPECT_EQ(TestSale().gItemCount, 9);
+    EXPECT_EQ(TestSale().itemCount, 9);
     EXPECT_EQ(Reg().receipt.topLine, 3);  // the newest line on the last row
-    EXPECT_EQ(TestSale().gPaymentCount, 0);
+    EXPECT_EQ(TestSale().paymentCount, 0);
     EXPECT_TRUE(keys.calls.empty());
     // The total of the nine lines left, shown and offered.
     EXPECT_EQ(screen.Text(kSaleTotalCell), "$45.00");
@@ -595,7 +595,7 @@ TEST_F(KeysTest, VoidLastDropsTheLastLine) {
     Reg().receipt.topLine = 2;
     BOp_Click(CurrentSale(), 1);
     EXPECT_EQ(Reg().receipt.topLine, 2);
-    TestSale().gItemCount = 3;
+    TestSale().itemCount = 3;
     Reg().receipt.topLine = 3;
     BOp_Click(CurrentSale(), 1);
     EXPECT_EQ(Reg().receipt.topLine, 1);
@@ -604,12 +604,12 @@ TEST_F(KeysTest, VoidLastDropsTheLastLine) {
 TEST_F(KeysTest, VoidingTheOnlyLineStartsTheSaleOver) {
     screen.SetEnabled(kPaymentKey, true);
     AddLine("A", 1, Money::FromUnits(2));
-    TestSale().gSaleDiscount = Money::FromUnits(1);
+    TestSale().saleDiscount = Money::FromUnits(1);
     BOp_Click(CurrentSale(), 1);
-    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_EQ(TestSale().itemCount, 0);
     EXPECT_FALSE(screen.Enabled(kPaymentKey));
     // The sale's discount went with it: an empty sale totals nothing.
-    EXPECT_TRUE(TestSale().gSaleDiscount.IsZero());
+    EXPECT_TRUE(TestSale().saleDiscount.IsZero());
     EXPECT_EQ(screen.Text(kSaleTotalCell), "$0.00");
 }
 
@@ -621,11 +621,11 @@ TEST_F(KeysTest, VoidLastWithNothingToVoid) {
     for (Case c : {Case{0, RegisterMode::Sales}, Case{2, RegisterMode::ReceivePO}, Case{2, RegisterMode::PackOrder}}) {
         TestSale() = SaleState{};
         for (int i = 0; i < c.lines; ++i) AddLine("A", 1, Money::FromUnits(1));
-        TestSale().gMode = c.mode;
+        TestSale().mode = c.mode;
         keys.calls.clear();
         BOp_Click(CurrentSale(), 1);
         EXPECT_EQ(MessageLine(), "Invalid Entry") << RegisterMode_Name(c.mode);
-        EXPECT_EQ(TestSale().gItemCount, c.lines);
+        EXPECT_EQ(TestSale().itemCount, c.lines);
         EXPECT_TRUE(keys.calls.empty());
     }
 }
@@ -637,21 +637,21 @@ TEST_F(KeysTest, VoidLastReentersTheLastLineAsAVoidLine) {
     Products({"a555", "b777"});
     AddLine("555", 1, Money::FromUnits(2));
     AddLine("777", 3, Money::FromCents(1250));
-    TestSale().gCaseLetter = "b";
-    TestSale().gPaymentCount = 1;
+    TestSale().caseLetter = "b";
+    TestSale().paymentCount = 1;
     BOp_Click(CurrentSale(), 1);
-    EXPECT_EQ(TestSale().gCaseLetter, "");
+    EXPECT_EQ(TestSale().caseLetter, "");
     EXPECT_FALSE(gData.gManualPrice);
     // The void line: the product again, the quantity negated, at the line's
     // own price; the total is back to the first line's.
-    ASSERT_EQ(TestSale().gItemCount, 3);
-    EXPECT_EQ(TestSale().gLines[3].key, "b777");
-    EXPECT_EQ(TestSale().gLines[3].quantity, -3);
-    EXPECT_EQ(TestSale().gLines[3].unitPrice, Money::FromCents(1250));
+    ASSERT_EQ(TestSale().itemCount, 3);
+    EXPECT_EQ(TestSale().lines[3].key, "b777");
+    EXPECT_EQ(TestSale().lines[3].quantity, -3);
+    EXPECT_EQ(TestSale().lines[3].unitPrice, Money::FromCents(1250));
     EXPECT_EQ(screen.Text(kSaleTotalCell), "$2.00");
     EXPECT_TRUE(keys.calls.empty());  // the kit look-up is the inventory's own
     EXPECT_EQ(screen.Text(kSaleModeBox), "Mode: Sales");
-    EXPECT_EQ(TestSale().gPaymentCount, 0);
+    EXPECT_EQ(TestSale().paymentCount, 0);
     EXPECT_EQ(Entry(), "");
 }
 
@@ -681,23 +681,23 @@ TEST_F(KeysTest, VoidLastReentersAKitWithItsComponents) {
     Parse_FileKit();
     ASSERT_EQ(gData.gKitCount, 1);
     AddLine("a555", 3, Money());  // the component sold with the kit
-    TestSale().gLines[1].product = "1001";
+    TestSale().lines[1].product = "1001";
     AddLine("777", 3, Money::FromCents(1250));
-    TestSale().gLines[2].product = "1002";  // a void line must find its product sold
-    TestSale().gCaseLetter = "b";
+    TestSale().lines[2].product = "1002";  // a void line must find its product sold
+    TestSale().caseLetter = "b";
     BOp_Click(CurrentSale(), 1);
-    ASSERT_EQ(TestSale().gItemCount, 4);
-    EXPECT_EQ(TestSale().gLines[3].key, "b777");
-    EXPECT_EQ(TestSale().gLines[3].quantity, -3);
-    EXPECT_EQ(TestSale().gLines[4].key, "a555");
-    EXPECT_EQ(TestSale().gLines[4].quantity, -3);
+    ASSERT_EQ(TestSale().itemCount, 4);
+    EXPECT_EQ(TestSale().lines[3].key, "b777");
+    EXPECT_EQ(TestSale().lines[3].quantity, -3);
+    EXPECT_EQ(TestSale().lines[4].key, "a555");
+    EXPECT_EQ(TestSale().lines[4].quantity, -3);
 }
 
 TEST_F(KeysTest, VoidLastDropsInsteadInThePurchaseModes) {
     gSettings.gVoidLastReenters = 1;
     for (RegisterMode mode : {RegisterMode::PurchaseOrder, RegisterMode::Purchase, RegisterMode::NewPurchaseOrder}) {
         TestSale() = SaleState{};
-        TestSale().gMode = mode;
+        TestSale().mode = mode;
         AddLine("A", 1, Money::FromUnits(1));
         AddLine("B", 1, Money::FromUnits(1));
         BOp_Click(CurrentSale(), 1);
@@ -709,16 +709,16 @@ TEST_F(KeysTest, VoidLastRefusesALineItCannotEnterAgain) {
     gSettings.gVoidLastReenters = 1;
     Products({"555"});
     AddLine("555", -1, Money::FromUnits(2));  // already a void line
-    TestSale().gPaymentCount = 1;
+    TestSale().paymentCount = 1;
     BOp_Click(CurrentSale(), 1);
     EXPECT_EQ(MessageLine(), "Invalid Entry");
     AddLine("404", 1, Money::FromUnits(2));  // no longer in the product file
     BOp_Click(CurrentSale(), 1);
     EXPECT_EQ(MessageLine(), "Not Found");
-    EXPECT_EQ(TestSale().gItemCount, 2);
-    EXPECT_EQ(TestSale().gPaymentCount, 1);
-    EXPECT_EQ(TestSale().gQuantity, 1);  // the next product is not affected
-    EXPECT_FALSE(TestSale().gVoidMode);
+    EXPECT_EQ(TestSale().itemCount, 2);
+    EXPECT_EQ(TestSale().paymentCount, 1);
+    EXPECT_EQ(TestSale().quantity, 1);  // the next product is not affected
+    EXPECT_FALSE(TestSale().voidMode);
     EXPECT_EQ(LineKeys(), (std::vector<std::string>{"555", "404"}));
 }
 
@@ -728,9 +728,9 @@ TEST_F(KeysTest, VoidDeletesTheLineTypedOrSelected) {
     Type("3");
     BOp_Click(CurrentSale(), 2);
     EXPECT_EQ(LineKeys(), (std::vector<std::string>{"A", "B", "D", "E"}));
-    EXPECT_EQ(TestSale().gLines[3].unitPrice, Money::FromUnits(4));
+    EXPECT_EQ(TestSale().lines[3].unitPrice, Money::FromUnits(4));
     // The position in a fetched order stays with its slot.
-    EXPECT_EQ(TestSale().gLines[3].sourceIndex, 30);
+    EXPECT_EQ(TestSale().lines[3].sourceIndex, 30);
     EXPECT_EQ(screen.Text(kSaleTotalCell), "$12.00");  // 1 + 2 + 4 + 5
 
     Type("2.9");  // the whole part
@@ -747,11 +747,11 @@ TEST_F(KeysTest, VoidRefusesAMissingOrUnknownLineNumber) {
     BOp_Click(CurrentSale(), 2);
     EXPECT_EQ(MessageLine(), "Invalid Entry, Line No. to Void is Required");
     for (const char* typed : {"0", "4", "-1", "abc"}) {
-        CIATime("", 0);
+        MessageLine_Show("", 0);
         Type(typed);
         BOp_Click(CurrentSale(), 2);
         EXPECT_EQ(MessageLine(), "Invalid Entry") << typed;
-        EXPECT_EQ(TestSale().gItemCount, 3) << typed;
+        EXPECT_EQ(TestSale().itemCount, 3) << typed;
     }
     Reg().receipt.selectedLine = 9;  // not a line of this sale
     BOp_Click(CurrentSale(), 2);
@@ -761,46 +761,46 @@ TEST_F(KeysTest, VoidRefusesAMissingOrUnknownLineNumber) {
 TEST_F(KeysTest, VoidTogglesVoidModeWhenVoidLastReenters) {
     gSettings.gVoidLastReenters = 1;
     BOp_Click(CurrentSale(), 2);
-    EXPECT_FALSE(TestSale().gVoidMode);
+    EXPECT_FALSE(TestSale().voidMode);
     EXPECT_EQ(MessageLine(), "Invalid Entry");
     AddLine("A", 1, Money::FromUnits(1));
     BOp_Click(CurrentSale(), 2);
-    EXPECT_TRUE(TestSale().gVoidMode);
+    EXPECT_TRUE(TestSale().voidMode);
     EXPECT_EQ(MessageLine(), "Void Mode");
     EXPECT_EQ(screen.Text(kSaleModeBox), "Mode: Void Mode");
     BOp_Click(CurrentSale(), 2);
-    EXPECT_FALSE(TestSale().gVoidMode);
+    EXPECT_FALSE(TestSale().voidMode);
     EXPECT_EQ(MessageLine(), "Void Mode Cancelled");
     EXPECT_EQ(screen.Text(kSaleModeBox), "Mode: Sales");
-    EXPECT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().itemCount, 1);
 }
 
 TEST_F(KeysTest, VoidDoesNothingInTheFetchedOrderModes) {
     for (RegisterMode mode : {RegisterMode::ReceivePO, RegisterMode::PackOrder}) {
-        TestSale().gMode = mode;
+        TestSale().mode = mode;
         AddLine("A", 1, Money::FromUnits(1));
         Type("1");
         BOp_Click(CurrentSale(), 2);
-        EXPECT_EQ(TestSale().gItemCount, 1);
+        EXPECT_EQ(TestSale().itemCount, 1);
         EXPECT_EQ(MessageLine(), "");
-        TestSale().gItemCount = 0;
+        TestSale().itemCount = 0;
     }
 }
 
 TEST_F(KeysTest, NoVoidWhileACardPaymentIsInTheSale) {
     gSettings.gVoidLastReenters = 1;
     for (int i = 1; i <= 3; ++i) AddLine(std::to_string(i), 1, Money::FromUnits(1));
-    TestSale().gCardInSale = true;
-    TestSale().gPaymentCount = 1;
+    TestSale().cardInSale = true;
+    TestSale().paymentCount = 1;
     gReg.gKeyPage = KeyPage::Payment;
     for (int key : {1, 2}) {
-        CIATime("", 0);
+        MessageLine_Show("", 0);
         Type("2");
         BOp_Click(CurrentSale(), key);
         EXPECT_EQ(MessageLine(), "Invalid Entry, Pending Credit Card Transaction") << key;
-        EXPECT_EQ(TestSale().gItemCount, 3);
-        EXPECT_EQ(TestSale().gPaymentCount, 1);
-        EXPECT_FALSE(TestSale().gVoidMode);
+        EXPECT_EQ(TestSale().itemCount, 3);
+        EXPECT_EQ(TestSale().paymentCount, 1);
+        EXPECT_FALSE(TestSale().voidMode);
         EXPECT_EQ(gReg.gKeyPage, KeyPage::Payment);
         EXPECT_EQ(Entry(), "");
     }
@@ -872,11 +872,11 @@ TEST_F(KeysTest, SalespersonKey) {
     Type("45");
     BOp_Click(CurrentSale(), 4);
     EXPECT_EQ(MessageLine(), "Not Found");
-    EXPECT_EQ(TestSale().gSalesmanIndex, 0);
+    EXPECT_EQ(TestSale().salesmanIndex, 0);
     Type("44");
     BOp_Click(CurrentSale(), 4);
     EXPECT_EQ(MessageLine(), "Salesman Bob");
-    EXPECT_EQ(TestSale().gSalesmanIndex, 1);
+    EXPECT_EQ(TestSale().salesmanIndex, 1);
     EXPECT_EQ(Entry(), "");
 }
 
@@ -909,7 +909,7 @@ TEST_F(KeysTest, ClientKey) {
     BOp_Click(CurrentSale(), 6);
     EXPECT_TRUE(keys.calls.empty());
     // The client attached: its name, its panel, the totals again.
-    EXPECT_EQ(TestSale().gClientName, "Corner Shop");
+    EXPECT_EQ(TestSale().clientName, "Corner Shop");
     EXPECT_EQ(MessageLine(), "Client Corner Shop");
     EXPECT_EQ(gReg.gReceiptAreaContent, ReceiptAreaContent::Panel);
     EXPECT_EQ(screen.Text(kSaleTotalCell), "$6.00");
@@ -948,25 +948,25 @@ TEST_F(KeysTest, ProductKey) {
     Type("123");
     BOp_Click(CurrentSale(), 8);
     EXPECT_EQ(LineKeys(), (std::vector<std::string>{"123"}));
-    EXPECT_EQ(TestSale().gLineKind, "P");
+    EXPECT_EQ(TestSale().lineKind, "P");
     EXPECT_TRUE(keys.Called("Kit_Processing(123)"));
     EXPECT_EQ(Entry(), "");
 
     keys.calls.clear();
-    TestSale().gPriceSearch = TestSale().gStockSearch = true;
+    TestSale().priceSearch = TestSale().stockSearch = true;
     Type("999");
     BOp_Click(CurrentSale(), 8);
     EXPECT_EQ(MessageLine(), "Not Found");
     EXPECT_EQ(screen.Text(Id(Control::Txt_Message)), "Not Found");
     EXPECT_TRUE(screen.Visible(Id(Control::Txt_Message)));
-    EXPECT_FALSE(TestSale().gPriceSearch);
-    EXPECT_FALSE(TestSale().gStockSearch);
+    EXPECT_FALSE(TestSale().priceSearch);
+    EXPECT_FALSE(TestSale().stockSearch);
     EXPECT_EQ(keys.calls, Calls{"PlaySoundFile(1)"});
-    EXPECT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().itemCount, 1);
 }
 
 TEST_F(KeysTest, OperationKeysDoNothingWhileCounting) {
-    TestSale().gStockCount = true;
+    TestSale().stockCount = true;
     AddLine("A", 1, Money::FromUnits(1));
     for (int key = 1; key <= 8; ++key) {
         Type("1");
@@ -974,7 +974,7 @@ TEST_F(KeysTest, OperationKeysDoNothingWhileCounting) {
         EXPECT_EQ(Entry(), "1") << key;
     }
     EXPECT_TRUE(keys.calls.empty());
-    EXPECT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().itemCount, 1);
 }
 
 // ---- block, erase, quantity ---------------------------------------------------------------------------
@@ -1021,13 +1021,13 @@ TEST_F(KeysTest, QuantityForTheNextProduct) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TestSale().gQuantity = 1;
-        TestSale().gExchangeMode = c.exchange;
-        TestSale().gStockCount = c.counting;
-        TestSale().gMode = c.mode;
+        TestSale().quantity = 1;
+        TestSale().exchangeMode = c.exchange;
+        TestSale().stockCount = c.counting;
+        TestSale().mode = c.mode;
         Type(c.typed);
         BReg_Click(CurrentSale(), 3);
-        EXPECT_EQ(TestSale().gQuantity, c.quantity == 0 ? 1 : c.quantity);
+        EXPECT_EQ(TestSale().quantity, c.quantity == 0 ? 1 : c.quantity);
         EXPECT_EQ(MessageLine(), c.message);
         EXPECT_EQ(Entry(), "");
     }
@@ -1039,8 +1039,8 @@ TEST_F(KeysTest, QuantityOfTheSelectedLine) {
     Reg().receipt.selectedLine = 2;
     Type("4");
     BReg_Click(CurrentSale(), 3);
-    EXPECT_EQ(TestSale().gLines[2].quantity, 4);
-    EXPECT_EQ(TestSale().gQuantity, 1);
+    EXPECT_EQ(TestSale().lines[2].quantity, 4);
+    EXPECT_EQ(TestSale().quantity, 1);
     EXPECT_EQ(screen.Text(kSaleTotalCell), "$5.00");  // 1 + 4 x 1
     EXPECT_EQ(screen.Text(Id(Control::Rt_Quantity, 2)), "4");
     EXPECT_EQ(Reg().receipt.selectedLine, 0);  // the redisplay drops the selection
@@ -1048,15 +1048,15 @@ TEST_F(KeysTest, QuantityOfTheSelectedLine) {
     Reg().receipt.selectedLine = 2;
     Type("0");
     BReg_Click(CurrentSale(), 3);
-    EXPECT_EQ(TestSale().gLines[2].quantity, 4);
+    EXPECT_EQ(TestSale().lines[2].quantity, 4);
     EXPECT_EQ(MessageLine(), "Invalid Entry");
 
     // Receiving a purchase order counts up.
-    TestSale().gMode = RegisterMode::ReceivePO;
+    TestSale().mode = RegisterMode::ReceivePO;
     Reg().receipt.selectedLine = 2;
     Type("3");
     BReg_Click(CurrentSale(), 3);
-    EXPECT_EQ(TestSale().gLines[2].quantity, 7);
+    EXPECT_EQ(TestSale().lines[2].quantity, 7);
 }
 
 TEST_F(KeysTest, QuantityKeyCancelsAPendingQuestion) {
@@ -1067,7 +1067,7 @@ TEST_F(KeysTest, QuantityKeyCancelsAPendingQuestion) {
     // The question goes with what was typed for it; no quantity is taken.
     EXPECT_FALSE(gReg.gPromptLineActive);
     EXPECT_EQ(MessageLine(), "");
-    EXPECT_EQ(TestSale().gQuantity, 1);
+    EXPECT_EQ(TestSale().quantity, 1);
     EXPECT_EQ(Entry(), "");
     EXPECT_TRUE(keys.calls.empty());
 }
@@ -1120,7 +1120,7 @@ TEST_F(EnterTest, LoginByCashierLevel) {
         keys.calls.clear();
         gReg.gPromptState = PromptState::Login;
         gReg.gDateText.clear();
-        CIATime("Type Cashier Number & Select Enter Button", 0);
+        MessageLine_Show("Type Cashier Number & Select Enter Button", 0);
         Enter(c.code);
         EXPECT_EQ(gReg.gCashierIndex, c.cashier);
         // Accepted: the day's date, and the first login of the day asks for
@@ -1223,7 +1223,7 @@ TEST_F(EnterTest, OpeningAmount) {
             // The sale starts: its keys captioned again, no question pending.
             EXPECT_EQ(screen.State(SoftKeyId(1)).font.size, 11);
             EXPECT_EQ(gReg.gPromptState, PromptState::None);
-            EXPECT_EQ(TestSale().gClientName, "Cash Customer");
+            EXPECT_EQ(TestSale().clientName, "Cash Customer");
             EXPECT_EQ(MessageLine(), "Cashier Login Successful");
             EXPECT_EQ(JournalCount(), before + 1);
             EXPECT_EQ(JournalRecord(before + 1), c.record);
@@ -1375,7 +1375,7 @@ TEST_F(EnterTest, StandInsAnswerTheKeysOfMissingSubsystems) {
     // register's own and always there, the department, Sales, payment and
     // Mode pages the sale's own.
     for (Case c : {Case{KeyPage::Extras, 3}, Case{KeyPage::Special, 6}}) {
-        CIATime("", 0);
+        MessageLine_Show("", 0);
         gReg.gKeyPage = c.page;
         mDept_Click(CurrentSale(), c.key);
         EXPECT_EQ(MessageLine(), "Invalid Entry") << c.page;
@@ -1383,14 +1383,14 @@ TEST_F(EnterTest, StandInsAnswerTheKeysOfMissingSubsystems) {
     // Quantity reads numbers the way the sale engine will.
     Type("2,5");
     BReg_Click(CurrentSale(), 3);
-    EXPECT_EQ(TestSale().gQuantity, 2.5);
+    EXPECT_EQ(TestSale().quantity, 2.5);
 }
 
 // ---- clicks by control id ----------------------------------------------------------------------------
 
 TEST_F(KeysTest, ClicksReachTheHandlerOfTheirButton) {
     screen.SetCaption(Id(Control::BDep, 4), "Dairy");
-    TestSale().gTotal = Money::FromUnits(1);
+    TestSale().total = Money::FromUnits(1);
     Products({"D74"});  // "Description", also in the product word index
     Index_Product();
     DepartmentSells(74, "D74");  // key 2 of page 4

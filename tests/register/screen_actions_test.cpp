@@ -105,8 +105,8 @@ protected:
 
     std::vector<std::pair<std::string, double>> Lines() const {
         std::vector<std::pair<std::string, double>> v;
-        for (int i = 1; i <= TestSale().gItemCount; ++i)
-            v.emplace_back(TestSale().gLines[i].key, TestSale().gLines[i].quantity);
+        for (int i = 1; i <= TestSale().itemCount; ++i)
+            v.emplace_back(TestSale().lines[i].key, TestSale().lines[i].quantity);
         return v;
     }
     std::string Log() const { return dir.Read("Files/1234567.LOG"); }
@@ -143,10 +143,10 @@ TEST_F(ScreenActionsTest, CodeFileLinesBecomeSaleLines) {
         CodeFile(std::string(c.line) + "\r\n");
         File_Read(CurrentSale());
         if (c.added) {
-            ASSERT_EQ(TestSale().gItemCount, 1) << c.line;
-            EXPECT_EQ(TestSale().gLines[1].quantity, c.quantity) << c.line;
+            ASSERT_EQ(TestSale().itemCount, 1) << c.line;
+            EXPECT_EQ(TestSale().lines[1].quantity, c.quantity) << c.line;
         } else {
-            EXPECT_EQ(TestSale().gItemCount, 0) << c.line;
+            EXPECT_EQ(TestSale().itemCount, 0) << c.line;
         }
     }
 }
@@ -155,22 +155,22 @@ TEST_F(ScreenActionsTest, CodeFileIsReadToTheEndThenTotalledAndShown) {
     Products({"1234", "5678"});
     CodeFile("a,1234,2,\r\nbad line\r\nb,5678,4,\nc,1234,1,");
     gReg.gMessageCounter = 0;
-    CIATime("Reading", 0);
+    MessageLine_Show("Reading", 0);
     File_Read(CurrentSale());
     EXPECT_EQ(Lines(), (std::vector<std::pair<std::string, double>>{{"1234", 2}, {"5678", 4}, {"1234", 1}}));
     EXPECT_EQ(screen.Text(kTotalCell), "$14.00");  // 7 at $2.00, totalled once the file is read
     EXPECT_EQ(screen.Text({Control::Rt_Number, 3}), "3");
     EXPECT_EQ(screen.Text({Control::Rt_Quantity, 2}), "4");
     EXPECT_EQ(screen.Text(kMessageLine), "");
-    EXPECT_EQ(TestSale().gLineKind, "P");
+    EXPECT_EQ(TestSale().lineKind, "P");
 }
 
 TEST_F(ScreenActionsTest, EmptyCodeFileOnlyRepaintsTheReceipt) {
-    TestSale().gItemCount = 1;
-    TestSale().gLines[1].description = "Already here";
+    TestSale().itemCount = 1;
+    TestSale().lines[1].description = "Already here";
     CodeFile("");
     File_Read(CurrentSale());
-    EXPECT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().itemCount, 1);
     EXPECT_EQ(screen.Text({Control::Rt_Description, 1}), "Already here");
 }
 
@@ -188,14 +188,14 @@ TEST_F(ScreenActionsTest, QuantityThatDoesNotFitIsSkippedAndLogged) {
 TEST_F(ScreenActionsTest, LineTheSaleEngineRefusesLeavesTheLastLineAlone) {
     Products({"1234"});
     // A sale of 400 lines takes no more.
-    TestSale().gItemCount = 400;
-    TestSale().gLines[400].key = "earlier";
-    TestSale().gLines[400].quantity = 1;
+    TestSale().itemCount = 400;
+    TestSale().lines[400].key = "earlier";
+    TestSale().lines[400].quantity = 1;
     CodeFile("x,1234,5,\r\n");
     File_Read(CurrentSale());
-    EXPECT_EQ(TestSale().gItemCount, 400);
-    EXPECT_EQ(TestSale().gLines[400].key, "earlier");
-    EXPECT_EQ(TestSale().gLines[400].quantity, 1);
+    EXPECT_EQ(TestSale().itemCount, 400);
+    EXPECT_EQ(TestSale().lines[400].key, "earlier");
+    EXPECT_EQ(TestSale().lines[400].quantity, 1);
 }
 
 TEST_F(ScreenActionsTest, MissingOrUnreadableCodeFileIsReported) {
@@ -208,11 +208,11 @@ TEST_F(ScreenActionsTest, MissingOrUnreadableCodeFileIsReported) {
     EXPECT_EQ(screen.Text(kTotalCell), "before");  // nothing totalled
     // a folder in its place: opens, cannot be read
     std::filesystem::create_directories(dir / "QZFile");
-    CIATime("", 0);
+    MessageLine_Show("", 0);
     File_Read(CurrentSale());
     EXPECT_EQ(screen.Text(kMessageLine), expected);
     EXPECT_EQ(screen.Text(kTotalCell), "before");  // nothing totalled
-    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_EQ(TestSale().itemCount, 0);
 }
 
 // ---- Count_Cash ----------------------------------------------------------------------
@@ -281,19 +281,19 @@ protected:
         gReg.gCashierIndex = 1;
     }
     int Add(const std::string& key, double quantity, const char* price, const std::string& description) {
-        int i = ++TestSale().gItemCount;
-        TestSale().gLines[i].key = key;
-        TestSale().gLines[i].quantity = quantity;
-        TestSale().gLines[i].unitPrice = *Money::Parse(price);
-        TestSale().gLines[i].description = description;
+        int i = ++TestSale().itemCount;
+        TestSale().lines[i].key = key;
+        TestSale().lines[i].quantity = quantity;
+        TestSale().lines[i].unitPrice = *Money::Parse(price);
+        TestSale().lines[i].description = description;
         return i;
     }
 };
 
 TEST_F(PrintScreenTest, PrintsHeaderLinesAndFourEmptyLines) {
     int i = Add("1234", 3, "5", "Milk 2L");
-    TestSale().gLines[i].hasNote = true;
-    TestSale().gLines[i].note = "bring back the crate";
+    TestSale().lines[i].hasNote = true;
+    TestSale().lines[i].note = "bring back the crate";
     Add("ABCDEFGHIJKLMNOPQRSTU", 12, "1234.56", std::string(45, 'D'));
     Print_Screen(TestSale());
     std::vector<std::string> expected{
@@ -368,7 +368,7 @@ TEST_F(PrintScreenTest, NothingIsPrintedWithPrintingOffOrAfterAnError) {
         EXPECT_EQ(fake.closes.size(), c.closes)
             << static_cast<int>(c.printerType) << static_cast<int>(c.openStatus) << c.failAfterLines;
     }
-    EXPECT_EQ(TestSale().gItemCount, 2);
+    EXPECT_EQ(TestSale().itemCount, 2);
 }
 
 TEST_F(PrintScreenTest, NoCashierLineWithNobodyLoggedIn) {
@@ -388,9 +388,9 @@ TEST_F(ScreenActionsTest, PriceChangePanelStartsEmptyInStockCountMode) {
     for (Control label : {Control::Lbl_Phys_Code, Control::Lbl_Phys_Desc, Control::Lbl_Phys_Quantity})
         screen.SetCaption({label, 0}, "old");
     screen.SetText({Control::txtDEA, 0}, "12.99");
-    TestSale().gOnlineProduct = "00001234";
+    TestSale().onlineProduct = "00001234";
     Mode_PriceChange_Activate(TestSale());
-    EXPECT_TRUE(TestSale().gStockCount);
+    EXPECT_TRUE(TestSale().stockCount);
     for (Control label : {Control::Lbl_Phys_Code, Control::Lbl_Phys_Desc, Control::Lbl_Phys_Quantity}) {
         EXPECT_TRUE(screen.Visible({label, 0})) << label;
         EXPECT_EQ(screen.Caption({label, 0}), "") << label;
@@ -398,7 +398,7 @@ TEST_F(ScreenActionsTest, PriceChangePanelStartsEmptyInStockCountMode) {
     EXPECT_FALSE(screen.Visible({Control::Rt_Description, 1}));
     EXPECT_FALSE(screen.Enabled({Control::Rt_Up, 0}));
     EXPECT_EQ(screen.Text({Control::txtDEA, 0}), "");
-    EXPECT_EQ(TestSale().gOnlineProduct, "");
+    EXPECT_EQ(TestSale().onlineProduct, "");
 }
 
 }  // namespace

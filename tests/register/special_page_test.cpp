@@ -132,15 +132,15 @@ TEST_F(SpecialPageTest, MidSaleRefusesTheOperationsOutsideTheSale) {
         MidSale();
         fake.calls.clear();
         gReg.gAuthorized = false;
-        CIATime("", 0);
+        MessageLine_Show("", 0);
         Press(key, "9999");  // the manager's code
         EXPECT_EQ(fake.calls, Calls());
         EXPECT_EQ(Printed(), "");        // no drawer, no slip
         EXPECT_FALSE(gReg.gAuthorized);  // refused before the manager was asked
         EXPECT_EQ(MessageLine(), "Operation Not Allowed in Mid Sale");
         EXPECT_EQ(gReg.gPromptState, PromptState::None);
-        EXPECT_FALSE(TestSale().gReturnMode);
-        EXPECT_EQ(TestSale().gItemCount, 1);
+        EXPECT_FALSE(TestSale().returnMode);
+        EXPECT_EQ(TestSale().itemCount, 1);
         EXPECT_EQ(Entry(), "");
     }
 }
@@ -148,7 +148,7 @@ TEST_F(SpecialPageTest, MidSaleRefusesTheOperationsOutsideTheSale) {
 TEST_F(SpecialPageTest, KeysWithoutAnOperationDoNothing) {
     for (int key : {3, 11, 12, 17, 19}) {
         SCOPED_TRACE(key);
-        CIATime("before", 0);
+        MessageLine_Show("before", 0);
         Press(key, "12");
         EXPECT_EQ(fake.calls, Calls());
         EXPECT_EQ(MessageLine(), "before");
@@ -188,7 +188,7 @@ TEST_F(SpecialPageTest, CommunicateRunsAFullSessionNow) {
         fake.commResult = c.result;
         fake.commUpdatesProducts = c.updated;
         gComm.gCommHidden = true;
-        CIATime("", 0);
+        MessageLine_Show("", 0);
         Press(1);
         EXPECT_EQ(fake.calls, c.calls);
         EXPECT_EQ(gComm.gCommResult, c.result);
@@ -211,15 +211,15 @@ TEST_F(SpecialPageTest, CloseBatchGoesToTheCardSettlement) {
 }
 
 TEST_F(SpecialPageTest, LogoutIsRefusedWhileASaleIsSuspended) {
-    TestSale().gSuspended = true;
+    TestSale().suspended = true;
     Press(4);
     EXPECT_EQ(fake.calls, Calls());
     EXPECT_EQ(MessageLine(), "Not Allowed - There Is a Suspended Transaction");
 
-    TestSale().gSuspended = false;
+    TestSale().suspended = false;
     gTerminalNumber = kTerminal;
     gData.gNoCashiers = false;  // the cashier table was loaded
-    CIATime("", 0);
+    MessageLine_Show("", 0);
     Press(4, "12");
     // Nobody logged in, no business date, the login prompt and the idle title.
     EXPECT_EQ(gReg.gCashierIndex, 0);
@@ -288,7 +288,7 @@ TEST_F(SpecialPageTest, DepositKeys) {
         gData.activity.Close();
         gSettings.gSystemPageText = c.configured ? "DEP" : "";
         PrinterGone(!c.printerAnswers);
-        CIATime("earlier", 0);
+        MessageLine_Show("earlier", 0);
         {
             // A full disk leaves no room past the header.
             std::optional<FileSizeLimit> full;
@@ -408,7 +408,7 @@ TEST_F(SpecialPageTest, DrawerKey) {
         gSettings.gSystemOption500 = c.managerNeeded;
         Rights(c.rights);
         PrinterGone(!c.printerAnswers);
-        CIATime("earlier", 0);
+        MessageLine_Show("earlier", 0);
         Press(13, c.accepts ? "9999" : "1234");
         PrinterGone(false);
         EXPECT_TRUE(fake.calls.empty());
@@ -463,20 +463,20 @@ TEST_F(SpecialPageTest, CancelSale) {
         SCOPED_TRACE(c.name);
         TestSale() = SaleState{};
         for (int i = 0; i < c.lines; ++i) MidSale();
-        TestSale().gCardInSale = c.card;
+        TestSale().cardInSale = c.card;
         gSettings.gSystemOption515 = c.managerNeeded;
         Rights(c.rights);
         fake.calls.clear();
-        CIATime("earlier", 0);
+        MessageLine_Show("earlier", 0);
         Press(14, c.accepts ? "9999" : "1234");
         EXPECT_TRUE(fake.calls.empty());
         if (c.manager) {
             // The cancel is on the journal, then a fresh sale begins.
             ++records;
             EXPECT_EQ(Journal(records), "202612091030S0" + std::string(c.manager) + "00000017" + k9 + k9);
-            EXPECT_EQ(TestSale().gItemCount, 0);
+            EXPECT_EQ(TestSale().itemCount, 0);
         } else {
-            EXPECT_EQ(TestSale().gItemCount, c.lines);  // the sale kept
+            EXPECT_EQ(TestSale().itemCount, c.lines);  // the sale kept
         }
         EXPECT_EQ(JournalCount(), records);
         EXPECT_EQ(MessageLine(), c.message);
@@ -486,26 +486,26 @@ TEST_F(SpecialPageTest, CancelSale) {
 TEST_F(SpecialPageTest, ExchangeModeTogglesAlsoMidSale) {
     screen.SetCaption(ControlId{Control::BDep, 1}, "Grocery");
     MidSale();
-    TestSale().gReturnMode = true;
+    TestSale().returnMode = true;
     screen.SetText(kSaleTotalCell, "$3.00");
     Press(15);
     EXPECT_EQ(screen.Text(kSaleTotalCell), "$3.00");  // the sale goes on
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Department1);   // the default page again
     EXPECT_EQ(screen.Text(kSaleModeBox), "Mode: Exchange");
-    EXPECT_TRUE(TestSale().gExchangeMode);
-    EXPECT_TRUE(TestSale().gExchangeStarted);
-    EXPECT_FALSE(TestSale().gReturnMode);
+    EXPECT_TRUE(TestSale().exchangeMode);
+    EXPECT_TRUE(TestSale().exchangeStarted);
+    EXPECT_FALSE(TestSale().returnMode);
     EXPECT_EQ(MessageLine(), "Exchange Mode");
-    EXPECT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().itemCount, 1);
 
     fake.calls.clear();
     gReg.gKeyPage = KeyPage::Special;  // back on the Special page
     Press(15);
     EXPECT_EQ(screen.Text(kSaleTotalCell), "$3.00");
-    EXPECT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().itemCount, 1);
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Department1);
     EXPECT_EQ(screen.Text(kSaleModeBox), "Mode: Sales");
-    EXPECT_FALSE(TestSale().gExchangeMode);
+    EXPECT_FALSE(TestSale().exchangeMode);
     EXPECT_EQ(MessageLine(), "Exchange Mode Disabled");
 }
 
@@ -528,11 +528,11 @@ TEST_F(SpecialPageTest, ExchangeAndReturnNeedAManagerWithRight3) {
             TestSale() = SaleState{};
             fake.calls.clear();
             Rights(c.rights);
-            CIATime("earlier", 0);
+            MessageLine_Show("earlier", 0);
             screen.SetText(kSaleModeBox, "");
             screen.SetText(kSaleTotalCell, "$3.00");
             Press(key, c.accepts ? "9999" : "1234");
-            const bool mode = key == 15 ? TestSale().gExchangeMode : TestSale().gReturnMode;
+            const bool mode = key == 15 ? TestSale().exchangeMode : TestSale().returnMode;
             EXPECT_EQ(mode, c.changed);
             // The mode box is shown again, also when refused.
             EXPECT_EQ(screen.Text(kSaleModeBox), !c.changed  ? "Mode: Sales"
@@ -549,14 +549,14 @@ TEST_F(SpecialPageTest, ExchangeAndReturnNeedAManagerWithRight3) {
 
 TEST_F(SpecialPageTest, ReturnModeStartsAFreshSaleThenToggles) {
     screen.SetCaption(ControlId{Control::BDep, 1}, "Grocery");
-    TestSale().gExchangeMode = true;
+    TestSale().exchangeMode = true;
     screen.SetText(kSaleTotalCell, "$3.00");
     Press(16);
     EXPECT_EQ(screen.Text(kSaleTotalCell), "");      // a new sale's receipt
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Department1);  // the default page again
     EXPECT_EQ(screen.Text(kSaleModeBox), "Mode: Return");
-    EXPECT_TRUE(TestSale().gReturnMode);
-    EXPECT_FALSE(TestSale().gExchangeMode);
+    EXPECT_TRUE(TestSale().returnMode);
+    EXPECT_FALSE(TestSale().exchangeMode);
     EXPECT_EQ(MessageLine(), "Return Mode");
 
     // A new sale clears the mode; the toggle reads it from before.
@@ -566,7 +566,7 @@ TEST_F(SpecialPageTest, ReturnModeStartsAFreshSaleThenToggles) {
     Press(16);
     EXPECT_EQ(screen.Text(kSaleTotalCell), "");
     EXPECT_EQ(screen.Text(kSaleModeBox), "Mode: Sales");
-    EXPECT_FALSE(TestSale().gReturnMode);
+    EXPECT_FALSE(TestSale().returnMode);
     EXPECT_EQ(MessageLine(), "Return Mode Disabled");
 }
 
@@ -593,18 +593,18 @@ TEST_F(SpecialPageTest, SuspendOrRecall) {
         SCOPED_TRACE(testing::Message() << c.suspended << " " << c.lines);
         TestSale() = SaleState{};
         for (int i = 0; i < c.lines; ++i) MidSale();
-        TestSale().gSuspended = c.suspended;
+        TestSale().suspended = c.suspended;
         fake.calls.clear();
         screen.SetFontSize(SoftKeyId(1), 13);
-        CIATime("earlier", 0);
+        MessageLine_Show("earlier", 0);
         Press(21);
         EXPECT_TRUE(fake.calls.empty());
         EXPECT_EQ(screen.State(SoftKeyId(1)).font.size, c.captioned ? 11 : 13);
         EXPECT_EQ(MessageLine(), c.message);
-        EXPECT_EQ(TestSale().gItemCount, c.linesAfter);
+        EXPECT_EQ(TestSale().itemCount, c.linesAfter);
         EXPECT_EQ(FileExists(Suspend_Path()), c.waiting);
     }
-    EXPECT_EQ(TestSale().gLines[2].key, "100");
+    EXPECT_EQ(TestSale().lines[2].key, "100");
 }
 
 TEST_F(SpecialPageTest, MinusKeyAddsTheSignAndKeepsTheEntry) {
@@ -637,7 +637,7 @@ TEST_F(SpecialPageTest, PaidOutKeyAsksForTheAmount) {
         gSettings.gSystemOption525 = c.managerNeeded;
         Rights(c.rights);
         fake.calls.clear();
-        CIATime("earlier", 0);
+        MessageLine_Show("earlier", 0);
         screen.SetText(kSaleModeBox, "");
         Press(23, c.typed);
         EXPECT_EQ(fake.calls, c.calls);
@@ -683,7 +683,7 @@ TEST_F(SpecialPageTest, DeclarationKeyAsksForTheAmount) {
         SCOPED_TRACE(c.cashCounted);
         gSettings.gReportOption = c.cashCounted;
         gReg.gPromptState = PromptState::None;
-        CIATime("earlier", 5);
+        MessageLine_Show("earlier", 5);
         MidSale();  // allowed at any time
         Press(24);
         EXPECT_EQ(MessageLine(), c.prompt);
@@ -910,7 +910,7 @@ TEST_F(WebKeyTest, EveryKeyWithAnOperationHasACaptionInBothLanguages) {
     gConstants.webPageKeys = WebPageKeys{{"Shop", "shop.example.com"}, {"Book", "book.example.org"}};
     WebPageKeys_Caption(gConstants.tables);
     gSettings.gCardEnabled = true;
-    TestSale().gMode = RegisterMode::Sales;
+    TestSale().mode = RegisterMode::Sales;
     struct Page {
         const char* name;
         int group;

@@ -171,7 +171,7 @@ TEST_F(SystemPageTest, KeysThatWouldLoseTheSaleRefuseMidSale) {
     EXPECT_EQ(MessageLine(), "Connection Test Successful");
     Press(kSystem, 9);
     EXPECT_TRUE(svc.Called("Session_Run(1)"));
-    EXPECT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().itemCount, 1);
 }
 
 TEST_F(SystemPageTest, PrinterTest) {
@@ -457,7 +457,7 @@ TEST_F(SystemPageTest, ChangeTerminalOnlyWhenNothingWaitsForThisTerminal) {
         UseTerminalFolder(dir.Path() + "/" + c.name, kTerminal);
         screen.SetVisible(kRegisterWindow, true);
         screen.SetText(kMessageLine, "");
-        TestSale().gSuspended = c.suspended;
+        TestSale().suspended = c.suspended;
         svc.terminalFormOpens = c.formOpens;
         Open_FileInvoice();
         AddDocuments(gData.invoices, gData.gLastInvoiceRecord, 150, 130, 9, c.unsentFlags);

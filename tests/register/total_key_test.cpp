@@ -47,7 +47,7 @@ public:
         const bool sent = answer;
         Reg().runner->Post([] {},
                            [sent, then = std::move(then)] {
-                               if (!sent) CIATime("Back Office Did Not Answer", 5);
+                               if (!sent) MessageLine_Show("Back Office Did Not Answer", 5);
                                then(sent);
                            });
     }
@@ -73,7 +73,7 @@ protected:
         gReg.gLoggedOut = false;
         gReg.gBusinessDate = "20261209";
         // A received purchase order of two lines, counted in.
-        TestSale().gMode = RegisterMode::ReceivePO;
+        TestSale().mode = RegisterMode::ReceivePO;
         sale_builder::AddLine("1001", "COFFEE", 3, "4", "4");
         sale_builder::AddLine("1002", "DECAF", 1, "5", "5");
         gReg.gEnteredAmount = Money();
@@ -95,8 +95,8 @@ protected:
     // The order's lines: key and quantity.
     std::vector<std::pair<std::string, double>> Lines() const {
         std::vector<std::pair<std::string, double>> out;
-        for (int i = 1; i <= TestSale().gItemCount; ++i)
-            out.emplace_back(TestSale().gLines[i].key, TestSale().gLines[i].quantity);
+        for (int i = 1; i <= TestSale().itemCount; ++i)
+            out.emplace_back(TestSale().lines[i].key, TestSale().lines[i].quantity);
         return out;
     }
 
@@ -124,8 +124,8 @@ TEST_F(TotalKeyTest, KeysStayLockedUntilTheSendAnswersAndTheOrderEndsAfterThePau
     EXPECT_TRUE(gSaleSave.gSaleFinished);
     EXPECT_TRUE(timers.Running(TimerId::EndSale));
     EXPECT_TRUE(KeysLocked());  // until the next sale
-    EXPECT_EQ(TestSale().gItemCount, 2);
-    EXPECT_EQ(TestSale().gMode, RegisterMode::ReceivePO);  // the order stays until the pause is over
+    EXPECT_EQ(TestSale().itemCount, 2);
+    EXPECT_EQ(TestSale().mode, RegisterMode::ReceivePO);  // the order stays until the pause is over
 
     // Then a new sale holds again the lines received.
     EXPECT_TRUE(timers.Tick(TimerId::EndSale));
@@ -149,8 +149,8 @@ TEST_F(TotalKeyTest, ARefusedSendLeavesTheOrderOpenAndGivesTheKeysBack) {
     EXPECT_TRUE(screen.Enabled(kPaymentKey));
     EXPECT_FALSE(gSaleSave.gSaleFinished);
     EXPECT_FALSE(timers.Running(TimerId::EndSale));
-    EXPECT_EQ(TestSale().gItemCount, 2);
-    EXPECT_EQ(TestSale().gMode, RegisterMode::ReceivePO);
+    EXPECT_EQ(TestSale().itemCount, 2);
+    EXPECT_EQ(TestSale().mode, RegisterMode::ReceivePO);
 
     // The cashier may press Total again: a second send.
     online.answer = true;

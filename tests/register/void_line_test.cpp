@@ -52,8 +52,8 @@ protected:
     void SetUp() override {
         KeyTest::SetUp();
         LoggedIn();
-        for (int i = 1; i <= 5; ++i) TestSale().gLines[static_cast<std::size_t>(i)] = Distinct(i);
-        TestSale().gItemCount = 5;
+        for (int i = 1; i <= 5; ++i) TestSale().lines[static_cast<std::size_t>(i)] = Distinct(i);
+        TestSale().itemCount = 5;
     }
 };
 
@@ -61,12 +61,12 @@ TEST_F(VoidLineTest, EveryFieldButTheOrderPositionMovesUp) {
     Type("2");
     BOp_Click(CurrentSale(), 2);
 
-    ASSERT_EQ(TestSale().gItemCount, 4);
-    EXPECT_EQ(TestSale().gLines[1], Distinct(1));
+    ASSERT_EQ(TestSale().itemCount, 4);
+    EXPECT_EQ(TestSale().lines[1], Distinct(1));
     for (int i = 2; i <= 4; ++i) {
         SaleLine expected = Distinct(i + 1);
         expected.sourceIndex = static_cast<std::int16_t>(10 * i);
-        EXPECT_EQ(TestSale().gLines[static_cast<std::size_t>(i)], expected) << "line " << i;
+        EXPECT_EQ(TestSale().lines[static_cast<std::size_t>(i)], expected) << "line " << i;
     }
 }
 

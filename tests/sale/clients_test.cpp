@@ -81,11 +81,11 @@ protected:
         gData.gClientCount = k;
     }
     void AddLine(const char* price, double quantity, double priceUnits = 1) {
-        const auto n = static_cast<std::size_t>(++TestSale().gItemCount);
-        TestSale().gLines[n].unitPrice = M(price);
-        TestSale().gLines[n].quantity = quantity;
-        TestSale().gLines[n].priceUnits = priceUnits;
-        TestSale().gLines[n].description = "Item";
+        const auto n = static_cast<std::size_t>(++TestSale().itemCount);
+        TestSale().lines[n].unitPrice = M(price);
+        TestSale().lines[n].quantity = quantity;
+        TestSale().lines[n].priceUnits = priceUnits;
+        TestSale().lines[n].description = "Item";
     }
 
     TestDir dir;
@@ -98,16 +98,16 @@ TEST_F(ClientsTest, FieldsFromTheClientRecord) {
     Client_GetInformation(CurrentSale());
     const SaleState& s = TestSale();
     EXPECT_EQ(gData.gClientRec, ClientRecord(ClientSpec{.discount = "12.5", .level = "3"}));
-    EXPECT_EQ(s.gClientCode, "C0001");
-    EXPECT_EQ(s.gClientAccountType, "3");
-    EXPECT_EQ(s.gClientNumber, "1001");
-    EXPECT_EQ(s.gClientName, "Marlowe Hardware");
+    EXPECT_EQ(s.clientCode, "C0001");
+    EXPECT_EQ(s.clientAccountType, "3");
+    EXPECT_EQ(s.clientNumber, "1001");
+    EXPECT_EQ(s.clientName, "Marlowe Hardware");
     // An empty address line still gets its blank on each side.
-    EXPECT_EQ(s.gClientAddress, "12 Quay Street  Portsby");
-    EXPECT_EQ(s.gClientPhone, "555 0142");
-    EXPECT_EQ(s.gClientExtra, "TAX-123");
-    EXPECT_EQ(s.gClientDiscount, 12.5);
-    EXPECT_EQ(s.gClientPriceLevel, 3);
+    EXPECT_EQ(s.clientAddress, "12 Quay Street  Portsby");
+    EXPECT_EQ(s.clientPhone, "555 0142");
+    EXPECT_EQ(s.clientExtra, "TAX-123");
+    EXPECT_EQ(s.clientDiscount, 12.5);
+    EXPECT_EQ(s.clientPriceLevel, 3);
 }
 
 TEST_F(ClientsTest, PriceLevelOutsideOneToFiveIsOne) {
@@ -117,10 +117,10 @@ TEST_F(ClientsTest, PriceLevelOutsideOneToFiveIsOne) {
     Clients(specs);
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].first);
-        TestSale().gClientPriceLevel = 4;
+        TestSale().clientPriceLevel = 4;
         gData.gClientRecNo = static_cast<std::int32_t>(i + 1);
         Client_GetInformation(CurrentSale());
-        EXPECT_EQ(TestSale().gClientPriceLevel, cases[i].second);
+        EXPECT_EQ(TestSale().clientPriceLevel, cases[i].second);
     }
 }
 
@@ -134,24 +134,24 @@ TEST_F(ClientsTest, NewClientHasLevelOneAndNoDiscount) {
         ASSERT_TRUE(f.Write(1, "1"));
         ASSERT_TRUE(f.Write(2, rec));
     }
-    TestSale().gSaleClientId = " N0002 ";
-    TestSale().gClientDiscount = 10;
-    TestSale().gClientPriceLevel = 4;
-    TestSale().gClientExtra = "old";
-    TestSale().gClientAccountType = "3";
+    TestSale().saleClientId = " N0002 ";
+    TestSale().clientDiscount = 10;
+    TestSale().clientPriceLevel = 4;
+    TestSale().clientExtra = "old";
+    TestSale().clientAccountType = "3";
     gData.gClientRecNo = 0;
     gData.gNewClientRecNo = 2;
     Client_Process(CurrentSale());
     const SaleState& s = TestSale();
-    EXPECT_EQ(s.gClientCode, "N0002");
-    EXPECT_EQ(s.gClientNumber, "2002");
-    EXPECT_EQ(s.gClientName, "Dorrit Florist");
-    EXPECT_EQ(s.gClientAddress, "3 Lane End");
-    EXPECT_EQ(s.gClientPhone, "555 9911");
-    EXPECT_EQ(s.gClientExtra, "");
-    EXPECT_EQ(s.gClientDiscount, 0);
-    EXPECT_EQ(s.gClientPriceLevel, 1);
-    EXPECT_EQ(s.gClientAccountType, "3");
+    EXPECT_EQ(s.clientCode, "N0002");
+    EXPECT_EQ(s.clientNumber, "2002");
+    EXPECT_EQ(s.clientName, "Dorrit Florist");
+    EXPECT_EQ(s.clientAddress, "3 Lane End");
+    EXPECT_EQ(s.clientPhone, "555 9911");
+    EXPECT_EQ(s.clientExtra, "");
+    EXPECT_EQ(s.clientDiscount, 0);
+    EXPECT_EQ(s.clientPriceLevel, 1);
+    EXPECT_EQ(s.clientAccountType, "3");
     EXPECT_EQ(screen.Text(kMessageLine), Msg(Message::Client) + " Dorrit Florist");
     EXPECT_EQ(gReg.gReceiptAreaContent, ReceiptAreaContent::Panel);
     EXPECT_TRUE(screen.Text(kMessageBox).find("Dorrit Florist") != std::string::npos);
@@ -186,14 +186,14 @@ TEST_F(ClientsTest, DiscountOnEveryLine) {
         AddLine(c.price, c.quantity, c.priceUnits);
         gData.gClientRecNo = 1;
         Client_Process(CurrentSale());
-        EXPECT_EQ(Amt(TestSale().gLines[1].unitPrice), Amt(M(c.unitPrice)));
-        EXPECT_EQ(Amt(TestSale().gLines[1].extension), Amt(M(c.extension)));
-        EXPECT_EQ(TestSale().gLines[1].note, Msg(Message::DsctPercent) + c.note);
-        EXPECT_TRUE(TestSale().gLines[1].hasNote);
-        EXPECT_EQ(Amt(TestSale().gTotal), Amt(M(c.extension)));
+        EXPECT_EQ(Amt(TestSale().lines[1].unitPrice), Amt(M(c.unitPrice)));
+        EXPECT_EQ(Amt(TestSale().lines[1].extension), Amt(M(c.extension)));
+        EXPECT_EQ(TestSale().lines[1].note, Msg(Message::DsctPercent) + c.note);
+        EXPECT_TRUE(TestSale().lines[1].hasNote);
+        EXPECT_EQ(Amt(TestSale().total), Amt(M(c.extension)));
         EXPECT_EQ(screen.Text(kMessageLine), Msg(Message::DiscountPercent) + c.discount);
         // No sale discount on top of the line discount.
-        EXPECT_TRUE(TestSale().gSaleDiscount.IsZero());
+        EXPECT_TRUE(TestSale().saleDiscount.IsZero());
     }
 }
 
@@ -204,11 +204,11 @@ TEST_F(ClientsTest, DiscountTouchesOnlyTheLinesAlreadyInTheSale) {
     AddLine("5.00", 2);
     gData.gClientRecNo = 1;
     Client_Process(CurrentSale());
-    EXPECT_EQ(Amt(TestSale().gLines[1].unitPrice), "8.0000");
-    EXPECT_EQ(Amt(TestSale().gLines[2].unitPrice), "4.0000");
-    EXPECT_EQ(Amt(TestSale().gTotal), "16.0000");
-    EXPECT_EQ(TestSale().gLines[3].note, "");
-    EXPECT_FALSE(TestSale().gLines[3].hasNote);
+    EXPECT_EQ(Amt(TestSale().lines[1].unitPrice), "8.0000");
+    EXPECT_EQ(Amt(TestSale().lines[2].unitPrice), "4.0000");
+    EXPECT_EQ(Amt(TestSale().total), "16.0000");
+    EXPECT_EQ(TestSale().lines[3].note, "");
+    EXPECT_FALSE(TestSale().lines[3].hasNote);
 }
 
 TEST_F(ClientsTest, LineDiscountThatDoesNotFitLeavesTheLinesAlone) {
@@ -218,10 +218,10 @@ TEST_F(ClientsTest, LineDiscountThatDoesNotFitLeavesTheLinesAlone) {
     AddLine("900000000", 1e9);  // the extension leaves the currency range
     gData.gClientRecNo = 1;
     Client_Process(CurrentSale());
-    EXPECT_EQ(Amt(TestSale().gLines[1].unitPrice), "19.9900");
-    EXPECT_EQ(Amt(TestSale().gLines[2].unitPrice), "900000000.0000");
-    EXPECT_EQ(TestSale().gLines[1].note, "");
-    EXPECT_FALSE(TestSale().gLines[1].hasNote);
+    EXPECT_EQ(Amt(TestSale().lines[1].unitPrice), "19.9900");
+    EXPECT_EQ(Amt(TestSale().lines[2].unitPrice), "900000000.0000");
+    EXPECT_EQ(TestSale().lines[1].note, "");
+    EXPECT_FALSE(TestSale().lines[1].hasNote);
     EXPECT_EQ(screen.Text(kMessageLine), Msg(Message::InvalidEntry));
 }
 
@@ -233,10 +233,10 @@ TEST_F(ClientsTest, DiscountWithoutThePerLineOptionIsASaleDiscount) {
     Client_Process(CurrentSale());
     // The line keeps its price; the sale takes 10 % of $19.99, rounded up to
     // the cent, off its total.
-    EXPECT_EQ(Amt(TestSale().gLines[1].unitPrice), "19.9900");
-    EXPECT_EQ(Amt(TestSale().gSaleDiscount), "2.0000");
-    EXPECT_EQ(Amt(TestSale().gTotal), "17.9900");
-    EXPECT_EQ(TestSale().gLines[1].note, "Total Discount -$2.00");
+    EXPECT_EQ(Amt(TestSale().lines[1].unitPrice), "19.9900");
+    EXPECT_EQ(Amt(TestSale().saleDiscount), "2.0000");
+    EXPECT_EQ(Amt(TestSale().total), "17.9900");
+    EXPECT_EQ(TestSale().lines[1].note, "Total Discount -$2.00");
     EXPECT_EQ(screen.Text(kMessageLine), "Discount Applied -$2.00");
     EXPECT_EQ(screen.Text(kEntryBox), "");
 
@@ -244,8 +244,8 @@ TEST_F(ClientsTest, DiscountWithoutThePerLineOptionIsASaleDiscount) {
     gData.gClientRecNo = 2;
     Client_Process(CurrentSale());
     // 7.5 % of $19.99 is $1.49925: $1.50 in place of the first client's discount.
-    EXPECT_EQ(Amt(TestSale().gSaleDiscount), "1.5000");
-    EXPECT_EQ(Amt(TestSale().gTotal), "18.4900");
+    EXPECT_EQ(Amt(TestSale().saleDiscount), "1.5000");
+    EXPECT_EQ(Amt(TestSale().total), "18.4900");
     EXPECT_EQ(screen.Text(kMessageLine), "Discount Applied -$1.50");
 }
 
@@ -260,9 +260,9 @@ TEST_F(ClientsTest, DiscountOutsideOneToHundredIsNotApplied) {
             AddLine("19.99", 1);
             gData.gClientRecNo = 1;
             Client_Process(CurrentSale());
-            EXPECT_EQ(Amt(TestSale().gLines[1].unitPrice), "19.9900");
-            EXPECT_FALSE(TestSale().gLines[1].hasNote);
-            EXPECT_TRUE(TestSale().gSaleDiscount.IsZero());
+            EXPECT_EQ(Amt(TestSale().lines[1].unitPrice), "19.9900");
+            EXPECT_FALSE(TestSale().lines[1].hasNote);
+            EXPECT_TRUE(TestSale().saleDiscount.IsZero());
             EXPECT_TRUE(keys.calls.empty());
             EXPECT_EQ(screen.Text(kMessageLine), Msg(Message::Client) + " Marlowe Hardware");
         }

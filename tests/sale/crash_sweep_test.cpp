@@ -240,9 +240,9 @@ bool SaveNextDocument(const std::string& extension) {
     TestSale() = SaleState{};
     AddLine("777", "777", 1, "3", "3");
     Totals("3", "0", "3");
-    TestSale().gAdjustmentDirection = 1;
-    TestSale().gAdjustmentReason = "1";
-    TestSale().gPurchaseVendor = "V200";
+    TestSale().adjustmentDirection = 1;
+    TestSale().adjustmentReason = "1";
+    TestSale().purchaseVendor = "V200";
     if (extension == ".ORD") {
         AddTender("1", "3");
         return Order_Save(CurrentSale());
@@ -339,7 +339,7 @@ protected:
     void NextSaleSavesAndPrintsItsOwnLines(const std::string& folder, std::size_t invoicesBefore) {
         OpenRegisterOn(folder);
         TestSale() = SaleState{};
-        TestSale().gClientCode = "C100";
+        TestSale().clientCode = "C100";
         AddLine("NEXT1", "NEXT1", 1, "3", "3");
         AddLine("NEXT2", "NEXT2", 1, "4", "4");
         Totals("7", "0", "7");

@@ -35,7 +35,7 @@ public:
     void Adjustment_Cancel(Sale&) override { calls.push_back("Adjustment_Cancel"); }
     void CommandFile_Create(Sale&) override { calls.push_back("CommandFile_Create"); }
     void EntryForm_Show(Sale&) override {
-        calls.push_back("EntryForm_Show(" + std::to_string(static_cast<int>(TestSale().gSearchKind)) + ")");
+        calls.push_back("EntryForm_Show(" + std::to_string(static_cast<int>(TestSale().searchKind)) + ")");
     }
     void Printer_Close(bool closeHandle) override {
         calls.push_back(closeHandle ? "Printer_Close(1)" : "Printer_Close(0)");
@@ -187,14 +187,14 @@ TEST_F(ModesTest, ModeDisplay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TestSale().gMode = c.mode;
+        TestSale().mode = c.mode;
         gReg.gPromptState = static_cast<PromptState>(c.promptState);  // the mode box names it by number
         const auto has = [&](char m) { return c.modifiers.find(m) != std::string::npos; };
-        TestSale().gVoidMode = has('v');
-        TestSale().gReturnMode = has('r');
-        TestSale().gExchangeMode = has('x');
-        TestSale().gPriceSearch = has('p');
-        TestSale().gStockSearch = has('s');
+        TestSale().voidMode = has('v');
+        TestSale().returnMode = has('r');
+        TestSale().exchangeMode = has('x');
+        TestSale().priceSearch = has('p');
+        TestSale().stockSearch = has('s');
         gData.gManualPrice = has('m');
         screen.SetFontSize(kModeBox, 9);
         screen.SetVisible(kModeBox, false);
@@ -202,7 +202,7 @@ TEST_F(ModesTest, ModeDisplay) {
         Mode_Display(CurrentSale());
 
         EXPECT_EQ(ModeBox(), c.text);
-        EXPECT_EQ(TestSale().gMode, c.modeAfter);
+        EXPECT_EQ(TestSale().mode, c.modeAfter);
         EXPECT_EQ(screen.State(kModeBox).font.size, c.fontSize);
         EXPECT_TRUE(screen.Visible(kModeBox));
     }
@@ -217,7 +217,7 @@ TEST_F(ModesTest, ModeDisplayFontSizeByLength) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nameLength);
         gConstants.tables.ModeNameTable[28][1] = std::string(c.nameLength, 'x');
-        TestSale().gMode = RegisterMode::ReceivePO;
+        TestSale().mode = RegisterMode::ReceivePO;
         screen.SetFontSize(kModeBox, 9);
         Mode_Display(CurrentSale());
         EXPECT_EQ(screen.State(kModeBox).font.size, c.fontSize);
@@ -226,7 +226,7 @@ TEST_F(ModesTest, ModeDisplayFontSizeByLength) {
 
 TEST_F(ModesTest, ModeDisplayInFrench) {
     gSettings.gLanguage = 2;
-    TestSale().gMode = RegisterMode::StockCount;
+    TestSale().mode = RegisterMode::StockCount;
     Mode_Display(CurrentSale());
     EXPECT_EQ(ModeBox(), "Mode: Compte Physique");
     EXPECT_EQ(screen.State(kModeBox).font.size, 11);
@@ -257,11 +257,11 @@ TEST_F(ModesTest, MidSaleRefusesEveryModeChange) {
 
         EXPECT_EQ(MessageLine(), "Operation Not Allowed in Mid Sale");
         EXPECT_EQ(timers.Interval(TimerId::CIA), 5000);
-        EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
-        EXPECT_EQ(TestSale().gItemCount, 1);
-        EXPECT_FALSE(TestSale().gStockCount);
-        EXPECT_EQ(TestSale().gSearchKind, EntryPage::None);
-        EXPECT_FALSE(TestSale().gTaxExempt[1] || TestSale().gTaxExempt[2] || TestSale().gTaxExempt[3]);
+        EXPECT_EQ(TestSale().mode, RegisterMode::Sales);
+        EXPECT_EQ(TestSale().itemCount, 1);
+        EXPECT_FALSE(TestSale().stockCount);
+        EXPECT_EQ(TestSale().searchKind, EntryPage::None);
+        EXPECT_FALSE(TestSale().taxExempt[1] || TestSale().taxExempt[2] || TestSale().taxExempt[3]);
         EXPECT_EQ(ModeBox(), "before");
         EXPECT_TRUE(modeKeys.calls.empty()) << modeKeys.calls.front();
         EXPECT_EQ(Entry(), c.emptiesEntry ? "" : "222");
@@ -274,7 +274,7 @@ TEST_F(ModesTest, KeysWithoutAnActionDoNothing) {
         Type("222");
         screen.SetText(kMessageLine, "earlier");
         Mode_Process(CurrentSale(), key);
-        EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
+        EXPECT_EQ(TestSale().mode, RegisterMode::Sales);
         EXPECT_EQ(MessageLine(), "earlier");
         EXPECT_EQ(Entry(), "222");
         EXPECT_TRUE(modeKeys.calls.empty());
@@ -296,7 +296,7 @@ TEST_F(ModesTest, ManagerWithTheModeRight) {
     for (int key : {12, 16, 17, 24}) {
         for (const Refusal& r : refusals) {
             SCOPED_TRACE("key " + std::to_string(key) + " entry '" + r.entry + "'");
-            TestSale().gMode = RegisterMode::Sales;
+            TestSale().mode = RegisterMode::Sales;
             modeKeys.calls.clear();
             screen.SetEnabled(ControlId{Control::mTotalRegister, 0}, true);
             Type(r.entry);
@@ -305,8 +305,8 @@ TEST_F(ModesTest, ManagerWithTheModeRight) {
 
             EXPECT_EQ(MessageLine(), r.message);
             EXPECT_EQ(timers.Interval(TimerId::CIA), 5000);
-            EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
-            EXPECT_FALSE(TestSale().gStockCount);
+            EXPECT_EQ(TestSale().mode, RegisterMode::Sales);
+            EXPECT_FALSE(TestSale().stockCount);
             EXPECT_FALSE(Called("CommandFile_Create"));
             EXPECT_TRUE(screen.Enabled(ControlId{Control::mTotalRegister, 0}));  // no sale started
             EXPECT_EQ(Entry(), key == 17 ? "" : r.entry);  // Change Price empties it in every case
@@ -318,33 +318,33 @@ TEST_F(ModesTest, ManagerWithTheModeRight) {
 
 TEST_F(ModesTest, SalesEntry) {
     // From the price checker, no lines: a new sale in the sales mode.
-    TestSale().gMode = RegisterMode::PriceChecker;
-    TestSale().gStockCount = true;
-    TestSale().gSaleReference = "REF";
+    TestSale().mode = RegisterMode::PriceChecker;
+    TestSale().stockCount = true;
+    TestSale().saleReference = "REF";
     screen.Show(kCountLabel, true);
     Mode_Process(CurrentSale(), 1);
-    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
-    EXPECT_FALSE(TestSale().gStockCount);
-    EXPECT_EQ(TestSale().gSaleReference, "");  // the sale was started
+    EXPECT_EQ(TestSale().mode, RegisterMode::Sales);
+    EXPECT_FALSE(TestSale().stockCount);
+    EXPECT_EQ(TestSale().saleReference, "");  // the sale was started
     EXPECT_FALSE(screen.Visible(kCountLabel));
     EXPECT_TRUE(screen.Visible(kGridCell));
     EXPECT_EQ(ModeBox(), "Mode: Sales");
     EXPECT_EQ(MessageLine(), "");
 
     // In training a sale with lines is dropped.
-    TestSale().gMode = RegisterMode::Training;
+    TestSale().mode = RegisterMode::Training;
     OneLine();
     Mode_Process(CurrentSale(), 1);
-    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
-    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_EQ(TestSale().mode, RegisterMode::Sales);
+    EXPECT_EQ(TestSale().itemCount, 0);
 
     // Outside training the lines stay and nothing is said.
     OneLine();
-    TestSale().gMode = RegisterMode::PriceChecker;
+    TestSale().mode = RegisterMode::PriceChecker;
     screen.SetText(kMessageLine, "earlier");
     Mode_Process(CurrentSale(), 1);
-    EXPECT_EQ(TestSale().gMode, RegisterMode::PriceChecker);
-    EXPECT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().mode, RegisterMode::PriceChecker);
+    EXPECT_EQ(TestSale().itemCount, 1);
     EXPECT_EQ(MessageLine(), "earlier");
 }
 
@@ -355,8 +355,8 @@ TEST_F(ModesTest, PurchaseKeys) {
     };
     for (const Case& c : {Case{3, true}, Case{4, false}}) {
         SCOPED_TRACE(c.key);
-        TestSale().gMode = RegisterMode::Sales;
-        TestSale().gPurchaseIsOrder = !c.isOrder;
+        TestSale().mode = RegisterMode::Sales;
+        TestSale().purchaseIsOrder = !c.isOrder;
         modeKeys.calls.clear();
 
         // No vendors: refused, the mode box refreshed.
@@ -364,16 +364,16 @@ TEST_F(ModesTest, PurchaseKeys) {
         Type("55");
         Mode_Process(CurrentSale(), c.key);
         EXPECT_EQ(MessageLine(), "No Vendor Information Available");
-        EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
-        EXPECT_EQ(TestSale().gPurchaseIsOrder, !c.isOrder);
+        EXPECT_EQ(TestSale().mode, RegisterMode::Sales);
+        EXPECT_EQ(TestSale().purchaseIsOrder, !c.isOrder);
         EXPECT_FALSE(Called("Purchase_Start"));
         EXPECT_EQ(ModeBox(), "Mode: Sales");
         EXPECT_EQ(Entry(), "");
 
         gData.gVendorCount = 12;
         Mode_Process(CurrentSale(), c.key);
-        EXPECT_EQ(TestSale().gMode, RegisterMode::Purchase);
-        EXPECT_EQ(TestSale().gPurchaseIsOrder, c.isOrder);
+        EXPECT_EQ(TestSale().mode, RegisterMode::Purchase);
+        EXPECT_EQ(TestSale().purchaseIsOrder, c.isOrder);
         EXPECT_TRUE(Called("Purchase_Start"));
         EXPECT_EQ(ModeBox(), "Mode: Purchase");
     }
@@ -388,14 +388,14 @@ TEST_F(ModesTest, NewClientNeedsAClientToCopy) {
     EXPECT_EQ(Entry(), "");
     EXPECT_FALSE(Called("EntryForm_Show(18)"));
 
-    TestSale().gItemCount = 0;
+    TestSale().itemCount = 0;
     gData.gNewClientRecNo = 4;  // a new client is not one to copy
     Mode_Process(CurrentSale(), 5);
     EXPECT_EQ(MessageLine(), "Begin by selecting a client to duplicate");
 
     gData.gClientRecNo = 7;
     Mode_Process(CurrentSale(), 5);
-    EXPECT_EQ(TestSale().gSearchKind, EntryPage::NewClient);
+    EXPECT_EQ(TestSale().searchKind, EntryPage::NewClient);
     EXPECT_EQ(modeKeys.calls, (std::vector<std::string>{"EntryForm_Show(18)"}));
     EXPECT_EQ(ModeBox(), "Mode: Sales");
 }
@@ -403,7 +403,7 @@ TEST_F(ModesTest, NewClientNeedsAClientToCopy) {
 TEST_F(ModesTest, NewProduct) {
     Type("55");
     Mode_Process(CurrentSale(), 13);
-    EXPECT_EQ(TestSale().gSearchKind, EntryPage::NewProduct);
+    EXPECT_EQ(TestSale().searchKind, EntryPage::NewProduct);
     EXPECT_EQ(modeKeys.calls, (std::vector<std::string>{"EntryForm_Show(19)"}));
     EXPECT_EQ(Entry(), "");
 }
@@ -423,8 +423,8 @@ TEST_F(ModesTest, StockAdjustmentKeys) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.key) + " in mode " + RegisterMode_Name(c.mode));
-        TestSale().gMode = c.mode;
-        TestSale().gAdjustmentDirection = 7;
+        TestSale().mode = c.mode;
+        TestSale().adjustmentDirection = 7;
         modeKeys.calls.clear();
         screen.SetText(kModeBox, "");
         Type("2");
@@ -432,7 +432,7 @@ TEST_F(ModesTest, StockAdjustmentKeys) {
         Mode_Process(CurrentSale(), c.key);
 
         EXPECT_EQ(modeKeys.calls, (std::vector<std::string>{c.call}));
-        EXPECT_EQ(TestSale().gAdjustmentDirection, c.direction);
+        EXPECT_EQ(TestSale().adjustmentDirection, c.direction);
         EXPECT_EQ(Entry(), "");
         EXPECT_FALSE(ModeBox().empty());
     }
@@ -442,7 +442,7 @@ TEST_F(ModesTest, SetStockToZero) {
     Type("222");
     Mode_Process(CurrentSale(), 12);
     EXPECT_EQ(modeKeys.calls, (std::vector<std::string>{"CommandFile_Create"}));
-    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
+    EXPECT_EQ(TestSale().mode, RegisterMode::Sales);
 }
 
 TEST_F(ModesTest, CountStockTwiceEntersAndLeavesCounting) {
@@ -451,8 +451,8 @@ TEST_F(ModesTest, CountStockTwiceEntersAndLeavesCounting) {
 
     Type("222");
     Mode_Process(CurrentSale(), 16);
-    EXPECT_EQ(TestSale().gMode, RegisterMode::StockCount);
-    EXPECT_TRUE(TestSale().gStockCount);
+    EXPECT_EQ(TestSale().mode, RegisterMode::StockCount);
+    EXPECT_TRUE(TestSale().stockCount);
     EXPECT_TRUE(screen.Visible(kCountLabel));
     EXPECT_FALSE(screen.Visible(kGridCell));
     EXPECT_EQ(MessageLine(), "Inventory Count Enabled");
@@ -462,8 +462,8 @@ TEST_F(ModesTest, CountStockTwiceEntersAndLeavesCounting) {
 
     Type("222");
     Mode_Process(CurrentSale(), 16);
-    EXPECT_EQ(TestSale().gMode, RegisterMode::PriceChecker);  // the home mode
-    EXPECT_FALSE(TestSale().gStockCount);
+    EXPECT_EQ(TestSale().mode, RegisterMode::PriceChecker);  // the home mode
+    EXPECT_FALSE(TestSale().stockCount);
     EXPECT_FALSE(screen.Visible(kCountLabel));
     EXPECT_TRUE(screen.Visible(kGridCell));
     EXPECT_EQ(MessageLine(), "Inventory Count Disabled");
@@ -474,13 +474,13 @@ TEST_F(ModesTest, CountStockTwiceEntersAndLeavesCounting) {
 
 TEST_F(ModesTest, ChangePriceTwiceEntersAndLeavesPriceChange) {
     Receipt_Show(TestSale());
-    TestSale().gOnlineProduct = "00001234";
+    TestSale().onlineProduct = "00001234";
 
     Type("222");
     Mode_Process(CurrentSale(), 17);
-    EXPECT_EQ(TestSale().gMode, RegisterMode::ChangePrice);
-    EXPECT_EQ(TestSale().gOnlineProduct, "");
-    EXPECT_TRUE(TestSale().gStockCount);  // the price-change panel blocks what counting blocks
+    EXPECT_EQ(TestSale().mode, RegisterMode::ChangePrice);
+    EXPECT_EQ(TestSale().onlineProduct, "");
+    EXPECT_TRUE(TestSale().stockCount);  // the price-change panel blocks what counting blocks
     EXPECT_TRUE(screen.Visible(kCountLabel));
     EXPECT_FALSE(screen.Visible(kGridCell));
     EXPECT_EQ(MessageLine(), "Begin by Scanning/Inputting Product");
@@ -488,12 +488,12 @@ TEST_F(ModesTest, ChangePriceTwiceEntersAndLeavesPriceChange) {
     EXPECT_EQ(ModeBox(), "Mode: Change Price");
     EXPECT_EQ(Entry(), "");
 
-    TestSale().gOnlineProduct = "00001234";
+    TestSale().onlineProduct = "00001234";
     Type("222");
     Mode_Process(CurrentSale(), 17);
-    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
-    EXPECT_EQ(TestSale().gOnlineProduct, "");
-    EXPECT_FALSE(TestSale().gStockCount);
+    EXPECT_EQ(TestSale().mode, RegisterMode::Sales);
+    EXPECT_EQ(TestSale().onlineProduct, "");
+    EXPECT_FALSE(TestSale().stockCount);
     EXPECT_FALSE(screen.Visible(kCountLabel));
     EXPECT_TRUE(screen.Visible(kGridCell));
     EXPECT_EQ(MessageLine(), "Price Change Deactivated");
@@ -507,7 +507,7 @@ TEST_F(ModesTest, ChangePriceTwiceEntersAndLeavesPriceChange) {
 // is left as it is.
 TEST_F(ModesTest, TheHandedSaleDecidesTheRefusalAndTheModeBox) {
     SaleState fields;
-    fields.gItemCount = 1;  // the handed sale is mid sale, the program's is empty
+    fields.itemCount = 1;  // the handed sale is mid sale, the program's is empty
     const std::shared_ptr<Sale> held = SaleWith(fields);
     gData.gVendorCount = 3;
     for (int key : {4, 20}) {
@@ -516,14 +516,14 @@ TEST_F(ModesTest, TheHandedSaleDecidesTheRefusalAndTheModeBox) {
         Mode_Process(*held, key);
         EXPECT_EQ(MessageLine(), "Operation Not Allowed in Mid Sale");
         EXPECT_EQ(ModeBox(), "before");
-        EXPECT_EQ(held->State().gMode, RegisterMode::Sales);
-        EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
+        EXPECT_EQ(held->State().mode, RegisterMode::Sales);
+        EXPECT_EQ(TestSale().mode, RegisterMode::Sales);
     }
 
-    held->MutableState().gMode = RegisterMode::Training;
+    held->MutableState().mode = RegisterMode::Training;
     Mode_Display(*held);
     EXPECT_EQ(ModeBox(), "Mode: Training");
-    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
+    EXPECT_EQ(TestSale().mode, RegisterMode::Sales);
 }
 
 // The price change entered on a handed sale forgets that sale's product;
@@ -532,23 +532,23 @@ TEST_F(ModesTest, ThePriceChangeOfAHandedSaleForgetsOnlyItsOwnProduct) {
     RegisterSaleEngine engine;  // the sale engine the program wires
     Reg().services.sale = &engine;
     SaleState fields;
-    fields.gOnlineProduct = "00005678";
+    fields.onlineProduct = "00005678";
     const std::shared_ptr<Sale> held = SaleWith(fields);
-    TestSale().gOnlineProduct = "00001234";
+    TestSale().onlineProduct = "00001234";
     Receipt_Show(held->State());
     Type("222");
     Mode_Process(*held, 17);
-    EXPECT_EQ(held->State().gMode, RegisterMode::ChangePrice);
-    EXPECT_EQ(held->State().gOnlineProduct, "");
-    EXPECT_EQ(TestSale().gOnlineProduct, "00001234");
-    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
+    EXPECT_EQ(held->State().mode, RegisterMode::ChangePrice);
+    EXPECT_EQ(held->State().onlineProduct, "");
+    EXPECT_EQ(TestSale().onlineProduct, "00001234");
+    EXPECT_EQ(TestSale().mode, RegisterMode::Sales);
 }
 
 TEST_F(ModesTest, PriceChecker) {
-    TestSale().gSaleReference = "REF";
+    TestSale().saleReference = "REF";
     Mode_Process(CurrentSale(), 20);
-    EXPECT_EQ(TestSale().gMode, RegisterMode::PriceChecker);  // kept through the sale start
-    EXPECT_EQ(TestSale().gSaleReference, "");
+    EXPECT_EQ(TestSale().mode, RegisterMode::PriceChecker);  // kept through the sale start
+    EXPECT_EQ(TestSale().saleReference, "");
     EXPECT_EQ(ModeBox(), "Mode: Price Checker");
 }
 
@@ -578,25 +578,25 @@ TEST_F(ModesTest, OrderKeys) {
         EXPECT_EQ(Entry(), "");
         if (!c.orderKind) {
             EXPECT_EQ(MessageLine(), "Must Begin by Indicating a Client First");
-            EXPECT_EQ(TestSale().gSearchKind, EntryPage::None);
+            EXPECT_EQ(TestSale().searchKind, EntryPage::None);
             EXPECT_TRUE(modeKeys.calls.empty());
             continue;
         }
-        EXPECT_EQ(TestSale().gSearchKind, EntryPage::Order);
-        EXPECT_EQ(TestSale().gOrderKind, c.orderKind);
-        for (int k = 1; k <= 3; ++k) EXPECT_EQ(TestSale().gTaxExempt[k], c.exempt) << k;
+        EXPECT_EQ(TestSale().searchKind, EntryPage::Order);
+        EXPECT_EQ(TestSale().orderKind, c.orderKind);
+        for (int k = 1; k <= 3; ++k) EXPECT_EQ(TestSale().taxExempt[k], c.exempt) << k;
         EXPECT_EQ(modeKeys.calls, (std::vector<std::string>{"EntryForm_Show(12)"}));
         EXPECT_EQ(MessageLine(), "");
     }
 }
 
 TEST_F(ModesTest, TrainingEntersWithAManagerAndLeavesWithoutOne) {
-    TestSale().gSaleReference = "REF";
+    TestSale().saleReference = "REF";
     screen.SetText(kMessageLine, "earlier");
     Type("222");
     Mode_Process(CurrentSale(), 24);
-    EXPECT_EQ(TestSale().gMode, RegisterMode::Training);
-    EXPECT_EQ(TestSale().gSaleReference, "");
+    EXPECT_EQ(TestSale().mode, RegisterMode::Training);
+    EXPECT_EQ(TestSale().saleReference, "");
     EXPECT_EQ(MessageLine(), "");
     EXPECT_EQ(ModeBox(), "Mode: Training");
 
@@ -604,8 +604,8 @@ TEST_F(ModesTest, TrainingEntersWithAManagerAndLeavesWithoutOne) {
     OneLine();
     Type("");
     Mode_Process(CurrentSale(), 24);
-    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
-    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_EQ(TestSale().mode, RegisterMode::Sales);
+    EXPECT_EQ(TestSale().itemCount, 0);
     EXPECT_EQ(ModeBox(), "Mode: Sales");
 }
 
@@ -620,7 +620,7 @@ protected:
         // Tax 1 5 %, tax 2 9.975 % on the price with tax 1, no tax 3.
         gSettings.gTaxDefaultRate = {5, 9.975, 0};
         gSettings.gTax2IncludesTax1 = true;
-        TestSale().gTaxRate = {0, 5, 9.975, 0};
+        TestSale().taxRate = {0, 5, 9.975, 0};
         // Product 1 is taxable by taxes 1 and 2, product 2 (priced for two units) by tax 1 only.
         const std::vector<std::string> records = {
             Fixed(273, {{1, "00000001"}, {12, "A100"}, {60, "Lamp"}, {90, "110"}, {100, "10.00"}, {175, "1"}}),
@@ -638,7 +638,7 @@ protected:
 
     // A scanned code: the product found and added.
     void Scan(const std::string& code, double quantity = 1) {
-        TestSale().gQuantity = quantity;
+        TestSale().quantity = quantity;
         const std::optional<ProductMatch> found = Product_Find(code);
         ASSERT_TRUE(found && found->recNo != 0) << code;
         CurrentSale().Add(*found, Line_PendingRequest(TestSale(), gData, LineKind::Product));
@@ -649,80 +649,80 @@ protected:
 
 TEST_F(WholeSaleTest, SaleWithAReturnAndADiscountToTheCent) {
     Scan("A100");
-    ASSERT_EQ(TestSale().gItemCount, 1);
+    ASSERT_EQ(TestSale().itemCount, 1);
     // 10.00; tax 1 0.50; tax 2 on 10.50 = 1.047375 -> 1.05.
-    EXPECT_EQ(Cents(TestSale().gTotal), "11.5500");
+    EXPECT_EQ(Cents(TestSale().total), "11.5500");
     EXPECT_EQ(TotalCell(), "$11.55");
 
     Scan("B200", 3);  // 1.99 x 3 / 2 = 2.985 -> 2.99
-    TestSale().gReturnMode = true;
+    TestSale().returnMode = true;
     Scan("A100");  // returned: -10.00
-    TestSale().gReturnMode = false;
-    ASSERT_EQ(TestSale().gItemCount, 3);
-    EXPECT_EQ(TestSale().gLines[1].taxFlags, "tt ");
-    EXPECT_EQ(TestSale().gLines[2].taxFlags, "tn ");
-    EXPECT_EQ(Cents(TestSale().gLines[2].extension), "2.9900");
-    EXPECT_EQ(Cents(TestSale().gLines[3].extension), "-10.0000");
+    TestSale().returnMode = false;
+    ASSERT_EQ(TestSale().itemCount, 3);
+    EXPECT_EQ(TestSale().lines[1].taxFlags, "tt ");
+    EXPECT_EQ(TestSale().lines[2].taxFlags, "tn ");
+    EXPECT_EQ(Cents(TestSale().lines[2].extension), "2.9900");
+    EXPECT_EQ(Cents(TestSale().lines[3].extension), "-10.0000");
     // Tax-1 base 10.00 + 2.99 - 10.00 = 2.99 -> 0.1495 -> 0.15.
     // Tax-2 base 10.00 + 0.50 = 10.50, then - 10.00 - 0.50 = 0.00.
-    EXPECT_EQ(Cents(TestSale().gSubtotal), "2.9900");
-    EXPECT_EQ(Cents(TestSale().gTax1), "0.1500");
-    EXPECT_EQ(Cents(TestSale().gTax2), "0.0000");
-    EXPECT_EQ(Cents(TestSale().gTotal), "3.1400");
+    EXPECT_EQ(Cents(TestSale().subtotal), "2.9900");
+    EXPECT_EQ(Cents(TestSale().tax1), "0.1500");
+    EXPECT_EQ(Cents(TestSale().tax2), "0.0000");
+    EXPECT_EQ(Cents(TestSale().total), "3.1400");
     EXPECT_EQ(TotalCell(), "$3.14");
 
     // A discount of 1.00 on mixed tax flags lowers the total only.
-    TestSale().gSaleDiscount = Money::FromUnits(1);
+    TestSale().saleDiscount = Money::FromUnits(1);
     ASSERT_TRUE(Totals_Update(CurrentSale()));
     Discount_Display(CurrentSale());
-    EXPECT_EQ(Cents(TestSale().gTax1), "0.1500");
-    EXPECT_EQ(Cents(TestSale().gTotal), "2.1400");
-    EXPECT_EQ(TestSale().gLines[3].note, "Total Discount -$1.00");
+    EXPECT_EQ(Cents(TestSale().tax1), "0.1500");
+    EXPECT_EQ(Cents(TestSale().total), "2.1400");
+    EXPECT_EQ(TestSale().lines[3].note, "Total Discount -$1.00");
     EXPECT_EQ(MessageLine(), "Discount Applied -$1.00");
 
     // The sale holds lines: no mode key changes anything now.
     Type("222");
     Mode_Process(CurrentSale(), 24);
     EXPECT_EQ(MessageLine(), "Operation Not Allowed in Mid Sale");
-    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
-    EXPECT_EQ(TestSale().gItemCount, 3);
-    EXPECT_EQ(Cents(TestSale().gTotal), "2.1400");
+    EXPECT_EQ(TestSale().mode, RegisterMode::Sales);
+    EXPECT_EQ(TestSale().itemCount, 3);
+    EXPECT_EQ(Cents(TestSale().total), "2.1400");
 }
 
 TEST_F(WholeSaleTest, ModesDecideWhatAScanDoes) {
     // Price checker: a scan shows the price and adds no line.
     Mode_Process(CurrentSale(), 20);
-    ASSERT_EQ(TestSale().gMode, RegisterMode::PriceChecker);
+    ASSERT_EQ(TestSale().mode, RegisterMode::PriceChecker);
     Scan("A100");
-    EXPECT_EQ(TestSale().gItemCount, 0);
-    EXPECT_EQ(Cents(TestSale().gTotal), "0.0000");
+    EXPECT_EQ(TestSale().itemCount, 0);
+    EXPECT_EQ(Cents(TestSale().total), "0.0000");
 
     // Back to sales: the same scan sells.
     Mode_Process(CurrentSale(), 1);
-    ASSERT_EQ(TestSale().gMode, RegisterMode::Sales);
+    ASSERT_EQ(TestSale().mode, RegisterMode::Sales);
     AttachClient();
     Scan("A100");
-    EXPECT_EQ(TestSale().gItemCount, 1);
-    EXPECT_EQ(Cents(TestSale().gTotal), "11.5500");
+    EXPECT_EQ(TestSale().itemCount, 1);
+    EXPECT_EQ(Cents(TestSale().total), "11.5500");
 
     // Sales Entry with lines outside training leaves the sale alone.
     Mode_Process(CurrentSale(), 1);
-    EXPECT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().itemCount, 1);
 
     // Training: entered on an empty sale with a manager's code, sells as
     // usual, and leaving it drops the sale.
-    TestSale().gItemCount = 0;
+    TestSale().itemCount = 0;
     Type("222");
     Mode_Process(CurrentSale(), 24);
-    ASSERT_EQ(TestSale().gMode, RegisterMode::Training);
+    ASSERT_EQ(TestSale().mode, RegisterMode::Training);
     AttachClient();
     Scan("B200", 3);
-    EXPECT_EQ(TestSale().gItemCount, 1);
-    EXPECT_EQ(Cents(TestSale().gTotal), "3.1400");  // 2.99 + 0.1495 -> 0.15
+    EXPECT_EQ(TestSale().itemCount, 1);
+    EXPECT_EQ(Cents(TestSale().total), "3.1400");  // 2.99 + 0.1495 -> 0.15
     Mode_Process(CurrentSale(), 24);
-    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
-    EXPECT_EQ(TestSale().gItemCount, 0);
-    EXPECT_EQ(Cents(TestSale().gTotal), "0.0000");
+    EXPECT_EQ(TestSale().mode, RegisterMode::Sales);
+    EXPECT_EQ(TestSale().itemCount, 0);
+    EXPECT_EQ(Cents(TestSale().total), "0.0000");
 }
 
 }  // namespace

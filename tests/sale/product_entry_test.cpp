@@ -139,7 +139,7 @@ protected:
     // An empty sale in Sales mode with the default client attached and no taxes.
     void FreshSale() {
         TestSale() = SaleState{};
-        TestSale().gMode = RegisterMode::Sales;
+        TestSale().mode = RegisterMode::Sales;
         gData.gClientRecNo = 1;
         gData.gNewClientRecNo = 0;
         gData.gManualPrice = false;
@@ -160,7 +160,7 @@ protected:
     // A code scanned or typed: looked up (a bar code may carry its price),
     // then added as a product line of the cashier's pending entry.
     void Scan(const std::string& code) {
-        const ProductCode scanned = Product_SplitPriceCode(TestSale().gCaseLetter + code);
+        const ProductCode scanned = Product_SplitPriceCode(TestSale().caseLetter + code);
         const std::optional<ProductMatch> found = Product_Find(scanned.key);
         if (scanned.price) {
             gData.gManualPrice = found.has_value();
@@ -175,15 +175,15 @@ protected:
     // A line placed straight into the sale.
     void PlaceLine(const std::string& product, double quantity, Money unitPrice, const std::string& taxFlags = "   ") {
         SaleState& s = TestSale();
-        const int n = ++s.gItemCount;
-        s.gLines[n].product = product;
-        s.gLines[n].key = "K" + product;
-        s.gLines[n].description = "Placed " + product;
-        s.gLines[n].quantity = quantity;
-        s.gLines[n].unitPrice = unitPrice;
-        s.gLines[n].listPrice = unitPrice;
-        s.gLines[n].priceUnits = 1;
-        s.gLines[n].taxFlags = taxFlags;
+        const int n = ++s.itemCount;
+        s.lines[n].product = product;
+        s.lines[n].key = "K" + product;
+        s.lines[n].description = "Placed " + product;
+        s.lines[n].quantity = quantity;
+        s.lines[n].unitPrice = unitPrice;
+        s.lines[n].listPrice = unitPrice;
+        s.lines[n].priceUnits = 1;
+        s.lines[n].taxFlags = taxFlags;
     }
 
     const std::string& MessageLine() const { return screen.Text(kMessageLine); }
@@ -202,31 +202,31 @@ TEST_F(ProductEntryTest, AScannedProductBecomesALineFromItsRecord) {
     hose.taxes = "101";
     hose.department = "HOME";
     Store({hose});
-    TestSale().gTaxRate = {0, 5, 0, 8};  // tax 2 at 0: its flag is a blank
-    TestSale().gQuantity = 2;
+    TestSale().taxRate = {0, 5, 0, 8};  // tax 2 at 0: its flag is a blank
+    TestSale().quantity = 2;
     screen.Show(ControlId{Control::Greeting, 0}, true);
 
     Scan("HOSE");
 
     const SaleState& s = TestSale();
-    ASSERT_EQ(s.gItemCount, 1);
-    EXPECT_EQ(s.gLines[1].product, "1001");
-    EXPECT_EQ(s.gLines[1].key, "HOSE");
-    EXPECT_EQ(s.gLines[1].description, "Garden hose 15 m");
-    EXPECT_EQ(s.gLines[1].department, "HOME");
-    EXPECT_EQ(s.gLines[1].quantity, 2);
-    EXPECT_EQ(s.gLines[1].priceUnits, 1);  // blank price units read as 1
-    EXPECT_EQ(Cents(s.gLines[1].listPrice), "12.50");
-    EXPECT_EQ(Cents(s.gLines[1].unitPrice), "12.50");
-    EXPECT_EQ(Cents(s.gLines[1].extension), "25.00");
-    EXPECT_EQ(s.gLines[1].taxFlags, "t t");
-    EXPECT_EQ(s.gLines[1].note, "");
-    EXPECT_FALSE(s.gLines[1].hasNote);
-    EXPECT_FALSE(s.gLines[1].kitComponent);
-    EXPECT_EQ(s.gQuantity, 1);  // back to 1 after the line
+    ASSERT_EQ(s.itemCount, 1);
+    EXPECT_EQ(s.lines[1].product, "1001");
+    EXPECT_EQ(s.lines[1].key, "HOSE");
+    EXPECT_EQ(s.lines[1].description, "Garden hose 15 m");
+    EXPECT_EQ(s.lines[1].department, "HOME");
+    EXPECT_EQ(s.lines[1].quantity, 2);
+    EXPECT_EQ(s.lines[1].priceUnits, 1);  // blank price units read as 1
+    EXPECT_EQ(Cents(s.lines[1].listPrice), "12.50");
+    EXPECT_EQ(Cents(s.lines[1].unitPrice), "12.50");
+    EXPECT_EQ(Cents(s.lines[1].extension), "25.00");
+    EXPECT_EQ(s.lines[1].taxFlags, "t t");
+    EXPECT_EQ(s.lines[1].note, "");
+    EXPECT_FALSE(s.lines[1].hasNote);
+    EXPECT_FALSE(s.lines[1].kitComponent);
+    EXPECT_EQ(s.quantity, 1);  // back to 1 after the line
     // 25.00 + 5 % + 8 %: the totals ran after the line.
-    EXPECT_EQ(Cents(s.gSubtotal), "25.00");
-    EXPECT_EQ(Cents(s.gTotal), "28.25");
+    EXPECT_EQ(Cents(s.subtotal), "25.00");
+    EXPECT_EQ(Cents(s.total), "28.25");
     // The cashier sees the line and the greeting is gone.
     EXPECT_EQ(screen.Text(ControlId{Control::Rt_Description, 1}), "Garden hose 15 m");
     EXPECT_EQ(screen.Text(ControlId{Control::Rt_Tax, 1}), "t t");
@@ -250,9 +250,9 @@ TEST_F(ProductEntryTest, TaxFlagsFollowTheRatesAndTheRecordsColumns) {
         Item i = Simple("1001", "A", "1.00");
         i.taxes = c.taxes;
         Store({i});
-        TestSale().gTaxRate = c.rates;
+        TestSale().taxRate = c.rates;
         Scan("A");
-        EXPECT_EQ(TestSale().gLines[1].taxFlags, c.flags);
+        EXPECT_EQ(TestSale().lines[1].taxFlags, c.flags);
     }
 }
 
@@ -304,19 +304,19 @@ TEST_F(ProductEntryTest, QuantitiesPriceUnitsAndExtensionsToTheCent) {
         SCOPED_TRACE(c.name);
         FreshSale();
         Store({Simple("1001", "A", c.price, c.units)});
-        TestSale().gMode = c.mode;
-        TestSale().gPurchaseVendor = "V1";
-        TestSale().gReturnMode = c.modifier == kReturn;
-        TestSale().gExchangeMode = c.modifier == kExchange;
-        TestSale().gQuantity = c.typed;
+        TestSale().mode = c.mode;
+        TestSale().purchaseVendor = "V1";
+        TestSale().returnMode = c.modifier == kReturn;
+        TestSale().exchangeMode = c.modifier == kExchange;
+        TestSale().quantity = c.typed;
         Scan("A");
         const SaleState& s = TestSale();
-        ASSERT_EQ(s.gItemCount, 1);
-        EXPECT_DOUBLE_EQ(s.gLines[1].quantity, c.quantity);
-        EXPECT_EQ(s.gLines[1].listPrice.TextDisplay(), c.list);
-        EXPECT_EQ(Cents(s.gLines[1].unitPrice), c.unit);
-        EXPECT_EQ(Cents(s.gLines[1].extension), c.extension);
-        EXPECT_EQ(s.gQuantity, 1);
+        ASSERT_EQ(s.itemCount, 1);
+        EXPECT_DOUBLE_EQ(s.lines[1].quantity, c.quantity);
+        EXPECT_EQ(s.lines[1].listPrice.TextDisplay(), c.list);
+        EXPECT_EQ(Cents(s.lines[1].unitPrice), c.unit);
+        EXPECT_EQ(Cents(s.lines[1].extension), c.extension);
+        EXPECT_EQ(s.quantity, 1);
     }
 }
 
@@ -335,40 +335,40 @@ TEST_F(ProductEntryTest, ThePriceComesFromTheClientsPriceLevel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         FreshSale();
-        TestSale().gClientPriceLevel = static_cast<std::int16_t>(c.level);
+        TestSale().clientPriceLevel = static_cast<std::int16_t>(c.level);
         Scan("A");
-        EXPECT_EQ(Cents(TestSale().gLines[1].unitPrice), c.price);
-        EXPECT_EQ(Cents(TestSale().gLines[1].extension), c.price);
-        EXPECT_EQ(TestSale().gLines[1].note, c.note);
-        EXPECT_FALSE(TestSale().gLines[1].hasNote);
+        EXPECT_EQ(Cents(TestSale().lines[1].unitPrice), c.price);
+        EXPECT_EQ(Cents(TestSale().lines[1].extension), c.price);
+        EXPECT_EQ(TestSale().lines[1].note, c.note);
+        EXPECT_FALSE(TestSale().lines[1].hasNote);
     }
     // The list price is the level's price as the file gives it.
-    EXPECT_EQ(TestSale().gLines[1].listPrice.Text(), "12.5");
+    EXPECT_EQ(TestSale().lines[1].listPrice.Text(), "12.5");
     FreshSale();
-    TestSale().gClientPriceLevel = 3;
+    TestSale().clientPriceLevel = 3;
     Scan("A");
-    EXPECT_EQ(TestSale().gLines[1].listPrice.Text(), "10.255");
+    EXPECT_EQ(TestSale().lines[1].listPrice.Text(), "10.255");
 }
 
 TEST_F(ProductEntryTest, AManualPriceIsUsedOnceWithTheListPriceKept) {
     Store({Simple("1001", "A", "12.50")});
-    TestSale().gClientPriceLevel = 2;  // a manual price wins over the level
+    TestSale().clientPriceLevel = 2;  // a manual price wins over the level
     gData.gManualPrice = true;
     gData.gManualPriceValue = Money::FromRaw(99950);  // 9.995
-    TestSale().gQuantity = 2;
+    TestSale().quantity = 2;
     Scan("A");
     Scan("A");
 
     const SaleState& s = TestSale();
-    ASSERT_EQ(s.gItemCount, 2);
-    EXPECT_EQ(Cents(s.gLines[1].unitPrice), "10.00");
-    EXPECT_EQ(Cents(s.gLines[1].listPrice), "12.50");
-    EXPECT_EQ(Cents(s.gLines[1].extension), "20.00");
-    EXPECT_EQ(s.gLines[1].note, "Manual Price");
+    ASSERT_EQ(s.itemCount, 2);
+    EXPECT_EQ(Cents(s.lines[1].unitPrice), "10.00");
+    EXPECT_EQ(Cents(s.lines[1].listPrice), "12.50");
+    EXPECT_EQ(Cents(s.lines[1].extension), "20.00");
+    EXPECT_EQ(s.lines[1].note, "Manual Price");
     EXPECT_FALSE(gData.gManualPrice);
     // The next product is back at its price (level 2 has none: 0).
-    EXPECT_EQ(Cents(s.gLines[2].unitPrice), "0.00");
-    EXPECT_EQ(s.gLines[2].note, "Price 2");
+    EXPECT_EQ(Cents(s.lines[2].unitPrice), "0.00");
+    EXPECT_EQ(s.lines[2].note, "Price 2");
 }
 
 TEST_F(ProductEntryTest, APriceEmbeddedInTheBarCodeSellsTheProductAtThatPrice) {
@@ -383,40 +383,40 @@ TEST_F(ProductEntryTest, APriceEmbeddedInTheBarCodeSellsTheProductAtThatPrice) {
     Store({Simple("1001", "12345", "3.00")});
 
     Scan("21234500257");
-    TestSale().gReturnMode = true;
+    TestSale().returnMode = true;
     Scan("21234500199");
 
     const SaleState& s = TestSale();
-    ASSERT_EQ(s.gItemCount, 2);
-    EXPECT_EQ(s.gLines[1].key, "12345");
-    EXPECT_EQ(Cents(s.gLines[1].unitPrice), "2.57");
-    EXPECT_EQ(Cents(s.gLines[1].listPrice), "3.00");
-    EXPECT_EQ(s.gLines[1].note, "Manual Price");
-    EXPECT_EQ(Cents(s.gLines[2].extension), "-1.99");
-    EXPECT_EQ(Cents(s.gTotal), "0.58");
+    ASSERT_EQ(s.itemCount, 2);
+    EXPECT_EQ(s.lines[1].key, "12345");
+    EXPECT_EQ(Cents(s.lines[1].unitPrice), "2.57");
+    EXPECT_EQ(Cents(s.lines[1].listPrice), "3.00");
+    EXPECT_EQ(s.lines[1].note, "Manual Price");
+    EXPECT_EQ(Cents(s.lines[2].extension), "-1.99");
+    EXPECT_EQ(Cents(s.total), "0.58");
     EXPECT_FALSE(gData.gManualPrice);
 }
 
 TEST_F(ProductEntryTest, TheKitComponentFlagIsSetOnEveryNewLine) {
     Store({Simple("1001", "A", "1.00")});
     // A stale flag in the slot of the next line must not stick to it.
-    TestSale().gLines[1].kitComponent = true;
+    TestSale().lines[1].kitComponent = true;
     Scan("A");
-    EXPECT_FALSE(TestSale().gLines[1].kitComponent);
+    EXPECT_FALSE(TestSale().lines[1].kitComponent);
     // Kit expansion marks the line it asks for.
     LineRequest component = Line_PendingRequest(TestSale(), gData, LineKind::Product);
     component.kitComponent = true;
     CurrentSale().Add(Product_Find("A").value(), component);
-    EXPECT_TRUE(TestSale().gLines[2].kitComponent);
+    EXPECT_TRUE(TestSale().lines[2].kitComponent);
     Scan("A");
-    EXPECT_FALSE(TestSale().gLines[3].kitComponent);
+    EXPECT_FALSE(TestSale().lines[3].kitComponent);
 }
 
 TEST_F(ProductEntryTest, AProductKnownOnlyAsEnteredAtThisRegisterAddsNoLine) {
     Store({Simple("1001", "A", "1.00")});
     // What Product_Find gives for such a product.
     CurrentSale().Add(ProductMatch{0, 2, {}}, Line_PendingRequest(TestSale(), gData, LineKind::Product));
-    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_EQ(TestSale().itemCount, 0);
     EXPECT_EQ(MessageLine(), "Not Found");
 }
 
@@ -427,7 +427,7 @@ TEST_F(ProductEntryTest, TheGridFollowsTheNewestLine) {
     Scan("A");
     EXPECT_EQ(Reg().receipt.topLine, 2);
     EXPECT_EQ(screen.Text(ControlId{Control::Rt_Number, 7}), "8");
-    EXPECT_EQ(Cents(TestSale().gTotal), "8.00");
+    EXPECT_EQ(Cents(TestSale().total), "8.00");
 }
 
 // ---- voids ----------------------------------------------------------------------------------
@@ -439,14 +439,14 @@ TEST_F(ProductEntryTest, AProductIsVoidedOncePerSale) {
     Scan("B");
 
     // Sold on two lines: the first void is accepted.
-    TestSale().gVoidMode = true;
+    TestSale().voidMode = true;
     Scan("A");
     const SaleState& s = TestSale();
-    ASSERT_EQ(s.gItemCount, 4);
-    EXPECT_EQ(s.gLines[4].quantity, -1);
-    EXPECT_EQ(Cents(s.gLines[4].extension), "-2.00");
-    EXPECT_FALSE(s.gVoidMode);
-    EXPECT_EQ(Cents(s.gTotal), "5.00");
+    ASSERT_EQ(s.itemCount, 4);
+    EXPECT_EQ(s.lines[4].quantity, -1);
+    EXPECT_EQ(Cents(s.lines[4].extension), "-2.00");
+    EXPECT_FALSE(s.voidMode);
+    EXPECT_EQ(Cents(s.total), "5.00");
 
     // Already voided: refused, the line dropped, void mode over.
     struct Case {
@@ -455,31 +455,31 @@ TEST_F(ProductEntryTest, AProductIsVoidedOncePerSale) {
     };
     for (const Case& c : {Case{"voided before", "A"}, Case{"never sold", "C"}}) {
         SCOPED_TRACE(c.name);
-        TestSale().gVoidMode = true;
-        TestSale().gQuantity = 1;
+        TestSale().voidMode = true;
+        TestSale().quantity = 1;
         Scan(c.code);
-        EXPECT_EQ(s.gItemCount, 4);
-        EXPECT_FALSE(s.gVoidMode);
+        EXPECT_EQ(s.itemCount, 4);
+        EXPECT_FALSE(s.voidMode);
         EXPECT_EQ(MessageLine(), "Void Mode Cancelled");
-        EXPECT_EQ(Cents(s.gTotal), "5.00");
+        EXPECT_EQ(Cents(s.total), "5.00");
     }
 
     // A void of 2: the typed quantity, negated.
-    TestSale().gVoidMode = true;
-    TestSale().gQuantity = 2;
+    TestSale().voidMode = true;
+    TestSale().quantity = 2;
     Scan("B");
-    ASSERT_EQ(s.gItemCount, 5);
-    EXPECT_EQ(s.gLines[5].quantity, -2);
-    EXPECT_EQ(Cents(s.gLines[5].extension), "-6.00");
-    EXPECT_EQ(Cents(s.gTotal), "-1.00");
+    ASSERT_EQ(s.itemCount, 5);
+    EXPECT_EQ(s.lines[5].quantity, -2);
+    EXPECT_EQ(Cents(s.lines[5].extension), "-6.00");
+    EXPECT_EQ(Cents(s.total), "-1.00");
 }
 
 TEST_F(ProductEntryTest, AVoidOnAnEmptySaleDoesNothing) {
     Store({Simple("1001", "A", "2.00")});
-    TestSale().gVoidMode = true;
+    TestSale().voidMode = true;
     Scan("A");
-    EXPECT_EQ(TestSale().gItemCount, 0);
-    EXPECT_TRUE(TestSale().gVoidMode);
+    EXPECT_EQ(TestSale().itemCount, 0);
+    EXPECT_TRUE(TestSale().voidMode);
 }
 
 // ---- department keys ------------------------------------------------------------------------
@@ -491,25 +491,25 @@ TEST_F(ProductEntryTest, ProductKindDepartmentKeysSellTheirTarget) {
     Department_Process(CurrentSale(), 27);
 
     const SaleState& s = TestSale();
-    ASSERT_EQ(s.gItemCount, 1);
-    EXPECT_EQ(s.gLineKind, "P");
-    EXPECT_EQ(s.gLines[1].product, "2002");
-    EXPECT_EQ(Cents(s.gLines[1].unitPrice), "12.00");
-    EXPECT_EQ(s.gLines[1].note, "");
+    ASSERT_EQ(s.itemCount, 1);
+    EXPECT_EQ(s.lineKind, "P");
+    EXPECT_EQ(s.lines[1].product, "2002");
+    EXPECT_EQ(Cents(s.lines[1].unitPrice), "12.00");
+    EXPECT_EQ(s.lines[1].note, "");
     EXPECT_EQ(keys.EntryCalls(), (Calls{"Kit_Processing(HAT)"}));
 
     // The case letter goes in front of the target and is used up.
-    TestSale().gCaseLetter = "a";
+    TestSale().caseLetter = "a";
     Department_Process(CurrentSale(), 27);
-    ASSERT_EQ(s.gItemCount, 2);
-    EXPECT_EQ(s.gLines[2].product, "2001");
-    EXPECT_EQ(s.gCaseLetter, "");
+    ASSERT_EQ(s.itemCount, 2);
+    EXPECT_EQ(s.lines[2].product, "2001");
+    EXPECT_EQ(s.caseLetter, "");
 
     // A target the file does not hold.
     gSettings.Departments[28] = DepartmentKey{"28", "Gone", "", "P", "NOPE"};
     keys.calls.clear();
     Department_Process(CurrentSale(), 28);
-    EXPECT_EQ(s.gItemCount, 2);
+    EXPECT_EQ(s.itemCount, 2);
     EXPECT_EQ(MessageLine(), "Not Found");
     EXPECT_EQ(TimedPanel(), "Not Found");
     EXPECT_TRUE(keys.EntryCalls().empty());
@@ -520,7 +520,7 @@ TEST_F(ProductEntryTest, PriceKindDepartmentKeysSellAtTheTypedPrice) {
     misc.taxes = "100";
     Store({misc});
     gSettings.Departments[5] = DepartmentKey{"5", "Misc", "", "D", "MISC"};
-    TestSale().gTaxRate = {0, 5, 0, 0};
+    TestSale().taxRate = {0, 5, 0, 0};
 
     struct Case {
         const char* name;
@@ -539,42 +539,42 @@ TEST_F(ProductEntryTest, PriceKindDepartmentKeysSellAtTheTypedPrice) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FreshSale();
-        TestSale().gTaxRate = {0, 5, 0, 0};
+        TestSale().taxRate = {0, 5, 0, 0};
         screen.SetText(kMessageLine, "");
         Type(c.typed);
         Department_Process(CurrentSale(), 5);
         const SaleState& s = TestSale();
-        ASSERT_EQ(s.gItemCount, c.lines);
+        ASSERT_EQ(s.itemCount, c.lines);
         EXPECT_EQ(MessageLine(), c.message);
         if (c.lines == 0) continue;
-        EXPECT_EQ(s.gLineKind, "D");
-        EXPECT_EQ(Cents(s.gLines[1].unitPrice), c.price);
-        EXPECT_EQ(s.gLines[1].listPrice.Text(), Money::Parse(c.typed)->Text());
-        EXPECT_EQ(s.gLines[1].note, "Department");
-        EXPECT_EQ(s.gLines[1].taxFlags, "t  ");
+        EXPECT_EQ(s.lineKind, "D");
+        EXPECT_EQ(Cents(s.lines[1].unitPrice), c.price);
+        EXPECT_EQ(s.lines[1].listPrice.Text(), Money::Parse(c.typed)->Text());
+        EXPECT_EQ(s.lines[1].note, "Department");
+        EXPECT_EQ(s.lines[1].taxFlags, "t  ");
     }
     // 7.25 + 5 %: 7.6125 -> tax 0.36.
     FreshSale();
-    TestSale().gTaxRate = {0, 5, 0, 0};
+    TestSale().taxRate = {0, 5, 0, 0};
     Type("7.25");
     Department_Process(CurrentSale(), 5);
-    EXPECT_EQ(Cents(TestSale().gTax1), "0.36");
-    EXPECT_EQ(Cents(TestSale().gTotal), "7.61");
+    EXPECT_EQ(Cents(TestSale().tax1), "0.36");
+    EXPECT_EQ(Cents(TestSale().total), "7.61");
 }
 
 TEST_F(ProductEntryTest, APriceKindKeyWhoseTargetIsMissingEndsTheLookups) {
     Store({Simple("3001", "MISC", "0")});
     gSettings.Departments[6] = DepartmentKey{"6", "Lost", "", "D", "LOST"};
-    TestSale().gPriceSearch = true;
-    TestSale().gStockSearch = true;
+    TestSale().priceSearch = true;
+    TestSale().stockSearch = true;
     Type("5.00");
     Department_Process(CurrentSale(), 6);
-    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_EQ(TestSale().itemCount, 0);
     EXPECT_EQ(MessageLine(), "Not Found");
     EXPECT_EQ(TimedPanel(), "Not Found");
-    EXPECT_FALSE(TestSale().gPriceSearch);
-    EXPECT_FALSE(TestSale().gStockSearch);
-    EXPECT_EQ(TestSale().gDepartmentPrice, "");
+    EXPECT_FALSE(TestSale().priceSearch);
+    EXPECT_FALSE(TestSale().stockSearch);
+    EXPECT_EQ(TestSale().departmentPrice, "");
 }
 
 // ---- products sold by weight ------------------------------------------------------------------
@@ -595,29 +595,29 @@ protected:
 TEST_F(ProductEntryWeightTest, TheWeightAddsTheProductThatAskedForIt) {
     Scan("APPLES");
     const SaleState& s = TestSale();
-    EXPECT_EQ(s.gItemCount, 0);
+    EXPECT_EQ(s.itemCount, 0);
     EXPECT_EQ(keys.EntryCalls(), (Calls{"Scale_Open"}));
-    EXPECT_EQ(s.gScaleProductRecNo, ApplesRecord());
-    EXPECT_EQ(s.gScaleRequestCount, 0);
-    EXPECT_EQ(s.gQuantity, 0);
+    EXPECT_EQ(s.scaleProductRecNo, ApplesRecord());
+    EXPECT_EQ(s.scaleRequestCount, 0);
+    EXPECT_EQ(s.quantity, 0);
     EXPECT_TRUE(timers.Running(TimerId::Scale));
     EXPECT_EQ(timers.Interval(TimerId::Scale), 10000);
 
     // Meanwhile the cashier checks the price of the bread.
-    TestSale().gPriceSearch = true;
+    TestSale().priceSearch = true;
     Scan("BREAD");
-    EXPECT_EQ(s.gItemCount, 0);
+    EXPECT_EQ(s.itemCount, 0);
 
     ASSERT_TRUE(CurrentSale().AddWeighed(1.235).Added());
-    ASSERT_EQ(s.gItemCount, 1);
-    EXPECT_EQ(s.gLines[1].product, "4001");
-    EXPECT_EQ(s.gLines[1].description, "Apples per kg");
-    EXPECT_DOUBLE_EQ(s.gLines[1].quantity, 1.235);
+    ASSERT_EQ(s.itemCount, 1);
+    EXPECT_EQ(s.lines[1].product, "4001");
+    EXPECT_EQ(s.lines[1].description, "Apples per kg");
+    EXPECT_DOUBLE_EQ(s.lines[1].quantity, 1.235);
     // 2.49 x 1.235 = 3.07515
-    EXPECT_EQ(Cents(s.gLines[1].extension), "3.08");
-    EXPECT_EQ(s.gScaleProductRecNo, 0);
-    EXPECT_EQ(s.gScaleRequestCount, -1);
-    EXPECT_EQ(s.gQuantity, 1);
+    EXPECT_EQ(Cents(s.lines[1].extension), "3.08");
+    EXPECT_EQ(s.scaleProductRecNo, 0);
+    EXPECT_EQ(s.scaleRequestCount, -1);
+    EXPECT_EQ(s.quantity, 1);
 
     // The timer that fires afterwards has nothing to give up.
     screen.SetText(kMessageLine, "");
@@ -627,12 +627,12 @@ TEST_F(ProductEntryWeightTest, TheWeightAddsTheProductThatAskedForIt) {
 }
 
 TEST_F(ProductEntryWeightTest, AReturnedWeightIsNegative) {
-    TestSale().gReturnMode = true;
+    TestSale().returnMode = true;
     Scan("APPLES");
     ASSERT_TRUE(CurrentSale().AddWeighed(0.5).Added());
     // 2.49 x -0.5 = -1.245: half a cent, away from zero in a sale.
-    EXPECT_EQ(TestSale().gLines[1].quantity, -0.5);
-    EXPECT_EQ(Cents(TestSale().gLines[1].extension), "-1.25");
+    EXPECT_EQ(TestSale().lines[1].quantity, -0.5);
+    EXPECT_EQ(Cents(TestSale().lines[1].extension), "-1.25");
 }
 
 TEST_F(ProductEntryWeightTest, AWeightOfZeroOrLessIsRefused) {
@@ -641,14 +641,14 @@ TEST_F(ProductEntryWeightTest, AWeightOfZeroOrLessIsRefused) {
         FreshSale();
         Scan("APPLES");
         EXPECT_FALSE(CurrentSale().AddWeighed(weight).Added());
-        EXPECT_EQ(TestSale().gItemCount, 0);
+        EXPECT_EQ(TestSale().itemCount, 0);
         EXPECT_EQ(MessageLine(), "Scale Is at Zero, Try Again");
         // The request is over: a late timer says nothing and a late weight adds nothing.
         screen.SetText(kMessageLine, "");
         timers.Tick(TimerId::Scale);
         EXPECT_EQ(MessageLine(), "");
         EXPECT_FALSE(CurrentSale().AddWeighed(1.0).Added());
-        EXPECT_EQ(TestSale().gItemCount, 0);
+        EXPECT_EQ(TestSale().itemCount, 0);
     }
 }
 
@@ -659,8 +659,8 @@ TEST_F(ProductEntryWeightTest, WithNoScalePortTheCashierIsTold) {
         keys.calls.clear();
         gSettings.gScalePort = static_cast<std::int16_t>(port);
         Scan("APPLES");
-        EXPECT_EQ(TestSale().gItemCount, 0);
-        EXPECT_EQ(TestSale().gScaleProductRecNo, 0);
+        EXPECT_EQ(TestSale().itemCount, 0);
+        EXPECT_EQ(TestSale().scaleProductRecNo, 0);
         EXPECT_EQ(MessageLine(), "Unable to Open Scale Communication Port");
         EXPECT_TRUE(keys.EntryCalls().empty());
     }
@@ -670,11 +670,11 @@ TEST_F(ProductEntryWeightTest, AWeightTheLineCannotHoldIsNotKeptForTheNextProduc
     Scan("APPLES");
     EXPECT_FALSE(CurrentSale().AddWeighed(0.123456789).Added());
     EXPECT_EQ(MessageLine(), "Invalid Entry");
-    EXPECT_EQ(TestSale().gItemCount, 0);
-    EXPECT_EQ(TestSale().gScaleProductRecNo, 0);
+    EXPECT_EQ(TestSale().itemCount, 0);
+    EXPECT_EQ(TestSale().scaleProductRecNo, 0);
     Scan("BREAD");
-    ASSERT_EQ(TestSale().gItemCount, 1);
-    EXPECT_EQ(TestSale().gLines[1].quantity, 1);
+    ASSERT_EQ(TestSale().itemCount, 1);
+    EXPECT_EQ(TestSale().lines[1].quantity, 1);
 }
 
 TEST_F(ProductEntryWeightTest, NoAnswerFromTheScaleWithin10Seconds) {
@@ -684,38 +684,38 @@ TEST_F(ProductEntryWeightTest, NoAnswerFromTheScaleWithin10Seconds) {
     EXPECT_EQ(MessageLine(), "Error: No Response from Scale");
     EXPECT_EQ(TimedPanel(), "Error: No Response from Scale");
     EXPECT_EQ(keys.EntryCalls(), (Calls{"Scale_Close"}));
-    EXPECT_EQ(TestSale().gScaleProductRecNo, 0);
-    EXPECT_EQ(TestSale().gScaleRequestCount, -1);
+    EXPECT_EQ(TestSale().scaleProductRecNo, 0);
+    EXPECT_EQ(TestSale().scaleRequestCount, -1);
     EXPECT_FALSE(timers.Running(TimerId::Scale));
     EXPECT_FALSE(CurrentSale().AddWeighed(1.0).Added());
     // The next product gets its usual quantity, not the 0 of the request.
     Scan("BREAD");
-    ASSERT_EQ(TestSale().gItemCount, 1);
-    EXPECT_EQ(TestSale().gLines[1].quantity, 1);
+    ASSERT_EQ(TestSale().itemCount, 1);
+    EXPECT_EQ(TestSale().lines[1].quantity, 1);
 }
 
 TEST_F(ProductEntryWeightTest, ALineAddedMeanwhileEndsTheRequest) {
     Scan("APPLES");
-    TestSale().gQuantity = 1;
+    TestSale().quantity = 1;
     Scan("BREAD");
-    EXPECT_EQ(TestSale().gItemCount, 1);
-    EXPECT_EQ(TestSale().gScaleProductRecNo, 0);
+    EXPECT_EQ(TestSale().itemCount, 1);
+    EXPECT_EQ(TestSale().scaleProductRecNo, 0);
     screen.SetText(kMessageLine, "");
     timers.Tick(TimerId::Scale);
     EXPECT_EQ(MessageLine(), "");
     EXPECT_FALSE(CurrentSale().AddWeighed(1.0).Added());
-    EXPECT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().itemCount, 1);
 }
 
 TEST_F(ProductEntryWeightTest, AVoidedWeighedProductSkipsTheScale) {
     Scan("APPLES");
     ASSERT_TRUE(CurrentSale().AddWeighed(2.0).Added());
     keys.calls.clear();
-    TestSale().gVoidMode = true;
+    TestSale().voidMode = true;
     Scan("APPLES");
-    ASSERT_EQ(TestSale().gItemCount, 2);
-    EXPECT_EQ(TestSale().gLines[2].quantity, -1);
-    EXPECT_EQ(Cents(TestSale().gLines[2].extension), "-2.49");
+    ASSERT_EQ(TestSale().itemCount, 2);
+    EXPECT_EQ(TestSale().lines[2].quantity, -1);
+    EXPECT_EQ(Cents(TestSale().lines[2].extension), "-2.49");
     EXPECT_FALSE(keys.Called("Scale_Open"));
 }
 
@@ -726,19 +726,19 @@ TEST_F(ProductEntryWeightTest, ADepartmentPriceWaitsForTheWeight) {
     gSettings.Departments[3] = DepartmentKey{"3", "Deli", "", "D", "CHEESE"};
     Type("12.00");
     Department_Process(CurrentSale(), 3);
-    EXPECT_EQ(TestSale().gItemCount, 0);
-    EXPECT_EQ(TestSale().gDepartmentPrice, "12.00");
+    EXPECT_EQ(TestSale().itemCount, 0);
+    EXPECT_EQ(TestSale().departmentPrice, "12.00");
     Type("");  // the key emptied the entry box
     // A price check meanwhile looks up a product of its own.
-    TestSale().gPriceSearch = true;
+    TestSale().priceSearch = true;
     Scan("BREAD");
 
     ASSERT_TRUE(CurrentSale().AddWeighed(0.375).Added());
-    ASSERT_EQ(TestSale().gItemCount, 1);
-    EXPECT_EQ(Cents(TestSale().gLines[1].unitPrice), "12.00");
-    EXPECT_EQ(TestSale().gLines[1].note, "Department");
-    EXPECT_EQ(Cents(TestSale().gLines[1].extension), "4.50");
-    EXPECT_EQ(TestSale().gDepartmentPrice, "");
+    ASSERT_EQ(TestSale().itemCount, 1);
+    EXPECT_EQ(Cents(TestSale().lines[1].unitPrice), "12.00");
+    EXPECT_EQ(TestSale().lines[1].note, "Department");
+    EXPECT_EQ(Cents(TestSale().lines[1].extension), "4.50");
+    EXPECT_EQ(TestSale().departmentPrice, "");
 }
 
 // ---- limits ---------------------------------------------------------------------------------
@@ -748,18 +748,18 @@ TEST_F(ProductEntryTest, The401stLineIsRefused) {
     for (int i = 1; i <= 399; ++i) PlaceLine("9", 1, Money::FromUnits(1));
     Reg().receipt.topLine = 393;
     Scan("A");
-    ASSERT_EQ(TestSale().gItemCount, 400);
+    ASSERT_EQ(TestSale().itemCount, 400);
     EXPECT_EQ(Reg().receipt.topLine, 394);
-    EXPECT_EQ(Cents(TestSale().gTotal), "400.00");
+    EXPECT_EQ(Cents(TestSale().total), "400.00");
 
     gData.gManualPrice = true;
     gData.gManualPriceValue = Money::FromUnits(5);
-    TestSale().gQuantity = 3;
+    TestSale().quantity = 3;
     Scan("A");
-    EXPECT_EQ(TestSale().gItemCount, 400);
+    EXPECT_EQ(TestSale().itemCount, 400);
     EXPECT_EQ(MessageLine(), "Invalid Entry");
-    EXPECT_EQ(Cents(TestSale().gTotal), "400.00");
-    EXPECT_EQ(TestSale().gQuantity, 3);
+    EXPECT_EQ(Cents(TestSale().total), "400.00");
+    EXPECT_EQ(TestSale().quantity, 3);
     EXPECT_TRUE(gData.gManualPrice);
 }
 
@@ -785,20 +785,20 @@ TEST_F(ProductEntryTest, ValuesBeyondTheLineFieldsAreRefusedWithoutChangingTheSa
         Store({Simple("1001", "A", c.price), Simple("1002", "B", "2.00")});
         Scan("B");
         screen.SetText(kMessageLine, "");
-        TestSale().gQuantity = c.typed;
-        TestSale().gReturnMode = c.modifier == kReturn;
-        TestSale().gVoidMode = c.modifier == kVoid;
+        TestSale().quantity = c.typed;
+        TestSale().returnMode = c.modifier == kReturn;
+        TestSale().voidMode = c.modifier == kVoid;
         gData.gManualPrice = c.modifier == kManualPrice;
         gData.gManualPriceValue = Money::FromUnits(1234567);  // "1234567" fits, with cents it does not
         gData.gManualPriceValue += Money::FromCents(89);
         Scan("A");
         const SaleState& s = TestSale();
-        EXPECT_EQ(s.gItemCount, 1);
+        EXPECT_EQ(s.itemCount, 1);
         EXPECT_EQ(MessageLine(), "Invalid Entry");
-        EXPECT_EQ(s.gQuantity, c.typed);
-        EXPECT_EQ(s.gVoidMode, c.modifier == kVoid);
+        EXPECT_EQ(s.quantity, c.typed);
+        EXPECT_EQ(s.voidMode, c.modifier == kVoid);
         EXPECT_EQ(gData.gManualPrice, c.modifier == kManualPrice);
-        EXPECT_EQ(Cents(s.gTotal), "2.00");
+        EXPECT_EQ(Cents(s.total), "2.00");
     }
 }
 
@@ -808,12 +808,12 @@ TEST_F(ProductEntryTest, ALineTheTotalsCannotHoldIsTakenBack) {
     for (int i = 1; i <= 92; ++i) PlaceLine("1001", 99998, Money::FromUnits(99999999));
     Reg().receipt.topLine = 86;
     gData.gManualPrice = false;
-    TestSale().gQuantity = 99998;
-    TestSale().gCaseLetter = "";
+    TestSale().quantity = 99998;
+    TestSale().caseLetter = "";
     Scan("BIG");
-    EXPECT_EQ(TestSale().gItemCount, 92);
+    EXPECT_EQ(TestSale().itemCount, 92);
     EXPECT_EQ(Reg().receipt.topLine, 86);
-    EXPECT_EQ(TestSale().gQuantity, 99998);
+    EXPECT_EQ(TestSale().quantity, 99998);
     EXPECT_EQ(MessageLine(), "Invalid Entry");
     // The grid shows the sale as it is.
     EXPECT_EQ(screen.Text(ControlId{Control::Rt_Number, 7}), "92");
@@ -829,15 +829,15 @@ TEST_F(ProductEntryTest, ALineTheTotalsRefuseLeavesTheSaleAndTheEntryAsTheyWere)
     Totals_Update(CurrentSale());
     Receipt_Display(Reg().receipt, TestSale());
     SaleState& s = TestSale();
-    s.gQuantity = 99998;
-    s.gVoidMode = true;
-    s.gCaseLetter = "";
-    s.gDepartmentPrice = "4.00";
+    s.quantity = 99998;
+    s.voidMode = true;
+    s.caseLetter = "";
+    s.departmentPrice = "4.00";
     gData.gManualPrice = true;
     gData.gManualPriceValue = -Money::FromUnits(99999999);  // voided: a positive extension past the range
     Mode_Display(CurrentSale());
-    const std::vector<SaleLine> lines(s.gLines.begin(), s.gLines.begin() + 93);
-    const Money total = s.gTotal;
+    const std::vector<SaleLine> lines(s.lines.begin(), s.lines.begin() + 93);
+    const Money total = s.total;
     const ControlId modeBox{Control::Txt_Mode, 0}, totalCell{Control::Rt_Total, 0};
     const std::string modeText = screen.Text(modeBox), totalText = screen.Text(totalCell);
     std::vector<std::string> grid;
@@ -849,13 +849,13 @@ TEST_F(ProductEntryTest, ALineTheTotalsRefuseLeavesTheSaleAndTheEntryAsTheyWere)
     EXPECT_EQ(outcome.message, Message::InvalidEntry);
     EXPECT_EQ(MessageLine(), "Invalid Entry");
 
-    EXPECT_EQ(s.gItemCount, 92);
-    EXPECT_EQ(std::vector<SaleLine>(s.gLines.begin(), s.gLines.begin() + 93), lines);
-    EXPECT_EQ(s.gTotal, total);
+    EXPECT_EQ(s.itemCount, 92);
+    EXPECT_EQ(std::vector<SaleLine>(s.lines.begin(), s.lines.begin() + 93), lines);
+    EXPECT_EQ(s.total, total);
     EXPECT_EQ(Reg().receipt.topLine, 86);
-    EXPECT_EQ(s.gQuantity, 99998);
-    EXPECT_TRUE(s.gVoidMode);
-    EXPECT_EQ(s.gDepartmentPrice, "4.00");
+    EXPECT_EQ(s.quantity, 99998);
+    EXPECT_TRUE(s.voidMode);
+    EXPECT_EQ(s.departmentPrice, "4.00");
     EXPECT_TRUE(gData.gManualPrice);
     EXPECT_EQ(gData.gManualPriceValue, -Money::FromUnits(99999999));
 
@@ -893,14 +893,14 @@ TEST_F(ProductEntryTest, TheFirstLineNeedsAClientOrAVendorInSomeModes) {
         SCOPED_TRACE(RegisterMode_Name(c.mode));
         FreshSale();
         Store({Simple("1001", "A", "1.00")});
-        TestSale().gMode = c.mode;
+        TestSale().mode = c.mode;
         gData.gClientRecNo = 0;
         gData.gNewClientRecNo = c.client ? 7 : 0;  // a client entered at this register counts
-        TestSale().gPurchaseVendor = c.vendor;
+        TestSale().purchaseVendor = c.vendor;
         gSettings.gDefaultKeyPage = static_cast<std::int16_t>(c.defaultPage);
         screen.SetText(kMessageLine, "");
         Scan("A");
-        EXPECT_EQ(TestSale().gItemCount, c.lines);
+        EXPECT_EQ(TestSale().itemCount, c.lines);
         EXPECT_EQ(MessageLine(), c.message);
     }
     // Once the sale has a line, no more checks.
@@ -910,7 +910,7 @@ TEST_F(ProductEntryTest, TheFirstLineNeedsAClientOrAVendorInSomeModes) {
     Scan("A");
     gData.gClientRecNo = 0;
     Scan("A");
-    EXPECT_EQ(TestSale().gItemCount, 2);
+    EXPECT_EQ(TestSale().itemCount, 2);
 }
 
 TEST_F(ProductEntryTest, APurchaseLineAsksWhatTheSettingsAskFor) {
@@ -929,14 +929,14 @@ TEST_F(ProductEntryTest, APurchaseLineAsksWhatTheSettingsAskFor) {
             SCOPED_TRACE(RegisterMode_Name(mode) + " " + c.asked);
             FreshSale();
             Store({Simple("1001", "A", "1.00")});
-            TestSale().gMode = mode;
-            TestSale().gPurchaseVendor = "V1";
+            TestSale().mode = mode;
+            TestSale().purchaseVendor = "V1";
             gSettings.gAskPurchaseCost = c.cost;
             gSettings.gAskPurchasePrice = c.price;
             gSettings.gAskPurchaseComment = c.comment;
             keys.calls.clear();
             Scan("A");
-            EXPECT_EQ(TestSale().gItemCount, 1);
+            EXPECT_EQ(TestSale().itemCount, 1);
             // No totals in the purchase modes.
             EXPECT_EQ(keys.calls, (Calls{"Product_Display_Info", c.asked}));
         }
@@ -948,7 +948,7 @@ TEST_F(ProductEntryTest, TheOnlineStockCheckFollowsEveryLine) {
     gSettings.gOnlineStockCheck = true;
     Scan("A");
     EXPECT_EQ(keys.EntryCalls(), (Calls{"Online_Product_CheckStock(1001)"}));
-    EXPECT_EQ(TestSale().gOnlineProduct, "1001");
+    EXPECT_EQ(TestSale().onlineProduct, "1001");
 }
 
 TEST_F(ProductEntryTest, OnThePaymentPageProductsAreRefusedOrThePageLeft) {
@@ -956,7 +956,7 @@ TEST_F(ProductEntryTest, OnThePaymentPageProductsAreRefusedOrThePageLeft) {
     gReg.gKeyPage = KeyPage::Payment;
     gSettings.gNoItemsOnPaymentPage = true;
     Scan("A");
-    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_EQ(TestSale().itemCount, 0);
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Payment);
 
     gSettings.gNoItemsOnPaymentPage = false;
@@ -967,10 +967,10 @@ TEST_F(ProductEntryTest, OnThePaymentPageProductsAreRefusedOrThePageLeft) {
     ASSERT_TRUE(found);
     const LineRequest request = Line_PendingRequest(TestSale(), gData, LineKind::Product);
     EXPECT_EQ(CurrentSale().Add(*found, request).result, LineResult::PaymentPageOpen);
-    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_EQ(TestSale().itemCount, 0);
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Payment);
     EXPECT_TRUE(Line_Add(CurrentSale(), *found, request).Added());
-    EXPECT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().itemCount, 1);
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Department3);
 }
 
@@ -1015,18 +1015,18 @@ TEST_F(ProductEntryTest, ASaleBesideTheRegistersChangesItselfAlone) {
          0, "0.00", 1},
         {"DiscountEveryLine",
          [&](Sale& sale) {
-             sale.MutableState().gItemCount = 1;
-             sale.MutableState().gLines[1] = lineOf("C", 2, "10.00");
+             sale.MutableState().itemCount = 1;
+             sale.MutableState().lines[1] = lineOf("C", 2, "10.00");
              EXPECT_TRUE(sale.DiscountEveryLine(10));
          },
          1, "18.00", 0},
         {"Recall",
          [&](Sale& sale) {
              SaleState recalled;
-             recalled.gMode = RegisterMode::Sales;
-             recalled.gItemCount = 1;
-             recalled.gLines[1] = lineOf("D", 1, "7.00");
-             recalled.gSubtotal = recalled.gTotal = *Money::Parse("7.00");
+             recalled.mode = RegisterMode::Sales;
+             recalled.itemCount = 1;
+             recalled.lines[1] = lineOf("D", 1, "7.00");
+             recalled.subtotal = recalled.total = *Money::Parse("7.00");
              sale.Recall(recalled);
          },
          1, "7.00", 0},
@@ -1036,23 +1036,23 @@ TEST_F(ProductEntryTest, ASaleBesideTheRegistersChangesItselfAlone) {
         FreshSale();
         Scan("B");
         const SaleState before = TestSale();
-        ASSERT_EQ(Cents(before.gTotal), "3.00");
+        ASSERT_EQ(Cents(before.total), "3.00");
         SaleState fields;
-        fields.gMode = RegisterMode::Sales;
+        fields.mode = RegisterMode::Sales;
         const std::shared_ptr<Sale> other = SaleWith(fields);
 
         c.run(*other);
         const SaleState& mine = other->State();
-        EXPECT_EQ(mine.gItemCount, c.lines);
-        EXPECT_EQ(Cents(mine.gTotal), c.total);
-        EXPECT_EQ(Cents(mine.gSubtotal), c.total);
-        EXPECT_EQ(mine.gPaymentCount, c.tenders);
+        EXPECT_EQ(mine.itemCount, c.lines);
+        EXPECT_EQ(Cents(mine.total), c.total);
+        EXPECT_EQ(Cents(mine.subtotal), c.total);
+        EXPECT_EQ(mine.paymentCount, c.tenders);
         const SaleState& theRegisters = TestSale();
-        EXPECT_EQ(theRegisters.gItemCount, 1);
-        EXPECT_TRUE(theRegisters.gLines[1] == before.gLines[1]);
-        EXPECT_EQ(Cents(theRegisters.gSubtotal), "3.00");
-        EXPECT_EQ(Cents(theRegisters.gTotal), "3.00");
-        EXPECT_EQ(theRegisters.gPaymentCount, 0);
+        EXPECT_EQ(theRegisters.itemCount, 1);
+        EXPECT_TRUE(theRegisters.lines[1] == before.lines[1]);
+        EXPECT_EQ(Cents(theRegisters.subtotal), "3.00");
+        EXPECT_EQ(Cents(theRegisters.total), "3.00");
+        EXPECT_EQ(theRegisters.paymentCount, 0);
     }
 }
 
@@ -1081,7 +1081,7 @@ TEST_F(ProductEntryTest, AnotherSalesLinesLeaveTheRegistersGridAsItWas) {
     ASSERT_EQ(before[1], "4|Item A|   |1|1.00|$1.00|255") << "the register's highlighted line";
 
     SaleState fields;
-    fields.gMode = RegisterMode::Sales;
+    fields.mode = RegisterMode::Sales;
     const std::shared_ptr<Sale> other = SaleWith(fields);
     const std::optional<ProductMatch> b = Product_Find("B");
     ASSERT_TRUE(b);
@@ -1098,7 +1098,7 @@ TEST_F(ProductEntryTest, AnotherSalesLinesLeaveTheRegistersGridAsItWas) {
     // redraws from the register's top line.
     Type("3");
     BReg_Click(CurrentSale(), 3);
-    EXPECT_EQ(TestSale().gLines[4].quantity, 3);
+    EXPECT_EQ(TestSale().lines[4].quantity, 3);
     EXPECT_EQ(screen.Text(ControlId{Control::Rt_Number, 1}), "3");
     EXPECT_EQ(screen.Text(ControlId{Control::Rt_Quantity, 2}), "3");
     EXPECT_EQ(screen.Text(ControlId{Control::Rt_Extension, 2}), "$3.00");
@@ -1138,8 +1138,8 @@ TEST_F(ProductEntryLookupTest, APriceSearchShowsThePriceOfTheClientsLevel) {
         SCOPED_TRACE(level);
         FreshSale();
         keys.calls.clear();
-        TestSale().gClientPriceLevel = static_cast<std::int16_t>(level);
-        TestSale().gPriceSearch = true;
+        TestSale().clientPriceLevel = static_cast<std::int16_t>(level);
+        TestSale().priceSearch = true;
         Scan("HOSE");
         std::string price = level == 1 ? "12.50" : "11.255";
         price.resize(12, ' ');
@@ -1149,38 +1149,38 @@ TEST_F(ProductEntryLookupTest, APriceSearchShowsThePriceOfTheClientsLevel) {
         EXPECT_EQ(keys.priceCheckText, description);
         EXPECT_EQ(keys.priceCheckPrice, level == 1 ? "$12.50" : "$11.26");
         EXPECT_EQ(timers.Interval(TimerId::CIA), 15000);
-        EXPECT_FALSE(TestSale().gPriceSearch);
-        EXPECT_EQ(TestSale().gItemCount, 0);
+        EXPECT_FALSE(TestSale().priceSearch);
+        EXPECT_EQ(TestSale().itemCount, 0);
         EXPECT_EQ(keys.EntryCalls(), (Calls{"Customer_PriceChecker"}));
     }
 }
 
 TEST_F(ProductEntryLookupTest, ThePriceCheckerOnlyShowsPrices) {
-    TestSale().gMode = RegisterMode::PriceChecker;
+    TestSale().mode = RegisterMode::PriceChecker;
     for (int i = 0; i < 2; ++i) Scan("HOSE");
-    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_EQ(TestSale().itemCount, 0);
     EXPECT_EQ(keys.Count("Customer_PriceChecker"), 2);
     EXPECT_EQ(keys.priceCheckPrice, "$12.50");
 }
 
 TEST_F(ProductEntryLookupTest, AStockSearchShowsTheStockFigures) {
-    TestSale().gStockSearch = true;
+    TestSale().stockSearch = true;
     Scan("HOSE");
     EXPECT_EQ(MessageLine(), "Stk 42 Ord 10 3" + std::string(9, ' ') + " Loc: Aisle 4" + std::string(7, ' '));
     EXPECT_EQ(timers.Interval(TimerId::CIA), 15000);
-    EXPECT_FALSE(TestSale().gStockSearch);
-    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_FALSE(TestSale().stockSearch);
+    EXPECT_EQ(TestSale().itemCount, 0);
     // One-shot: the next scan sells.
     Scan("HOSE");
-    EXPECT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().itemCount, 1);
 }
 
 TEST_F(ProductEntryLookupTest, InPriceChangeModeAProductOpensTheNewPriceQuestion) {
-    TestSale().gMode = RegisterMode::ChangePrice;
+    TestSale().mode = RegisterMode::ChangePrice;
     Type("HOSE");
     Scan("HOSE");
-    EXPECT_EQ(TestSale().gItemCount, 0);
-    EXPECT_EQ(TestSale().gOnlineProduct, "1001");
+    EXPECT_EQ(TestSale().itemCount, 0);
+    EXPECT_EQ(TestSale().onlineProduct, "1001");
     EXPECT_EQ(screen.Caption(ControlId{Control::Lbl_Phys_Code, 0}), "HOSE");
     EXPECT_EQ(screen.Caption(ControlId{Control::Lbl_Phys_Desc, 0}), "Garden hose 15 m");
     EXPECT_EQ(screen.Caption(ControlId{Control::Lbl_Phys_Quantity, 0}), "$12.50");
@@ -1196,37 +1196,37 @@ TEST_F(ProductEntryTest, StockCountRecordsEachCountAndAddsNoLine) {
     Item hose = Simple("00001001", "HOSE", "12.505", "2");
     hose.description = "Garden hose";
     Store({hose, Simple("1002", "RAKE", "9.00")});
-    TestSale().gMode = RegisterMode::StockCount;
-    TestSale().gStockCount = true;
+    TestSale().mode = RegisterMode::StockCount;
+    TestSale().stockCount = true;
 
-    TestSale().gQuantity = 3;
+    TestSale().quantity = 3;
     Scan("HOSE");
     const SaleState& s = TestSale();
-    EXPECT_EQ(s.gItemCount, 0);
-    EXPECT_EQ(s.gQuantity, 1);
-    EXPECT_EQ(s.gLines[1].quantity, 3);
+    EXPECT_EQ(s.itemCount, 0);
+    EXPECT_EQ(s.quantity, 1);
+    EXPECT_EQ(s.lines[1].quantity, 3);
     // 12.505 -> 12.51; 12.51 x 3 / 2 = 18.765 -> 18.77
-    EXPECT_EQ(Cents(s.gLines[1].unitPrice), "12.51");
-    EXPECT_EQ(Cents(s.gLines[1].extension), "18.77");
+    EXPECT_EQ(Cents(s.lines[1].unitPrice), "12.51");
+    EXPECT_EQ(Cents(s.lines[1].extension), "18.77");
     EXPECT_EQ(screen.Caption(ControlId{Control::Lbl_Phys_Code, 0}), "HOSE");
     EXPECT_EQ(screen.Caption(ControlId{Control::Lbl_Phys_Desc, 0}), "Garden hose");
     EXPECT_EQ(screen.Caption(ControlId{Control::Lbl_Phys_Quantity, 0}), "3");
     EXPECT_EQ(keys.EntryCalls(), (Calls{"Item_PrintLine(HOSE)"}));
 
     // A shortage is counted as a negative quantity; each count is line 1 again.
-    TestSale().gQuantity = -2;
+    TestSale().quantity = -2;
     Scan("RAKE");
-    EXPECT_EQ(s.gItemCount, 0);
-    EXPECT_EQ(s.gLines[1].product, "1002");
+    EXPECT_EQ(s.itemCount, 0);
+    EXPECT_EQ(s.lines[1].product, "1002");
     EXPECT_EQ(screen.Caption(ControlId{Control::Lbl_Phys_Quantity, 0}), "-2");
 
     // A quantity the count file cannot hold is refused.
-    TestSale().gQuantity = 123.45;
+    TestSale().quantity = 123.45;
     keys.calls.clear();
     Scan("HOSE");
     EXPECT_EQ(MessageLine(), "Invalid Entry");
     EXPECT_TRUE(keys.EntryCalls().empty());
-    EXPECT_EQ(s.gQuantity, 1);
+    EXPECT_EQ(s.quantity, 1);
 
     const std::string file = dir.Read("Data/1234567.PHY");
     EXPECT_NE(file.find("1001    3        0"), std::string::npos);
@@ -1242,10 +1242,10 @@ protected:
     // the quantities already scanned.
     void Order(RegisterMode mode, const std::array<double, 5>& scanned, const std::string& ordered = "2") {
         FreshSale();
-        TestSale().gMode = mode;
+        TestSale().mode = mode;
         for (int i = 1; i <= 5; ++i) {
             PlaceLine(std::to_string(1000 + i), scanned[static_cast<std::size_t>(i - 1)], Money::FromUnits(i), ordered);
-            TestSale().gLines[i].sourceIndex = static_cast<std::int16_t>(i);
+            TestSale().lines[i].sourceIndex = static_cast<std::int16_t>(i);
         }
         std::vector<Item> items;
         for (int i = 1; i <= 5; ++i)
@@ -1255,7 +1255,7 @@ protected:
     }
     std::vector<std::string> Products() const {
         std::vector<std::string> v;
-        for (int i = 1; i <= TestSale().gItemCount; ++i) v.push_back(TestSale().gLines[i].product);
+        for (int i = 1; i <= TestSale().itemCount; ++i) v.push_back(TestSale().lines[i].product);
         return v;
     }
 };
@@ -1265,30 +1265,30 @@ TEST_F(ProductEntryOrderTest, AScannedProductMovesBehindTheLinesAlreadyScanned) 
     Scan("P4");
     const SaleState& s = TestSale();
     EXPECT_EQ(Products(), (std::vector<std::string>{"1001", "1002", "1004", "1003", "1005"}));
-    EXPECT_EQ(s.gLines[3].quantity, 1);
-    EXPECT_EQ(s.gLines[4].quantity, 0);
+    EXPECT_EQ(s.lines[3].quantity, 1);
+    EXPECT_EQ(s.lines[4].quantity, 0);
     // Every field travels with its line.
-    EXPECT_EQ(s.gLines[3].sourceIndex, 4);
-    EXPECT_EQ(s.gLines[4].sourceIndex, 3);
-    EXPECT_EQ(s.gLines[3].key, "K1004");
-    EXPECT_EQ(Cents(s.gLines[3].unitPrice), "4.00");
+    EXPECT_EQ(s.lines[3].sourceIndex, 4);
+    EXPECT_EQ(s.lines[4].sourceIndex, 3);
+    EXPECT_EQ(s.lines[3].key, "K1004");
+    EXPECT_EQ(Cents(s.lines[3].unitPrice), "4.00");
     EXPECT_EQ(Reg().receipt.topLine, 3);
-    EXPECT_EQ(s.gQuantity, 1);
-    EXPECT_EQ(s.gItemCount, 5);
+    EXPECT_EQ(s.quantity, 1);
+    EXPECT_EQ(s.itemCount, 5);
 
     // Nothing scanned yet: the line goes to the top.
     Order(RegisterMode::ReceivePO, {0, 0, 0, 0, 0});
-    TestSale().gQuantity = 2;
+    TestSale().quantity = 2;
     Scan("P5");
     EXPECT_EQ(Products(), (std::vector<std::string>{"1005", "1002", "1003", "1004", "1001"}));
-    EXPECT_EQ(s.gLines[1].quantity, 2);
+    EXPECT_EQ(s.lines[1].quantity, 2);
     EXPECT_EQ(Reg().receipt.topLine, 1);
 
     // A line already in place stays.
     Order(RegisterMode::ReceivePO, {1, 1, 0, 0, 0});
     Scan("P2");
     EXPECT_EQ(Products(), (std::vector<std::string>{"1001", "1002", "1003", "1004", "1005"}));
-    EXPECT_EQ(s.gLines[2].quantity, 2);
+    EXPECT_EQ(s.lines[2].quantity, 2);
     EXPECT_EQ(Reg().receipt.topLine, 2);
 }
 
@@ -1311,14 +1311,14 @@ TEST_F(ProductEntryOrderTest, AProductNotOnTheOrderOrBeyondItIsRefused) {
         Order(c.mode, {1, 0, 0, 0, 0});
         keys.calls.clear();
         screen.SetText(kMessageLine, "");
-        TestSale().gQuantity = c.typed;
+        TestSale().quantity = c.typed;
         Scan(c.code);
-        EXPECT_EQ(TestSale().gQuantity, 1);
+        EXPECT_EQ(TestSale().quantity, 1);
         if (c.counted) {
-            EXPECT_EQ(TestSale().gLines[1].quantity, 1 + c.typed);
+            EXPECT_EQ(TestSale().lines[1].quantity, 1 + c.typed);
             EXPECT_EQ(MessageLine(), "");
         } else {
-            EXPECT_EQ(TestSale().gLines[1].quantity, 1);
+            EXPECT_EQ(TestSale().lines[1].quantity, 1);
             EXPECT_EQ(MessageLine(), "Not Found");
             EXPECT_EQ(TimedPanel(), "Not Found");
             EXPECT_EQ(keys.EntryCalls(), (Calls{"PlaySoundFile(1)"}));

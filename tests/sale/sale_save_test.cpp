@@ -96,7 +96,7 @@ protected:
         gData.CashierTable.push_back(CashierRow{"00000007", "77", "Ann", 1});
         gData.gCashierCount = 1;
         gReg.gCashierIndex = 1;
-        TestSale().gClientCode = "C100";
+        TestSale().clientCode = "C100";
         // The receipt printer on a port whose bytes the test reads, the
         // printer codes readable ("[KICK]" the drawer's).
         gSettings.gPrinterType = PrinterType::Com1;
@@ -157,9 +157,9 @@ protected:
         AddTender("1", "50");
     }
     void NewSale() {
-        const auto keep = TestSale().gClientCode;
+        const auto keep = TestSale().clientCode;
         TestSale() = SaleState{};
-        TestSale().gClientCode = keep;
+        TestSale().clientCode = keep;
         gSaleSave.gSaleFinished = false;
     }
 
@@ -211,7 +211,7 @@ TEST_F(SaleSaveTest, CashSaleWithChangeSavesTheNetTenderAndTheChange) {
                           Pad("42", 9) + Blanks(20) + "0" + Blanks(185));
     EXPECT_EQ(pay[1].size(), 232u);
 
-    EXPECT_EQ(TestSale().gPayments[1].amount, M("42"));  // the tender list itself is net of the change
+    EXPECT_EQ(TestSale().payments[1].amount, M("42"));  // the tender list itself is net of the change
     EXPECT_EQ(gData.gLastInvoiceRecord, 2);
     EXPECT_EQ(gData.gLastInvoiceLineRecord, 3);
     EXPECT_EQ(gData.gLastPaymentRecord, 2);
@@ -225,7 +225,7 @@ TEST_F(SaleSaveTest, TheSaleHandedToTheSaveIsTheOneSaved) {
     Sale sale;
     sale.MutableState() = TestSale();
     TestSale() = SaleState{};
-    TestSale().gClientCode = "OTHER";
+    TestSale().clientCode = "OTHER";
     AddLine("9999", "NOT-THIS", 5, "1", "1");
     ASSERT_TRUE(Sale_Save(sale).saved) << screen.Text(kMessageLine);
 
@@ -242,10 +242,10 @@ TEST_F(SaleSaveTest, TheSaleHandedToTheSaveIsTheOneSaved) {
     EXPECT_EQ(pay[1].substr(17, 9), Pad("42", 9));
     // The handed sale's last tender is net of the change; the program's sale
     // is as it was.
-    EXPECT_EQ(sale.State().gPayments[1].amount, M("42"));
-    EXPECT_EQ(sale.State().gInvoiceStatus, "4");
-    EXPECT_EQ(TestSale().gItemCount, 1);
-    EXPECT_EQ(TestSale().gInvoiceStatus, "");
+    EXPECT_EQ(sale.State().payments[1].amount, M("42"));
+    EXPECT_EQ(sale.State().invoiceStatus, "4");
+    EXPECT_EQ(TestSale().itemCount, 1);
+    EXPECT_EQ(TestSale().invoiceStatus, "");
 }
 
 TEST_F(SaleSaveTest, SeveralTendersScrambleCardsAndNeverKeepASwipedTrack) {
@@ -253,15 +253,15 @@ TEST_F(SaleSaveTest, SeveralTendersScrambleCardsAndNeverKeepASwipedTrack) {
     Totals("100", "0", "100");
     AddTender("1", "20");
     AddTender("4", "30", "APPROVED 123456");
-    TestSale().gPayments[2].entryKind = CardEntry::Swiped;  // swiped
-    TestSale().gPayments[2].cardNumber = "4111111111111111";
-    TestSale().gPayments[2].cardExpiry = "1227";
-    TestSale().gPayments[2].cardHolder = "AB";
-    TestSale().gPayments[2].cardData = "%B4111111111111111^AB^1227?";
+    TestSale().payments[2].entryKind = CardEntry::Swiped;  // swiped
+    TestSale().payments[2].cardNumber = "4111111111111111";
+    TestSale().payments[2].cardExpiry = "1227";
+    TestSale().payments[2].cardHolder = "AB";
+    TestSale().payments[2].cardData = "%B4111111111111111^AB^1227?";
     AddTender("5", "50", "EXCH 1.35");
-    TestSale().gPayments[3].entryKind = CardEntry::Keyed;  // keyed: address and zip kept
-    TestSale().gPayments[3].cardNumber = "4111";
-    TestSale().gPayments[3].cardData = "12 MA";
+    TestSale().payments[3].entryKind = CardEntry::Keyed;  // keyed: address and zip kept
+    TestSale().payments[3].cardNumber = "4111";
+    TestSale().payments[3].cardData = "12 MA";
     mTotalRegister_Click(CurrentSale());
 
     const auto inv = Records(".INV", 150);
@@ -295,16 +295,16 @@ TEST_F(SaleSaveTest, RefundClientNotesAndDiscountAreSavedAsTyped) {
     gData.gManagerCount = 1;
     gReg.gManagerIndex = 1;
     gData.SalesmanTable.push_back(SalesmanRow{"00000005", "5", "Sam"});
-    TestSale().gSalesmanIndex = 1;
+    TestSale().salesmanIndex = 1;
     gData.gNewClientRecNo = 12;
-    TestSale().gSaleReference = "  REF-9 ";
+    TestSale().saleReference = "  REF-9 ";
     AddLine("3001", "RET", -1, "12.5", "12.5", "Gift wrap", true);
     AddLine("3002", "KITP", -1, "0", "0", "", false, true);
-    TestSale().gSubtotal = M("-12.5");
-    TestSale().gSaleDiscount = M("2.5");
-    TestSale().gTax2 = M("-.63");
-    TestSale().gTax3 = M("-.01");
-    TestSale().gTotal = M("-10.64");
+    TestSale().subtotal = M("-12.5");
+    TestSale().saleDiscount = M("2.5");
+    TestSale().tax2 = M("-.63");
+    TestSale().tax3 = M("-.01");
+    TestSale().total = M("-10.64");
     AddTender("2", "-10.64");
     mTotalRegister_Click(CurrentSale());
 
@@ -426,7 +426,7 @@ TEST_F(SaleSaveTest, ForeignTenderSavesItsExchangeAndChangeLines) {
         Totals("55.1", "2.75", "57.85");
         // The payment page, as the payment key opens it.
         Summary_Show(TestSale());
-        TestSale().gBalanceDue = TestSale().gTotal;
+        TestSale().balanceDue = TestSale().total;
         Payment_Display(CurrentSale());
         for (const auto& [key, typed] : c.presses) {
             screen.SetText(kEntryBox, typed);
@@ -460,9 +460,9 @@ TEST_F(SaleSaveTest, ClientDiscountPerLineSavesTheDiscountedPricesAndNotes) {
     ASSERT_TRUE(gData.clients.Write(
         1, Fixed(212, {{1, "C2040"}, {11, "1"}, {12, "2040"}, {20, "Harbour Bakery"}, {205, "12.5"}})));
     gData.gClientCount = 1;
-    TestSale().gTaxRate[1] = 5;
+    TestSale().taxRate[1] = 5;
     AddLine("5001", "ROLLS", 2, "19.99", "19.99");
-    TestSale().gLines[1].taxFlags = "t";
+    TestSale().lines[1].taxFlags = "t";
     AddLine("5002", "OVEN", 1, "1234.56", "1234.56", "typed note", true);
     AddLine("5003", "BAG", -1, ".05", ".05");
     AddLine("5004", "KITPART", 1, "0", "0", "", false, true);
@@ -470,7 +470,7 @@ TEST_F(SaleSaveTest, ClientDiscountPerLineSavesTheDiscountedPricesAndNotes) {
     Client_Process(CurrentSale());
     // 19.99 x 0.875 = 17.49125 -> 17.49 (x2 = 34.98, taxed 5 % = 1.75);
     // 1234.56 x 0.875 = 1080.24; 0.05 x 0.875 = 0.04375 -> 0.04 (x-1).
-    ASSERT_EQ(TestSale().gTotal, M("1116.93"));
+    ASSERT_EQ(TestSale().total, M("1116.93"));
     AddTender("1", "1116.93");
     mTotalRegister_Click(CurrentSale());
 
@@ -518,10 +518,10 @@ TEST_F(SaleSaveTest, AFieldTooWideRefusesTheTotalAndKeepsTheSaleOpen) {
         const char* named;
     };
     const Wide cases[] = {
-        {"quantity", [] { TestSale().gLines[2].quantity = 1234567890; }, "Quantity of line 2"},
-        {"total", [] { TestSale().gTotal = M("1234567.89"); }, "Total"},
-        {"tender", [] { TestSale().gPayments[1].amount = M("-123456.78"); }, "Amount of tender 1"},
-        {"list price", [] { TestSale().gLines[1].listPrice = M("100000.005"); }, "List price of line 1"},
+        {"quantity", [] { TestSale().lines[2].quantity = 1234567890; }, "Quantity of line 2"},
+        {"total", [] { TestSale().total = M("1234567.89"); }, "Total"},
+        {"tender", [] { TestSale().payments[1].amount = M("-123456.78"); }, "Amount of tender 1"},
+        {"list price", [] { TestSale().lines[1].listPrice = M("100000.005"); }, "List price of line 1"},
     };
     CashSale();
     mTotalRegister_Click(CurrentSale());  // a first sale, so the files hold something to keep
@@ -539,8 +539,8 @@ TEST_F(SaleSaveTest, AFieldTooWideRefusesTheTotalAndKeepsTheSaleOpen) {
         mTotalRegister_Click(CurrentSale());
         EXPECT_EQ(Files(), files);
         EXPECT_NE(screen.Text(kMessageLine).find(c.named), std::string::npos) << screen.Text(kMessageLine);
-        EXPECT_EQ(TestSale().gPayments[1].amount, before.gPayments[1].amount);
-        EXPECT_EQ(TestSale().gItemCount, before.gItemCount);
+        EXPECT_EQ(TestSale().payments[1].amount, before.payments[1].amount);
+        EXPECT_EQ(TestSale().itemCount, before.itemCount);
         EXPECT_FALSE(gSaleSave.gSaleFinished);
         EXPECT_FALSE(timers.Running(TimerId::EndSale));
         EXPECT_EQ(printer, "");  // no drawer, no receipt
@@ -586,7 +586,7 @@ TEST_F(SaleSaveTest, AFailureAtAnyWriteLeavesTheFilesAsTheyWere) {
         EXPECT_EQ(Files(), empty);
         EXPECT_EQ(screen.Text(kMessageLine).rfind("Error", 0), 0u) << screen.Text(kMessageLine);
         EXPECT_FALSE(gSaleSave.gSaleFinished);
-        EXPECT_EQ(TestSale().gPayments[1].amount, M("50"));  // the tender keeps its amount
+        EXPECT_EQ(TestSale().payments[1].amount, M("50"));  // the tender keeps its amount
         EXPECT_EQ(gData.gLastInvoiceRecord, 2);
         // Pressed again once the fault is gone, the same sale is saved whole.
         SaleSave_SetWriteHook(nullptr);
@@ -638,9 +638,9 @@ TEST_F(SaleSaveTest, TotalPressedTwiceSavesOnceAndTheEndOfSaleStartsTheNext) {
     EXPECT_FALSE(timers.Running(TimerId::EndSale));
     // The next sale: no lines, no tenders, the store's default client, the
     // mode shown.
-    EXPECT_EQ(TestSale().gItemCount, 0);
-    EXPECT_EQ(TestSale().gPaymentCount, 0);
-    EXPECT_EQ(TestSale().gClientName, "Cash Customer");
+    EXPECT_EQ(TestSale().itemCount, 0);
+    EXPECT_EQ(TestSale().paymentCount, 0);
+    EXPECT_EQ(TestSale().clientName, "Cash Customer");
     EXPECT_EQ(screen.Text(ControlId{Control::Txt_Mode, 0}), "Mode: Sales");
     EXPECT_FALSE(gSaleSave.gSaleFinished);
 }
@@ -656,8 +656,8 @@ TEST_F(SaleSaveTest, EndOfSaleLogsOutOrEndsAReceivedOrderAndKeepsThePrinterNote)
     Timer_EndSale_Timer();
     EXPECT_EQ(screen.Text(kMessageLine), "    " + Msg(Message::PrintingInProgress));  // printer error: the note stays
     // The next sale started: no lines yet, the store's default client.
-    EXPECT_EQ(TestSale().gItemCount, 0);
-    EXPECT_EQ(TestSale().gClientName, "Cash Customer");
+    EXPECT_EQ(TestSale().itemCount, 0);
+    EXPECT_EQ(TestSale().clientName, "Cash Customer");
 
     // With a logout after each sale the register goes back to the login
     // prompt instead of a new sale.
@@ -687,17 +687,17 @@ TEST_F(SaleSaveTest, EndOfSaleLogsOutOrEndsAReceivedOrderAndKeepsThePrinterNote)
     Parse_FileClient();
     NewSale();
     CashSale();  // the order's lines as received
-    TestSale().gMode = RegisterMode::ReceivePO;
+    TestSale().mode = RegisterMode::ReceivePO;
     Timer_EndSale_Timer();
     // Not logged out again.
     EXPECT_EQ(gReg.gCashierIndex, 1);
     EXPECT_EQ(gReg.gPromptState, PromptState::None);
-    ASSERT_EQ(TestSale().gItemCount, 2);
-    EXPECT_EQ(TestSale().gLines[1].key, "012345");
-    EXPECT_EQ(TestSale().gLines[1].quantity, 2);
-    EXPECT_EQ(TestSale().gLines[2].key, "ABC");
-    EXPECT_EQ(TestSale().gLines[2].quantity, 1);
-    EXPECT_NE(TestSale().gMode, RegisterMode::ReceivePO);
+    ASSERT_EQ(TestSale().itemCount, 2);
+    EXPECT_EQ(TestSale().lines[1].key, "012345");
+    EXPECT_EQ(TestSale().lines[1].quantity, 2);
+    EXPECT_EQ(TestSale().lines[2].key, "ABC");
+    EXPECT_EQ(TestSale().lines[2].quantity, 1);
+    EXPECT_NE(TestSale().mode, RegisterMode::ReceivePO);
 }
 
 TEST_F(SaleSaveTest, DrawerOpensOnceForTheFirstDrawerTender) {
@@ -761,7 +761,7 @@ TEST_F(SaleSaveTest, ReceiptsAndSecondCopies) {
         AddLine("1", "A", 1, "30", "30");
         Totals("30", "0", "30");
         AddTender(c.type, "30");
-        TestSale().gCardInSale = c.cardInSale;
+        TestSale().cardInSale = c.cardInSale;
         svc.calls.clear();
         printer.clear();
         mTotalRegister_Click(CurrentSale());
@@ -822,7 +822,7 @@ TEST_F(SaleSaveTest, TrainingSalesLeaveTheInvoiceCountsAsTheyWere) {
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         NewSale();
-        TestSale().gMode = RegisterMode::Training;
+        TestSale().mode = RegisterMode::Training;
         CashSale();
         printer.clear();
         mTotalRegister_Click(CurrentSale());
@@ -849,18 +849,18 @@ TEST_F(SaleSaveTest, TrainingSalesLeaveTheInvoiceCountsAsTheyWere) {
 
 TEST_F(SaleSaveTest, SendAfterSaleRunsAFullHiddenSession) {
     gSettings.gSendAfterSale = true;
-    TestSale().gSendPending = true;
+    TestSale().sendPending = true;
     gSettings.gConnectionMode = ConnectionMode::Interval;  // a standing connection: no dial-up around the session
     CashSale();
     mTotalRegister_Click(CurrentSale());
     EXPECT_EQ(svc.Count("Session_Run(0,hidden)"), 1);
-    EXPECT_FALSE(TestSale().gSendPending);
+    EXPECT_FALSE(TestSale().sendPending);
 }
 
 TEST_F(SaleSaveTest, DocumentModesSaveThroughTheirOwnServices) {
     // An order: saved as an order, not as a sale, and printed.
     CashSale();
-    TestSale().gMode = RegisterMode::OrderEntry;
+    TestSale().mode = RegisterMode::OrderEntry;
     mTotalRegister_Click(CurrentSale());
     EXPECT_EQ(Records(".ORD", 252).size(), 2u);
     EXPECT_EQ(Records(".INV", 150).size(), 0u);
@@ -870,9 +870,9 @@ TEST_F(SaleSaveTest, DocumentModesSaveThroughTheirOwnServices) {
     CashSale();
     // A stock adjustment the same way.
     printer.clear();
-    TestSale().gMode = RegisterMode::Adjustment;
-    TestSale().gAdjustmentDirection = -1;
-    TestSale().gAdjustmentReason = "7";
+    TestSale().mode = RegisterMode::Adjustment;
+    TestSale().adjustmentDirection = -1;
+    TestSale().adjustmentReason = "7";
     mTotalRegister_Click(CurrentSale());
     EXPECT_EQ(Records(".ADJ", 90).size(), 2u);
     EXPECT_EQ(Occurrences(printer, "<INVENTORY ADJUSTMENT>"), 1) << printer;
@@ -881,14 +881,14 @@ TEST_F(SaleSaveTest, DocumentModesSaveThroughTheirOwnServices) {
     // A document that could not be saved stays open: nothing printed, the
     // keys back, the sale not finished.
     printer.clear();
-    TestSale().gMode = RegisterMode::Adjustment;
-    TestSale().gAdjustmentDirection = 0;
+    TestSale().mode = RegisterMode::Adjustment;
+    TestSale().adjustmentDirection = 0;
     mTotalRegister_Click(CurrentSale());
     EXPECT_EQ(Records(".ADJ", 90).size(), 2u);
     EXPECT_EQ(printer, "");
     EXPECT_FALSE(gSaleSave.gSaleFinished);
-    EXPECT_EQ(TestSale().gItemCount, 2);
-    TestSale().gStockCount = true;
+    EXPECT_EQ(TestSale().itemCount, 2);
+    TestSale().stockCount = true;
     svc.calls.clear();
     mTotalRegister_Click(CurrentSale());
     EXPECT_TRUE(svc.calls.empty());
@@ -907,7 +907,7 @@ TEST_F(SaleSaveTest, AnOrdersSecondCopyIsTheOrderNotAnotherSalesReceipt) {
     AddLine("1001", "012345", 2, "10", "10");
     Totals("20", "0", "20");
     AddTender("10", "20");  // a card type, card processing off
-    TestSale().gMode = RegisterMode::OrderEntry;
+    TestSale().mode = RegisterMode::OrderEntry;
     printer.clear();
     svc.calls.clear();
     mTotalRegister_Click(CurrentSale());
@@ -922,7 +922,7 @@ TEST_F(SaleSaveTest, AnOrdersSecondCopyIsTheOrderNotAnotherSalesReceipt) {
     AddLine("1001", "012345", 2, "10", "10");
     Totals("20", "0", "20");
     AddTender("10", "20");
-    TestSale().gMode = RegisterMode::OrderEntry;
+    TestSale().mode = RegisterMode::OrderEntry;
     printer.clear();
     svc.calls.clear();
     mTotalRegister_Click(CurrentSale());
@@ -959,14 +959,14 @@ TEST_F(SaleSaveTest, TotalKeyIsEnabledWhenTheTendersCoverTheSale) {
     Totals("30", "0", "30");
     EXPECT_FALSE(enabled());  // nothing paid
     gSettings.gOpenBalanceAllowed = true;
-    TestSale().gClientAccountType = "3";
+    TestSale().clientAccountType = "3";
     EXPECT_TRUE(enabled());  // an account client may leave a balance
-    TestSale().gClientAccountType = "1";
+    TestSale().clientAccountType = "1";
     EXPECT_FALSE(enabled());
     AddTender("1", "40");
-    TestSale().gChange = M("1");
+    TestSale().change = M("1");
     EXPECT_TRUE(enabled());
-    EXPECT_EQ(TestSale().gChange, M("10"));  // recomputed from paid and total
+    EXPECT_EQ(TestSale().change, M("10"));  // recomputed from paid and total
 
     // A refund is enabled once the tenders cover it, else by the tender rule.
     NewSale();
@@ -981,20 +981,20 @@ TEST_F(SaleSaveTest, TotalKeyIsEnabledWhenTheTendersCoverTheSale) {
 
     // A pack order needs every line packed to its ordered quantity.
     NewSale();
-    TestSale().gMode = RegisterMode::PackOrder;
+    TestSale().mode = RegisterMode::PackOrder;
     AddLine("1", "A", 3, "1", "1");
-    TestSale().gLines[1].taxFlags = "3";
+    TestSale().lines[1].taxFlags = "3";
     AddLine("2", "B", 1, "1", "1");
-    TestSale().gLines[2].taxFlags = "2";
+    TestSale().lines[2].taxFlags = "2";
     EXPECT_FALSE(enabled());
-    TestSale().gLines[2].quantity = 2;
+    TestSale().lines[2].quantity = 2;
     EXPECT_TRUE(enabled());
 
     // A client order needs the minimum share paid.
     NewSale();
-    TestSale().gMode = RegisterMode::OrderEntry;
-    TestSale().gOrderKind = "1";
-    TestSale().gDocType = "1";
+    TestSale().mode = RegisterMode::OrderEntry;
+    TestSale().orderKind = "1";
+    TestSale().docType = "1";
     gSettings.gOrderMinPaidPercent = "50";
     AddLine("1", "A", 1, "100", "100");
     Totals("100", "0", "100");

@@ -162,7 +162,7 @@ TEST_F(SaleStartTest, RegisterResetOpensTheLoginPromptWithTheKeysLockedForLogin)
     DemoCashiers();
     Setting("220 Demo Store - Register 1");
     gReg.gEnteredAmount = Money::FromUnits(50);  // left by a paid-out
-    TestSale().gItemCount = 3;
+    TestSale().itemCount = 3;
     screen.Show(kGreeting, false);
     SetAllKeys(true);
 
@@ -177,7 +177,7 @@ TEST_F(SaleStartTest, RegisterResetOpensTheLoginPromptWithTheKeysLockedForLogin)
     EXPECT_EQ(MessageLine(), "Type Cashier Number & Select Enter Button");
     EXPECT_EQ(screen.State(kEntryBox).passwordChar, '*');
     EXPECT_TRUE(gReg.gEnteredAmount.IsZero());
-    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_EQ(TestSale().itemCount, 0);
     // Nobody logged in can type a code, erase, press Enter and clock in or out.
     for (int k = 1; k <= 24; ++k) EXPECT_FALSE(Enabled(Control::mDept, k)) << k;
     for (int k = 1; k <= 12; ++k) EXPECT_TRUE(Enabled(Control::mNumeric, k)) << k;
@@ -229,7 +229,7 @@ TEST_F(SaleStartTest, PriceCheckerLogsTheFirstCashierInAndStartsASaleAtOnce) {
     Setting("485 27");
     DemoCashiers();
     DemoClients();
-    TestSale().gMode = RegisterMode::StockCount;  // a mode a sale start would keep: the login takes the home mode
+    TestSale().mode = RegisterMode::StockCount;  // a mode a sale start would keep: the login takes the home mode
     screen.SetVisible(kRegisterForm, false);
 
     Register_Reset(CurrentSale());
@@ -238,7 +238,7 @@ TEST_F(SaleStartTest, PriceCheckerLogsTheFirstCashierInAndStartsASaleAtOnce) {
     EXPECT_EQ(gReg.gBusinessDate, "20261209");
     EXPECT_EQ(services.Count("Date_Set"), 1);
     EXPECT_EQ(MessageLine(), "Cashier Login Successful");
-    EXPECT_EQ(TestSale().gMode, RegisterMode::PriceChecker);
+    EXPECT_EQ(TestSale().mode, RegisterMode::PriceChecker);
     EXPECT_TRUE(screen.Visible(kRegisterForm));
     // The sale is open: no login prompt, nothing masked, the keys usable.
     EXPECT_EQ(gReg.gPromptState, PromptState::None);
@@ -275,7 +275,7 @@ TEST_F(SaleStartTest, PriceCheckerWithAnEmptyCashierTableStaysAtTheLoginPrompt) 
         EXPECT_TRUE(Enabled(Control::BOp, 3));
         EXPECT_FALSE(Enabled(Control::BPayment));
         EXPECT_FALSE(services.Called("Date_Set"));
-        EXPECT_EQ(TestSale().gItemCount, 0);  // no sale started
+        EXPECT_EQ(TestSale().itemCount, 0);  // no sale started
     }
 }
 
@@ -286,60 +286,60 @@ TEST_F(SaleStartTest, PriceCheckerWithAnEmptyCashierTableStaysAtTheLoginPrompt) 
 void DirtySale() {
     SaleState& s = TestSale();
     for (int i = 1; i <= kMaxSaleLines; ++i) {
-        s.gLines[i].key = "K" + std::to_string(i);
-        s.gLines[i].product = "P";
-        s.gLines[i].description = "Desc";
-        s.gLines[i].quantity = -2.5;
-        s.gLines[i].listPrice = Money::FromCents(199);
-        s.gLines[i].unitPrice = Money::FromCents(150);
-        s.gLines[i].extension = Money::FromCents(-375);
-        s.gLines[i].priceUnits = 12;
-        s.gLines[i].taxFlags = "tn ";
-        s.gLines[i].department = "D1";
-        s.gLines[i].note = "Manual Price";
-        s.gLines[i].hasNote = true;
-        s.gLines[i].kitComponent = true;
-        s.gLines[i].sourceIndex = 7;
+        s.lines[i].key = "K" + std::to_string(i);
+        s.lines[i].product = "P";
+        s.lines[i].description = "Desc";
+        s.lines[i].quantity = -2.5;
+        s.lines[i].listPrice = Money::FromCents(199);
+        s.lines[i].unitPrice = Money::FromCents(150);
+        s.lines[i].extension = Money::FromCents(-375);
+        s.lines[i].priceUnits = 12;
+        s.lines[i].taxFlags = "tn ";
+        s.lines[i].department = "D1";
+        s.lines[i].note = "Manual Price";
+        s.lines[i].hasNote = true;
+        s.lines[i].kitComponent = true;
+        s.lines[i].sourceIndex = 7;
     }
     for (int k = 1; k <= 10; ++k) {
-        s.gPayments[k].type = "1";
-        s.gPayments[k].description = "Cash";
-        s.gPayments[k].amount = Money::FromUnits(20);
-        s.gPayments[k].reference = "R";
-        s.gPayments[k].cardNumber = "4111";
-        s.gPayments[k].cardExpiry = "1230";
-        s.gPayments[k].cardHolder = "HOLDER";
-        s.gPayments[k].cardData = "DATA";
-        s.gPayments[k].entryKind = CardEntry::Swiped;
+        s.payments[k].type = "1";
+        s.payments[k].description = "Cash";
+        s.payments[k].amount = Money::FromUnits(20);
+        s.payments[k].reference = "R";
+        s.payments[k].cardNumber = "4111";
+        s.payments[k].cardExpiry = "1230";
+        s.payments[k].cardHolder = "HOLDER";
+        s.payments[k].cardData = "DATA";
+        s.payments[k].entryKind = CardEntry::Swiped;
     }
-    s.gItemCount = kMaxSaleLines;
+    s.itemCount = kMaxSaleLines;
     Reg().receipt.topLine = 394;
     Reg().receipt.selectedLine = 4;
-    s.gCaseLetter = "b";
-    s.gPaid = Money::FromUnits(10);
-    s.gPaymentCount = 3;
-    s.gTenderLinesAdded = true;
-    s.gChange = Money::FromCents(250);
-    s.gSaleDiscount = Money::FromUnits(1);
-    s.gTaxStatus = 5;
-    s.gTaxExempt = {false, true, true, true};
-    s.gTaxRate = {0, 9, 9, 9};
+    s.caseLetter = "b";
+    s.paid = Money::FromUnits(10);
+    s.paymentCount = 3;
+    s.tenderLinesAdded = true;
+    s.change = Money::FromCents(250);
+    s.saleDiscount = Money::FromUnits(1);
+    s.taxStatus = 5;
+    s.taxExempt = {false, true, true, true};
+    s.taxRate = {0, 9, 9, 9};
     gReg.gCardRequest.gCardAddress = "1 Main Street";
     gReg.gCardRequest.gCardZip = "12345";
-    s.gScaleRequestCount = 7;
-    s.gCardInSale = true;
-    s.gSaleReference = "REF-1";
-    s.gClientPriceLevel = 3;
-    s.gReturnMode = s.gExchangeMode = s.gExchangeStarted = true;
-    s.gSearchKind = EntryPage::NewClient;
-    s.gSalesmanIndex = 2;
-    s.gDocDeliveryDate = "20250101";
-    s.gDocPriority = "3";
-    s.gDocType = "5";
-    s.gDocComment = "rush";
-    s.gDocCancelBackOrders = "2";
-    s.gDocSupplyMethod = s.gDocDeliveryMethod = "9";
-    s.gPriceSearch = s.gStockSearch = true;
+    s.scaleRequestCount = 7;
+    s.cardInSale = true;
+    s.saleReference = "REF-1";
+    s.clientPriceLevel = 3;
+    s.returnMode = s.exchangeMode = s.exchangeStarted = true;
+    s.searchKind = EntryPage::NewClient;
+    s.salesmanIndex = 2;
+    s.docDeliveryDate = "20250101";
+    s.docPriority = "3";
+    s.docType = "5";
+    s.docComment = "rush";
+    s.docCancelBackOrders = "2";
+    s.docSupplyMethod = s.docDeliveryMethod = "9";
+    s.priceSearch = s.stockSearch = true;
     gData.gManualPrice = true;
     gReg.gEntryMasked = true;
     gReg.gCardBusy = gPrint.gPrintToScreen = gReg.gPromptLineActive = true;
@@ -385,25 +385,25 @@ TEST_F(SaleStartTest, SaleStartClearsEveryLineTenderAndSaleField) {
     const SaleState& s = TestSale();
     for (int i = 1; i <= kMaxSaleLines; ++i) {
         SCOPED_TRACE("line " + std::to_string(i));
-        EXPECT_EQ(s.gLines[i].key, "");
-        EXPECT_EQ(s.gLines[i].product, "");
-        EXPECT_EQ(s.gLines[i].description, "");
-        EXPECT_EQ(s.gLines[i].quantity, 0);
-        EXPECT_TRUE(s.gLines[i].listPrice.IsZero());
-        EXPECT_TRUE(s.gLines[i].unitPrice.IsZero());
-        EXPECT_TRUE(s.gLines[i].extension.IsZero());
-        EXPECT_EQ(s.gLines[i].priceUnits, 1);
-        EXPECT_EQ(s.gLines[i].taxFlags, "");
-        EXPECT_EQ(s.gLines[i].department, "");
-        EXPECT_EQ(s.gLines[i].note, "");
-        EXPECT_FALSE(s.gLines[i].hasNote);
-        EXPECT_FALSE(s.gLines[i].kitComponent);
-        EXPECT_EQ(s.gLines[i].sourceIndex, 0);
+        EXPECT_EQ(s.lines[i].key, "");
+        EXPECT_EQ(s.lines[i].product, "");
+        EXPECT_EQ(s.lines[i].description, "");
+        EXPECT_EQ(s.lines[i].quantity, 0);
+        EXPECT_TRUE(s.lines[i].listPrice.IsZero());
+        EXPECT_TRUE(s.lines[i].unitPrice.IsZero());
+        EXPECT_TRUE(s.lines[i].extension.IsZero());
+        EXPECT_EQ(s.lines[i].priceUnits, 1);
+        EXPECT_EQ(s.lines[i].taxFlags, "");
+        EXPECT_EQ(s.lines[i].department, "");
+        EXPECT_EQ(s.lines[i].note, "");
+        EXPECT_FALSE(s.lines[i].hasNote);
+        EXPECT_FALSE(s.lines[i].kitComponent);
+        EXPECT_EQ(s.lines[i].sourceIndex, 0);
         if (HasFailure()) break;
     }
     for (int k = 1; k <= 10; ++k) {
         SCOPED_TRACE("tender " + std::to_string(k));
-        const SalePayment& p = s.gPayments[static_cast<std::size_t>(k)];
+        const SalePayment& p = s.payments[static_cast<std::size_t>(k)];
         EXPECT_EQ(p.type + p.description + p.reference, "");
         EXPECT_EQ(p.cardNumber + p.cardExpiry + p.cardHolder + p.cardData, "");
         EXPECT_TRUE(p.amount.IsZero());
@@ -414,26 +414,26 @@ TEST_F(SaleStartTest, SaleStartClearsEveryLineTenderAndSaleField) {
         EXPECT_EQ(screen.Text(Id(Control::Tr_Amount, row)), "") << row;
     }
 
-    EXPECT_EQ(s.gItemCount, 0);
+    EXPECT_EQ(s.itemCount, 0);
     EXPECT_EQ(Reg().receipt.topLine, 1);
     EXPECT_EQ(Reg().receipt.selectedLine, 0);
-    EXPECT_EQ(s.gCaseLetter, "");
-    EXPECT_TRUE(s.gPaid.IsZero());
-    EXPECT_EQ(s.gPaymentCount, 0);
-    EXPECT_FALSE(s.gTenderLinesAdded);
-    EXPECT_TRUE(s.gChange.IsZero());
-    EXPECT_TRUE(s.gSaleDiscount.IsZero());
+    EXPECT_EQ(s.caseLetter, "");
+    EXPECT_TRUE(s.paid.IsZero());
+    EXPECT_EQ(s.paymentCount, 0);
+    EXPECT_FALSE(s.tenderLinesAdded);
+    EXPECT_TRUE(s.change.IsZero());
+    EXPECT_TRUE(s.saleDiscount.IsZero());
     EXPECT_FALSE(gData.gManualPrice);
     EXPECT_EQ(gReg.gCardRequest.gCardAddress + gReg.gCardRequest.gCardZip, "");
-    EXPECT_EQ(s.gScaleRequestCount, -1);
-    EXPECT_FALSE(s.gCardInSale);
-    EXPECT_EQ(s.gSaleReference, "");
-    EXPECT_EQ(s.gClientPriceLevel, 1);
-    EXPECT_FALSE(s.gReturnMode);
-    EXPECT_FALSE(s.gExchangeMode);
-    EXPECT_FALSE(s.gExchangeStarted);
-    EXPECT_EQ(s.gSearchKind, EntryPage::None);
-    EXPECT_EQ(s.gSalesmanIndex, 0);
+    EXPECT_EQ(s.scaleRequestCount, -1);
+    EXPECT_FALSE(s.cardInSale);
+    EXPECT_EQ(s.saleReference, "");
+    EXPECT_EQ(s.clientPriceLevel, 1);
+    EXPECT_FALSE(s.returnMode);
+    EXPECT_FALSE(s.exchangeMode);
+    EXPECT_FALSE(s.exchangeStarted);
+    EXPECT_EQ(s.searchKind, EntryPage::None);
+    EXPECT_EQ(s.salesmanIndex, 0);
     EXPECT_EQ(gReg.gManagerIndex, 0);
     EXPECT_EQ(gReg.gPromptState, PromptState::None);
     EXPECT_FALSE(gReg.gLoggedOut);
@@ -441,17 +441,17 @@ TEST_F(SaleStartTest, SaleStartClearsEveryLineTenderAndSaleField) {
     EXPECT_FALSE(gPrint.gPrintToScreen);
     EXPECT_FALSE(gReg.gPromptLineActive);
     // The next scan still only shows a price or the stock.
-    EXPECT_TRUE(s.gPriceSearch);
-    EXPECT_TRUE(s.gStockSearch);
+    EXPECT_TRUE(s.priceSearch);
+    EXPECT_TRUE(s.stockSearch);
 
     // Order documents start from the store's defaults.
-    EXPECT_EQ(s.gDocDeliveryDate, "20261209");
-    EXPECT_EQ(s.gDocPriority, "1");
-    EXPECT_EQ(s.gDocType, "2");
-    EXPECT_EQ(s.gDocComment, "");
-    EXPECT_EQ(s.gDocCancelBackOrders, "1");
-    EXPECT_EQ(s.gDocSupplyMethod, "6");
-    EXPECT_EQ(s.gDocDeliveryMethod, "4");
+    EXPECT_EQ(s.docDeliveryDate, "20261209");
+    EXPECT_EQ(s.docPriority, "1");
+    EXPECT_EQ(s.docType, "2");
+    EXPECT_EQ(s.docComment, "");
+    EXPECT_EQ(s.docCancelBackOrders, "1");
+    EXPECT_EQ(s.docSupplyMethod, "6");
+    EXPECT_EQ(s.docDeliveryMethod, "4");
 
     // The entry box: empty, not masked, with the focus.
     EXPECT_EQ(screen.Text(kEntryBox), "");
@@ -504,7 +504,7 @@ TEST_F(SaleStartTest, TaxDefaultsComeFromSettings305315And325) {
         bool resetsCounters;
     } cases[] = {
         {"Sale_Start", [] { Sale_Start(CurrentSale()); }, true},
-        {"Variable_StartSale", [] { Variable_StartSale(CurrentSale()); }, true},
+        {"Variable_StartSale", [] { SaleCounters_Reset(CurrentSale()); }, true},
         {"Tax_SetDefaults", [] { Tax_SetDefaults(TestSale()); }, false},
     };
     for (const Case& c : cases) {
@@ -513,24 +513,24 @@ TEST_F(SaleStartTest, TaxDefaultsComeFromSettings305315And325) {
         DirtySale();
         c.run();
         const SaleState& s = TestSale();
-        EXPECT_EQ(s.gTaxStatus, 0);
-        EXPECT_DOUBLE_EQ(s.gTaxRate[1], 5);
-        EXPECT_DOUBLE_EQ(s.gTaxRate[2], 14.975);
-        EXPECT_DOUBLE_EQ(s.gTaxRate[3], 0);
-        EXPECT_FALSE(s.gTaxExempt[1] || s.gTaxExempt[2] || s.gTaxExempt[3]);
+        EXPECT_EQ(s.taxStatus, 0);
+        EXPECT_DOUBLE_EQ(s.taxRate[1], 5);
+        EXPECT_DOUBLE_EQ(s.taxRate[2], 14.975);
+        EXPECT_DOUBLE_EQ(s.taxRate[3], 0);
+        EXPECT_FALSE(s.taxExempt[1] || s.taxExempt[2] || s.taxExempt[3]);
         if (c.resetsCounters) {
-            EXPECT_EQ(s.gItemCount, 0);
+            EXPECT_EQ(s.itemCount, 0);
             EXPECT_EQ(Reg().receipt.topLine, 1);
-            EXPECT_EQ(s.gPaymentCount, 0);
-            EXPECT_TRUE(s.gPaid.IsZero());
-            EXPECT_TRUE(s.gChange.IsZero());
-            EXPECT_TRUE(s.gSaleDiscount.IsZero());
-            EXPECT_FALSE(s.gTenderLinesAdded);
+            EXPECT_EQ(s.paymentCount, 0);
+            EXPECT_TRUE(s.paid.IsZero());
+            EXPECT_TRUE(s.change.IsZero());
+            EXPECT_TRUE(s.saleDiscount.IsZero());
+            EXPECT_FALSE(s.tenderLinesAdded);
             EXPECT_FALSE(gData.gManualPrice);
             EXPECT_EQ(gReg.gCardRequest.gCardAddress + gReg.gCardRequest.gCardZip, "");
         } else {
-            EXPECT_EQ(s.gItemCount, kMaxSaleLines);
-            EXPECT_EQ(s.gPaymentCount, 3);
+            EXPECT_EQ(s.itemCount, kMaxSaleLines);
+            EXPECT_EQ(s.paymentCount, 3);
         }
     }
 }
@@ -539,13 +539,13 @@ TEST_F(SaleStartTest, VariableStartSaleLeavesTheLinesAndTheModifiersAlone) {
     // The Void-last key empties the sale through it: the line texts and the
     // sale's modes are not its business.
     DirtySale();
-    TestSale().gMode = RegisterMode::Purchase;
-    Variable_StartSale(CurrentSale());
-    EXPECT_EQ(TestSale().gLines[1].key, "K1");
-    EXPECT_EQ(TestSale().gLines[400].priceUnits, 12);
-    EXPECT_TRUE(TestSale().gReturnMode);
-    EXPECT_EQ(TestSale().gMode, RegisterMode::Purchase);
-    EXPECT_EQ(TestSale().gScaleRequestCount, 7);
+    TestSale().mode = RegisterMode::Purchase;
+    SaleCounters_Reset(CurrentSale());
+    EXPECT_EQ(TestSale().lines[1].key, "K1");
+    EXPECT_EQ(TestSale().lines[400].priceUnits, 12);
+    EXPECT_TRUE(TestSale().returnMode);
+    EXPECT_EQ(TestSale().mode, RegisterMode::Purchase);
+    EXPECT_EQ(TestSale().scaleRequestCount, 7);
 }
 
 TEST_F(SaleStartTest, DefaultClientIsLookedUpAfterEveryClientFieldIsCleared) {
@@ -571,30 +571,30 @@ TEST_F(SaleStartTest, DefaultClientIsLookedUpAfterEveryClientFieldIsCleared) {
         gData.gClientRecNo = 3;
         gData.gNewClientRecNo = 6;
         SaleState& s = TestSale();
-        s.gClientCode = "N6";
-        s.gSaleClientId = "1002";
-        s.gClientName = "Sarah Johnson";
-        s.gClientAddress = "45 Oak Avenue";
-        s.gClientPhone = "555-0102";
-        s.gClientExtra = "VIP";
-        s.gClientDiscount = 10;
-        s.gClientPriceLevel = 4;
+        s.clientCode = "N6";
+        s.saleClientId = "1002";
+        s.clientName = "Sarah Johnson";
+        s.clientAddress = "45 Oak Avenue";
+        s.clientPhone = "555-0102";
+        s.clientExtra = "VIP";
+        s.clientDiscount = 10;
+        s.clientPriceLevel = 4;
 
         Sale_Start(CurrentSale());
 
         EXPECT_EQ(gData.gClientRecNo, c.record);
         EXPECT_EQ(gData.gNewClientRecNo, 0);
-        EXPECT_EQ(s.gSaleClientId, c.saleClientId);
+        EXPECT_EQ(s.saleClientId, c.saleClientId);
         // Nothing of the last sale's client is left: what the default client's
         // record holds, or nothing.
-        EXPECT_EQ(s.gClientCode, c.saleClientId);
-        EXPECT_EQ(s.gClientNumber, c.saleClientId);
-        EXPECT_EQ(s.gClientName, c.name);
-        EXPECT_EQ(s.gClientPhone, c.phone);
-        EXPECT_EQ(Trim(s.gClientAddress), "");
-        EXPECT_EQ(s.gClientExtra, "");
-        EXPECT_EQ(s.gClientDiscount, 0);
-        EXPECT_EQ(s.gClientPriceLevel, 1);
+        EXPECT_EQ(s.clientCode, c.saleClientId);
+        EXPECT_EQ(s.clientNumber, c.saleClientId);
+        EXPECT_EQ(s.clientName, c.name);
+        EXPECT_EQ(s.clientPhone, c.phone);
+        EXPECT_EQ(Trim(s.clientAddress), "");
+        EXPECT_EQ(s.clientExtra, "");
+        EXPECT_EQ(s.clientDiscount, 0);
+        EXPECT_EQ(s.clientPriceLevel, 1);
         if (c.record != 0) {
             EXPECT_EQ(gData.gClientRec, gData.clients.Read(c.record));
             EXPECT_NE(MessageLine(), "Not Found");
@@ -624,10 +624,10 @@ TEST_F(SaleStartTest, OnlyTrainingPriceCheckerAndStockCountSurviveASaleStart) {
     for (const Case& c : cases) {
         SCOPED_TRACE("home " + RegisterMode_Name(c.home) + ", mode " + RegisterMode_Name(c.before));
         gSettings.gHomeMode = c.home;
-        TestSale().gMode = c.before;
-        TestSale().gStockCount = c.before == RegisterMode::StockCount;
+        TestSale().mode = c.before;
+        TestSale().stockCount = c.before == RegisterMode::StockCount;
         Sale_Start(CurrentSale());
-        EXPECT_EQ(TestSale().gMode, c.after);
+        EXPECT_EQ(TestSale().mode, c.after);
     }
 }
 
@@ -645,13 +645,13 @@ TEST_F(SaleStartTest, ScheduledSendThatFellDueDuringTheSaleRunsAtTheNextSaleStar
         SCOPED_TRACE(std::string(c.pending ? "pending" : "nothing pending") + (c.productsArrive ? ", products" : ""));
         services.calls.clear();
         services.commUpdatesProducts = c.productsArrive;
-        TestSale().gSendPending = c.pending;
+        TestSale().sendPending = c.pending;
         Sale_Start(CurrentSale());
         std::vector<std::string> seen;
         for (const std::string& call : services.calls)
             if (call.rfind("Communicate", 0) == 0 || call == "RestartProgram") seen.push_back(call);
         EXPECT_EQ(seen, c.calls);
-        EXPECT_FALSE(TestSale().gSendPending);
+        EXPECT_FALSE(TestSale().sendPending);
     }
 }
 

@@ -34,7 +34,7 @@ protected:
         KeyTest::SetUp();
         Reg().services = &page;
         LoggedIn();
-        TestSale().gMode = RegisterMode::Sales;
+        TestSale().mode = RegisterMode::Sales;
         gReg.gKeyPage = KeyPage::Sales;
     }
 
@@ -48,15 +48,15 @@ protected:
     void Line(const std::string& key, double quantity, const char* price, const std::string& taxFlags = "   ",
               double units = 1) {
         SaleState& s = TestSale();
-        const int n = ++s.gItemCount;
-        s.gLines[n].key = key;
-        s.gLines[n].product = key;
-        s.gLines[n].description = "Item " + key;
-        s.gLines[n].quantity = quantity;
-        s.gLines[n].listPrice = Price(price);
-        s.gLines[n].unitPrice = Price(price);
-        s.gLines[n].priceUnits = units;
-        s.gLines[n].taxFlags = taxFlags;
+        const int n = ++s.itemCount;
+        s.lines[n].key = key;
+        s.lines[n].product = key;
+        s.lines[n].description = "Item " + key;
+        s.lines[n].quantity = quantity;
+        s.lines[n].listPrice = Price(price);
+        s.lines[n].unitPrice = Price(price);
+        s.lines[n].priceUnits = units;
+        s.lines[n].taxFlags = taxFlags;
         ASSERT_TRUE(Totals_Update(CurrentSale()));
     }
 
@@ -90,23 +90,23 @@ TEST_F(SalesPageTest, CaseKeyOffersTheLabelledLettersInTurnThenCancels) {
     };
     for (const auto& [letter, message] : presses) {
         Press(1);
-        EXPECT_EQ(TestSale().gCaseLetter, letter);
+        EXPECT_EQ(TestSale().caseLetter, letter);
         EXPECT_EQ(MessageLine(), message);
     }
-    TestSale().gCaseLetter = "d";
+    TestSale().caseLetter = "d";
     Press(1);
-    EXPECT_EQ(TestSale().gCaseLetter, "");
+    EXPECT_EQ(TestSale().caseLetter, "");
 
     gSettings.gCaseLabel = {"", "", "", ""};
     Press(1);
-    EXPECT_EQ(TestSale().gCaseLetter, "");
+    EXPECT_EQ(TestSale().caseLetter, "");
     EXPECT_EQ(MessageLine(), "Case Selection Cancelled");
 }
 
 // ---- key 3: tax rate by digit ------------------------------------------------------------------
 
 TEST_F(SalesPageTest, TaxRateKeyAppliesTheRowOfTheTypedDigit) {
-    TestSale().gTaxRate = {0, 5, 8, 2};
+    TestSale().taxRate = {0, 5, 8, 2};
     Line("A", 1, "10.00", "ttt");
     auto& table = gSettings.TaxChoiceTable;
     table[3] = TaxChoice{"000", 2, 7.5, "4"};
@@ -115,35 +115,35 @@ TEST_F(SalesPageTest, TaxRateKeyAppliesTheRowOfTheTypedDigit) {
     table[6] = TaxChoice{"000", 4, 3, "1"};   // kind not 0-3
 
     Press(3, "3");
-    EXPECT_EQ(TestSale().gTaxRate[2], 7.5);
-    EXPECT_EQ(TestSale().gTaxStatus, 4);
-    EXPECT_FALSE(TestSale().gTaxExempt[1]);
-    EXPECT_FALSE(TestSale().gTaxExempt[2]);
-    EXPECT_TRUE(TestSale().gTaxExempt[3]);
+    EXPECT_EQ(TestSale().taxRate[2], 7.5);
+    EXPECT_EQ(TestSale().taxStatus, 4);
+    EXPECT_FALSE(TestSale().taxExempt[1]);
+    EXPECT_FALSE(TestSale().taxExempt[2]);
+    EXPECT_TRUE(TestSale().taxExempt[3]);
     EXPECT_EQ(MessageLine(), "Tax Status: TTN");
-    EXPECT_EQ(Cents(TestSale().gTax2), "0.75");  // the totals ran with the new rate
-    EXPECT_EQ(Cents(TestSale().gTax3), "0.00");
-    EXPECT_EQ(TestSale().gClientName, "");  // no client attached
+    EXPECT_EQ(Cents(TestSale().tax2), "0.75");  // the totals ran with the new rate
+    EXPECT_EQ(Cents(TestSale().tax3), "0.00");
+    EXPECT_EQ(TestSale().clientName, "");  // no client attached
     EXPECT_EQ(Entry(), "");
 
     // 8.5 rounds to the even digit 8: the rate is applied, the status is not.
     Press(3, "8.5");
-    EXPECT_EQ(TestSale().gTaxRate[1], 6);
-    EXPECT_EQ(TestSale().gTaxStatus, 4);
-    EXPECT_EQ(Cents(TestSale().gTax1), "0.60");
+    EXPECT_EQ(TestSale().taxRate[1], 6);
+    EXPECT_EQ(TestSale().taxStatus, 4);
+    EXPECT_EQ(Cents(TestSale().tax1), "0.60");
 
     Press(3, "5");
-    EXPECT_EQ(TestSale().gTaxStatus, 7);
+    EXPECT_EQ(TestSale().taxStatus, 7);
     EXPECT_EQ(MessageLine(), "Tax Status: TNN");
-    EXPECT_EQ(TestSale().gTaxRate[1], 6);
+    EXPECT_EQ(TestSale().taxRate[1], 6);
 
     for (const char* typed : {"", "9.6", "-1", "6", "0"}) {  // row 0 was never filled (kind 10)
         SCOPED_TRACE(typed);
         screen.SetText(kMessageLine, "");
         Press(3, typed);
         EXPECT_EQ(MessageLine(), "Invalid Entry");
-        EXPECT_EQ(TestSale().gTaxStatus, 7);
-        EXPECT_EQ(TestSale().gTaxRate[1], 6);
+        EXPECT_EQ(TestSale().taxStatus, 7);
+        EXPECT_EQ(TestSale().taxRate[1], 6);
     }
 }
 
@@ -159,9 +159,9 @@ TEST_F(SalesPageTest, TaxRateRowWithAClientCodeRunsTheClientKeyWithIt) {
     Press(3, "2");
     // The client key attached client 1001 to the sale.
     EXPECT_EQ(gData.gClientRecNo, 1);
-    EXPECT_EQ(TestSale().gClientNumber, "1001");
-    EXPECT_EQ(TestSale().gClientName, "Exempt Buyer");
-    EXPECT_EQ(TestSale().gTaxStatus, 1);
+    EXPECT_EQ(TestSale().clientNumber, "1001");
+    EXPECT_EQ(TestSale().clientName, "Exempt Buyer");
+    EXPECT_EQ(TestSale().taxStatus, 1);
     EXPECT_EQ(MessageLine(), "Tax Status: NNN");
 }
 
@@ -173,11 +173,11 @@ TEST_F(SalesPageTest, TaxExemptKeyStepsThroughTheEightStatuses) {
         Press(4);
         EXPECT_EQ(MessageLine(), "Tax Status: " + expected);
     }
-    EXPECT_EQ(TestSale().gTaxStatus, 0);
+    EXPECT_EQ(TestSale().taxStatus, 0);
 
-    TestSale().gTaxStatus = 7;
+    TestSale().taxStatus = 7;
     Press(4);
-    EXPECT_EQ(TestSale().gTaxStatus, 0);
+    EXPECT_EQ(TestSale().taxStatus, 0);
     EXPECT_EQ(MessageLine(), "Tax Status: TTT");
 }
 
@@ -199,7 +199,7 @@ TEST_F(SalesPageTest, TaxExemptKeyWithTheManagerCheckNeedsRightTwo) {
         SCOPED_TRACE(c.typed);
         Press(4, c.typed);
         EXPECT_EQ(MessageLine(), c.message);
-        EXPECT_EQ(TestSale().gTaxStatus, c.status);
+        EXPECT_EQ(TestSale().taxStatus, c.status);
     }
 }
 
@@ -210,25 +210,25 @@ TEST_F(SalesPageTest, ItemReferenceNotesTheLastLineWhateverIsHighlighted) {
     Line("B", 1, "2.00");
     Reg().receipt.selectedLine = 1;
     Press(6, "gift, wrap & bow");
-    EXPECT_EQ(TestSale().gLines[2].note, "gift  wrap   bow");
-    EXPECT_TRUE(TestSale().gLines[2].hasNote);
-    EXPECT_EQ(TestSale().gLines[1].note, "");
-    EXPECT_FALSE(TestSale().gLines[1].hasNote);
+    EXPECT_EQ(TestSale().lines[2].note, "gift  wrap   bow");
+    EXPECT_TRUE(TestSale().lines[2].hasNote);
+    EXPECT_EQ(TestSale().lines[1].note, "");
+    EXPECT_FALSE(TestSale().lines[1].hasNote);
 
     Press(6, "");
     EXPECT_EQ(MessageLine(), "Invalid Entry");
-    TestSale().gItemCount = 0;
+    TestSale().itemCount = 0;
     Press(6, "note");
     EXPECT_EQ(MessageLine(), "Invalid Entry");
 }
 
 TEST_F(SalesPageTest, TransactionReferenceBecomesTheSaleReference) {
     Press(7, "PO 4471'B");
-    EXPECT_EQ(TestSale().gSaleReference, "PO 4471 B");
+    EXPECT_EQ(TestSale().saleReference, "PO 4471 B");
     EXPECT_EQ(MessageLine(), "Reference = PO 4471 B");
     Press(7, "");
     EXPECT_EQ(MessageLine(), "Invalid Entry");
-    EXPECT_EQ(TestSale().gSaleReference, "PO 4471 B");
+    EXPECT_EQ(TestSale().saleReference, "PO 4471 B");
 }
 
 // ---- key 9: 20 percent off the merchandise ------------------------------------------------------
@@ -241,27 +241,27 @@ TEST_F(SalesPageTest, MerchandiseDiscountLeavesCategory1080AndMissingProductsAlo
     Line("P3", 1, "3.33");
     Press(9);
     const SaleState& s = TestSale();
-    EXPECT_EQ(Cents(s.gLines[1].unitPrice), "10.00");
-    EXPECT_FALSE(s.gLines[1].hasNote);
-    EXPECT_EQ(Cents(s.gLines[2].unitPrice), "8.00");
-    EXPECT_EQ(Cents(s.gLines[2].extension), "16.00");
-    EXPECT_EQ(s.gLines[2].note, "Dsct%:20 ($10)");
-    EXPECT_TRUE(s.gLines[2].hasNote);
-    EXPECT_EQ(Cents(s.gLines[3].unitPrice), "5.00");
-    EXPECT_EQ(Cents(s.gLines[4].unitPrice), "2.66");  // 2.664: up only from the half cent
-    EXPECT_EQ(s.gLines[4].note, "Dsct%:20 ($3.33)");
-    EXPECT_EQ(Cents(s.gSubtotal), "33.66");
+    EXPECT_EQ(Cents(s.lines[1].unitPrice), "10.00");
+    EXPECT_FALSE(s.lines[1].hasNote);
+    EXPECT_EQ(Cents(s.lines[2].unitPrice), "8.00");
+    EXPECT_EQ(Cents(s.lines[2].extension), "16.00");
+    EXPECT_EQ(s.lines[2].note, "Dsct%:20 ($10)");
+    EXPECT_TRUE(s.lines[2].hasNote);
+    EXPECT_EQ(Cents(s.lines[3].unitPrice), "5.00");
+    EXPECT_EQ(Cents(s.lines[4].unitPrice), "2.66");  // 2.664: up only from the half cent
+    EXPECT_EQ(s.lines[4].note, "Dsct%:20 ($3.33)");
+    EXPECT_EQ(Cents(s.subtotal), "33.66");
     EXPECT_EQ(MessageLine(), "Discount %:  20");
     EXPECT_EQ(Entry(), "");
 
     // Again from the discounted prices: 64 percent of the first price.
     Press(9);
-    EXPECT_EQ(Cents(s.gLines[2].unitPrice), "6.40");
-    EXPECT_EQ(s.gLines[2].note, "Dsct%:20 ($8)");
+    EXPECT_EQ(Cents(s.lines[2].unitPrice), "6.40");
+    EXPECT_EQ(s.lines[2].note, "Dsct%:20 ($8)");
 
     Press(9, "5");
     EXPECT_EQ(MessageLine(), "Invalid Entry");
-    EXPECT_EQ(Cents(s.gLines[2].unitPrice), "6.40");
+    EXPECT_EQ(Cents(s.lines[2].unitPrice), "6.40");
 }
 
 // ---- keys 13 and 14: one line's discount --------------------------------------------------------
@@ -300,18 +300,18 @@ TEST_F(SalesPageTest, LineDiscountsByAmountAndPercentage) {
         EXPECT_EQ(MessageLine(), c.message);
         for (int i = 1; i <= 2; ++i) {
             if (i == c.line) {
-                EXPECT_EQ(Cents(s.gLines[i].unitPrice), c.price);
-                EXPECT_EQ(s.gLines[i].note, c.note);
-                EXPECT_TRUE(s.gLines[i].hasNote);
+                EXPECT_EQ(Cents(s.lines[i].unitPrice), c.price);
+                EXPECT_EQ(s.lines[i].note, c.note);
+                EXPECT_TRUE(s.lines[i].hasNote);
             } else {
-                EXPECT_EQ(Cents(s.gLines[i].unitPrice), i == 1 ? "4.00" : "2.50") << "line " << i;
-                EXPECT_FALSE(s.gLines[i].hasNote) << "line " << i;
+                EXPECT_EQ(Cents(s.lines[i].unitPrice), i == 1 ? "4.00" : "2.50") << "line " << i;
+                EXPECT_FALSE(s.lines[i].hasNote) << "line " << i;
             }
             // The list price is never touched by a discount.
-            EXPECT_EQ(Cents(s.gLines[i].listPrice), i == 1 ? "4.00" : "2.50");
+            EXPECT_EQ(Cents(s.lines[i].listPrice), i == 1 ? "4.00" : "2.50");
         }
         if (c.line == 2) {
-            EXPECT_EQ(Cents(s.gLines[2].extension), Cents(Money::FromRaw(s.gLines[2].unitPrice.Raw() * 3)));
+            EXPECT_EQ(Cents(s.lines[2].extension), Cents(Money::FromRaw(s.lines[2].unitPrice.Raw() * 3)));
         }
     }
 }
@@ -334,30 +334,30 @@ TEST_F(SalesPageTest, SaleDiscountsByAmountAndPercentageOfTheSubtotal) {
     const SaleState& s = TestSale();
 
     Press(16, "10");
-    EXPECT_EQ(Cents(s.gSaleDiscount), "3.33");
-    EXPECT_EQ(Cents(s.gTotal), "30.00");
+    EXPECT_EQ(Cents(s.saleDiscount), "3.33");
+    EXPECT_EQ(Cents(s.total), "30.00");
     EXPECT_EQ(MessageLine(), "Discount Applied -$3.33");
 
     Press(16, "150");
-    EXPECT_EQ(Cents(s.gSaleDiscount), "3.33");
+    EXPECT_EQ(Cents(s.saleDiscount), "3.33");
     EXPECT_EQ(Entry(), "");
 
     Press(15, "40");  // above the subtotal
-    EXPECT_EQ(Cents(s.gSaleDiscount), "3.33");
+    EXPECT_EQ(Cents(s.saleDiscount), "3.33");
 
     Press(15, "5.005");
-    EXPECT_EQ(Cents(s.gSaleDiscount), "5.01");
-    EXPECT_EQ(Cents(s.gTotal), "28.32");
+    EXPECT_EQ(Cents(s.saleDiscount), "5.01");
+    EXPECT_EQ(Cents(s.total), "28.32");
 
     Press(15, "-1");  // a negative amount is taken
-    EXPECT_EQ(Cents(s.gSaleDiscount), "-1.00");
-    EXPECT_EQ(Cents(s.gTotal), "34.33");
+    EXPECT_EQ(Cents(s.saleDiscount), "-1.00");
+    EXPECT_EQ(Cents(s.total), "34.33");
 
     Press(15, "");
     EXPECT_EQ(MessageLine(), "Invalid Entry");
     Press(16, "");
     EXPECT_EQ(MessageLine(), "Invalid Entry");
-    EXPECT_EQ(Cents(s.gSaleDiscount), "-1.00");
+    EXPECT_EQ(Cents(s.saleDiscount), "-1.00");
 }
 
 // ---- key 21: manual price ----------------------------------------------------------------------
@@ -368,16 +368,16 @@ TEST_F(SalesPageTest, ManualPriceOnTheHighlightedLineReplacesBothPrices) {
     Reg().receipt.selectedLine = 1;
     Press(21, "$ 7,255");
     const SaleState& s = TestSale();
-    EXPECT_EQ(s.gLines[1].unitPrice, Price("7.255"));  // not rounded
-    EXPECT_EQ(s.gLines[1].listPrice, Price("7.255"));
-    EXPECT_EQ(Cents(s.gLines[1].extension), "14.51");
-    EXPECT_EQ(Cents(s.gSubtotal), "15.51");
+    EXPECT_EQ(s.lines[1].unitPrice, Price("7.255"));  // not rounded
+    EXPECT_EQ(s.lines[1].listPrice, Price("7.255"));
+    EXPECT_EQ(Cents(s.lines[1].extension), "14.51");
+    EXPECT_EQ(Cents(s.subtotal), "15.51");
     EXPECT_FALSE(gData.gManualPrice);
 
     Reg().receipt.selectedLine = 1;
     Press(21, "-3");
     EXPECT_EQ(MessageLine(), "Negative Price Is Disallowed");
-    EXPECT_EQ(s.gLines[1].unitPrice, Price("7.255"));
+    EXPECT_EQ(s.lines[1].unitPrice, Price("7.255"));
 }
 
 TEST_F(SalesPageTest, ManualPriceWithoutAHighlightedLineWaitsForTheNextProduct) {
@@ -402,9 +402,9 @@ TEST_F(SalesPageTest, APriceTheTotalsCannotHoldLeavesTheSaleAsItWas) {
     Reg().receipt.selectedLine = 1;
     Press(21, "900000000000");  // 9e11 x 20000 leaves the currency range
     const SaleState& s = TestSale();
-    EXPECT_EQ(Cents(s.gLines[1].unitPrice), "1.00");
-    EXPECT_EQ(Cents(s.gLines[1].listPrice), "1.00");
-    EXPECT_EQ(Cents(s.gSubtotal), "20000.00");
+    EXPECT_EQ(Cents(s.lines[1].unitPrice), "1.00");
+    EXPECT_EQ(Cents(s.lines[1].listPrice), "1.00");
+    EXPECT_EQ(Cents(s.subtotal), "20000.00");
     EXPECT_EQ(MessageLine(), "Invalid Entry");
 }
 
@@ -440,7 +440,7 @@ TEST_F(SalesPageTest, AChangeTheTotalsCannotHoldLeavesSaleAndScreenAsTheyWere) {
         // The next status charges tax 2, whose rate leaves the range.
         {"tax status",
          [&] {
-             TestSale().gTaxRate[2] = 1e16;
+             TestSale().taxRate[2] = 1e16;
              TaxStatus_Apply(TestSale(), 1);
              twoLines();
          },
@@ -457,7 +457,7 @@ TEST_F(SalesPageTest, AChangeTheTotalsCannotHoldLeavesSaleAndScreenAsTheyWere) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestSale() = SaleState{};
-        TestSale().gTaxRate = {0, 5, 8, 0};
+        TestSale().taxRate = {0, 5, 8, 0};
         c.prepare();
         Receipt_Display(Reg().receipt, TestSale());
         const SaleState before = TestSale();
@@ -468,21 +468,21 @@ TEST_F(SalesPageTest, AChangeTheTotalsCannotHoldLeavesSaleAndScreenAsTheyWere) {
             return texts;
         };
         const std::vector<std::string> screenBefore = shown();
-        ASSERT_EQ(screenBefore[0], before.gTotal.Format("$###,##0.00"));
+        ASSERT_EQ(screenBefore[0], before.total.Format("$###,##0.00"));
 
         c.press();
         const SaleState& s = TestSale();
         EXPECT_EQ(MessageLine(), "Invalid Entry");
-        EXPECT_EQ(s.gTaxRate, before.gTaxRate);
-        EXPECT_EQ(s.gTaxExempt, before.gTaxExempt);
-        EXPECT_EQ(s.gTaxStatus, before.gTaxStatus);
-        EXPECT_EQ(Cents(s.gSaleDiscount), Cents(before.gSaleDiscount));
-        EXPECT_EQ(Cents(s.gSubtotal), c.subtotal);
-        EXPECT_EQ(Cents(s.gTotal), Cents(before.gTotal));
-        EXPECT_EQ(Cents(s.gTax1), Cents(before.gTax1));
-        EXPECT_EQ(Cents(s.gTax2), Cents(before.gTax2));
-        EXPECT_TRUE(s.gLines[1] == before.gLines[1]);
-        EXPECT_TRUE(s.gLines[2] == before.gLines[2]);
+        EXPECT_EQ(s.taxRate, before.taxRate);
+        EXPECT_EQ(s.taxExempt, before.taxExempt);
+        EXPECT_EQ(s.taxStatus, before.taxStatus);
+        EXPECT_EQ(Cents(s.saleDiscount), Cents(before.saleDiscount));
+        EXPECT_EQ(Cents(s.subtotal), c.subtotal);
+        EXPECT_EQ(Cents(s.total), Cents(before.total));
+        EXPECT_EQ(Cents(s.tax1), Cents(before.tax1));
+        EXPECT_EQ(Cents(s.tax2), Cents(before.tax2));
+        EXPECT_TRUE(s.lines[1] == before.lines[1]);
+        EXPECT_TRUE(s.lines[2] == before.lines[2]);
         EXPECT_EQ(shown(), screenBefore);
     }
 }
@@ -501,8 +501,8 @@ TEST_F(SalesPageTest, PriceAndStockSearchExcludeEachOther) {
     };
     for (const auto& step : steps) {
         Press(step.key);
-        EXPECT_EQ(TestSale().gPriceSearch, step.price);
-        EXPECT_EQ(TestSale().gStockSearch, step.stock);
+        EXPECT_EQ(TestSale().priceSearch, step.price);
+        EXPECT_EQ(TestSale().stockSearch, step.stock);
         EXPECT_EQ(MessageLine(), step.message);
     }
 }
@@ -514,8 +514,8 @@ TEST_F(SalesPageTest, KeysWithoutAnActionChangeNothing) {
         Press(key, "5");
         EXPECT_EQ(MessageLine(), "") << key;
     }
-    EXPECT_EQ(Cents(TestSale().gLines[1].unitPrice), "4.00");
-    EXPECT_EQ(Cents(TestSale().gSaleDiscount), "0.00");
+    EXPECT_EQ(Cents(TestSale().lines[1].unitPrice), "4.00");
+    EXPECT_EQ(Cents(TestSale().saleDiscount), "0.00");
 }
 
 // ---- tax status helpers used by the recall -----------------------------------------------------
@@ -523,8 +523,8 @@ TEST_F(SalesPageTest, KeysWithoutAnActionChangeNothing) {
 TEST_F(SalesPageTest, EveryTaxStatusIsFoundAgainFromItsFlags) {
     for (int status = 0; status <= 7; ++status) {
         TaxStatus_Apply(TestSale(), status);
-        TestSale().gTaxStatus = 0;
-        EXPECT_EQ(TaxStatus_FromFlags(TestSale().gTaxExempt), status);
+        TestSale().taxStatus = 0;
+        EXPECT_EQ(TaxStatus_FromFlags(TestSale().taxExempt), status);
     }
 }
 

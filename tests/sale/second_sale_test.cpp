@@ -135,7 +135,7 @@ TEST_P(SecondSaleTest, ASecondSaleRungAndSavedLeavesTheRegisterAsItWas) {
         ASSERT_TRUE(saved.saved) << screen.Text(kMessageLine);
         EXPECT_EQ(saved.recordNo, 2);
         EXPECT_EQ(other->LineCount(), 1);
-        EXPECT_EQ(other->State().gTotal, M("18.98"));
+        EXPECT_EQ(other->State().total, M("18.98"));
         // The invoice files hold it: their count moved to its invoice.
         EXPECT_EQ(gData.gLastInvoiceRecord, 2);
 
@@ -154,8 +154,8 @@ TEST_P(SecondSaleTest, ASecondSaleRungAndSavedLeavesTheRegisterAsItWas) {
         EXPECT_EQ(gSaleSave.gPrintRecordNo, printNext.gPrintRecordNo);
         EXPECT_EQ(gSaleSave.gTrainingExtent, printNext.gTrainingExtent);
         EXPECT_EQ(registers.LineCount(), 1);
-        EXPECT_TRUE(registers.State().gLines[1] == registersBefore.gLines[1]);
-        EXPECT_EQ(registers.State().gTotal, M("8.99"));
+        EXPECT_TRUE(registers.State().lines[1] == registersBefore.lines[1]);
+        EXPECT_EQ(registers.State().total, M("8.99"));
         screen.SetListener(nullptr);
     }
 }

@@ -38,7 +38,7 @@ protected:
     void SetUp() override {
         KeyTest::SetUp();
         LoadStore();
-        TestSale().gMode = RegisterMode::Sales;
+        TestSale().mode = RegisterMode::Sales;
         Suspend_CheckAtLoad(CurrentSale());
     }
 
@@ -88,24 +88,24 @@ protected:
         FillTextTables(gConstants.tables);
         UseTerminalFolder(dir.Path(), kTerminal);
         LoadStore();
-        TestSale().gMode = RegisterMode::Sales;
+        TestSale().mode = RegisterMode::Sales;
         Suspend_CheckAtLoad(CurrentSale());
     }
 
     void Line(const std::string& key, double quantity, const char* list, const char* unit, const std::string& note = "",
               bool hasNote = false, bool kit = false, const std::string& taxFlags = "tt ") {
         SaleState& s = TestSale();
-        const int n = ++s.gItemCount;
-        s.gLines[n].key = key;
-        s.gLines[n].description = "On the receipt";
-        s.gLines[n].quantity = quantity;
-        s.gLines[n].listPrice = Price(list);
-        s.gLines[n].unitPrice = Price(unit);
-        s.gLines[n].priceUnits = 1;
-        s.gLines[n].taxFlags = taxFlags;
-        s.gLines[n].note = note;
-        s.gLines[n].hasNote = hasNote;
-        s.gLines[n].kitComponent = kit;
+        const int n = ++s.itemCount;
+        s.lines[n].key = key;
+        s.lines[n].description = "On the receipt";
+        s.lines[n].quantity = quantity;
+        s.lines[n].listPrice = Price(list);
+        s.lines[n].unitPrice = Price(unit);
+        s.lines[n].priceUnits = 1;
+        s.lines[n].taxFlags = taxFlags;
+        s.lines[n].note = note;
+        s.lines[n].hasNote = hasNote;
+        s.lines[n].kitComponent = kit;
     }
 
     // A sale with a manager, a salesperson, a client, a discount, a reference,
@@ -113,17 +113,17 @@ protected:
     void TheSale() {
         SaleState& s = TestSale();
         gReg.gManagerIndex = 2;
-        s.gSalesmanIndex = 5;
-        s.gClientCode = "C77";
-        s.gSaleReference = "PO 17";
-        s.gTaxExempt = {false, false, true, true};
-        s.gTaxStatus = 7;
-        s.gTaxRate = {0, 5, 8, 0};  // the store's default rates
+        s.salesmanIndex = 5;
+        s.clientCode = "C77";
+        s.saleReference = "PO 17";
+        s.taxExempt = {false, false, true, true};
+        s.taxStatus = 7;
+        s.taxRate = {0, 5, 8, 0};  // the store's default rates
         Line("HOSE", 2, "4", "3.5", "Manual Price");
         Line("NOZZLE", 0.5, "12.5", "12.5", "Discount $1.25 (a, long note text)", true, false, "tn ");
         Line("WASHER", 1, "0", "0", "", false, true, "nt ");
         ASSERT_TRUE(Totals_Update(CurrentSale()));
-        s.gSaleDiscount = Price("3.33");
+        s.saleDiscount = Price("3.33");
         ASSERT_TRUE(Totals_Update(CurrentSale()));
     }
 
@@ -149,13 +149,13 @@ TEST_F(SuspendTest, TheSuspendedSaleFileHoldsTheHeaderAndOneRecordPerLine) {
                                  "NOZZLE              .5       12.5     12.5     Discount $1.25 (a, lo10\r\n"
                                  "WASHER              1        0        0                             01\r\n";
     EXPECT_EQ(FileText(), expected);
-    EXPECT_TRUE(TestSale().gSuspended);
+    EXPECT_TRUE(TestSale().suspended);
     EXPECT_EQ(MessageLine(), "Transaction Suspended Successfully");
     // A new, empty sale.
-    EXPECT_EQ(TestSale().gItemCount, 0);
-    EXPECT_EQ(Cents(TestSale().gSaleDiscount), "0.00");
-    EXPECT_EQ(TestSale().gSaleReference, "");
-    EXPECT_FALSE(TestSale().gTaxExempt[2]);
+    EXPECT_EQ(TestSale().itemCount, 0);
+    EXPECT_EQ(Cents(TestSale().saleDiscount), "0.00");
+    EXPECT_EQ(TestSale().saleReference, "");
+    EXPECT_FALSE(TestSale().taxExempt[2]);
     EXPECT_EQ(gReg.gManagerIndex, 0);
 }
 
@@ -169,24 +169,24 @@ TEST_F(SuspendTest, TheSuspendedSaleFileIsReadableByItsOwnerOnly) {
 
 TEST_F(SuspendTest, ASaleSuspendedBeforeARestartIsRecalledWholeAfterIt) {
     TheSale();
-    const Money total = TestSale().gTotal;
+    const Money total = TestSale().total;
     Suspend_Store(CurrentSale());
     const std::string stored = FileText();
 
     Restart();
-    EXPECT_TRUE(TestSale().gSuspended);
+    EXPECT_TRUE(TestSale().suspended);
 
     // A second sale cannot be suspended over the waiting one.
     Line("HOSE", 1, "4", "4");
     Suspend_Store(CurrentSale());
     EXPECT_EQ(MessageLine(), "Not Allowed - There Is a Suspended Transaction");
     EXPECT_EQ(FileText(), stored);
-    EXPECT_EQ(TestSale().gItemCount, 1);
-    TestSale().gItemCount = 0;
+    EXPECT_EQ(TestSale().itemCount, 1);
+    TestSale().itemCount = 0;
 
     Suspend_Recall(CurrentSale());
     const SaleState& s = TestSale();
-    ASSERT_EQ(s.gItemCount, 3);
+    ASSERT_EQ(s.itemCount, 3);
     const struct {
         const char* key;
         const char* product;
@@ -206,43 +206,43 @@ TEST_F(SuspendTest, ASaleSuspendedBeforeARestartIsRecalledWholeAfterIt) {
     for (int i = 1; i <= 3; ++i) {
         const auto& l = lines[i - 1];
         SCOPED_TRACE(l.key);
-        EXPECT_EQ(s.gLines[i].key, l.key);
-        EXPECT_EQ(s.gLines[i].product, l.product);
-        EXPECT_EQ(s.gLines[i].description, l.description);
-        EXPECT_EQ(s.gLines[i].quantity, l.quantity);
-        EXPECT_EQ(Cents(s.gLines[i].listPrice), l.list);
-        EXPECT_EQ(Cents(s.gLines[i].unitPrice), l.unit);
-        EXPECT_EQ(Cents(s.gLines[i].extension), l.extension);
-        EXPECT_EQ(s.gLines[i].note, l.note);
-        EXPECT_EQ(s.gLines[i].hasNote, l.hasNote);
-        EXPECT_EQ(s.gLines[i].kitComponent, l.kit);
-        EXPECT_EQ(s.gLines[i].taxFlags, l.taxFlags);
+        EXPECT_EQ(s.lines[i].key, l.key);
+        EXPECT_EQ(s.lines[i].product, l.product);
+        EXPECT_EQ(s.lines[i].description, l.description);
+        EXPECT_EQ(s.lines[i].quantity, l.quantity);
+        EXPECT_EQ(Cents(s.lines[i].listPrice), l.list);
+        EXPECT_EQ(Cents(s.lines[i].unitPrice), l.unit);
+        EXPECT_EQ(Cents(s.lines[i].extension), l.extension);
+        EXPECT_EQ(s.lines[i].note, l.note);
+        EXPECT_EQ(s.lines[i].hasNote, l.hasNote);
+        EXPECT_EQ(s.lines[i].kitComponent, l.kit);
+        EXPECT_EQ(s.lines[i].taxFlags, l.taxFlags);
     }
-    EXPECT_EQ(s.gLines[3].priceUnits, 10);
-    EXPECT_EQ(Cents(s.gSaleDiscount), "3.33");
-    EXPECT_EQ(s.gSaleReference, "PO 17");
-    EXPECT_FALSE(s.gTaxExempt[1]);
-    EXPECT_TRUE(s.gTaxExempt[2]);
-    EXPECT_TRUE(s.gTaxExempt[3]);
-    EXPECT_EQ(s.gTaxStatus, 7);
+    EXPECT_EQ(s.lines[3].priceUnits, 10);
+    EXPECT_EQ(Cents(s.saleDiscount), "3.33");
+    EXPECT_EQ(s.saleReference, "PO 17");
+    EXPECT_FALSE(s.taxExempt[1]);
+    EXPECT_TRUE(s.taxExempt[2]);
+    EXPECT_TRUE(s.taxExempt[3]);
+    EXPECT_EQ(s.taxStatus, 7);
     EXPECT_EQ(gReg.gManagerIndex, 2);
-    EXPECT_EQ(s.gSalesmanIndex, 5);
+    EXPECT_EQ(s.salesmanIndex, 5);
     EXPECT_EQ(gData.gClientRecNo, 2);
-    EXPECT_EQ(s.gClientCode, "C77");
+    EXPECT_EQ(s.clientCode, "C77");
     // 7.00 + 6.25 less 3.33, tax 1 at 5 % on 7.00 (the discount stays off
     // the mixed-flag bases), tax 2 exempt.
-    EXPECT_EQ(Cents(s.gSubtotal), "13.25");
-    EXPECT_EQ(Cents(s.gTax2), "0.00");
-    EXPECT_EQ(Cents(s.gTax1), "0.66");
-    EXPECT_EQ(Cents(s.gTotal), "10.58");
-    EXPECT_EQ(s.gTotal, total);
-    EXPECT_FALSE(s.gSuspended);
+    EXPECT_EQ(Cents(s.subtotal), "13.25");
+    EXPECT_EQ(Cents(s.tax2), "0.00");
+    EXPECT_EQ(Cents(s.tax1), "0.66");
+    EXPECT_EQ(Cents(s.total), "10.58");
+    EXPECT_EQ(s.total, total);
+    EXPECT_FALSE(s.suspended);
     EXPECT_FALSE(FileExists(Suspend_Path()));
     EXPECT_EQ(MessageLine(), "Transaction Recalled Successfully");
 
     // Nothing waits any more, after a restart too.
     Restart();
-    EXPECT_FALSE(TestSale().gSuspended);
+    EXPECT_FALSE(TestSale().suspended);
 }
 
 TEST_F(SuspendTest, RecallBuildsEachLineFromTheStoredValuesOnly) {
@@ -272,43 +272,43 @@ TEST_F(SuspendTest, RecallBuildsEachLineFromTheStoredValuesOnly) {
                   "GONE                1        1        1        a note               10\r\n"
                   "PEARS               -1       3        3                             00\r\n");
     Suspend_CheckAtLoad(CurrentSale());
-    ASSERT_TRUE(TestSale().gSuspended);
+    ASSERT_TRUE(TestSale().suspended);
 
     Suspend_Recall(CurrentSale());
     const SaleState& s = TestSale();
-    ASSERT_EQ(s.gItemCount, 3);
+    ASSERT_EQ(s.itemCount, 3);
     // The whole code is the product, not a price inside a code.
-    EXPECT_EQ(s.gLines[1].key, "21234500257");
-    EXPECT_EQ(s.gLines[1].product, "2002");
-    EXPECT_EQ(Cents(s.gLines[1].unitPrice), "4.75");
+    EXPECT_EQ(s.lines[1].key, "21234500257");
+    EXPECT_EQ(s.lines[1].product, "2002");
+    EXPECT_EQ(Cents(s.lines[1].unitPrice), "4.75");
     EXPECT_FALSE(gData.gManualPrice);
     // The weighed product comes back with its weight; no scale is asked.
-    EXPECT_EQ(s.gLines[2].key, "APPLES");
-    EXPECT_EQ(s.gLines[2].quantity, 1.235);
-    EXPECT_EQ(Cents(s.gLines[2].extension), "2.47");
+    EXPECT_EQ(s.lines[2].key, "APPLES");
+    EXPECT_EQ(s.lines[2].quantity, 1.235);
+    EXPECT_EQ(Cents(s.lines[2].extension), "2.47");
     EXPECT_FALSE(keys.Called("Scale_Open"));
     // The line of the removed product is dropped; its values go nowhere.
-    EXPECT_EQ(s.gLines[3].key, "PEARS");
-    EXPECT_EQ(s.gLines[3].quantity, -1);
-    EXPECT_EQ(s.gLines[3].note, "");
-    EXPECT_FALSE(s.gLines[3].hasNote);
-    EXPECT_EQ(Cents(s.gLines[3].extension), "-3.00");
-    EXPECT_EQ(Cents(s.gSubtotal), "4.22");
-    EXPECT_EQ(s.gTaxStatus, 0);
-    EXPECT_FALSE(s.gSuspended);
+    EXPECT_EQ(s.lines[3].key, "PEARS");
+    EXPECT_EQ(s.lines[3].quantity, -1);
+    EXPECT_EQ(s.lines[3].note, "");
+    EXPECT_FALSE(s.lines[3].hasNote);
+    EXPECT_EQ(Cents(s.lines[3].extension), "-3.00");
+    EXPECT_EQ(Cents(s.subtotal), "4.22");
+    EXPECT_EQ(s.taxStatus, 0);
+    EXPECT_FALSE(s.suspended);
 }
 
 TEST_F(SuspendTest, ASaleWhoseProductsAllLeftTheFileStaysSuspendedWithoutItsDiscount) {
     TheSale();
     Suspend_Store(CurrentSale());
-    ASSERT_TRUE(TestSale().gSuspended);
+    ASSERT_TRUE(TestSale().suspended);
     products.clear();
     Restart();
     Suspend_Recall(CurrentSale());
     const SaleState& s = TestSale();
-    EXPECT_EQ(s.gItemCount, 0);
-    EXPECT_TRUE(s.gSaleDiscount.IsZero());
-    EXPECT_TRUE(s.gTotal.IsZero());
+    EXPECT_EQ(s.itemCount, 0);
+    EXPECT_TRUE(s.saleDiscount.IsZero());
+    EXPECT_TRUE(s.total.IsZero());
     EXPECT_EQ(screen.Text(kMessageLine), "Suspended Sale Kept: None of Its Products Is on File");
     EXPECT_NE(dir.Read("Files/" + std::string(kTerminal) + ".LOG").find("Suspend_Recall: none of the suspended"),
               std::string::npos);
@@ -323,8 +323,8 @@ TEST_F(SuspendTest, AHeaderWithoutAValidLineCountLeavesTheSaleWaiting) {
                   header + "HOSE                1        4        4                             00\r\n");
         Suspend_CheckAtLoad(CurrentSale());
         Suspend_Recall(CurrentSale());
-        EXPECT_EQ(TestSale().gItemCount, 0);
-        EXPECT_TRUE(TestSale().gSuspended);
+        EXPECT_EQ(TestSale().itemCount, 0);
+        EXPECT_TRUE(TestSale().suspended);
         EXPECT_TRUE(FileExists(Suspend_Path()));
     }
 }
@@ -338,18 +338,18 @@ TEST_F(SuspendTest, ARefusedSuspendKeepsTheSaleOnTheReceipt) {
     Line("HOSE", 1, "4", "123456.789");
     Suspend_Store(CurrentSale());
     EXPECT_EQ(MessageLine().rfind("Error", 0), 0u) << MessageLine();
-    EXPECT_EQ(TestSale().gItemCount, 1);
-    EXPECT_FALSE(TestSale().gSuspended);
+    EXPECT_EQ(TestSale().itemCount, 1);
+    EXPECT_FALSE(TestSale().suspended);
     EXPECT_FALSE(FileExists(Suspend_Path()));
 
     // A data folder that cannot be written.
-    TestSale().gLines[1].unitPrice = Price("4");
+    TestSale().lines[1].unitPrice = Price("4");
     gConstants.paths.gDataPath = dir.Path() + "/Missing/" + kTerminal;
     Suspend_Store(CurrentSale());
     EXPECT_EQ(MessageLine().rfind("Error", 0), 0u) << MessageLine();
-    EXPECT_EQ(TestSale().gItemCount, 1);
-    EXPECT_EQ(Cents(TestSale().gLines[1].unitPrice), "4.00");
-    EXPECT_FALSE(TestSale().gSuspended);
+    EXPECT_EQ(TestSale().itemCount, 1);
+    EXPECT_EQ(Cents(TestSale().lines[1].unitPrice), "4.00");
+    EXPECT_FALSE(TestSale().suspended);
 }
 
 TEST_F(SuspendTest, RecallNeverDropsASaleInProgressAndForgetsAMissingFile) {
@@ -357,17 +357,17 @@ TEST_F(SuspendTest, RecallNeverDropsASaleInProgressAndForgetsAMissingFile) {
     Suspend_Store(CurrentSale());
     Line("HOSE", 1, "4", "4");
     Suspend_Recall(CurrentSale());
-    EXPECT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().itemCount, 1);
     EXPECT_TRUE(FileExists(Suspend_Path()));
-    EXPECT_TRUE(TestSale().gSuspended);
+    EXPECT_TRUE(TestSale().suspended);
 
-    TestSale().gItemCount = 0;
+    TestSale().itemCount = 0;
     Suspend_False(CurrentSale());
     EXPECT_FALSE(FileExists(Suspend_Path()));
-    TestSale().gSuspended = true;  // the flag out of step with the folder
+    TestSale().suspended = true;  // the flag out of step with the folder
     Suspend_Recall(CurrentSale());
-    EXPECT_FALSE(TestSale().gSuspended);
-    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_FALSE(TestSale().suspended);
+    EXPECT_EQ(TestSale().itemCount, 0);
 }
 
 }  // namespace

@@ -102,10 +102,10 @@ protected:
 
     // The payment page opened on a sale of `total`.
     void OpenPage(const char* total, int items = 1) {
-        TestSale().gTotal = M(total);
-        TestSale().gItemCount = items;
+        TestSale().total = M(total);
+        TestSale().itemCount = items;
         Summary_Show(TestSale());
-        TestSale().gBalanceDue = TestSale().gTotal;
+        TestSale().balanceDue = TestSale().total;
         Payment_Display(CurrentSale());
         keys.calls.clear();
     }
@@ -120,8 +120,8 @@ protected:
     };
     std::vector<Tender> Tenders() const {
         std::vector<Tender> out;
-        for (int i = 1; i <= TestSale().gPaymentCount; ++i) {
-            const SalePayment& p = TestSale().gPayments[static_cast<std::size_t>(i)];
+        for (int i = 1; i <= TestSale().paymentCount; ++i) {
+            const SalePayment& p = TestSale().payments[static_cast<std::size_t>(i)];
             out.push_back({p.description, Amt(p.amount)});
         }
         return out;
@@ -305,10 +305,10 @@ TEST_F(TendersTest, OneTenderKey) {
         std::vector<Tender> expected;
         for (const auto& [d, a] : c.tenders) expected.push_back({d, a});
         EXPECT_EQ(Tenders(), expected);
-        EXPECT_EQ(Amt(TestSale().gPaid), Amt(M(c.paid)));
-        EXPECT_EQ(Amt(TestSale().gBalanceDue), Amt(M(c.balance)));
-        EXPECT_EQ(Amt(TestSale().gChange), Amt(M(c.change)));
-        EXPECT_EQ(TestSale().gInvoiceStatus, c.status);
+        EXPECT_EQ(Amt(TestSale().paid), Amt(M(c.paid)));
+        EXPECT_EQ(Amt(TestSale().balanceDue), Amt(M(c.balance)));
+        EXPECT_EQ(Amt(TestSale().change), Amt(M(c.change)));
+        EXPECT_EQ(TestSale().invoiceStatus, c.status);
         EXPECT_EQ(screen.Text(AmountRow(10)), c.changeRow);
         EXPECT_EQ(screen.Text(AmountRow(11)), c.balanceRow);
         // The check type asks for a reference on the message line instead.
@@ -316,7 +316,7 @@ TEST_F(TendersTest, OneTenderKey) {
                                              : *c.changeRow  ? Msg(Message::Change) + " " + c.changeRow
                                                              : "");
         EXPECT_EQ(screen.Text(kEntryBox), "");
-        EXPECT_EQ(TestSale().gRefund, M(c.total) < Money());
+        EXPECT_EQ(TestSale().refund, M(c.total) < Money());
         // The tender rows of the totals panel.
         for (int i = 1; i <= 3; ++i) {
             const bool held = i <= static_cast<int>(expected.size());
@@ -339,20 +339,20 @@ TEST_F(TendersTest, TendersAddUpAcrossKeys) {
     Press(kGift, "");  // fixed 25 below the balance of 37.30
     Press(kCash, "20");
     EXPECT_EQ(Tenders(), (std::vector<Tender>{{"Check", "20.0000"}, {"Gift Cert", "25.0000"}, {"Cash", "20.0000"}}));
-    EXPECT_EQ(Amt(TestSale().gPaid), "65.0000");
-    EXPECT_EQ(Amt(TestSale().gChange), "7.7000");
-    EXPECT_EQ(Amt(TestSale().gBalanceDue), "0.0000");
-    EXPECT_EQ(TestSale().gInvoiceStatus, "4");
+    EXPECT_EQ(Amt(TestSale().paid), "65.0000");
+    EXPECT_EQ(Amt(TestSale().change), "7.7000");
+    EXPECT_EQ(Amt(TestSale().balanceDue), "0.0000");
+    EXPECT_EQ(TestSale().invoiceStatus, "4");
     EXPECT_EQ(screen.Text(kMessageLine), Msg(Message::Change) + " $7.70");
 }
 
 TEST_F(TendersTest, AmountAboveTheLimitIsRefused) {
     OpenPage("200000");
     Press(kCash, "100000.01");
-    EXPECT_EQ(TestSale().gPaymentCount, 0);
+    EXPECT_EQ(TestSale().paymentCount, 0);
     EXPECT_EQ(screen.Text(kMessageLine), Msg(Message::InvalidEntry));
     EXPECT_EQ(screen.Text(kEntryBox), "");
-    EXPECT_EQ(Amt(TestSale().gBalanceDue), "200000.0000");
+    EXPECT_EQ(Amt(TestSale().balanceDue), "200000.0000");
 }
 
 // A tender is read by the same plain-amount rule as every other typed
@@ -364,12 +364,12 @@ TEST_F(TendersTest, TypedTenderThatIsNoPlainAmountIsRefused) {
         OpenPage("20");
         screen.SetText(kMessageLine, "");
         Press(kCash, typed);
-        EXPECT_EQ(TestSale().gPaymentCount, 0);
+        EXPECT_EQ(TestSale().paymentCount, 0);
         EXPECT_EQ(Tenders(), std::vector<Tender>{});
         EXPECT_EQ(screen.Text(kMessageLine), Msg(Message::InvalidEntry));
         EXPECT_EQ(screen.Text(kEntryBox), "");
-        EXPECT_EQ(Amt(TestSale().gPaid), "0.0000");
-        EXPECT_EQ(Amt(TestSale().gBalanceDue), "20.0000");
+        EXPECT_EQ(Amt(TestSale().paid), "0.0000");
+        EXPECT_EQ(Amt(TestSale().balanceDue), "20.0000");
         EXPECT_EQ(screen.Text(AmountRow(7)), "");
     }
     // The same rule takes a plain amount with blanks around it.
@@ -404,10 +404,10 @@ TEST_F(TendersTest, ModesWithoutTendersOnlyClearTheEntry) {
         SCOPED_TRACE(RegisterMode_Name(mode));
         TestSale() = SaleState{};
         OpenPage("10");
-        TestSale().gMode = mode;
-        TestSale().gOrderKind = kind;
+        TestSale().mode = mode;
+        TestSale().orderKind = kind;
         Press(kCash, "5");
-        EXPECT_EQ(TestSale().gPaymentCount, 0);
+        EXPECT_EQ(TestSale().paymentCount, 0);
         EXPECT_EQ(screen.Text(kEntryBox), "");
     }
 }
@@ -418,8 +418,8 @@ TEST_F(TendersTest, KeyWithoutTheSummaryShowsItAndEmptiesTheList) {
     gReg.gReceiptAreaContent = ReceiptAreaContent::Grid;
     Press(kCash, "3");
     EXPECT_EQ(gReg.gReceiptAreaContent, ReceiptAreaContent::Totals);
-    EXPECT_EQ(TestSale().gPaymentCount, 0);
-    EXPECT_EQ(Amt(TestSale().gBalanceDue), "10.0000");
+    EXPECT_EQ(TestSale().paymentCount, 0);
+    EXPECT_EQ(Amt(TestSale().balanceDue), "10.0000");
     EXPECT_EQ(screen.Text(AmountRow(7)), "");
 }
 
@@ -428,34 +428,34 @@ TEST_F(TendersTest, FourthTenderKeyStartsTheListAgain) {
     Press(kCash, "10");
     Press(kCash, "10");
     Press(kCash, "10");
-    ASSERT_EQ(TestSale().gPaymentCount, 3);
+    ASSERT_EQ(TestSale().paymentCount, 3);
     Press(kCash, "10");
-    EXPECT_EQ(TestSale().gPaymentCount, 0);
-    EXPECT_EQ(TestSale().gPayments[1].amount, Money());
-    EXPECT_EQ(Amt(TestSale().gBalanceDue), "100.0000");
+    EXPECT_EQ(TestSale().paymentCount, 0);
+    EXPECT_EQ(TestSale().payments[1].amount, Money());
+    EXPECT_EQ(Amt(TestSale().balanceDue), "100.0000");
     EXPECT_EQ(screen.Text(AmountRow(7)), "");
-    EXPECT_EQ(TestSale().gInvoiceStatus, "1");
+    EXPECT_EQ(TestSale().invoiceStatus, "1");
 
     // With a card posted in the sale the list stays.
     Press(kCash, "10");
     Press(kCash, "10");
     Press(kCash, "10");
-    TestSale().gCardInSale = true;
+    TestSale().cardInSale = true;
     Press(kCash, "10");
-    EXPECT_EQ(TestSale().gPaymentCount, 3);
-    EXPECT_EQ(Amt(TestSale().gPaid), "30.0000");
+    EXPECT_EQ(TestSale().paymentCount, 3);
+    EXPECT_EQ(Amt(TestSale().paid), "30.0000");
 }
 
 TEST_F(TendersTest, ExchangeNeedingAFourthLineEmptiesTheList) {
     OpenPage("100");
     Press(kCash, "10");
     Press(kForeign, "100");  // tender 2, exchange 3, change would be 4
-    EXPECT_EQ(TestSale().gPaymentCount, 0);
+    EXPECT_EQ(TestSale().paymentCount, 0);
     Press(kCash, "10");
     Press(kCash, "10");
     Press(kForeign, "10");  // tender 3, no room for its exchange line
-    EXPECT_EQ(TestSale().gPaymentCount, 0);
-    EXPECT_FALSE(TestSale().gTenderLinesAdded);
+    EXPECT_EQ(TestSale().paymentCount, 0);
+    EXPECT_FALSE(TestSale().tenderLinesAdded);
 }
 
 // A tender that is not taken leaves the rows showing the tenders before it.
@@ -479,7 +479,7 @@ TEST_F(TendersTest, ExchangeThatCannotBeTakenLeavesTheEarlierTenders) {
     OpenPage("100");
     Press(kCash, "10");
     Press(kCash, "10");
-    TestSale().gCardInSale = true;
+    TestSale().cardInSale = true;
     Press(kForeign, "10");
     EXPECT_EQ(rows(), (std::vector<std::string>{"Cash $10.00", "Cash $10.00", "US Dollars $10.00", "$70.00"}));
 }
@@ -490,26 +490,26 @@ TEST_F(TendersTest, Key24RemovesTenders) {
     Press(kCheck, "20");
     Press(24);
     EXPECT_EQ(Tenders(), (std::vector<Tender>{{"Cash", "10.0000"}}));
-    EXPECT_EQ(Amt(TestSale().gBalanceDue), "90.0000");
+    EXPECT_EQ(Amt(TestSale().balanceDue), "90.0000");
     EXPECT_EQ(screen.Text(AmountRow(8)), "");
 
     // After an automatic exchange line the whole list goes.
     Press(kForeign, "50");
-    ASSERT_EQ(TestSale().gPaymentCount, 3);
+    ASSERT_EQ(TestSale().paymentCount, 3);
     Press(24);
-    EXPECT_EQ(TestSale().gPaymentCount, 0);
-    EXPECT_FALSE(TestSale().gTenderLinesAdded);
-    EXPECT_EQ(Amt(TestSale().gBalanceDue), "100.0000");
+    EXPECT_EQ(TestSale().paymentCount, 0);
+    EXPECT_FALSE(TestSale().tenderLinesAdded);
+    EXPECT_EQ(Amt(TestSale().balanceDue), "100.0000");
 
     // A card tender is not removed, nor anything while a card is in the sale.
     Press(kCash, "10");
-    TestSale().gPayments[1].entryKind = CardEntry::Swiped;
+    TestSale().payments[1].entryKind = CardEntry::Swiped;
     Press(24);
-    EXPECT_EQ(TestSale().gPaymentCount, 1);
-    TestSale().gPayments[1].entryKind = CardEntry::None;
-    TestSale().gCardInSale = true;
+    EXPECT_EQ(TestSale().paymentCount, 1);
+    TestSale().payments[1].entryKind = CardEntry::None;
+    TestSale().cardInSale = true;
     Press(24);
-    EXPECT_EQ(TestSale().gPaymentCount, 1);
+    EXPECT_EQ(TestSale().paymentCount, 1);
 }
 
 TEST_F(TendersTest, TerminalCardGoesToTheCardDialogue) {
@@ -517,7 +517,7 @@ TEST_F(TendersTest, TerminalCardGoesToTheCardDialogue) {
     gSettings.gCardEnabled = true;
     OpenPage("30");
     Press(kTerminalCard, "");
-    EXPECT_EQ(TestSale().gPaymentCount, 0);
+    EXPECT_EQ(TestSale().paymentCount, 0);
     EXPECT_TRUE(keys.Called("Credit_Card_PromptAmount"));
     EXPECT_FALSE(keys.Called("Credit_Card_Display_Response(9)"));
     EXPECT_TRUE(gReg.gCardAmountPending);
@@ -528,16 +528,16 @@ TEST_F(TendersTest, TerminalCardGoesToTheCardDialogue) {
     Press(kTerminalCard, "30");
     EXPECT_FALSE(gTender.gCardPosting);
     EXPECT_EQ(Tenders(), (std::vector<Tender>{{"Card", "30.0000"}}));
-    EXPECT_EQ(TestSale().gPayments[1].type, "2");
+    EXPECT_EQ(TestSale().payments[1].type, "2");
 
     // A second card in the sale is refused.
     TestSale() = SaleState{};
     OpenPage("30");
-    TestSale().gCardInSale = true;
+    TestSale().cardInSale = true;
     Press(kTerminalCard, "");
     EXPECT_TRUE(keys.Called("Credit_Card_Display_Response(9)"));
     EXPECT_FALSE(keys.Called("Credit_Card_PromptAmount"));
-    EXPECT_EQ(TestSale().gPaymentCount, 0);
+    EXPECT_EQ(TestSale().paymentCount, 0);
 }
 
 TEST_F(TendersTest, KeyedCardKeyStartsTheCardDialogue) {
@@ -546,10 +546,10 @@ TEST_F(TendersTest, KeyedCardKeyStartsTheCardDialogue) {
     Press(23, "123");
     EXPECT_TRUE(keys.Called("Credit_Card_PromptCardNumber"));
     EXPECT_EQ(screen.Text(kEntryBox), "");
-    EXPECT_EQ(TestSale().gPaymentCount, 0);
+    EXPECT_EQ(TestSale().paymentCount, 0);
 
     keys.calls.clear();
-    TestSale().gCardInSale = true;
+    TestSale().cardInSale = true;
     Press(23);
     EXPECT_TRUE(keys.Called("Credit_Card_Display_Response(9)"));
     EXPECT_FALSE(keys.Called("Credit_Card_PromptCardNumber"));
@@ -563,8 +563,8 @@ TEST_F(TendersTest, ReferenceIsAskedAndKeptOnTheNewestTender) {
     EXPECT_TRUE(keys.Called("PromptInCIA_Show(8)"));
     EXPECT_EQ(screen.Text(kMessageLine), Msg(Message::EnterPaymentReferenceInformation));
     Payment_SetReference(TestSale(), "CHK 1041");
-    EXPECT_EQ(TestSale().gPayments[2].reference, "CHK 1041");
-    EXPECT_EQ(TestSale().gPayments[1].reference, "");
+    EXPECT_EQ(TestSale().payments[2].reference, "CHK 1041");
+    EXPECT_EQ(TestSale().payments[1].reference, "");
 }
 
 TEST_F(TendersTest, PaymentListFromTheTypes) {
@@ -610,11 +610,11 @@ TEST_F(TendersTest, DescriptionMatchesCodesNumerically) {
                           {"ZZ", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        TestSale().gPaymentCount = 1;
-        TestSale().gPayments[1].type = c.type;
-        TestSale().gPayments[1].description = "old";
+        TestSale().paymentCount = 1;
+        TestSale().payments[1].type = c.type;
+        TestSale().payments[1].description = "old";
         Payment_GetDescription(TestSale());
-        EXPECT_EQ(TestSale().gPayments[1].description, c.description);
+        EXPECT_EQ(TestSale().payments[1].description, c.description);
     }
 }
 
@@ -644,10 +644,10 @@ TEST_F(TendersTest, InvoiceStatus) {
                                 {"-10", "0", "1"}, {"-10", "-3", "2"},  {"0", "0", "4"}};
     for (const StatusCase& c : cases) {
         SCOPED_TRACE(std::string(c.total) + " / " + c.paid);
-        TestSale().gTotal = M(c.total);
-        TestSale().gPaid = M(c.paid);
+        TestSale().total = M(c.total);
+        TestSale().paid = M(c.paid);
         Invoice_Status(TestSale());
-        EXPECT_EQ(TestSale().gInvoiceStatus, c.status);
+        EXPECT_EQ(TestSale().invoiceStatus, c.status);
     }
 }
 

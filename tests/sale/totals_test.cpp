@@ -38,11 +38,11 @@ struct LineSpec {
 
 void AddLines(SaleState& s, const std::vector<LineSpec>& lines) {
     for (const LineSpec& l : lines) {
-        const int n = ++s.gItemCount;
-        s.gLines[n].unitPrice = M(l.price);
-        s.gLines[n].quantity = l.quantity;
-        s.gLines[n].priceUnits = l.priceUnits;
-        s.gLines[n].taxFlags = l.taxFlags;
+        const int n = ++s.itemCount;
+        s.lines[n].unitPrice = M(l.price);
+        s.lines[n].quantity = l.quantity;
+        s.lines[n].priceUnits = l.priceUnits;
+        s.lines[n].taxFlags = l.taxFlags;
     }
 }
 
@@ -102,19 +102,19 @@ TEST(TotalsComputeTest, ExtensionsFollowTheFloatingProduct) {
             if (i % 97 == 0) raw += 987'654'321'098'765;                 // 15 digits and more with the quantity
             const int k = kind(rng);
             const double q = k <= 2 ? whole(rng) : whole(rng) / 8.0 + (k == 5 ? 0.001 : 0);
-            s.gLines[i].unitPrice = Money::FromRaw(raw);
-            s.gLines[i].quantity = q;
-            s.gLines[i].priceUnits = units[static_cast<std::size_t>(i) % 6];
+            s.lines[i].unitPrice = Money::FromRaw(raw);
+            s.lines[i].quantity = q;
+            s.lines[i].priceUnits = units[static_cast<std::size_t>(i) % 6];
         }
-        s.gItemCount = kMaxSaleLines;
+        s.itemCount = kMaxSaleLines;
         SaleTotalsResult r;
         ASSERT_TRUE(Totals_Compute(s, Settings{}, r));
         for (int i = 1; i <= kMaxSaleLines; ++i) {
-            double x = s.gLines[i].unitPrice.ToDouble() * s.gLines[i].quantity;
-            if (s.gLines[i].priceUnits != 0) x = x / s.gLines[i].priceUnits;
+            double x = s.lines[i].unitPrice.ToDouble() * s.lines[i].quantity;
+            if (s.lines[i].priceUnits != 0) x = x / s.lines[i].priceUnits;
             ASSERT_EQ(Amt(r.extension[i]), Amt(CentRound(*Money::FromDouble(x))))
-                << "line " << i << ": " << s.gLines[i].unitPrice.Text() << " x " << s.gLines[i].quantity << " / "
-                << s.gLines[i].priceUnits;
+                << "line " << i << ": " << s.lines[i].unitPrice.Text() << " x " << s.lines[i].quantity << " / "
+                << s.lines[i].priceUnits;
         }
     }
 }
@@ -132,8 +132,8 @@ TEST(TotalsComputeTest, TaxesFollowTheFloatingProduct) {
         std::int64_t raw = cents(rng) * 100;
         if (round % 5 == 0) raw = raw % 100'000 * 100;  // small bases, where ties are many
         AddLines(s, {{"0", 1, 1, "t"}});
-        s.gLines[1].unitPrice = Money::FromRaw(raw);
-        s.gTaxRate[1] = rate;
+        s.lines[1].unitPrice = Money::FromRaw(raw);
+        s.taxRate[1] = rate;
         SaleTotalsResult r;
         ASSERT_TRUE(Totals_Compute(s, Settings{}, r));
         const Money expected = CentRound(*Money::FromDouble(Money::FromRaw(raw).ToDouble() * (rate / 100)));
@@ -478,10 +478,10 @@ TEST(TotalsComputeTest, TaxesInclusionsExemptionsAndDiscounts) {
         SCOPED_TRACE(c.name);
         SaleState s;
         AddLines(s, c.lines);
-        s.gTaxRate = {0, c.rate1, c.rate2, c.rate3};
+        s.taxRate = {0, c.rate1, c.rate2, c.rate3};
         const std::string exempt = c.exempt;
-        for (std::size_t k = 0; k < exempt.size(); ++k) s.gTaxExempt[k + 1] = exempt[k] == 'x';
-        s.gSaleDiscount = M(c.discount);
+        for (std::size_t k = 0; k < exempt.size(); ++k) s.taxExempt[k + 1] = exempt[k] == 'x';
+        s.saleDiscount = M(c.discount);
         Settings settings;
         settings.gTax2IncludesTax1 = c.includes[0] == '1';
         settings.gTax3IncludesTax1 = c.includes[1] == '1';
@@ -503,7 +503,7 @@ TEST(TotalsComputeTest, TaxesInclusionsExemptionsAndDiscounts) {
 TEST(TotalsComputeTest, InclusionSettingsOtherThanOneAreOff) {
     SaleState s;
     AddLines(s, {{"10.00", 1, 1, "ttt"}});
-    s.gTaxRate = {0, 5, 9.975, 1};
+    s.taxRate = {0, 5, 9.975, 1};
     Settings settings;
     // As the settings file gives them.
     std::string why;
@@ -518,11 +518,11 @@ TEST(TotalsComputeTest, InclusionSettingsOtherThanOneAreOff) {
 // whatever an earlier line left in line 1.
 TEST(TotalsComputeTest, NoLines) {
     SaleState s;
-    s.gLines[1].unitPrice = M("10.00");
-    s.gLines[1].quantity = 1;
-    s.gLines[1].taxFlags = "ttt";
-    s.gTaxRate = {0, 5, 7, 8};
-    s.gSaleDiscount = M("1.00");
+    s.lines[1].unitPrice = M("10.00");
+    s.lines[1].quantity = 1;
+    s.lines[1].taxFlags = "ttt";
+    s.taxRate = {0, 5, 7, 8};
+    s.saleDiscount = M("1.00");
     SaleTotalsResult r;
     ASSERT_TRUE(Totals_Compute(s, Settings{}, r));
     EXPECT_EQ(Amt(r.subtotal), Amt("0"));
@@ -557,8 +557,8 @@ TEST(TotalsComputeTest, AmountsBeyondTheCurrencyAreRefused) {
         SCOPED_TRACE(c.name);
         SaleState s;
         AddLines(s, c.lines);
-        s.gTaxRate[1] = c.rate1;
-        s.gSaleDiscount = M(c.discount);
+        s.taxRate[1] = c.rate1;
+        s.saleDiscount = M(c.discount);
         SaleTotalsResult r;
         EXPECT_FALSE(Totals_Compute(s, Settings{}, r));
     }
@@ -567,7 +567,7 @@ TEST(TotalsComputeTest, AmountsBeyondTheCurrencyAreRefused) {
 TEST(TotalsComputeTest, LargestAmountsThatFit) {
     SaleState s;
     AddLines(s, {{"900000000000000", 1, 1, "t"}, {"-900000000000000", 1, 1, ""}});
-    s.gTaxRate[1] = 2;
+    s.taxRate[1] = 2;
     SaleTotalsResult r;
     ASSERT_TRUE(Totals_Compute(s, Settings{}, r));
     EXPECT_EQ(Amt(r.tax1), Amt("18000000000000"));
@@ -608,9 +608,9 @@ TEST_F(TotalsTest, UpdateWritesTheSaleAndShowsTheTotal) {
     PoleDisplayOnAFile();
     SaleState& s = TestSale();
     AddLines(s, {{"10.00", 1, 0, "tt "}, {"1.99", 3, 2, "tt "}});
-    s.gLines[2].description = "Tea towel";
-    s.gTaxRate = {0, 5, 9.975, 0};
-    s.gBalanceDue = M("99.00");
+    s.lines[2].description = "Tea towel";
+    s.taxRate = {0, 5, 9.975, 0};
+    s.balanceDue = M("99.00");
     screen.SetEnabled(kPaymentKey, false);
     screen.SetEnabled(ControlId{Control::mTotalRegister, 0}, true);
     screen.SetCaption(ControlId{Control::mTotalRegister, 0}, "");
@@ -618,18 +618,18 @@ TEST_F(TotalsTest, UpdateWritesTheSaleAndShowsTheTotal) {
 
     EXPECT_TRUE(Totals_Update(CurrentSale()));
 
-    EXPECT_EQ(Amt(s.gLines[1].extension), Amt("10.00"));
-    EXPECT_EQ(Amt(s.gLines[2].extension), Amt("2.99"));
-    EXPECT_EQ(s.gLines[1].priceUnits, 1);  // 0 becomes 1
-    EXPECT_EQ(s.gLines[2].priceUnits, 2);
+    EXPECT_EQ(Amt(s.lines[1].extension), Amt("10.00"));
+    EXPECT_EQ(Amt(s.lines[2].extension), Amt("2.99"));
+    EXPECT_EQ(s.lines[1].priceUnits, 1);  // 0 becomes 1
+    EXPECT_EQ(s.lines[2].priceUnits, 2);
     // 12.99 x 5 % = 0.6495 -> 0.65; shares 0.50 and 0.1495 -> 0.15: base 2 13.64,
     // x 9.975 % = 1.36059 -> 1.3606 -> 1.36.
-    EXPECT_EQ(Amt(s.gSubtotal), Amt("12.99"));
-    EXPECT_EQ(Amt(s.gTax1), Amt("0.65"));
-    EXPECT_EQ(Amt(s.gTax2), Amt("1.36"));
-    EXPECT_EQ(Amt(s.gTax3), Amt("0"));
-    EXPECT_EQ(Amt(s.gTotal), Amt("15.00"));
-    EXPECT_EQ(Amt(s.gBalanceDue), Amt("0"));
+    EXPECT_EQ(Amt(s.subtotal), Amt("12.99"));
+    EXPECT_EQ(Amt(s.tax1), Amt("0.65"));
+    EXPECT_EQ(Amt(s.tax2), Amt("1.36"));
+    EXPECT_EQ(Amt(s.tax3), Amt("0"));
+    EXPECT_EQ(Amt(s.total), Amt("15.00"));
+    EXPECT_EQ(Amt(s.balanceDue), Amt("0"));
 
     EXPECT_EQ(screen.Caption(ControlId{Control::Title_Total, 0}), "Total");
     EXPECT_EQ(TotalCell(), "$15.00");
@@ -649,12 +649,12 @@ TEST_F(TotalsTest, UpdateWritesTheSaleAndShowsTheTotal) {
 TEST_F(TotalsTest, UpdateIsRebuiltFromTheLinesEachTime) {
     SaleState& s = TestSale();
     AddLines(s, {{"10.00", 1, 1, "t"}, {"5.00", 1, 1, "t"}});
-    s.gTaxRate[1] = 5;
+    s.taxRate[1] = 5;
     ASSERT_TRUE(Totals_Update(CurrentSale()));
-    EXPECT_EQ(Amt(s.gTotal), Amt("15.75"));
-    s.gItemCount = 1;  // the last line dropped
+    EXPECT_EQ(Amt(s.total), Amt("15.75"));
+    s.itemCount = 1;  // the last line dropped
     ASSERT_TRUE(Totals_Update(CurrentSale()));
-    EXPECT_EQ(Amt(s.gTotal), Amt("10.50"));
+    EXPECT_EQ(Amt(s.total), Amt("10.50"));
     EXPECT_EQ(TotalCell(), "$10.50");
 }
 
@@ -666,7 +666,7 @@ TEST_F(TotalsTest, RefundTotalShowsAMinusBeforeTheDollar) {
 
 TEST_F(TotalsTest, NoLinesLeavesThePaymentKeyAsItWas) {
     screen.SetEnabled(kPaymentKey, false);
-    TestSale().gSaleDiscount = M("1.00");
+    TestSale().saleDiscount = M("1.00");
     ASSERT_TRUE(Totals_Update(CurrentSale()));
     EXPECT_FALSE(screen.Enabled(kPaymentKey));
     EXPECT_EQ(TotalCell(), "-$1.00");
@@ -678,7 +678,7 @@ TEST_F(TotalsTest, DisconnectedCustomerDisplayIsReportedAfterTheTotals) {
     gSettings.gDisplayPort = 1;
     AddLines(TestSale(), {{"2.00", 1, 1, ""}});
     ASSERT_TRUE(Totals_Update(CurrentSale()));
-    EXPECT_EQ(Amt(TestSale().gTotal), Amt("2.00"));
+    EXPECT_EQ(Amt(TestSale().total), Amt("2.00"));
     EXPECT_EQ(MessageLine(), "Error: Customer Display is Disconnected");
     EXPECT_EQ(timers.Interval(TimerId::CIA), 5000);
 }
@@ -693,17 +693,17 @@ TEST_F(TotalsTest, AmountBeyondTheCurrencyChangesNothing) {
     screen.SetCaption(ControlId{Control::mTotalRegister, 0}, "");
     screen.SetCaption(kPaymentKey, "");
     AddLines(s, {{"500000000000000", 2, 0, ""}});
-    s.gBalanceDue = M("3.00");
+    s.balanceDue = M("3.00");
 
     EXPECT_FALSE(Totals_Update(CurrentSale()));
 
     EXPECT_EQ(MessageLine(), "Invalid Entry");
     EXPECT_EQ(timers.Interval(TimerId::CIA), 5000);
-    EXPECT_EQ(Amt(s.gLines[2].extension), Amt("0"));
-    EXPECT_EQ(s.gLines[2].priceUnits, 0);
-    EXPECT_EQ(Amt(s.gSubtotal), Amt("3.00"));
-    EXPECT_EQ(Amt(s.gTotal), Amt("3.00"));
-    EXPECT_EQ(Amt(s.gBalanceDue), Amt("3.00"));
+    EXPECT_EQ(Amt(s.lines[2].extension), Amt("0"));
+    EXPECT_EQ(s.lines[2].priceUnits, 0);
+    EXPECT_EQ(Amt(s.subtotal), Amt("3.00"));
+    EXPECT_EQ(Amt(s.total), Amt("3.00"));
+    EXPECT_EQ(Amt(s.balanceDue), Amt("3.00"));
     EXPECT_EQ(TotalCell(), "$3.00");
     // Neither the customer's display nor the keys' captions were touched.
     EXPECT_EQ(PoleDisplay(), "");
@@ -714,14 +714,14 @@ TEST_F(TotalsTest, AmountBeyondTheCurrencyChangesNothing) {
 TEST_F(TotalsTest, DiscountShownOnTheLastLineAndTheMessageLine) {
     SaleState& s = TestSale();
     AddLines(s, {{"10.00", 1, 1, "t"}, {"5.00", 1, 1, "t"}});
-    s.gSaleDiscount = M("5.00");
+    s.saleDiscount = M("5.00");
     Receipt_Show(TestSale());
 
     Discount_Display(CurrentSale());
 
-    EXPECT_EQ(s.gLines[2].note, "Total Discount -$5.00");
-    EXPECT_TRUE(s.gLines[2].hasNote);
-    EXPECT_FALSE(s.gLines[1].hasNote);
+    EXPECT_EQ(s.lines[2].note, "Total Discount -$5.00");
+    EXPECT_TRUE(s.lines[2].hasNote);
+    EXPECT_FALSE(s.lines[1].hasNote);
     EXPECT_EQ(screen.Text(ControlId{Control::Rt_Description, 3}),
               "Total Discount -$5.00");  // the note row under line 2
     EXPECT_EQ(MessageLine(), "Discount Applied -$5.00");
@@ -731,15 +731,15 @@ TEST_F(TotalsTest, DiscountShownOnTheLastLineAndTheMessageLine) {
 TEST_F(TotalsTest, NoDiscountOnlyRefreshesTheTotal) {
     SaleState& s = TestSale();
     AddLines(s, {{"10.00", 1, 1, ""}});
-    s.gTotal = M("1234.5");
+    s.total = M("1234.5");
     screen.SetText(kMessageLine, "earlier");
 
     Discount_Display(CurrentSale());
 
     EXPECT_EQ(TotalCell(), "$1,234.50");
     EXPECT_EQ(screen.Caption(ControlId{Control::Title_Total, 0}), "Total");
-    EXPECT_FALSE(s.gLines[1].hasNote);
-    EXPECT_EQ(s.gLines[1].note, "");
+    EXPECT_FALSE(s.lines[1].hasNote);
+    EXPECT_EQ(s.lines[1].note, "");
     EXPECT_EQ(MessageLine(), "earlier");
 }
 

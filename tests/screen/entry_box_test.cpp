@@ -28,7 +28,7 @@ TEST_F(EntryBoxTest, ResetMasksOnlyDuringTheLogin) {
         screen.SetPasswordChar(kEntryBox, state == PromptState::Login ? 0 : '*');
         screen.SetFocus(kMessageLine);
         Type("1234");
-        DEA_Reset();
+        EntryBox_Reset();
         EXPECT_EQ(Entry(), "");
         EXPECT_EQ(screen.State(kEntryBox).passwordChar, state == PromptState::Login ? '*' : 0);
         EXPECT_EQ(gReg.gEntryMasked, state == PromptState::Login);
@@ -86,17 +86,17 @@ protected:
     // A sale of one line with the total given.
     void Sale(Money total) {
         AddLine("A", 1, total);
-        TestSale().gTotal = total;
+        TestSale().total = total;
     }
 };
 
 TEST_F(BarCodeTest, AProductCodeAddsItsProduct) {
     Products({"123", "b123"});
-    TestSale().gCaseLetter = "b";
+    TestSale().caseLetter = "b";
     Type("123");
     BarCode_Change(CurrentSale());
-    EXPECT_EQ(TestSale().gCaseLetter, "");
-    EXPECT_EQ(TestSale().gLineKind, "P");
+    EXPECT_EQ(TestSale().caseLetter, "");
+    EXPECT_EQ(TestSale().lineKind, "P");
     EXPECT_EQ(LineKeys(), (std::vector<std::string>{"b123"}));
     EXPECT_EQ(keys.calls, (Calls{"Product_Add", "Kit_Processing(b123)"}));
     EXPECT_EQ(screen.Text(kSaleModeBox), "Mode: Sales");
@@ -106,12 +106,12 @@ TEST_F(BarCodeTest, AProductCodeAddsItsProduct) {
 TEST_F(BarCodeTest, AnUnknownCodeIsReportedThreeWays) {
     Products({"123"});
     AddLine("A", 1, Money::FromUnits(1));
-    TestSale().gCaseLetter = "b";
-    TestSale().gPriceSearch = true;
-    TestSale().gStockSearch = true;
+    TestSale().caseLetter = "b";
+    TestSale().priceSearch = true;
+    TestSale().stockSearch = true;
     Type("123");
     BarCode_Change(CurrentSale());
-    EXPECT_EQ(TestSale().gCaseLetter, "");  // used up all the same
+    EXPECT_EQ(TestSale().caseLetter, "");  // used up all the same
     EXPECT_EQ(MessageLine(), "Not Found");
     EXPECT_EQ(timers.Interval(TimerId::CIA), 5000);
     EXPECT_EQ(screen.Text(ControlId{Control::Txt_Message, 0}), "Not Found");
@@ -119,9 +119,9 @@ TEST_F(BarCodeTest, AnUnknownCodeIsReportedThreeWays) {
     EXPECT_TRUE(timers.Running(TimerId::Message));
     EXPECT_EQ(keys.calls, (Calls{"PlaySoundFile(1)"}));
     EXPECT_EQ(screen.Text(kSaleModeBox), "Mode: Sales");  // the searches are off again
-    EXPECT_FALSE(TestSale().gPriceSearch);
-    EXPECT_FALSE(TestSale().gStockSearch);
-    EXPECT_EQ(TestSale().gItemCount, 1);
+    EXPECT_FALSE(TestSale().priceSearch);
+    EXPECT_FALSE(TestSale().stockSearch);
+    EXPECT_EQ(TestSale().itemCount, 1);
     EXPECT_EQ(Entry(), "");
 }
 
@@ -198,7 +198,7 @@ TEST_F(BarCodeTest, SwipesTheRegisterDoesNotTake) {
         SCOPED_TRACE(c.what);
         TestSale() = SaleState{};
         for (int i = 0; i < c.lines; ++i) AddLine("A", 1, Money::FromCents(c.totalCents));
-        TestSale().gTotal = Money::FromCents(c.totalCents);
+        TestSale().total = Money::FromCents(c.totalCents);
         gSettings.gCardEnabled = c.cardEnabled;
         keys.calls.clear();
         gReg.gKeyPage = KeyPage::Department1;
@@ -215,7 +215,7 @@ TEST_F(BarCodeTest, SwipesTheRegisterDoesNotTake) {
 TEST_F(BarCodeTest, ASecondCardIsRefused) {
     gSettings.gCardEnabled = true;
     Sale(Money::FromCents(1250));
-    TestSale().gCardInSale = true;
+    TestSale().cardInSale = true;
     gReg.gKeyPage = KeyPage::Payment;
     Type("%B5500000000000004^DOE/JANE^2601?");
     BarCode_Change(CurrentSale());
@@ -260,7 +260,7 @@ TEST_F(BarCodeTest, ASwipeOnARefusedRefundTakesNoCard) {
     EXPECT_EQ(gReg.gCardRequest.gCardNumber, "");  // an abandoned swipe keeps no card either
 
     // With return mode on the refund goes to the card.
-    TestSale().gReturnMode = true;
+    TestSale().returnMode = true;
     Type("%B4111111111111111^DOE/JOHN^2512?");
     BarCode_Change(CurrentSale());
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Payment);

@@ -57,7 +57,7 @@ protected:
 };
 
 TEST_F(MessagesTest, TimedMessageOnAnIdleLineLastsOneInterval) {
-    CIATime(Msg(Message::InvalidEntry), 5);
+    MessageLine_Show(Msg(Message::InvalidEntry), 5);
     EXPECT_EQ(screen.Text(kMessageLine), "Invalid Entry");
     EXPECT_EQ(gReg.gMessageCounter, 1);
     EXPECT_TRUE(timers.Running(TimerId::CIA));
@@ -69,8 +69,8 @@ TEST_F(MessagesTest, TimedMessageOnAnIdleLineLastsOneInterval) {
 }
 
 TEST_F(MessagesTest, MessageReplacingAPendingOneLastsTwoIntervals) {
-    CIATime("first", 5);
-    CIATime("second", 5);
+    MessageLine_Show("first", 5);
+    MessageLine_Show("second", 5);
     EXPECT_EQ(screen.Text(kMessageLine), "second");
     EXPECT_EQ(gReg.gMessageCounter, 2);
     timers.Tick(TimerId::CIA);
@@ -89,20 +89,20 @@ TEST_F(MessagesTest, CounterRecordsUpToThreePendingMessages) {
     } cases[] = {{0, 1}, {1, 2}, {2, 3}, {3, 3}, {7, 3}};
     for (const Case& c : cases) {
         gReg.gMessageCounter = c.before;
-        CIATime("x", 5);
+        MessageLine_Show("x", 5);
         EXPECT_EQ(gReg.gMessageCounter, c.after) << c.before;
     }
 }
 
 TEST_F(MessagesTest, UntimedMessageStaysAndTheNextTimedOneLastsTwoIntervals) {
-    CIATime("timed", 5);
-    CIATime("stays", 0);
+    MessageLine_Show("timed", 5);
+    MessageLine_Show("stays", 0);
     EXPECT_FALSE(timers.Running(TimerId::CIA));
     EXPECT_FALSE(timers.Tick(TimerId::CIA));
     EXPECT_EQ(screen.Text(kMessageLine), "stays");
     EXPECT_EQ(gReg.gMessageCounter, 2);
 
-    CIATime("next", 8);
+    MessageLine_Show("next", 8);
     EXPECT_EQ(timers.Interval(TimerId::CIA), 8000);
     timers.Tick(TimerId::CIA);
     EXPECT_EQ(screen.Text(kMessageLine), "next");
@@ -118,7 +118,7 @@ TEST_F(MessagesTest, TimeOfTheMessageSetsTheTimer) {
     } cases[] = {{2, true, 2000}, {32, true, 32000}, {45, true, 45000}, {0, false, 0}, {-3, false, 0}};
     for (const Case& c : cases) {
         timers.Start(TimerId::CIA, 1);
-        CIATime("x", c.seconds);
+        MessageLine_Show("x", c.seconds);
         EXPECT_EQ(timers.Running(TimerId::CIA), c.running) << c.seconds;
         if (c.running) {
             EXPECT_EQ(timers.Interval(TimerId::CIA), c.intervalMs) << c.seconds;
@@ -127,8 +127,8 @@ TEST_F(MessagesTest, TimeOfTheMessageSetsTheTimer) {
 }
 
 TEST_F(MessagesTest, EmptyTextEmptiesTheLineAndStillCounts) {
-    CIATime("something", 0);
-    CIATime("", 5);
+    MessageLine_Show("something", 0);
+    MessageLine_Show("", 5);
     EXPECT_EQ(screen.Text(kMessageLine), "");
     EXPECT_EQ(gReg.gMessageCounter, 2);
 }
@@ -155,7 +155,7 @@ TEST_F(MessagesTest, ErrorTextsAreLoggedInEitherLanguage) {
         ProgramLog().Open(dir / "1234567.LOG");
         gSettings.gLanguage = c.language;
         std::string text = c.message != Message::None ? Msg(c.message) : c.text;
-        CIATime(text, 5);
+        MessageLine_Show(text, 5);
         std::vector<std::string> expected;
         if (c.logged) expected.push_back(text);
         EXPECT_EQ(LogTexts(), expected) << text;
@@ -214,8 +214,8 @@ TEST_F(MessagesTest, TimedBoxClosesAfterTwoSecondsAndRestoresTheArea) {
         bool countPanel;
     } cases[] = {{RegisterMode::Sales, true, false}, {RegisterMode::ChangePrice, false, true}};
     for (const Case& c : cases) {
-        TestSale().gMode = c.mode;
-        TestSale().gStockCount = false;
+        TestSale().mode = c.mode;
+        TestSale().stockCount = false;
         gReg.gTimedMessage = Msg(Message::NotFound);
         MessageWithTimerToEnd_Show();
         EXPECT_EQ(screen.Text({Control::Txt_Message, 0}), "Not Found");
@@ -229,7 +229,7 @@ TEST_F(MessagesTest, TimedBoxClosesAfterTwoSecondsAndRestoresTheArea) {
         EXPECT_FALSE(screen.Enabled({Control::Txt_Message, 0}));
         EXPECT_EQ(screen.Visible({Control::Rt_Number, 1}), c.grid) << RegisterMode_Name(c.mode);
         EXPECT_EQ(screen.Visible({Control::Lbl_Phys_Code, 0}), c.countPanel) << RegisterMode_Name(c.mode);
-        EXPECT_EQ(TestSale().gStockCount, c.countPanel) << RegisterMode_Name(c.mode);
+        EXPECT_EQ(TestSale().stockCount, c.countPanel) << RegisterMode_Name(c.mode);
         EXPECT_EQ(gReg.gReceiptAreaContent, ReceiptAreaContent::Grid);
     }
 }
@@ -262,7 +262,7 @@ TEST_F(MessagesTest, CustomerTimerPutsTheGreetingBackOnce) {
 
 TEST_F(MessagesTest, PrintoutWaitsForTheOperatorOnThePromptLine) {
     Receipt_Show(TestSale());
-    CIATime("earlier", 5);
+    MessageLine_Show("earlier", 5);
     screen.SetText({Control::Txt_Printer, 0}, "REPORT\r\n");
     Printout_Show();
     EXPECT_EQ(recording.locks, 1);

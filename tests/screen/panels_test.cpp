@@ -171,12 +171,12 @@ TEST_F(PanelsTest, SummaryShowsTheSaleTotals) {
         gSettings.gLanguage = language;
         Variables_Set();
         for (const Case& c : cases) {
-            TestSale().gSubtotal = *Money::Parse(c.subtotal);
-            TestSale().gSaleDiscount = *Money::Parse(c.discount);
-            TestSale().gTax1 = *Money::Parse(c.tax1);
-            TestSale().gTax2 = *Money::Parse(c.tax2);
-            TestSale().gTax3 = *Money::Parse(c.tax3);
-            TestSale().gTotal = *Money::Parse(c.total);
+            TestSale().subtotal = *Money::Parse(c.subtotal);
+            TestSale().saleDiscount = *Money::Parse(c.discount);
+            TestSale().tax1 = *Money::Parse(c.tax1);
+            TestSale().tax2 = *Money::Parse(c.tax2);
+            TestSale().tax3 = *Money::Parse(c.tax3);
+            TestSale().total = *Money::Parse(c.total);
             Summary_Show(TestSale());
             for (int k = 1; k <= 6; ++k)
                 EXPECT_EQ(screen.Text(Amount(k)), c.amounts[k - 1]) << c.subtotal << " row " << k;
@@ -205,9 +205,9 @@ TEST_F(PanelsTest, SummaryColoursAndTheTenderRowsItLeavesAlone) {
 
 TEST_F(PanelsTest, SummaryTwiceLeavesTheSamePicture) {
     Variables_Set();
-    TestSale().gSubtotal = Money::FromUnits(12);
-    TestSale().gTax1 = Money::FromCents(60);
-    TestSale().gTotal = Money::FromCents(1260);
+    TestSale().subtotal = Money::FromUnits(12);
+    TestSale().tax1 = Money::FromCents(60);
+    TestSale().total = Money::FromCents(1260);
     Summary_Show(TestSale());
     std::string first = TotalsPicture();
     Summary_Show(TestSale());
@@ -215,7 +215,7 @@ TEST_F(PanelsTest, SummaryTwiceLeavesTheSamePicture) {
 }
 
 TEST_F(PanelsTest, SummaryHideHidesTheTotalsAndKeepsTheirTexts) {
-    TestSale().gTotal = Money::FromUnits(3);
+    TestSale().total = Money::FromUnits(3);
     Summary_Show(TestSale());
     Summary_Hide();
     for (const ControlId& id : PanelControls(kTotals)) {
@@ -234,19 +234,19 @@ TEST_F(PanelsTest, CountLabelsAreEmptiedWhenHiddenAndKeptWhenShown) {
 
     screen.SetCaption(code, "5678");
     Physical_Activate(TestSale());
-    EXPECT_TRUE(TestSale().gStockCount);
+    EXPECT_TRUE(TestSale().stockCount);
     EXPECT_EQ(screen.Caption(code), "5678");
     EXPECT_TRUE(Whole(kCount));
     Physical_Hide();
-    EXPECT_TRUE(TestSale().gStockCount);  // the end of stock-count mode clears it, not the panel
+    EXPECT_TRUE(TestSale().stockCount);  // the end of stock-count mode clears it, not the panel
     EXPECT_FALSE(screen.Enabled(code));
 }
 
 TEST_F(PanelsTest, ClientSummaryReadsLineByLine) {
-    TestSale().gClientName = "Ada Moreau";
-    TestSale().gClientAddress = "12 Rue Vert";
-    TestSale().gClientPhone = "555-0101";
-    TestSale().gClientExtra = "Good";
+    TestSale().clientName = "Ada Moreau";
+    TestSale().clientAddress = "12 Rue Vert";
+    TestSale().clientPhone = "555-0101";
+    TestSale().clientExtra = "Good";
     struct Case {
         std::int16_t language;
         std::int16_t priceLevel;
@@ -262,8 +262,8 @@ TEST_F(PanelsTest, ClientSummaryReadsLineByLine) {
     };
     for (const Case& c : cases) {
         gSettings.gLanguage = c.language;
-        TestSale().gClientPriceLevel = c.priceLevel;
-        TestSale().gClientDiscount = c.discount;
+        TestSale().clientPriceLevel = c.priceLevel;
+        TestSale().clientDiscount = c.discount;
         Client_ShowInformation(TestSale());
         EXPECT_EQ(screen.Text({Control::Txt_All, 0}), c.text);
         EXPECT_TRUE(screen.Visible({Control::Txt_All, 0}));
@@ -271,12 +271,12 @@ TEST_F(PanelsTest, ClientSummaryReadsLineByLine) {
     }
     // The shortest form, without binary noise.
     gSettings.gLanguage = 1;
-    TestSale().gClientDiscount = 0.1 + 0.2;
+    TestSale().clientDiscount = 0.1 + 0.2;
     Client_ShowInformation(TestSale());
     EXPECT_NE(screen.Text({Control::Txt_All, 0}).find("Discount %:   0.3\r\n"), std::string::npos);
 
     gSettings.gLanguage = 2;
-    TestSale().gClientPriceLevel = 2;
+    TestSale().clientPriceLevel = 2;
     Client_ShowInformation(TestSale());
     const std::string& french = screen.Text({Control::Txt_All, 0});
     EXPECT_NE(french.find("\r\n" + Msg(Message::PriceIndex) + " 2\r\n"), std::string::npos);

@@ -73,7 +73,7 @@ TEST_F(ReceiptAreaTest, TaxColumnHoldsExpectedQuantitiesInTheOrderModes) {
                  {RegisterMode::NewPurchaseOrder, "Tax", 12},
                  {RegisterMode::ChangePrice, "Tax", 12}};
     for (const Case& c : cases) {
-        TestSale().gMode = c.mode;
+        TestSale().mode = c.mode;
         Receipt_Show(TestSale());
         EXPECT_EQ(screen.Caption({Control::Title_Tax, 0}), c.title) << RegisterMode_Name(c.mode);
         for (int r = 1; r <= kGridRows; ++r)
@@ -82,12 +82,12 @@ TEST_F(ReceiptAreaTest, TaxColumnHoldsExpectedQuantitiesInTheOrderModes) {
 }
 
 TEST_F(ReceiptAreaTest, ShowWhileShownLeavesTheRowsAsTheyWere) {
-    TestSale().gItemCount = 1;
-    TestSale().gLines[1].description = "Soap";
-    TestSale().gLines[1].quantity = 2;
+    TestSale().itemCount = 1;
+    TestSale().lines[1].description = "Soap";
+    TestSale().lines[1].quantity = 2;
     Receipt_Show(TestSale());
     Receipt_Display(Reg().receipt, TestSale());
-    TestSale().gLines[1].description = "changed since";
+    TestSale().lines[1].description = "changed since";
     gReg.gReceiptAreaContent = ReceiptAreaContent::Panel;
     Receipt_Show(TestSale());
     EXPECT_EQ(gReg.gReceiptAreaContent, ReceiptAreaContent::Grid);

@@ -28,20 +28,20 @@ protected:
     // Appends a sale line.
     int Add(const std::string& description, double quantity = 1, const char* price = "1", const char* extension = "1",
             const std::string& tax = "T  ") {
-        int i = ++TestSale().gItemCount;
-        TestSale().gLines[i].description = description;
-        TestSale().gLines[i].quantity = quantity;
-        TestSale().gLines[i].unitPrice = *Money::Parse(price);
-        TestSale().gLines[i].extension = *Money::Parse(extension);
-        TestSale().gLines[i].taxFlags = tax;
+        int i = ++TestSale().itemCount;
+        TestSale().lines[i].description = description;
+        TestSale().lines[i].quantity = quantity;
+        TestSale().lines[i].unitPrice = *Money::Parse(price);
+        TestSale().lines[i].extension = *Money::Parse(extension);
+        TestSale().lines[i].taxFlags = tax;
         return i;
     }
     void AddLines(int n) {
         for (int i = 1; i <= n; ++i) Add("Item " + std::to_string(i));
     }
     void AddNote(int line, const std::string& note) {
-        TestSale().gLines[line].hasNote = true;
-        TestSale().gLines[line].note = note;
+        TestSale().lines[line].hasNote = true;
+        TestSale().lines[line].note = note;
     }
 
     std::string Cell(Control column, int row) const { return screen.Text({column, row}); }
@@ -130,7 +130,7 @@ TEST_F(ReceiptGridTest, RowTextColourFollowsTheSignOrTheExpectedQuantity) {
     };
     for (const Case& c : cases) {
         TestSale() = SaleState{};
-        TestSale().gMode = c.mode;
+        TestSale().mode = c.mode;
         Add("Line", c.quantity, "1", c.extension, c.tax);
         Receipt_Display(Reg().receipt, TestSale());
         for (const GridColumn& col : kGridColumns)
@@ -172,7 +172,7 @@ TEST_F(ReceiptGridTest, SevenRowWindowStartsAtTheTopLine) {
 TEST_F(ReceiptGridTest, EmptySaleEmptiesEveryRow) {
     AddLines(3);
     Receipt_Display(Reg().receipt, TestSale());
-    TestSale().gItemCount = 0;
+    TestSale().itemCount = 0;
     Receipt_Display(Reg().receipt, TestSale());
     for (int r = 1; r <= kGridRows; ++r) EXPECT_EQ(Row(r), "|||||") << r;
 }
@@ -197,8 +197,8 @@ TEST_F(ReceiptGridTest, NoteRowKeepsTheTextColourItHad) {
     Add("Return", -1, "2", "-2");
     Add("Sold", 1, "2", "2");
     Receipt_Display(Reg().receipt, TestSale());  // row 2 in the line colour
-    TestSale().gLines[1].hasNote = true;
-    TestSale().gLines[1].note = "reason: damaged";
+    TestSale().lines[1].hasNote = true;
+    TestSale().lines[1].note = "reason: damaged";
     Receipt_Display(Reg().receipt, TestSale());
     EXPECT_EQ(Cell(Control::Rt_Description, 2), "reason: damaged");
     EXPECT_EQ(screen.State({Control::Rt_Description, 2}).foreColour, kLineText);
@@ -209,7 +209,7 @@ TEST_F(ReceiptGridTest, StockCountShowsOnlyNumbersDescriptionsAndQuantities) {
     Add("Counted", 4, "9.99", "39.96", "T  ");
     Add("Other", 1, "1", "1", "T  ");
     AddNote(1, "shelf 3");
-    TestSale().gStockCount = true;
+    TestSale().stockCount = true;
     Receipt_Display(Reg().receipt, TestSale());
     EXPECT_EQ(Row(1), "1|Counted||4||");
     EXPECT_EQ(Row(2), "|shelf 3||||");

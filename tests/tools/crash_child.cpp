@@ -112,7 +112,7 @@ std::string PreparedClient() {
 
 void CashSale(const char* first, const char* second) {
     TestSale() = SaleState{};
-    TestSale().gClientCode = PreparedClient();
+    TestSale().clientCode = PreparedClient();
     gSaleSave.gSaleFinished = false;
     AddLine(first, first, 2, "10", "10");
     AddLine(second, second, 1, "20", "20");
@@ -122,7 +122,7 @@ void CashSale(const char* first, const char* second) {
 
 void CrashSale() {
     TestSale() = SaleState{};
-    TestSale().gClientCode = "C100";
+    TestSale().clientCode = "C100";
     gSaleSave.gSaleFinished = false;
     AddLine("CRASH1", "CRASH1", 1, "5", "5");
     AddLine("CRASH2", "CRASH2", 3, "1", "1");
@@ -135,13 +135,13 @@ void CrashSale() {
 // The crash sale's lines and tenders as a document of `mode`.
 void CrashDocument(RegisterMode mode) {
     CrashSale();
-    TestSale().gMode = mode;
-    TestSale().gOrderKind = "1";
-    TestSale().gDocType = "2";
-    TestSale().gAdjustmentDirection = -1;
-    TestSale().gAdjustmentReason = "8";
-    TestSale().gPurchaseVendor = "V100";
-    if (mode != RegisterMode::OrderEntry) TestSale().gPaymentCount = 0;
+    TestSale().mode = mode;
+    TestSale().orderKind = "1";
+    TestSale().docType = "2";
+    TestSale().adjustmentDirection = -1;
+    TestSale().adjustmentReason = "8";
+    TestSale().purchaseVendor = "V100";
+    if (mode != RegisterMode::OrderEntry) TestSale().paymentCount = 0;
 }
 
 // Runs each piece of work and its completion at once, on this thread; before
@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
     bool known = true;
     if (scenario == "sale" || scenario == "training") {
         CrashSale();
-        if (scenario == "training") TestSale().gMode = RegisterMode::Training;
+        if (scenario == "training") TestSale().mode = RegisterMode::Training;
         Arm();
         mTotalRegister_Click(CurrentSale());
     } else if (scenario == "opening") {
@@ -289,7 +289,7 @@ int main(int argc, char** argv) {
         // Typed before the shim is armed: the save is what is swept.
         RecordingEntryView view;
         EntryForm_SetView(&view);
-        TestSale().gSearchKind = client ? EntryPage::NewClient : EntryPage::NewProduct;
+        TestSale().searchKind = client ? EntryPage::NewClient : EntryPage::NewProduct;
         EntryForm_Open(CurrentSale());
         EntryForm& f = *EntryForm_Current();
         if (client) {

@@ -682,7 +682,7 @@ TEST_F(DownloadTest, TheStaffLoggedInAreFoundAgainByNumberOrLoggedOut) {
         gReg.gCashierIndex = 2;
         gReg.gManagerIndex = 2;
         gReg.gAuthorized = true;
-        TestSale().gSalesmanIndex = 2;
+        TestSale().salesmanIndex = 2;
     };
 
     // The rows moved: each is found again by number.
@@ -695,7 +695,7 @@ TEST_F(DownloadTest, TheStaffLoggedInAreFoundAgainByNumberOrLoggedOut) {
     EXPECT_EQ(gData.CashierTable[static_cast<std::size_t>(gReg.gCashierIndex)].CashierName, "Ann");
     EXPECT_EQ(gReg.gManagerIndex, 1);
     EXPECT_TRUE(gReg.gAuthorized);
-    EXPECT_EQ(TestSale().gSalesmanIndex, 1);
+    EXPECT_EQ(TestSale().salesmanIndex, 1);
 
     // Gone from the new tables: logged out, and told.
     loggedIn();
@@ -712,7 +712,7 @@ TEST_F(DownloadTest, TheStaffLoggedInAreFoundAgainByNumberOrLoggedOut) {
     EXPECT_EQ(gReg.gCashierIndex, 2);
     EXPECT_EQ(gReg.gManagerIndex, 0);
     EXPECT_FALSE(gReg.gAuthorized);
-    EXPECT_EQ(TestSale().gSalesmanIndex, 0);
+    EXPECT_EQ(TestSale().salesmanIndex, 0);
     // The tables load in the server's listing order: the last one's message stays.
     const std::string shown = screen.Text(kMessageLine);
     EXPECT_TRUE(shown == "Salesperson 00000005 is no longer on file: logged out" ||

@@ -103,7 +103,7 @@ protected:
         for (const ControlId& key : kKeys) screen.SetCaption(key, "Key");
         gReg.gCashierIndex = 1;
         gReg.gBusinessDate = "20261209";
-        TestSale().gMode = RegisterMode::Sales;
+        TestSale().mode = RegisterMode::Sales;
         Sale_Start(CurrentSale());
     }
     // A code typed or scanned, then Enter, as the keyboard hands them over.
@@ -140,7 +140,7 @@ TEST_F(SessionDuringSaleTest, KeysAreRefusedWhileItRunsAndTheRestartWaitsForTheS
     UseServer(ftp);
     LogIn();
     Scan("PLAIN");
-    ASSERT_EQ(TestSale().gItemCount, 1);
+    ASSERT_EQ(TestSale().itemCount, 1);
     for (const ControlId& key : kKeys) ASSERT_TRUE(screen.Enabled(key)) << key;
 
     std::vector<CommResult> results;
@@ -175,9 +175,9 @@ TEST_F(SessionDuringSaleTest, KeysAreRefusedWhileItRunsAndTheRestartWaitsForTheS
         p.press();
         EXPECT_EQ(screen.Text(kMessageLine), kRefused);
         EXPECT_EQ(screen.Text(kEntryBox), "");
-        EXPECT_EQ(TestSale().gItemCount, 1);
-        EXPECT_EQ(TestSale().gPaymentCount, 0);
-        EXPECT_EQ(TestSale().gLines[1].key, "PLAIN");
+        EXPECT_EQ(TestSale().itemCount, 1);
+        EXPECT_EQ(TestSale().paymentCount, 0);
+        EXPECT_EQ(TestSale().lines[1].key, "PLAIN");
     }
     EXPECT_EQ(Invoices(), 0u);  // no sale saved
     EXPECT_EQ(program.restarts, 0);
@@ -191,7 +191,7 @@ TEST_F(SessionDuringSaleTest, KeysAreRefusedWhileItRunsAndTheRestartWaitsForTheS
     for (const ControlId& key : kKeys) EXPECT_TRUE(screen.Enabled(key)) << key;
     // The sale goes on from the working file it began with.
     Scan("DOZEN");
-    EXPECT_EQ(TestSale().gItemCount, 2);
+    EXPECT_EQ(TestSale().itemCount, 2);
     EXPECT_EQ(program.restarts, 0);
     // A tick of the communication timer with the sale open changes nothing.
     clock.Set(LocalTime{2026, 12, 9, 10, 35, 0});
@@ -230,21 +230,21 @@ TEST_F(SessionDuringSaleTest, InTheBackgroundTheNextSaleIsRungMeanwhileAndGoesWi
     // The next customer, meanwhile: rung up, tendered, saved.
     screen.SetText(kMessageLine, "");
     Scan("DOZEN");
-    EXPECT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().itemCount, 1);
     EXPECT_NE(screen.Text(kMessageLine), kRefused);
     Key(KeyCode::F1);
     EXPECT_EQ(Invoices(), 2u);
-    EXPECT_TRUE(TestSale().gSendPending);  // its own send waits for this session
+    EXPECT_TRUE(TestSale().sendPending);  // its own send waits for this session
     // And a third is open when the session ends.
     Scan("PLAIN");
-    ASSERT_EQ(TestSale().gItemCount, 1);
+    ASSERT_EQ(TestSale().itemCount, 1);
 
     ASSERT_TRUE(runner.RunUntilIdle(15000));
     EXPECT_FALSE(gComm.gSessionRunning);
     EXPECT_EQ(ServerInvoices(server.Path()), (std::map<std::string, int>{{"0000002", 1}}));
     EXPECT_EQ(Flags(), "10");
     EXPECT_EQ(gData.gCategoryCount, categories) << "loaded under the open sale";
-    EXPECT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().itemCount, 1);
     for (const ControlId& key : kKeys) EXPECT_TRUE(screen.Enabled(key)) << key;
 
     // The sale ends (cancelled here): the categories load, the send that
@@ -287,7 +287,7 @@ TEST_F(SessionDuringSaleTest, AMasterFetchedInAFailedSessionRestartsTheProgramFr
          [this] {
              gReg.gCashierIndex = 1;
              gReg.gBusinessDate = "20261209";
-             TestSale().gSendPending = true;
+             TestSale().sendPending = true;
              Sale_Start(CurrentSale());
          }},
     };

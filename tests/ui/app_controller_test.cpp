@@ -168,8 +168,8 @@ TEST_F(AppControllerTest, DemoCashierLogsInAndRingsUpAProduct) {
     EXPECT_EQ(gReg.gPromptState, PromptState::None);
     QTest::keyClicks(entry, "1001");
     QTest::keyClick(entry, Qt::Key_Return);
-    ASSERT_EQ(TestSale().gItemCount, 1);
-    EXPECT_EQ(TestSale().gLines[1].key, "1001");
+    ASSERT_EQ(TestSale().itemCount, 1);
+    EXPECT_EQ(TestSale().lines[1].key, "1001");
     auto* description = app->Register()->findChild<QWidget*>(ControlObjectName({Control::Rt_Description, 1}));
     ASSERT_NE(description, nullptr);
 
@@ -181,7 +181,7 @@ TEST_F(AppControllerTest, DemoCashierLogsInAndRingsUpAProduct) {
     auto* cash = app->Register()->findChild<QPushButton*>(ControlObjectName(SoftKey(1)));
     ASSERT_NE(cash, nullptr);
     QTest::mouseClick(cash, Qt::LeftButton);
-    EXPECT_EQ(TestSale().gPaymentCount, 1);
+    EXPECT_EQ(TestSale().paymentCount, 1);
     QTest::keyClick(entry, Qt::Key_F1);
     Open_FileInvoice();
     EXPECT_EQ(gData.gLastInvoiceRecord, 2);
@@ -226,12 +226,12 @@ TEST_F(AppControllerTest, DemoScaleWeighsAndPoleDisplayFollowsTheSale) {
 
     QTest::keyClicks(entry, "2001");
     QTest::keyClick(entry, Qt::Key_Return);
-    EXPECT_EQ(TestSale().gItemCount, 0);  // waiting for the weight
+    EXPECT_EQ(TestSale().itemCount, 0);  // waiting for the weight
     EXPECT_EQ(scale.ReadB(2), "W\r");
     ASSERT_TRUE(scale.WriteB("\n001.25LB\r"));
-    ASSERT_TRUE(QTest::qWaitFor([] { return TestSale().gItemCount == 1; }, kWaitMs));
-    EXPECT_EQ(TestSale().gLines[1].key, "2001");
-    EXPECT_DOUBLE_EQ(TestSale().gLines[1].quantity, 1.25);
+    ASSERT_TRUE(QTest::qWaitFor([] { return TestSale().itemCount == 1; }, kWaitMs));
+    EXPECT_EQ(TestSale().lines[1].key, "2001");
+    EXPECT_DOUBLE_EQ(TestSale().lines[1].quantity, 1.25);
     // The display follows with the weighed line.
     std::string shown;
     ASSERT_TRUE(QTest::qWaitFor(

@@ -99,11 +99,11 @@ protected:
     // A code scanned into the sale (after a sale's receipt: into the next
     // one): it lands as the sale's last line.
     void Scan(const char* code) {
-        const int before = gSaleSave.gSaleFinished ? 0 : TestSale().gItemCount;
+        const int before = gSaleSave.gSaleFinished ? 0 : TestSale().itemCount;
         Type(code);
-        ASSERT_EQ(TestSale().gItemCount, before + 1)
+        ASSERT_EQ(TestSale().itemCount, before + 1)
             << code << ": " << window->Control(kMessageLine)->property("text").toString().toStdString();
-        EXPECT_EQ(TestSale().gLines[static_cast<std::size_t>(before + 1)].key, code);
+        EXPECT_EQ(TestSale().lines[static_cast<std::size_t>(before + 1)].key, code);
     }
     // The sale paid in cash on the payment page, then Total (F1): saved, its
     // receipt on the screen. The invoice number (its record) it was saved under.
@@ -111,7 +111,7 @@ protected:
         QTest::keyClick(entry, Qt::Key_F2);
         EXPECT_EQ(gReg.gKeyPage, KeyPage::Payment);
         Touch("mDept_1");  // nothing typed: the whole balance in cash
-        EXPECT_EQ(TestSale().gPaymentCount, 1);
+        EXPECT_EQ(TestSale().paymentCount, 1);
         QTest::keyClick(entry, Qt::Key_F1);
         EXPECT_TRUE(gSaleSave.gSaleFinished) << "the sale was not saved";
         return gSaleSave.gPrintRecordNo;
@@ -120,7 +120,7 @@ protected:
     void CloseReceipt() {
         Type("");
         EXPECT_FALSE(gSaleSave.gSaleFinished);
-        EXPECT_EQ(TestSale().gItemCount, 0);
+        EXPECT_EQ(TestSale().itemCount, 0);
     }
 
     std::map<std::string, int> ServerInvoices() const { return tarvo::ServerInvoices(server.Path()); }
@@ -176,7 +176,7 @@ TEST_F(BackgroundSessionE2ETest, TheNextCustomerIsRungAndSavedWhileTheSendAfterA
     WaitUntilIdle();
     EXPECT_EQ(ServerInvoices(),
               (std::map<std::string, int>{{Number(first), 1}, {Number(second), 1}, {Number(third), 1}}));
-    EXPECT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().itemCount, 1);
 }
 
 // Connection mode "2": keys pressed while an interval session waits on the
@@ -199,8 +199,8 @@ TEST_F(BackgroundSessionE2ETest, KeysPressedDuringAnIntervalSessionAllLand) {
     const char* codes[] = {"1001", "1002", "1001", "1002", "1001"};
     for (const char* code : codes) Scan(code);
     EXPECT_TRUE(Running());
-    ASSERT_EQ(TestSale().gItemCount, 5);
-    for (int i = 1; i <= 5; ++i) EXPECT_EQ(TestSale().gLines[static_cast<std::size_t>(i)].key, codes[i - 1]) << i;
+    ASSERT_EQ(TestSale().itemCount, 5);
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(TestSale().lines[static_cast<std::size_t>(i)].key, codes[i - 1]) << i;
     const int during = TenderAndTotal();
 
     Open();

@@ -36,7 +36,7 @@ TEST_F(DemoWindowTest, ABackOfficeSessionDuringAnOutageSaysSoAndTheRegisterGoesO
     EXPECT_EQ(gReg.gCashierIndex, 1);
     // The register takes a sale again.
     Type("1001");
-    EXPECT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().itemCount, 1);
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST_F(DemoCardTest, SwipedCardIsApprovedAndItsSlipPrintedMasked) {
     ASSERT_TRUE(fake.Ready());
     LogIn();
     Type("1001");
-    ASSERT_EQ(TestSale().gItemCount, 1);
+    ASSERT_EQ(TestSale().itemCount, 1);
     QTest::keyClicks(entry, "%B4111111111111111^DEMO/CARD^2812101?");
     EXPECT_EQ(entry->text().toStdString(), "%B4111111111111111^DEMO/CARD^2812101?");
     QTest::keyClick(entry, Qt::Key_Return);
@@ -64,7 +64,7 @@ TEST_F(DemoCardTest, SwipedCardIsApprovedAndItsSlipPrintedMasked) {
     QTest::keyClick(entry, Qt::Key_Return);  // the amount proposed is confirmed
     EXPECT_TRUE(gReg.gCardBusy);
     ASSERT_TRUE(QTest::qWaitFor([] { return gSaleSave.gSaleFinished; }, 10000)) << "no approval";
-    EXPECT_TRUE(TestSale().gCardInSale);
+    EXPECT_TRUE(TestSale().cardInSale);
     QPlainTextEdit* printout = Printout();
     ASSERT_NE(printout, nullptr);
     const std::string text = printout->toPlainText().toStdString();

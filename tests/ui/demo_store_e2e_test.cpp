@@ -49,8 +49,8 @@ protected:
         QTest::keyClick(entry, Qt::Key_Return);
         ASSERT_TRUE(QTest::qWaitFor([] { return !gSaleSave.gSaleFinished; }, kLongWaitMs));
         EXPECT_FALSE(printout->isVisible());
-        EXPECT_EQ(TestSale().gItemCount, 0);
-        EXPECT_EQ(TestSale().gPaymentCount, 0);
+        EXPECT_EQ(TestSale().itemCount, 0);
+        EXPECT_EQ(TestSale().paymentCount, 0);
     }
 
     std::string DataFile(const char* ext) const { return dir.Path() + "/Data/1234567" + ext; }
@@ -71,50 +71,50 @@ TEST_F(DemoStoreE2ETest, SaleRefundAndSuspendedSaleThroughTheKeysLeaveTheirRecor
     // 1. A sale of two coffees paid 50 in cash on the payment page.
     Type("1001");
     Type("1002");
-    ASSERT_EQ(TestSale().gItemCount, 2);
-    EXPECT_EQ(TestSale().gSubtotal.Text(), "18.48");
+    ASSERT_EQ(TestSale().itemCount, 2);
+    EXPECT_EQ(TestSale().subtotal.Text(), "18.48");
     QTest::keyClick(entry, Qt::Key_F2);
     ASSERT_EQ(gReg.gKeyPage, KeyPage::Payment);
     QTest::keyClicks(entry, "50");
     Touch("mDept_1");
-    ASSERT_EQ(TestSale().gPaymentCount, 1);
-    EXPECT_EQ(TestSale().gTotal.Text(), "18.48");  // coffee bears no tax
-    EXPECT_EQ(TestSale().gPayments[1].amount.Text(), "50");
+    ASSERT_EQ(TestSale().paymentCount, 1);
+    EXPECT_EQ(TestSale().total.Text(), "18.48");  // coffee bears no tax
+    EXPECT_EQ(TestSale().payments[1].amount.Text(), "50");
     TotalAndCloseReceipt("the sale");
     if (HasFatalFailure()) return;
 
     // 2. A return of one coffee, refunded in cash.
     Touch("BSys_5");  // the Special page
     Touch("mDept_16");
-    ASSERT_TRUE(TestSale().gReturnMode);
+    ASSERT_TRUE(TestSale().returnMode);
     Type("1001");
-    ASSERT_EQ(TestSale().gItemCount, 1);
-    ASSERT_LT(TestSale().gTotal, Money());
-    EXPECT_EQ(TestSale().gTotal.Text(), "-8.99");
+    ASSERT_EQ(TestSale().itemCount, 1);
+    ASSERT_LT(TestSale().total, Money());
+    EXPECT_EQ(TestSale().total.Text(), "-8.99");
     QTest::keyClick(entry, Qt::Key_F2);
     ASSERT_EQ(gReg.gKeyPage, KeyPage::Payment);
     Touch("mDept_1");  // nothing typed: the whole balance back in cash
-    ASSERT_EQ(TestSale().gPaymentCount, 1);
-    EXPECT_EQ(TestSale().gPayments[1].amount.Text(), "-8.99");
+    ASSERT_EQ(TestSale().paymentCount, 1);
+    EXPECT_EQ(TestSale().payments[1].amount.Text(), "-8.99");
     TotalAndCloseReceipt("the refund");
     if (HasFatalFailure()) return;
-    EXPECT_FALSE(TestSale().gReturnMode);
+    EXPECT_FALSE(TestSale().returnMode);
 
     // 3. A sale put aside and taken up again with its lines.
     Type("1002");
     Type("1001");
-    ASSERT_EQ(TestSale().gItemCount, 2);
+    ASSERT_EQ(TestSale().itemCount, 2);
     Touch("BSys_5");
     Touch("mDept_21");
-    ASSERT_TRUE(TestSale().gSuspended);
-    ASSERT_EQ(TestSale().gItemCount, 0);
+    ASSERT_TRUE(TestSale().suspended);
+    ASSERT_EQ(TestSale().itemCount, 0);
     Touch("BSys_5");
     Touch("mDept_21");
-    ASSERT_FALSE(TestSale().gSuspended);
-    ASSERT_EQ(TestSale().gItemCount, 2);
-    EXPECT_EQ(TestSale().gLines[1].key, "1002");
-    EXPECT_EQ(TestSale().gLines[2].key, "1001");
-    EXPECT_EQ(TestSale().gSubtotal.Text(), "18.48");
+    ASSERT_FALSE(TestSale().suspended);
+    ASSERT_EQ(TestSale().itemCount, 2);
+    EXPECT_EQ(TestSale().lines[1].key, "1002");
+    EXPECT_EQ(TestSale().lines[2].key, "1001");
+    EXPECT_EQ(TestSale().subtotal.Text(), "18.48");
     auto text = [&](Control c, int i) {
         auto* w = W(c, i);
         EXPECT_NE(w, nullptr);

@@ -100,8 +100,8 @@ TEST_F(DocumentsE2ETest, APurchaseFromAVendorWithCostsIsSavedAndPrinted) {
     QTest::keyClicks(form->Col2(3), "20261224");
     QTest::mouseClick(form->Button(kEntrySaveExit), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, kWaitMs));
-    EXPECT_EQ(TestSale().gMode, RegisterMode::Purchase);
-    EXPECT_EQ(TestSale().gPurchaseVendor, "V100");
+    EXPECT_EQ(TestSale().mode, RegisterMode::Purchase);
+    EXPECT_EQ(TestSale().purchaseVendor, "V100");
     EXPECT_NE(Screen().Text(kMessageBox).find("Springfield Coffee Roasters"), std::string::npos);
     // The vendor's information is read whole, without scrolling.
     auto* info = qobject_cast<QPlainTextEdit*>(W(Control::Txt_All));
@@ -111,7 +111,7 @@ TEST_F(DocumentsE2ETest, APurchaseFromAVendorWithCostsIsSavedAndPrinted) {
 
     // The product, then its cost, retail price and comment on the prompt line.
     Type("1001");
-    ASSERT_EQ(TestSale().gItemCount, 1);
+    ASSERT_EQ(TestSale().itemCount, 1);
     ASSERT_EQ(gReg.gPromptLine, 10);
     Type("4.50");
     ASSERT_EQ(gReg.gPromptLine, 11);
@@ -119,8 +119,8 @@ TEST_F(DocumentsE2ETest, APurchaseFromAVendorWithCostsIsSavedAndPrinted) {
     ASSERT_EQ(gReg.gPromptLine, 12);
     Type("fresh roast");
     EXPECT_FALSE(gReg.gPromptLineActive);
-    EXPECT_EQ(TestSale().gLines[1].unitPrice.Text(), "4.5");
-    EXPECT_EQ(TestSale().gSubtotal.Text(), "4.5");
+    EXPECT_EQ(TestSale().lines[1].unitPrice.Text(), "4.5");
+    EXPECT_EQ(TestSale().subtotal.Text(), "4.5");
 
     const std::string printed = TotalAndPrintout();
     EXPECT_NE(printed.find("Springfield Coffee Roasters"), std::string::npos) << printed;
@@ -134,7 +134,7 @@ TEST_F(DocumentsE2ETest, APurchaseFromAVendorWithCostsIsSavedAndPrinted) {
     EXPECT_EQ(line.substr(0, 10), "0000002001");
     EXPECT_EQ(line.substr(47, 18), "9.99     4.5      ");
     EXPECT_EQ(line.substr(65, 12), "fresh roast ");
-    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);  // back to sales
+    EXPECT_EQ(TestSale().mode, RegisterMode::Sales);  // back to sales
     EXPECT_EQ(Reprint("2", "mDept_15"), printed);
 }
 
@@ -144,7 +144,7 @@ TEST_F(DocumentsE2ETest, LeavingTheVendorListOrTheHeaderPageCancelsThePurchase) 
     ASSERT_TRUE(QTest::qWaitFor([&] { return search->isVisible(); }, kWaitMs));
     QTest::keyClick(search, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, kWaitMs));
-    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
+    EXPECT_EQ(TestSale().mode, RegisterMode::Sales);
 
     ModeKey("mDept_4");
     ASSERT_TRUE(QTest::qWaitFor([&] { return search->isVisible(); }, kWaitMs));
@@ -156,8 +156,8 @@ TEST_F(DocumentsE2ETest, LeavingTheVendorListOrTheHeaderPageCancelsThePurchase) 
     EXPECT_TRUE(form->isVisible());
     QTest::keyClick(form->Col2(1), Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, kWaitMs));
-    EXPECT_EQ(TestSale().gMode, RegisterMode::Sales);
-    EXPECT_EQ(TestSale().gPurchaseVendor, "");
+    EXPECT_EQ(TestSale().mode, RegisterMode::Sales);
+    EXPECT_EQ(TestSale().purchaseVendor, "");
 }
 
 TEST_F(DocumentsE2ETest, AStockOutWithItsReasonIsSavedAndPrinted) {
@@ -171,10 +171,10 @@ TEST_F(DocumentsE2ETest, AStockOutWithItsReasonIsSavedAndPrinted) {
               " 1  Breakage\n2  Damaged\n3  Expired\n4  Physical Count\n5  Samples to Clients\n"
               "6  Samples to Salesmen\n7  Shortage\n8  Theft\n9  Other");
     Type("8");
-    ASSERT_EQ(TestSale().gMode, RegisterMode::Adjustment);
+    ASSERT_EQ(TestSale().mode, RegisterMode::Adjustment);
     Type("1001");
     Type("1002");
-    ASSERT_EQ(TestSale().gItemCount, 2);
+    ASSERT_EQ(TestSale().itemCount, 2);
     const std::string printed = TotalAndPrintout();
     EXPECT_NE(printed.find("INVENTORY ADJUSTMENT"), std::string::npos) << printed;
     const std::string header = Record(".ADJ", 90, 2);
@@ -198,13 +198,13 @@ TEST_F(DocumentsE2ETest, ACustomerOrderWithADepositIsSavedAndPrinted) {
     QTest::keyClicks(form->Col2(7), "Hold until Friday");
     QTest::mouseClick(form->Button(kEntrySaveExit), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, kWaitMs));
-    ASSERT_EQ(TestSale().gMode, RegisterMode::OrderEntry);
+    ASSERT_EQ(TestSale().mode, RegisterMode::OrderEntry);
 
     Type("1001");
     QTest::keyClick(entry, Qt::Key_F2);
     QTest::keyClicks(entry, "5");
     Touch("mDept_1");  // a cash deposit
-    ASSERT_EQ(TestSale().gPaymentCount, 1);
+    ASSERT_EQ(TestSale().paymentCount, 1);
     const std::string printed = TotalAndPrintout();
     EXPECT_NE(printed.find("Hold until Friday"), std::string::npos) << printed;
     const std::string header = Record(".ORD", 252, 2);

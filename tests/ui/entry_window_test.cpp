@@ -47,7 +47,7 @@ protected:
     }
     // A page opened as its opener does.
     void OpenPage(EntryPage page) {
-        TestSale().gSearchKind = page;
+        TestSale().searchKind = page;
         Forms().EntryForm_Show(CurrentSale());
         ASSERT_TRUE(QTest::qWaitFor([&] { return Entry()->isVisible(); }, 3000));
     }

@@ -117,7 +117,7 @@ TEST_F(PrintoutWindowTest, TheCashCountSlipShowsBeforeTheCashierReport) {
     if (HasFatalFailure()) return;
     // The register is back: a sale goes on as usual.
     Type("1001");
-    EXPECT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().itemCount, 1);
 }
 
 // A printout with a line far longer than the paper (the communication log

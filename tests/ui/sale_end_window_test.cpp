@@ -35,7 +35,7 @@ protected:
         QTest::keyClick(entry, Qt::Key_F2);
         QTest::keyClicks(entry, amount);
         Touch("mDept_1");
-        ASSERT_EQ(TestSale().gPaymentCount, 1);
+        ASSERT_EQ(TestSale().paymentCount, 1);
         QTest::keyClick(entry, Qt::Key_F1);
         ASSERT_TRUE(Printout()->isVisible()) << "the receipt is not on the screen";
     }
@@ -52,8 +52,8 @@ TEST_F(SaleEndWindowTest, TheSecondCopyWaitsForTheCashierToCloseItsBox) {
     QTest::keyClick(entry, Qt::Key_F2);
     Touch("mDept_2");  // Credit Card, for the whole balance
     Type("4711");      // its payment reference
-    ASSERT_EQ(TestSale().gPaymentCount, 1);
-    ASSERT_EQ(TestSale().gPayments[1].type.substr(0, 1), "3");
+    ASSERT_EQ(TestSale().paymentCount, 1);
+    ASSERT_EQ(TestSale().payments[1].type.substr(0, 1), "3");
 
     const InteractiveBoxes interactive;
     QString behind;
@@ -85,10 +85,10 @@ TEST_F(SaleEndWindowTest, AProductScannedDuringThePauseGoesIntoTheNextSale) {
     if (HasFatalFailure()) return;
     Type("1002");  // the scanner: the code, then Enter
     EXPECT_FALSE(Printout()->isVisible());
-    ASSERT_EQ(TestSale().gItemCount, 1);
+    ASSERT_EQ(TestSale().itemCount, 1);
     EXPECT_EQ(Shown(Control::Rt_Description, 1), "Decaf Coffee 1 lb");
     QTest::qWait(kPastThePauseMs);
-    ASSERT_EQ(TestSale().gItemCount, 1);
+    ASSERT_EQ(TestSale().itemCount, 1);
     EXPECT_EQ(Shown(Control::Rt_Description, 1), "Decaf Coffee 1 lb");
 
     PayCashAndTotal("20");
@@ -113,7 +113,7 @@ TEST_F(SaleEndWindowTest, APageKeyTouchedAfterTheReceiptClosesStaysPastThePause)
     QTest::qWait(kPastThePauseMs);
     EXPECT_EQ(gReg.gKeyPage, KeyPage::Special);
     EXPECT_EQ(Key("mDept_23")->text(), "Paid\nOut");
-    EXPECT_EQ(TestSale().gItemCount, 0);
+    EXPECT_EQ(TestSale().itemCount, 0);
 }
 
 }  // namespace

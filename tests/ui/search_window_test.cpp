@@ -104,8 +104,8 @@ TEST_F(SearchWindowTest, ProductSearchPagesAndPicksByKeyboardAndTheSaleGetsTheLi
     QTest::keyClick(search, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, 2000));
     EXPECT_FALSE(search->isVisible());
-    ASSERT_EQ(TestSale().gItemCount, 1);
-    EXPECT_EQ(TestSale().gLines[1].key, "1002");
+    ASSERT_EQ(TestSale().itemCount, 1);
+    EXPECT_EQ(TestSale().lines[1].key, "1002");
     EXPECT_FALSE(gReg.gSearchFormOpen);
 }
 
@@ -120,14 +120,14 @@ TEST_F(SearchWindowTest, AClickOnACellMovesTheBarAndSelectAddsThatProduct) {
     EXPECT_EQ(gSearchList.gListSelected, 3);
     QTest::mouseClick(search->Button(8), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, 2000));
-    ASSERT_EQ(TestSale().gItemCount, 1);
-    EXPECT_EQ(TestSale().gLines[1].key, "1002");
+    ASSERT_EQ(TestSale().itemCount, 1);
+    EXPECT_EQ(TestSale().lines[1].key, "1002");
 
     // Escape leaves the sale as it was and the entry box empty.
     ASSERT_TRUE(Search("co"));
     QTest::keyClick(search, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, 2000));
-    EXPECT_EQ(TestSale().gItemCount, 1);
+    EXPECT_EQ(TestSale().itemCount, 1);
     EXPECT_TRUE(entry->text().isEmpty());
 }
 
@@ -142,9 +142,9 @@ TEST_F(SearchWindowTest, TheKeypadPlusAndShiftEqualsSelectThePlainEqualsDoesNot)
     QTest::keyClick(search, Qt::Key_Up);  // wraps to the last row: the cookies
     QTest::keyClick(search, Qt::Key_Plus, Qt::ShiftModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, 2000));
-    ASSERT_EQ(TestSale().gItemCount, 2);
-    EXPECT_EQ(TestSale().gLines[1].key, "1001");
-    EXPECT_EQ(TestSale().gLines[2].key, "4001");
+    ASSERT_EQ(TestSale().itemCount, 2);
+    EXPECT_EQ(TestSale().lines[1].key, "1001");
+    EXPECT_EQ(TestSale().lines[2].key, "4001");
 }
 
 TEST_F(SearchWindowTest, EveryTextFitsAtTheTillsScreenSizes) {

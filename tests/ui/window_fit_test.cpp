@@ -138,7 +138,7 @@ TEST_F(WindowFitTest, EveryTextFitsItsControlThroughASaleAtEveryScreenSize) {
     // Cash for 100, then Total: the demo prints on its screen.
     QTest::keyClicks(entry, "100");
     QTest::mouseClick(window->findChild<QPushButton*>(ControlObjectName(SoftKey(1))), Qt::LeftButton);
-    ASSERT_EQ(TestSale().gPaymentCount, 1);
+    ASSERT_EQ(TestSale().paymentCount, 1);
     ExpectEverythingFits("tendered");
     QTest::keyClick(entry, Qt::Key_F1);
     auto* printout = qobject_cast<QPlainTextEdit*>(W(Control::Txt_Printer));
