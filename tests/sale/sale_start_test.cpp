@@ -504,7 +504,7 @@ TEST_F(SaleStartTest, TaxDefaultsComeFromSettings305315And325) {
         bool resetsCounters;
     } cases[] = {
         {"Sale_Start", [] { Sale_Start(CurrentSale()); }, true},
-        {"Variable_StartSale", [] { SaleCounters_Reset(CurrentSale()); }, true},
+        {"SaleCounters_Reset", [] { SaleCounters_Reset(CurrentSale()); }, true},
         {"Tax_SetDefaults", [] { Tax_SetDefaults(TestSale()); }, false},
     };
     for (const Case& c : cases) {

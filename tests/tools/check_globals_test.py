@@ -18,7 +18,7 @@ CHECKER = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(
     os.path.dirname(__file__), "..", "..", "tools", "check_globals.py")
 
 CLEAN = {
-    "data/sale_state.h": "#pragma once\nnamespace tarvo {\nstruct SaleState { int gItemCount = 0; };\n"
+    "data/sale_state.h": "#pragma once\nnamespace tarvo {\nstruct SaleState { int itemCount = 0; };\n"
                          "extern SaleState gSale;\n}  // namespace tarvo\n",
     "data/sale_state.cpp": '#include "data/sale_state.h"\nnamespace tarvo {\nSaleState gSale;\n}\n',
     "data/log.cpp": "namespace tarvo {\nLogFile& ProgramLog() {\n    static LogFile log;\n    return log;\n}\n}\n",

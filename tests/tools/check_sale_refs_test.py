@@ -17,18 +17,18 @@ CHECKER = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(
 
 CLEAN = {
     # The accessor's own definitions and the comments are not counted.
-    "sale/sale.h": "#pragma once\nnamespace tarvo {\nstruct SaleState { int gItemCount = 0; };\n"
+    "sale/sale.h": "#pragma once\nnamespace tarvo {\nstruct SaleState { int itemCount = 0; };\n"
                    "class Sale {\npublic:\n    const SaleState& State() const { return s_; }\n"
                    "    SaleState& MutableState() { return s_; }  // sale.MutableState() hands them out\n"
                    "private:\n    SaleState s_;\n};\n}  // namespace tarvo\n",
     # 2 calls: one through a reference, one through a pointer.
     "register/keys.cpp": '#include "sale/sale.h"\nnamespace tarvo {\n'
-                         "void Clear(Sale& sale) { sale.MutableState().gItemCount = 0; }\n"
-                         "void Clear(Sale* sale) { sale->MutableState().gItemCount = 0; }\n"
-                         "int Count(Sale& sale) { return sale.State().gItemCount; }\n/* sale.MutableState() */\n}\n",
+                         "void Clear(Sale& sale) { sale.MutableState().itemCount = 0; }\n"
+                         "void Clear(Sale* sale) { sale->MutableState().itemCount = 0; }\n"
+                         "int Count(Sale& sale) { return sale.State().itemCount; }\n/* sale.MutableState() */\n}\n",
     # 2 calls on one line; a longer name, a string and a comment are not counted.
     "sale/totals.cpp": '#include "sale/sale.h"\nnamespace tarvo {\n'
-                       "void Two(Sale& s) { s.MutableState().gItemCount = s . MutableState ( ).gItemCount + 1; }\n"
+                       "void Two(Sale& s) { s.MutableState().itemCount = s . MutableState ( ).itemCount + 1; }\n"
                        'int Other(Form& f) { return f.OtherMutableState().rows; }\n'
                        'const char* kName = "s.MutableState()";\n// s.MutableState()\n}\n',
 }
@@ -47,8 +47,8 @@ class SaleRefsCheck(RatchetCheck, unittest.TestCase):
 
     def test_a_planted_reference_fails_naming_the_busiest_files(self):
         planted = {"print/receipt.cpp": '#include "sale/sale.h"\nnamespace tarvo {\n'
-                                        "void Lines(Sale& s) { s.MutableState().gItemCount = 2 + "
-                                        "s.MutableState().gItemCount; }\n}\n"}
+                                        "void Lines(Sale& s) { s.MutableState().itemCount = 2 + "
+                                        "s.MutableState().itemCount; }\n}\n"}
         code, out = self.check(planted, 4)
         self.assertEqual(code, 1, out)
         self.assertIn("6 calls of MutableState()", out)
