@@ -20,11 +20,11 @@
 
 #include "data/data_state.h"
 #include "data/log.h"
-#include "data/sale_state.h"
 #include "demo_copy.h"
 #include "kernel/register_state.h"
 #include "register/screen_actions.h"
 #include "sale/sale_save.h"
+#include "sale/sale_state.h"
 #include "screen/controls.h"
 #include "test_dir.h"
 #include "test_net.h"

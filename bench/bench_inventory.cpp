@@ -11,7 +11,6 @@
 #include "config/settings.h"
 #include "config/text_tables.h"
 #include "data/log.h"
-#include "data/sale_state.h"
 #include "inventory/adjustments.h"
 #include "inventory/orders.h"
 #include "inventory/purchases.h"
@@ -21,6 +20,7 @@
 #include "platform/timers.h"
 #include "register/program_services.h"
 #include "sale/sale.h"
+#include "sale/sale_state.h"
 #include "screen/screen_model.h"
 
 namespace {

@@ -13,7 +13,6 @@
 #include "config/settings.h"
 #include "config/text_tables.h"
 #include "data/data_state.h"
-#include "data/sale_state.h"
 #include "data/transaction_files.h"
 #include "data/work_file.h"
 #include "kernel/register_context.h"
@@ -24,6 +23,7 @@
 #include "platform/timers.h"
 #include "print/printer_output.h"
 #include "sale/sale.h"
+#include "sale/sale_state.h"
 #include "screen/screen_model.h"
 
 namespace {

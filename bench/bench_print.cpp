@@ -14,7 +14,6 @@
 #include "data/data_state.h"
 #include "data/log.h"
 #include "data/master_files.h"
-#include "data/sale_state.h"
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
 #include "platform/clock.h"
@@ -24,6 +23,7 @@
 #include "register/program_services.h"
 #include "sale/sale.h"
 #include "sale/sale_save.h"
+#include "sale/sale_state.h"
 #include "screen/screen_model.h"
 
 namespace {

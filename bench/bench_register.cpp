@@ -4,13 +4,14 @@
 #include <string>
 
 #include "config/settings.h"
-#include "data/sale_state.h"
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
 #include "platform/clock.h"
 #include "platform/timers.h"
 #include "register/program_services.h"
 #include "sale/sale.h"
+#include "sale/sale_shown.h"
+#include "sale/sale_state.h"
 #include "screen/receipt_area.h"
 #include "screen/receipt_grid.h"
 #include "screen/screen_model.h"

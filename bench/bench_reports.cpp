@@ -16,7 +16,6 @@
 #include "data/data_state.h"
 #include "data/log.h"
 #include "data/master_files.h"
-#include "data/sale_state.h"
 #include "data/transaction_files.h"
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
@@ -25,6 +24,7 @@
 #include "platform/clock.h"
 #include "print/printer_output.h"
 #include "sale/sale.h"
+#include "sale/sale_state.h"
 #include "sale/tenders.h"
 #include "synthetic_store.h"
 

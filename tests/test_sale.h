@@ -4,8 +4,8 @@
 #pragma once
 #include <memory>
 
-#include "data/sale_state.h"
 #include "sale/sale.h"
+#include "sale/sale_state.h"
 
 namespace tarvo {
 

@@ -12,7 +12,6 @@
 #include "data/data_state.h"
 #include "data/log.h"
 #include "data/lookups.h"
-#include "data/sale_state.h"
 #include "forms/new_entries.h"
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
@@ -20,6 +19,7 @@
 #include "sale/clients.h"
 #include "sale/modes.h"
 #include "sale/sale.h"
+#include "sale/sale_state.h"
 #include "screen/controls.h"
 #include "screen/messages.h"
 

@@ -11,12 +11,13 @@
 #include "config/text_tables.h"
 #include "data/data_state.h"
 #include "data/lookups.h"
-#include "data/sale_state.h"
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
 #include "sale/clients.h"
+#include "sale/pending_request.h"
 #include "sale/product_entry.h"
 #include "sale/sale.h"
+#include "sale/sale_state.h"
 #include "screen/controls.h"
 
 namespace tarvo {

@@ -5,13 +5,13 @@
 #include "common/money.h"
 #include "common/text_clean.h"
 #include "data/data_state.h"
-#include "data/sale_state.h"
 #include "data/transaction_files.h"
 #include "inventory/document_files.h"
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
 #include "sale/record_fields.h"
 #include "sale/sale_save.h"
+#include "sale/sale_state.h"
 #include "sale/tenders.h"
 
 namespace tarvo {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "data/sale_state.h"
 #include "sale/sale.h"
+#include "sale/sale_state.h"
 
 namespace tarvo {
 

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "data/card_status.h"
-#include "data/sale_state.h"
 
 namespace tarvo {
 
 class Sale;
+struct SaleState;  // sale/sale_state.h: only passed on here
 struct CardRequest;
 
 // What a swipe's track holds.

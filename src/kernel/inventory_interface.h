@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "config/register_mode.h"
-#include "data/sale_state.h"
+#include "data/sale_line.h"
 
 namespace tarvo {
 

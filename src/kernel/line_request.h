@@ -8,9 +8,6 @@
 
 #include "common/money.h"
 #include "config/message_names.h"
-#include "data/data_state.h"
-#include "data/sale_state.h"
-#include "kernel/register_state.h"
 
 namespace tarvo {
 
@@ -71,21 +68,5 @@ struct LineOutcome {
     static LineOutcome AddedAt(int n) { return {LineResult::Added, n, std::nullopt}; }
     static LineOutcome RefusedWith(Message m) { return {LineResult::Refused, 0, m}; }
 };
-
-// The line the cashier's pending entry asks for: the pending quantity and
-// void mode of `sale`, the register's manual price (gData.gManualPrice) and
-// client, and whether the register shows its payment page, for a line of
-// `kind`.
-inline LineRequest Line_PendingRequest(const SaleState& sale, const DataState& data, LineKind kind) {
-    LineRequest r;
-    r.kind = kind;
-    r.quantity = sale.quantity;
-    r.voided = sale.voidMode;
-    if (data.gManualPrice) r.manualPrice = data.gManualPriceValue;
-    r.noClient = data.gClientRecNo == 0 && data.gNewClientRecNo == 0;
-    r.paymentPageOpen = gReg.gKeyPage == KeyPage::Payment;
-    r.pendingEntry = true;
-    return r;
-}
 
 }  // namespace tarvo

@@ -9,9 +9,11 @@
 // Enter and Cancel of every question come back to the prompt line's own
 // answer and cancel (register/prompt_line.h).
 #pragma once
-#include "data/sale_state.h"
 
 namespace tarvo {
+
+// The sale the amount is asked for (sale/sale_state.h); only passed on here.
+struct SaleState;
 
 class PromptService {
 public:

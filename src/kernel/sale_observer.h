@@ -11,7 +11,7 @@
 #include <string>
 
 #include "common/money.h"
-#include "data/sale_state.h"
+#include "data/sale_line.h"
 
 namespace tarvo {
 

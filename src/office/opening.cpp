@@ -2,7 +2,6 @@
 
 #include "config/constants.h"
 #include "config/settings.h"
-#include "data/sale_state.h"
 #include "data/transaction_files.h"
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
@@ -15,6 +14,7 @@
 #include "sale/product_entry.h"
 #include "sale/sale.h"
 #include "sale/sale_start.h"
+#include "sale/sale_state.h"
 #include "screen/controls.h"
 #include "screen/messages.h"
 

@@ -10,13 +10,13 @@
 #include "config/settings.h"
 #include "data/data_state.h"
 #include "data/log.h"
-#include "data/sale_state.h"
 #include "kernel/register_state.h"
 #include "online/fetched_numbers.h"
 #include "online/online_page.h"
 #include "online/purchase_order_file.h"
 #include "sale/record_fields.h"
 #include "sale/sale.h"
+#include "sale/sale_state.h"
 #include "screen/messages.h"
 
 namespace tarvo {

@@ -5,10 +5,10 @@
 #include "common/numbers.h"
 #include "config/settings.h"
 #include "data/log.h"
-#include "data/sale_state.h"
 #include "print/print_text.h"
 #include "print/printer_output.h"
 #include "print/report_header.h"
+#include "sale/sale_state.h"
 
 namespace tarvo {
 

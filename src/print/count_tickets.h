@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/money.h"
-#include "data/sale_state.h"
+#include "sale/sale_state.h"
 
 namespace tarvo {
 

@@ -10,11 +10,11 @@
 #include "config/constants.h"
 #include "config/settings.h"
 #include "data/log.h"
-#include "data/sale_state.h"
 #include "kernel/register_context.h"
 #include "platform/serial_port.h"
 #include "platform/timers.h"
 #include "print/devices.h"
+#include "sale/sale_state.h"
 
 namespace tarvo {
 

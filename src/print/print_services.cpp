@@ -1,10 +1,10 @@
 #include "print/print_services.h"
 
-#include "data/sale_state.h"
 #include "print/count_tickets.h"
 #include "print/pole_display.h"
 #include "print/printer_output.h"
 #include "print/scale.h"
+#include "sale/sale_state.h"
 
 namespace tarvo {
 

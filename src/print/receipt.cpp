@@ -16,13 +16,13 @@
 #include "data/log.h"
 #include "data/lookups.h"
 #include "data/master_files.h"
-#include "data/sale_state.h"
 #include "data/transaction_files.h"
 #include "print/document_parts.h"
 #include "print/print_text.h"
 #include "print/printer_output.h"
 #include "print/stored_document.h"
 #include "sale/sale_save.h"
+#include "sale/sale_state.h"
 
 namespace tarvo {
 namespace {

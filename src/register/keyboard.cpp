@@ -18,6 +18,7 @@
 #include "sale/product_entry.h"
 #include "sale/sale.h"
 #include "sale/sale_save.h"
+#include "sale/sale_shown.h"
 #include "sale/sale_view.h"
 #include "screen/entry_box.h"
 #include "screen/messages.h"

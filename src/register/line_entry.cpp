@@ -5,12 +5,13 @@
 
 #include "config/settings.h"
 #include "data/data_state.h"
-#include "data/sale_state.h"
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
 #include "sale/modes.h"
+#include "sale/pending_request.h"
 #include "sale/product_entry.h"
 #include "sale/sale.h"
+#include "sale/sale_state.h"
 #include "screen/controls.h"
 #include "screen/messages.h"
 

@@ -2,7 +2,6 @@
 
 #include "config/constants.h"
 #include "config/settings.h"
-#include "data/sale_state.h"
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
 #include "office/communication.h"
@@ -15,7 +14,9 @@
 #include "sale/product_entry.h"
 #include "sale/sale.h"
 #include "sale/sale_save.h"
+#include "sale/sale_shown.h"
 #include "sale/sale_start.h"
+#include "sale/sale_state.h"
 #include "sale/sale_view.h"
 #include "sale/suspend.h"
 #include "sale/tenders.h"

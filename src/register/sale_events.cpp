@@ -1,12 +1,12 @@
 #include "register/sale_events.h"
 
 #include "config/settings.h"
-#include "data/sale_state.h"
 #include "inventory/document_helpers.h"
 #include "kernel/register_context.h"
 #include "print/pole_display.h"
 #include "sale/sale.h"
 #include "sale/sale_save.h"
+#include "sale/sale_state.h"
 #include "sale/totals.h"
 #include "screen/controls.h"
 #include "screen/messages.h"

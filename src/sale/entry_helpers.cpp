@@ -11,9 +11,9 @@
 #include "data/comm_state.h"
 #include "data/data_state.h"
 #include "data/indexes.h"
-#include "data/sale_state.h"
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
+#include "sale/sale_state.h"
 #include "screen/controls.h"
 
 namespace tarvo {

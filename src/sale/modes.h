@@ -7,7 +7,7 @@
 // Order show one name in the mode box.
 #pragma once
 
-#include "data/sale_state.h"
+#include "sale/sale_state.h"
 
 namespace tarvo {
 

@@ -4,7 +4,7 @@
 
 #include "common/fields.h"
 #include "data/data_state.h"
-#include "data/sale_state.h"
+#include "sale/sale_state.h"
 
 namespace tarvo {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/sale_state.h"
+#include "sale/sale_state.h"
 
 namespace tarvo {
 

@@ -17,8 +17,8 @@
 #include <string_view>
 
 #include "data/lookups.h"
-#include "data/sale_state.h"
 #include "kernel/line_request.h"
+#include "sale/sale_state.h"
 #include "sale/totals.h"
 
 namespace tarvo {

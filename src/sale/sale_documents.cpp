@@ -11,8 +11,8 @@
 #include "common/money.h"
 #include "config/settings.h"
 #include "data/data_state.h"
-#include "data/sale_state.h"
 #include "sale/sale.h"
+#include "sale/sale_state.h"
 #include "sale/tenders.h"
 #include "screen/receipt_grid.h"
 

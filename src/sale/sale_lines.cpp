@@ -7,6 +7,7 @@
 
 #include "kernel/register_context.h"
 #include "sale/sale.h"
+#include "sale/sale_shown.h"
 #include "screen/receipt_grid.h"
 
 namespace tarvo {

@@ -1,9 +1,9 @@
 #include "sale/sale_service.h"
 
-#include "data/sale_state.h"
 #include "sale/product_entry.h"
 #include "sale/sale.h"
 #include "sale/sale_start.h"
+#include "sale/sale_state.h"
 
 namespace tarvo {
 

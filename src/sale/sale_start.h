@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "data/sale_state.h"
+#include "sale/sale_state.h"
 
 namespace tarvo {
 

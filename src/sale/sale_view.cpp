@@ -2,6 +2,7 @@
 
 #include "kernel/register_context.h"
 #include "sale/sale.h"
+#include "sale/sale_shown.h"
 #include "screen/receipt_area.h"
 #include "screen/receipt_grid.h"
 

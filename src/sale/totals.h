@@ -22,7 +22,7 @@
 
 #include "common/money.h"
 #include "config/settings.h"
-#include "data/sale_state.h"
+#include "sale/sale_state.h"
 
 namespace tarvo {
 

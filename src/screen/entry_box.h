@@ -5,8 +5,6 @@
 #pragma once
 #include <string>
 
-#include "data/sale_state.h"
-
 namespace tarvo {
 
 // Empties the entry box and gives it the focus; typing is masked with "*"

@@ -6,7 +6,6 @@
 
 #include "config/settings.h"
 #include "data/log.h"
-#include "data/sale_state.h"
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
 #include "screen/panels.h"

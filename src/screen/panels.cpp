@@ -5,7 +5,6 @@
 
 #include "common/numbers.h"
 #include "config/settings.h"
-#include "data/sale_state.h"
 #include "kernel/register_state.h"
 #include "screen/messages.h"
 #include "screen/receipt_area.h"
@@ -53,7 +52,7 @@ void Summary_Hide() {
     s.Show(kBalanceCaption, false);
 }
 
-void Summary_Show(const SaleState& sale) {
+void Summary_Show(const SummaryFigures& figures) {
     gReg.gReceiptAreaContent = ReceiptAreaContent::Totals;
     All_Hide();
     ScreenModel& s = Screen();
@@ -70,17 +69,17 @@ void Summary_Show(const SaleState& sale) {
     s.SetBackColour(Amount(11), back);
     s.SetForeColour(Amount(11), LineColour());
 
-    s.SetText(Amount(1), sale.subtotal.Format(kAmountPattern));
-    if (!sale.saleDiscount.IsZero()) {
-        s.SetText(Amount(2), sale.saleDiscount.Format("$-###,##0.00"));
+    s.SetText(Amount(1), figures.subtotal.Format(kAmountPattern));
+    if (!figures.saleDiscount.IsZero()) {
+        s.SetText(Amount(2), figures.saleDiscount.Format("$-###,##0.00"));
         s.SetText(Title(2), "Discount ");
     } else {
         s.SetText(Amount(2), "");
         s.SetText(Title(2), "");
     }
-    const Money taxes[] = {sale.tax1, sale.tax2, sale.tax3};
+    const Money taxes[] = {figures.tax1, figures.tax2, figures.tax3};
     for (int k = 0; k < 3; ++k) s.SetText(Amount(3 + k), taxes[k].IsZero() ? "" : taxes[k].Format(kAmountPattern));
-    s.SetText(Amount(6), sale.total.Format(kAmountPattern));
+    s.SetText(Amount(6), figures.total.Format(kAmountPattern));
     s.Show(kBalanceCaption, true);
 }
 
@@ -89,17 +88,16 @@ void Physical_Hide() {
     for (const ControlId& id : kPhysicalLabels) Screen().Show(id, false);
 }
 
-void Physical_Activate(SaleState& sale) {
-    sale.stockCount = true;
+void Physical_Activate() {
     for (const ControlId& id : kPhysicalLabels) Screen().Show(id, true);
 }
 
-void Client_ShowInformation(const SaleState& sale) {
+void Client_ShowInformation(const ClientSummary& client) {
     gReg.gReceiptAreaContent = ReceiptAreaContent::Panel;
-    std::string text = Msg(Message::Client) + ": " + sale.clientName + kCrLf + sale.clientAddress + kCrLf +
-                       sale.clientPhone + kCrLf + Msg(Message::Standing) + " " + sale.clientExtra + kCrLf +
-                       Msg(Message::PriceIndex) + " " + std::to_string(sale.clientPriceLevel) + kCrLf +
-                       Msg(Message::DiscountPercent) + " " + Num_TextDisplay(sale.clientDiscount) + kCrLf + "(" +
+    std::string text = Msg(Message::Client) + ": " + client.name + kCrLf + client.address + kCrLf + client.phone +
+                       kCrLf + Msg(Message::Standing) + " " + client.extra + kCrLf + Msg(Message::PriceIndex) + " " +
+                       std::to_string(client.priceLevel) + kCrLf + Msg(Message::DiscountPercent) + " " +
+                       Num_TextDisplay(client.discount) + kCrLf + "(" +
                        Msg(Message::TouchOrClickEnterButtonToContinue) + ")";
     Screen().SetText(ControlId{Control::Txt_All, 0}, text);
     All_Hide();
@@ -109,16 +107,15 @@ void Client_ShowInformation(const SaleState& sale) {
 void ReceiptArea_Deactivate() { SetReceiptAreaEnabled(false); }
 void ReceiptArea_Activate() { SetReceiptAreaEnabled(true); }
 
-void Mode_PriceChange_Activate(SaleState& sale) {
+void Mode_PriceChange_Activate() {
     // The count panel takes the grid's place as the sale-entry view: product
     // entry fills it and must not bring the grid back over it, so the area
     // counts as showing the entry view (0).
     gReg.gReceiptAreaContent = ReceiptAreaContent::Grid;
     All_Hide();
-    Physical_Activate(sale);
+    Physical_Activate();
     for (Control label : {Control::Lbl_Phys_Code, Control::Lbl_Phys_Desc, Control::Lbl_Phys_Quantity})
         Screen().SetCaption(ControlId{label, 0}, "");
-    sale.onlineProduct.clear();  // the product a change acts on is asked anew
     Screen().SetText(kEntryBox, "");
 }
 

@@ -5,7 +5,6 @@
 
 #include "common/fields.h"
 #include "config/settings.h"
-#include "data/sale_state.h"
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
 #include "screen/panels.h"
@@ -64,12 +63,12 @@ void Receipt_Hide() {
     s.SetVisible(Id(Control::Line_Total, 1), false);
 }
 
-void Receipt_Show(const SaleState& sale) {
+void Receipt_Show(RegisterMode mode) {
     gReg.gReceiptAreaContent = ReceiptAreaContent::Grid;
     All_Hide();
     ScreenModel& s = Screen();
     const std::uint32_t back = GridBackColour();
-    const bool orderMode = sale.mode == RegisterMode::ReceivePO || sale.mode == RegisterMode::PackOrder;
+    const bool orderMode = mode == RegisterMode::ReceivePO || mode == RegisterMode::PackOrder;
 
     ForEachGridTitle([&](const ControlId& id) { s.SetVisible(id, true); });
     // In the order modes the tax column holds the expected quantities.

@@ -6,6 +6,7 @@
 #pragma once
 #include <vector>
 
+#include "config/register_mode.h"
 #include "screen/receipt_grid.h"
 
 namespace tarvo {
@@ -26,8 +27,8 @@ const std::vector<PlacedControl>& TotalsPanelLayout();
 void Receipt_Hide();
 // Hides every panel of the receipt area and shows the receipt grid, with the
 // rows as they were (gReceiptAreaContent 0); the tax column is titled for
-// the mode of `sale`.
-void Receipt_Show(const SaleState& sale);
+// the sale's `mode`.
+void Receipt_Show(RegisterMode mode);
 // Captions, fonts and colours of the totals panel in the user's language, and
 // the card gateway's credentials; once at start, after the settings are read.
 void Variables_Set();

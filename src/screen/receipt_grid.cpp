@@ -7,7 +7,6 @@
 #include "common/money.h"
 #include "common/numbers.h"
 #include "config/settings.h"
-#include "data/sale_state.h"
 #include "kernel/register_context.h"
 
 namespace tarvo {
@@ -60,14 +59,14 @@ std::uint32_t GridBackColour() { return ColourValue(gSettings.gColour450); }
 std::uint32_t AlertColour() { return ColourValue(gSettings.gSelectedRowColour); }
 std::uint32_t LineColour() { return static_cast<std::uint32_t>(gSettings.gGreetingForeColour); }
 
-void Receipt_Display(ReceiptView& view, const SaleState& sale) {
+void Receipt_Display(ReceiptView& view, const ReceiptLines& sale) {
     Receipt_Clear_Highlight(view);
     ScreenModel& s = Screen();
-    const bool orderMode = sale.mode == RegisterMode::ReceivePO || sale.mode == RegisterMode::PackOrder;
+    const bool orderMode = sale.orderMode;
     const std::uint32_t line = LineColour(), alert = AlertColour();
 
     int r = 1;
-    const int last = std::min<int>(sale.itemCount, kMaxSaleLines);
+    const int last = std::min<int>(sale.count, static_cast<int>(sale.lines.size()) - 1);
     for (int i = std::max(view.topLine, 1); i <= last && r <= kGridRows; ++i) {
         view.rowLine[static_cast<std::size_t>(r)] = static_cast<std::int16_t>(i);
         s.SetText(Cell(kNumber, r), std::to_string(i));
@@ -104,18 +103,18 @@ void Receipt_Display(ReceiptView& view, const SaleState& sale) {
     }
 }
 
-void Receipt_ShowLine(ReceiptView& view, const SaleState& sale, int n) {
+void Receipt_ShowLine(ReceiptView& view, const ReceiptLines& sale, int n) {
     if (n > view.topLine + kGridRows - 1) view.topLine = n - (kGridRows - 1);
     Receipt_Display(view, sale);
 }
 
-void Receipt_ShowLineFirst(ReceiptView& view, const SaleState& sale, int n) {
+void Receipt_ShowLineFirst(ReceiptView& view, const ReceiptLines& sale, int n) {
     view.topLine = n;
     Receipt_Display(view, sale);
 }
 
-void Receipt_FollowLastLine(ReceiptView& view, const SaleState& sale) {
-    if (view.topLine + kGridRows - 2 <= sale.itemCount) view.topLine = sale.itemCount;
+void Receipt_FollowLastLine(ReceiptView& view, const ReceiptLines& sale) {
+    if (view.topLine + kGridRows - 2 <= sale.count) view.topLine = sale.count;
     Receipt_Display(view, sale);
 }
 
@@ -132,16 +131,16 @@ void Receipt_Rewind(ReceiptView& view) {
     view.selectedLine = 0;
 }
 
-void RT_Down_Click(ReceiptView& view, const SaleState& sale) {
+void RT_Down_Click(ReceiptView& view, const ReceiptLines& sale) {
     Receipt_Clear_Highlight(view);
-    if (view.topLine < sale.itemCount) {
+    if (view.topLine < sale.count) {
         ++view.topLine;
         Receipt_Display(view, sale);
     }
     Screen().SetFocus(kEntryBox);
 }
 
-void Rt_Up_Click(ReceiptView& view, const SaleState& sale) {
+void Rt_Up_Click(ReceiptView& view, const ReceiptLines& sale) {
     Receipt_Clear_Highlight(view);
     if (view.topLine > 1) {
         --view.topLine;

@@ -1,15 +1,16 @@
 // The receipt grid of the register window: a title row, seven rows of six
-// cells showing the lines of the sale it is handed from the view's top line
-// on, a total box with its title, two scroll buttons and two separator lines.
+// cells showing the lines it is handed (ReceiptLines) from the view's top
+// line on, a total box with its title, two scroll buttons and two separator lines.
 // It holds no sale data: the view it is handed (the register's ReceiptView,
 // kernel/register_context.h) keeps the top line, the highlighted line and the
 // map from its rows to sale lines.
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
-#include "data/sale_state.h"
+#include "data/sale_line.h"
 #include "kernel/register_context.h"
 #include "screen/control_table.h"
 
@@ -72,17 +73,29 @@ constexpr std::uint32_t kWhite = 16777215;
 
 // ---- operations ----------------------------------------------------------------
 
-// Rebuilds the seven rows from the lines of `sale`, starting at the view's
+// What the grid draws of a sale: its lines 1..count (a view of the sale's
+// lines, index 0 unused) and how it shows them.
+struct ReceiptLines {
+    std::span<const SaleLine> lines;
+    int count = 0;
+    // The order modes: the tax column holds the expected quantities, and a
+    // line stands out until its count matches.
+    bool orderMode = false;
+    // A physical count: only numbers, descriptions and quantities.
+    bool stockCount = false;
+};
+
+// Rebuilds the seven rows from `sale`, starting at the view's
 // top line; drops the highlight and the view's selection.
-void Receipt_Display(ReceiptView& view, const SaleState& sale);
+void Receipt_Display(ReceiptView& view, const ReceiptLines& sale);
 // Line `n` of `sale` brought into sight: when it is below the last row, it
 // becomes the last row's line (the grid follows the newest line). Drawn.
-void Receipt_ShowLine(ReceiptView& view, const SaleState& sale, int n);
+void Receipt_ShowLine(ReceiptView& view, const ReceiptLines& sale, int n);
 // Line `n` of `sale` on the first row, drawn.
-void Receipt_ShowLineFirst(ReceiptView& view, const SaleState& sale, int n);
+void Receipt_ShowLineFirst(ReceiptView& view, const ReceiptLines& sale, int n);
 // A receipt that shows the last of several new lines: when the last line is
 // out of sight below, it becomes the top line. Drawn.
-void Receipt_FollowLastLine(ReceiptView& view, const SaleState& sale);
+void Receipt_FollowLastLine(ReceiptView& view, const ReceiptLines& sale);
 // Lines were taken out and `lineCount` are left: a top line past the last
 // goes back to show the last page. Not drawn.
 void Receipt_LinesRemoved(ReceiptView& view, int lineCount);
@@ -93,8 +106,8 @@ void Receipt_KeepLastLines(ReceiptView& view, int lineCount);
 void Receipt_Rewind(ReceiptView& view);
 // The scroll buttons: the view one line down / up in `sale`, focus back to
 // the entry box.
-void RT_Down_Click(ReceiptView& view, const SaleState& sale);
-void Rt_Up_Click(ReceiptView& view, const SaleState& sale);
+void RT_Down_Click(ReceiptView& view, const ReceiptLines& sale);
+void Rt_Up_Click(ReceiptView& view, const ReceiptLines& sale);
 // The number cell of grid row `index` (1..7) was touched: highlights that
 // row's line and selects it in the view, when the row shows a line.
 void Receipt_GetFocus(ReceiptView& view, int index);

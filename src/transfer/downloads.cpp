@@ -17,13 +17,13 @@
 #include "data/log.h"
 #include "data/master_files.h"
 #include "data/product_updates.h"
-#include "data/sale_state.h"
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
 #include "platform/files.h"
 #include "platform/zip_unpack.h"
 #include "sale/sale.h"
 #include "sale/sale_start.h"
+#include "sale/sale_state.h"
 #include "screen/messages.h"
 
 namespace tarvo {

@@ -18,11 +18,11 @@
 #include "config/constants.h"
 #include "config/settings.h"
 #include "data/data_state.h"
-#include "data/sale_state.h"
 #include "print/golden_file.h"
 #include "print/print_golden.h"
 #include "print/printer_output.h"
 #include "register/register_fixture.h"
+#include "sale/sale_state.h"
 #include "test_sale.h"
 
 namespace tarvo {

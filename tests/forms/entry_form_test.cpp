@@ -14,6 +14,7 @@
 #include "office/office_service.h"
 #include "register_mode_print.h"
 #include "sale/modes.h"
+#include "sale/pending_request.h"
 #include "sale/product_entry.h"
 #include "sale/sale.h"
 #include "test_sale.h"

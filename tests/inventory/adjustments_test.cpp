@@ -16,7 +16,6 @@
 #include "config/settings.h"
 #include "data/adjustment_records.h"
 #include "data/data_state.h"
-#include "data/sale_state.h"
 #include "data/transaction_files.h"
 #include "inventory/adjustments.h"
 #include "inventory/document_fixture.h"
@@ -30,6 +29,7 @@
 #include "sale/modes.h"
 #include "sale/sale_builder.h"
 #include "sale/sale_save.h"
+#include "sale/sale_state.h"
 #include "screen/controls.h"
 #include "test_sale.h"
 

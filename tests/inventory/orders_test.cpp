@@ -15,7 +15,6 @@
 #include "common/fields.h"
 #include "config/settings.h"
 #include "data/data_state.h"
-#include "data/sale_state.h"
 #include "file_size_limit.h"
 #include "inventory/document_fixture.h"
 #include "inventory/orders.h"
@@ -26,6 +25,7 @@
 #include "register_mode_print.h"
 #include "sale/sale_builder.h"
 #include "sale/sale_save.h"
+#include "sale/sale_state.h"
 #include "screen/controls.h"
 #include "test_sale.h"
 

@@ -29,6 +29,7 @@
 #include "register/register_keys.h"
 #include "register/total_key.h"
 #include "register_mode_print.h"
+#include "sale/pending_request.h"
 #include "sale/product_entry.h"
 #include "sale/sale.h"
 #include "sale/sale_save.h"

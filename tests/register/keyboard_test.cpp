@@ -11,6 +11,7 @@
 #include "register/register_keys.h"
 #include "register/total_key.h"
 #include "sale/sale_save.h"
+#include "sale/sale_shown.h"
 #include "screen/messages.h"
 #include "screen/receipt_grid.h"
 #include "test_sale.h"

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "data/sale_state.h"
 #include "data/transaction_files.h"
 #include "office/cash_count.h"
 #include "page_fixture.h"
 #include "print/labels.h"
 #include "sale/sale.h"
 #include "sale/sale_save.h"
+#include "sale/sale_state.h"
 #include "test_sale.h"
 
 namespace tarvo {

@@ -22,6 +22,7 @@
 #include "register/register_keys.h"
 #include "register_mode_print.h"
 #include "sale/sale_builder.h"
+#include "sale/sale_shown.h"
 #include "sale/tenders.h"
 #include "sale/totals.h"
 #include "screen/messages.h"

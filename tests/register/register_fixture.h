@@ -13,12 +13,12 @@
 #include "data/data_state.h"
 #include "data/log.h"
 #include "data/master_files.h"
-#include "data/sale_state.h"
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
 #include "print/printer_output.h"
 #include "program_state.h"
 #include "register/program_services.h"
+#include "sale/sale_state.h"
 #include "screen/screen_model.h"
 #include "test_sale.h"
 

@@ -20,6 +20,7 @@
 #include "print/devices.h"
 #include "print/printer_output.h"
 #include "register_fixture.h"
+#include "sale/sale_shown.h"
 #include "sale/sale_view.h"
 #include "screen/messages.h"
 #include "screen/panels.h"

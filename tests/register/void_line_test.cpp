@@ -7,8 +7,8 @@
 #include <string>
 
 #include "common/numbers.h"
-#include "data/sale_state.h"
 #include "key_fixture.h"
+#include "sale/sale_state.h"
 #include "test_sale.h"
 
 namespace tarvo {

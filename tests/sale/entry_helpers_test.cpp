@@ -12,8 +12,8 @@
 #include "data/data_state.h"
 #include "data/index_fixture.h"
 #include "data/indexes.h"
-#include "data/sale_state.h"
 #include "register/register_fixture.h"
+#include "sale/sale_state.h"
 #include "screen/controls.h"
 #include "test_sale.h"
 

@@ -11,9 +11,10 @@
 
 #include "common/money.h"
 #include "config/settings.h"
-#include "data/sale_state.h"
 #include "register/register_fixture.h"
 #include "register_mode_print.h"
+#include "sale/sale_shown.h"
+#include "sale/sale_state.h"
 #include "sale/tenders.h"
 #include "screen/controls.h"
 #include "screen/panels.h"

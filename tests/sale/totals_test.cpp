@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "common/money.h"
-#include "data/sale_state.h"
 #include "print/devices.h"
 #include "print/pole_display.h"
 #include "register/register_fixture.h"
+#include "sale/sale_shown.h"
+#include "sale/sale_state.h"
 #include "sale/totals.h"
 #include "screen/controls.h"
 #include "screen/receipt_area.h"

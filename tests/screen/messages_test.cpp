@@ -9,6 +9,7 @@
 #include "data/log.h"
 #include "register/register_fixture.h"
 #include "register_mode_print.h"
+#include "sale/sale_shown.h"
 #include "sale/sale_view.h"
 #include "screen/panels.h"
 #include "screen/receipt_area.h"

@@ -8,6 +8,7 @@
 
 #include "register/register_fixture.h"
 #include "register/screen_actions.h"
+#include "sale/sale_shown.h"
 #include "sale/sale_view.h"
 #include "screen/messages.h"
 #include "screen/receipt_area.h"

@@ -7,6 +7,7 @@
 
 #include "register/register_fixture.h"
 #include "register_mode_print.h"
+#include "sale/sale_shown.h"
 #include "screen/messages.h"
 #include "test_sale.h"
 

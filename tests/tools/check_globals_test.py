@@ -20,7 +20,7 @@ CHECKER = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(
 CLEAN = {
     "data/sale_state.h": "#pragma once\nnamespace tarvo {\nstruct SaleState { int itemCount = 0; };\n"
                          "extern SaleState gSale;\n}  // namespace tarvo\n",
-    "data/sale_state.cpp": '#include "data/sale_state.h"\nnamespace tarvo {\nSaleState gSale;\n}\n',
+    "data/sale_state.cpp": '#include "sale/sale_state.h"\nnamespace tarvo {\nSaleState gSale;\n}\n',
     "data/log.cpp": "namespace tarvo {\nLogFile& ProgramLog() {\n    static LogFile log;\n    return log;\n}\n}\n",
     "common/money.h": "#pragma once\n#include <string>\nnamespace tarvo {\n"
                       "inline constexpr int kCents = 100;\n"
@@ -71,7 +71,7 @@ class GlobalsCheck(unittest.TestCase):
 
     def test_new_objects_are_named_by_file_and_line(self):
         cases = [
-            ("a global beside gSale", {"data/sale_state.cpp": '#include "data/sale_state.h"\nnamespace tarvo {\n'
+            ("a global beside gSale", {"data/sale_state.cpp": '#include "sale/sale_state.h"\nnamespace tarvo {\n'
                                                               "SaleState gSale;\nint gCount = 0;\n}\n"},
              "data/sale_state.cpp:4:", "'gCount'"),
             ("a static in an anonymous namespace",

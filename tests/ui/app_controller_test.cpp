@@ -5,12 +5,12 @@
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QPushButton>
-#include "data/sale_state.h"
 #include "data/transaction_files.h"
 #include "kernel/register_state.h"
 #include "print/printer_output.h"
 #include "program_state.h"
 #include "sale/sale_save.h"
+#include "sale/sale_state.h"
 
 #include <QSignalSpy>
 #include <QTest>

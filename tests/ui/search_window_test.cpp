@@ -13,11 +13,11 @@
 #include <string>
 
 #include "config/settings.h"
-#include "data/sale_state.h"
 #include "demo_window.h"
 #include "forms/search_form.h"
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
+#include "sale/sale_state.h"
 #include "test_sale.h"
 #include "ui/text_fit.h"
 

@@ -7,12 +7,10 @@
 
 #include "common/money.h"
 #include "config/register_mode.h"
-#include "data/card_entry.h"
 #include "data/entry_page.h"
+#include "data/sale_line.h"
 
 namespace tarvo {
-
-constexpr int kMaxSaleLines = 400;
 
 // How a scheduled send that waited for the sale's end runs at the next
 // sale's start: as it was due to run.
@@ -20,47 +18,6 @@ enum class PendingSend : std::uint8_t {
     None,        // none is waiting
     Background,  // the interval's and the send after a sale: hidden, the keys live
     Shown,       // a fixed-time session: its window shown, the keys held
-};
-
-// One line of the sale. A default line is a cleared one. Lines are moved,
-// swapped and cleared whole; only a void leaves each slot its position in a
-// fetched order.
-struct SaleLine {
-    std::string key;               // gLineKey
-    std::string product;           // gLineProduct
-    std::string description;       // gLineDescription
-    double quantity = 0;           // gLineQuantity
-    Money listPrice;               // gLineListPrice
-    Money unitPrice;               // gLineUnitPrice
-    Money extension;               // gLineExtension
-    double priceUnits = 1;         // gLinePriceUnits
-    std::string taxFlags;          // gLineTaxFlags
-    std::string department;        // gLineDepartment
-    std::string note;              // gLineNote
-    bool hasNote = false;          // gLineHasNote
-    bool kitComponent = false;     // gLineKitComponent
-    std::int16_t sourceIndex = 0;  // gLineSourceIndex: position in a fetched order
-    // A document sent to the back office line by line: the server's number
-    // for this line once it accepted it ("" not yet), and whether its price
-    // went too, so that a retry sends only what is missing.
-    std::string serverLine;
-    double serverQuantity = 0;  // the quantity the server accepted with it
-    bool priceSent = false;
-
-    bool operator==(const SaleLine&) const = default;
-};
-
-// One tender of the sale. A default tender is an empty slot.
-struct SalePayment {
-    std::string type;                       // gPayType
-    std::string description;                // gPayDescription
-    Money amount;                           // gPayAmount
-    std::string reference;                  // gPayReference
-    CardEntry entryKind = CardEntry::None;  // gPayEntryKind
-    std::string cardNumber;                 // gPayCardNumber
-    std::string cardExpiry;                 // gPayCardExpiry
-    std::string cardHolder;                 // gPayCardHolder
-    std::string cardData;                   // gPayCardData
 };
 
 struct SaleState {

@@ -1,0 +1,55 @@
+// The screen's panels and receipt grid fed from a sale: the screen routines
+// take only the lines and figures they draw; these hand them a sale's, and
+// set what the sale itself keeps of a panel (its stock-count mode, the
+// product a price change acts on).
+#pragma once
+#include <span>
+
+#include "sale/sale_state.h"
+#include "screen/panels.h"
+#include "screen/receipt_area.h"
+#include "screen/receipt_grid.h"
+
+namespace tarvo {
+
+inline ReceiptLines Receipt_Lines(const SaleState& sale) {
+    return {std::span<const SaleLine>(sale.lines), sale.itemCount,
+            sale.mode == RegisterMode::ReceivePO || sale.mode == RegisterMode::PackOrder, sale.stockCount};
+}
+
+inline void Receipt_Display(ReceiptView& view, const SaleState& sale) { Receipt_Display(view, Receipt_Lines(sale)); }
+inline void Receipt_ShowLine(ReceiptView& view, const SaleState& sale, int n) {
+    Receipt_ShowLine(view, Receipt_Lines(sale), n);
+}
+inline void Receipt_ShowLineFirst(ReceiptView& view, const SaleState& sale, int n) {
+    Receipt_ShowLineFirst(view, Receipt_Lines(sale), n);
+}
+inline void Receipt_FollowLastLine(ReceiptView& view, const SaleState& sale) {
+    Receipt_FollowLastLine(view, Receipt_Lines(sale));
+}
+inline void RT_Down_Click(ReceiptView& view, const SaleState& sale) { RT_Down_Click(view, Receipt_Lines(sale)); }
+inline void Rt_Up_Click(ReceiptView& view, const SaleState& sale) { Rt_Up_Click(view, Receipt_Lines(sale)); }
+inline void Receipt_Show(const SaleState& sale) { Receipt_Show(sale.mode); }
+
+inline void Summary_Show(const SaleState& sale) {
+    Summary_Show(SummaryFigures{sale.subtotal, sale.saleDiscount, sale.tax1, sale.tax2, sale.tax3, sale.total});
+}
+inline void Client_ShowInformation(const SaleState& sale) {
+    Client_ShowInformation(ClientSummary{sale.clientName, sale.clientAddress, sale.clientPhone, sale.clientExtra,
+                                         sale.clientPriceLevel, sale.clientDiscount});
+}
+
+// The count labels shown, `sale` counting stock.
+inline void Physical_Activate(SaleState& sale) {
+    sale.stockCount = true;
+    Physical_Activate();
+}
+// The empty price-change panel: `sale` counts as a stock count while it
+// shows, and the product a change acts on is asked anew.
+inline void Mode_PriceChange_Activate(SaleState& sale) {
+    sale.stockCount = true;
+    sale.onlineProduct.clear();
+    Mode_PriceChange_Activate();
+}
+
+}  // namespace tarvo
