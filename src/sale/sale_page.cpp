@@ -76,7 +76,7 @@ void Sale::ResetCounters() {
     s.change = Money();
     s.saleDiscount = Money();
     s.itemCount = 0;
-    if (ReceiptView* view = View()) Receipt_Rewind(*view);
+    SaleEvents().Sale_LinesMoved(*this, LinesMoved::Rewound, 0);
     Tax_SetDefaults(s);
 }
 
