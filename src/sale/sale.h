@@ -228,11 +228,13 @@ public:
     // set aside for the weight back to 1.
     ScaleWait EndScaleWait();
 
-    // The count panels, which keep their stock-count flag in the sale's
-    // fields. The count panel shown; the sale counts stock.
-    void ShowCountPanel();
-    // The price-change panel shown in the grid's place.
-    void ShowPriceChangePanel();
+    // The count panels keep their stock-count flag in the sale's fields; the
+    // register shows them (Physical_Activate(sale), sale/sale_shown.h).
+    // The sale counts stock.
+    void StartCount();
+    // The sale counts stock for a price change, and the product the last
+    // change acted on is asked anew.
+    void StartPriceChange();
 
     // ---- tenders, the save and suspend (sale/sale_tenders.cpp) ----
     // A tender as a payment key takes it: its type, its payment kind's name

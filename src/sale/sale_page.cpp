@@ -15,14 +15,11 @@
 #include "kernel/sale_observer.h"
 #include "sale/sale.h"
 #include "sale/sale_save.h"
-#include "sale/sale_shown.h"
 #include "sale/sale_start.h"
 #include "sale/sale_state.h"
 #include "sale/totals.h"
 #include "screen/controls.h"
 #include "screen/messages.h"
-#include "screen/panels.h"
-#include "screen/receipt_grid.h"
 
 namespace tarvo {
 
@@ -270,7 +267,10 @@ Sale::ScaleWait Sale::EndScaleWait() {
 
 // ---- the view -----------------------------------------------------------------------
 
-void Sale::ShowCountPanel() { Physical_Activate(state_); }
-void Sale::ShowPriceChangePanel() { Mode_PriceChange_Activate(state_); }
+void Sale::StartCount() { state_.stockCount = true; }
+void Sale::StartPriceChange() {
+    state_.stockCount = true;
+    state_.onlineProduct.clear();
+}
 
 }  // namespace tarvo
