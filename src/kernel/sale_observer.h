@@ -1,5 +1,5 @@
-// What a sale tells the register above it: a line added, the totals
-// recomputed, a sale saved. The sale calls the one observer the register
+// What a sale tells the register above it: a line added, the lines moved,
+// the totals recomputed, a sale saved. The sale calls the one observer the register
 // registered (SaleEvents(), register_context.h) and never reaches up by
 // itself; each event carries the sale it is about, and the register decides
 // what follows for its own sale (the total box, the Total and Payment keys
@@ -54,6 +54,20 @@ struct SaleTotals {
     } newest;
 };
 
+// What moved on a sale's lines, for a grid that shows them: the register
+// redraws its receipt grid for its own sale (from its view's top line on).
+enum class LinesMoved : std::uint8_t {
+    Changed,       // lines changed in place: drawn as the view stands
+    LineShown,     // line `line` added or recalled: brought into sight, drawn
+    LineFirst,     // a fetched order's line `line` counted: on the first row, drawn
+    LastFollowed,  // lines added at the end: the last one followed, drawn
+    Removed,       // lines taken out: the view kept within them, not drawn
+    NewestTaken,   // the newest line taken back: the last lines kept in view, not drawn
+    Rewound,       // a new sale: the view from line 1, nothing selected, not drawn
+    Entering,      // a product is entered: the greeting gives way
+    GridWanted,    // a line is coming: the grid back in the receipt area when it is not there
+};
+
 class SaleObserver {
 public:
     virtual ~SaleObserver() = default;
@@ -65,6 +79,8 @@ public:
     virtual void Sale_TotalsChanged(const Sale& sale, const SaleTotals& totals) = 0;
     // `sale` was written to the invoice files as `result.recordNo`.
     virtual void Sale_Saved(const Sale& sale, const SaleSaveResult& result) = 0;
+    // The lines of `sale` moved as `what` says (`line`: the line it names).
+    virtual void Sale_LinesMoved(const Sale& sale, LinesMoved what, int line) = 0;
 };
 
 }  // namespace tarvo

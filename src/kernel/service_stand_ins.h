@@ -180,6 +180,7 @@ public:
     void Sale_LineAdded(const Sale&, const SaleLine&) override {}
     void Sale_TotalsChanged(const Sale&, const SaleTotals&) override {}
     void Sale_Saved(const Sale&, const SaleSaveResult&) override {}
+    void Sale_LinesMoved(const Sale&, LinesMoved, int) override {}
 };
 
 // A register without a window: sounds and the restart through the platform

@@ -470,7 +470,7 @@ void NewSellingPrice(Sale& sale, const std::string& entry) {
         return;
     }
     if (!sale.State().onlineProduct.empty()) Online_Service_ChangePrice(sale.State().onlineProduct, entry);
-    sale.ShowPriceChangePanel();
+    Mode_PriceChange_Activate(sale);
 }
 
 }  // namespace
@@ -508,7 +508,7 @@ void PromptInCIA_Cancel(Sale& sale) {
         Greeting_Hide();
         Receipt_Show(sale.State());
         break;
-    case 15: sale.ShowPriceChangePanel(); break;
+    case 15: Mode_PriceChange_Activate(sale); break;
     case 16:
         gPrint.gPrintToScreen = false;
         if (Printout_Next()) return;

@@ -3,9 +3,11 @@
 #include "config/settings.h"
 #include "inventory/document_helpers.h"
 #include "kernel/register_context.h"
+#include "kernel/register_state.h"
 #include "print/pole_display.h"
 #include "sale/sale.h"
 #include "sale/sale_save.h"
+#include "sale/sale_shown.h"
 #include "sale/sale_state.h"
 #include "sale/totals.h"
 #include "screen/controls.h"
@@ -43,6 +45,25 @@ void RegisterSaleObserver::Sale_Saved(const Sale& sale, const SaleSaveResult& re
     gSaleSave.gPrintRecordNo = result.recordNo;
     gSaleSave.gTrainingExtent = {};
     if (result.training) gSaleSave.gTrainingExtent = {result.recordNo, result.lastLineRecord, result.lastPaymentRecord};
+}
+
+void RegisterSaleObserver::Sale_LinesMoved(const Sale& sale, LinesMoved what, int line) {
+    if (!Shown(sale)) return;
+    ReceiptView& view = Reg().receipt;
+    const SaleState& s = sale.State();
+    switch (what) {
+    case LinesMoved::Changed: Receipt_Display(view, s); break;
+    case LinesMoved::LineShown: Receipt_ShowLine(view, s, line); break;
+    case LinesMoved::LineFirst: Receipt_ShowLineFirst(view, s, line); break;
+    case LinesMoved::LastFollowed: Receipt_FollowLastLine(view, s); break;
+    case LinesMoved::Removed: Receipt_LinesRemoved(view, s.itemCount); break;
+    case LinesMoved::NewestTaken: Receipt_KeepLastLines(view, s.itemCount); break;
+    case LinesMoved::Rewound: Receipt_Rewind(view); break;
+    case LinesMoved::Entering: Greeting_Hide(); break;
+    case LinesMoved::GridWanted:
+        if (gReg.gReceiptAreaContent != ReceiptAreaContent::Grid) Receipt_Show(s);
+        break;
+    }
 }
 
 }  // namespace tarvo

@@ -1,4 +1,5 @@
-// What the register does when its sale reports: the total box, the Total
+// What the register does when its sale reports: the receipt grid follows
+// its lines, the total box, the Total
 // and Payment keys and captions and the pole display follow the totals, the
 // back office is asked for the stock of a line added when the store checks
 // stock online, and the sale saved becomes the receipt to print. Another
@@ -16,6 +17,9 @@ public:
     // The record the receipt prints (gSaleSave); the Total key finishes the
     // sale from the result its save returned.
     void Sale_Saved(const Sale& sale, const SaleSaveResult& result) override;
+    // The receipt grid, the greeting and the receipt area, for the
+    // register's own sale.
+    void Sale_LinesMoved(const Sale& sale, LinesMoved what, int line) override;
 };
 
 }  // namespace tarvo

@@ -130,7 +130,7 @@ void CountStock(Sale& sale) {
         Printing().Printer_Close(true);
     } else {
         sale.EnterMode(RegisterMode::StockCount);
-        sale.ShowCountPanel();
+        Physical_Activate(sale);
         SayUntilReplaced(Message::InventoryCountEnabled);
         Receipt_Hide();
     }
@@ -153,7 +153,7 @@ void ChangePrice(Sale& sale) {
             } else {
                 sale.EnterMode(RegisterMode::ChangePrice);
                 SayUntilReplaced(Message::BeginByScanningInputtingProduct);
-                sale.ShowPriceChangePanel();
+                Mode_PriceChange_Activate(sale);
             }
             Mode_Display(sale);
         }

@@ -163,7 +163,7 @@ LineOutcome CountIntoFetchedOrder(Sale& sale, SaleState& s, const ProductMatch& 
     if (target != line) SwapLines(s, line, target);
 
     Totals_Update(sale);
-    if (ReceiptView* view = sale.View()) Receipt_ShowLineFirst(*view, s, target);
+    SaleEvents().Sale_LinesMoved(sale, LinesMoved::LineFirst, target);
     s.quantity = 1;
     return {LineResult::Shown, 0, std::nullopt};
 }
@@ -433,7 +433,7 @@ LineOutcome AppendSaleLine(Sale& sale, SaleState& s, const PlannedLine& l, const
     const bool manualPriceUsed = PriceLine(s, s.lines[static_cast<std::size_t>(n)], l, kitPart);
     // The totals first, so that the grid shows the extension they settle on.
     sale.TakeTotals(totals);
-    if (ReceiptView* view = sale.View()) Receipt_ShowLine(*view, s, n);
+    SaleEvents().Sale_LinesMoved(sale, LinesMoved::LineShown, n);
     LineOutcome added = LineOutcome::AddedAt(n);
     added.manualPriceUsed = manualPriceUsed;
     return added;
@@ -505,7 +505,7 @@ std::optional<LineOutcome> EntryRefused(const Sale& sale, SaleState& s, const Li
         Say(Message::NoVendorInformationAvailable);
         return LineOutcome::RefusedWith(Message::NoVendorInformationAvailable);
     }
-    if (sale.View()) Greeting_Hide();
+    SaleEvents().Sale_LinesMoved(sale, LinesMoved::Entering, 0);
     return std::nullopt;
 }
 
@@ -514,7 +514,7 @@ LineOutcome AddProduct(Sale& sale, SaleState& s, const ProductMatch& product, co
     if (!kitPart) s.lineKind = KindText(request.kind);
     if (auto refused = EntryRefused(sale, s, request)) return *refused;
     if (IsFetchedOrderMode(s.mode)) return CountIntoFetchedOrder(sale, s, product, request);
-    if (sale.View() && gReg.gReceiptAreaContent != ReceiptAreaContent::Grid) Receipt_Show(s);
+    SaleEvents().Sale_LinesMoved(sale, LinesMoved::GridWanted, 0);
     if (s.itemCount == 0 && request.voided) return LineOutcome{};
     // A product entered at this register alone has no product record to sell from.
     const std::optional<std::string_view> record = ProductRecord(product);

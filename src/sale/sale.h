@@ -3,13 +3,13 @@
 // back their outcome. The register holds the one sale in its context
 // (RegisterContext::sale) and hands it to what works on it.
 //
-// The sale owns its fields, a SaleState (data/sale_state.h): code reads them
+// The sale owns its fields, a SaleState (sale/sale_state.h): code reads them
 // through Sale::State() and changes them through the methods below. The
 // receipt grid's scroll and highlight are the register's (ReceiptView,
-// kernel/register_context.h), not the sale's: the sale that the register
-// holds shows its lines there through the grid's routines, and any other
-// sale shows none. A Sale is not copied: it is handed by reference, and what
-// waits on a server keeps the reference of the sale it works on.
+// kernel/register_context.h), not the sale's: the sale draws nothing, it
+// reports how its lines moved (SaleObserver::Sale_LinesMoved) and the
+// register redraws its grid for the sale it holds, and for no other. A Sale is not copied: it is handed by reference,
+// and what waits on a server keeps the reference of the sale it works on.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -73,8 +73,8 @@ public:
     // PaymentPageOpen and nothing changes: the caller closes the page and
     // asks again (Line_AddPending). A line sold at the request's manual price
     // says so (LineOutcome::manualPriceUsed): the caller gives up its
-    // pending price. The sale shows its lines on the register's grid only
-    // when it is the sale the register holds (View()).
+    // pending price. The line is reported to the register
+    // (Sale_LinesMoved), which brings it into sight when it holds the sale.
     LineOutcome Add(const ProductMatch& product, const LineRequest& request);
     // The same for a component of the kit just added: the cashier's pending
     // entry stays as it is for the next product.
@@ -107,13 +107,14 @@ public:
     bool PriceNewestLine(std::optional<Money> unitPrice, std::optional<Money> listPrice);
 
     // The register's receipt view when this is the sale the register holds;
-    // none for any other sale, whose lines no grid shows.
+    // none for any other sale. Read for the highlighted line only.
     ReceiptView* View() const;
     // The line highlighted on the register's grid when it is one of this
     // sale's; 0 none (a sale the register does not hold has none).
     int HighlightedLine() const;
-    // The receipt grid shows the lines from its top line on; no line stays
-    // selected. Nothing when the register does not hold this sale.
+    // The lines changed in place: reported (LinesMoved::Changed), and the
+    // register's grid shows them from its top line on, no line selected,
+    // when the register holds this sale.
     void ShowLines();
 
     // The cashier's entry for the next line: the quantity it takes.
@@ -227,11 +228,13 @@ public:
     // set aside for the weight back to 1.
     ScaleWait EndScaleWait();
 
-    // The count panels, which keep their stock-count flag in the sale's
-    // fields. The count panel shown; the sale counts stock.
-    void ShowCountPanel();
-    // The price-change panel shown in the grid's place.
-    void ShowPriceChangePanel();
+    // The count panels keep their stock-count flag in the sale's fields; the
+    // register shows them (Physical_Activate(sale), sale/sale_shown.h).
+    // The sale counts stock.
+    void StartCount();
+    // The sale counts stock for a price change, and the product the last
+    // change acted on is asked anew.
+    void StartPriceChange();
 
     // ---- tenders, the save and suspend (sale/sale_tenders.cpp) ----
     // A tender as a payment key takes it: its type, its payment kind's name

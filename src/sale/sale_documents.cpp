@@ -153,7 +153,7 @@ bool Sale::TakeBackLastLine() {
     s.lines[static_cast<std::size_t>(s.itemCount)] = SaleLine{};
     --s.itemCount;
     // The grid keeps the last lines in view.
-    if (ReceiptView* view = View()) Receipt_KeepLastLines(*view, s.itemCount);
+    SaleEvents().Sale_LinesMoved(*this, LinesMoved::NewestTaken, 0);
     return true;
 }
 

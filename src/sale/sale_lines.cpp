@@ -34,7 +34,7 @@ bool Sale::RemoveLine(int n) {
         line.sourceIndex = slot;
     }
     --s.itemCount;
-    if (ReceiptView* view = View()) Receipt_LinesRemoved(*view, s.itemCount);
+    SaleEvents().Sale_LinesMoved(*this, LinesMoved::Removed, 0);
     return true;
 }
 
@@ -77,9 +77,7 @@ int Sale::HighlightedLine() const {
     return n >= 1 && n <= LineCount() ? n : 0;
 }
 
-void Sale::ShowLines() {
-    if (ReceiptView* view = View()) Receipt_Display(*view, state_);
-}
+void Sale::ShowLines() { SaleEvents().Sale_LinesMoved(*this, LinesMoved::Changed, 0); }
 
 void Sale::TakeQuantity(double quantity) { state_.quantity = quantity; }
 

@@ -15,14 +15,11 @@
 #include "kernel/sale_observer.h"
 #include "sale/sale.h"
 #include "sale/sale_save.h"
-#include "sale/sale_shown.h"
 #include "sale/sale_start.h"
 #include "sale/sale_state.h"
 #include "sale/totals.h"
 #include "screen/controls.h"
 #include "screen/messages.h"
-#include "screen/panels.h"
-#include "screen/receipt_grid.h"
 
 namespace tarvo {
 
@@ -76,7 +73,7 @@ void Sale::ResetCounters() {
     s.change = Money();
     s.saleDiscount = Money();
     s.itemCount = 0;
-    if (ReceiptView* view = View()) Receipt_Rewind(*view);
+    SaleEvents().Sale_LinesMoved(*this, LinesMoved::Rewound, 0);
     Tax_SetDefaults(s);
 }
 
@@ -270,7 +267,10 @@ Sale::ScaleWait Sale::EndScaleWait() {
 
 // ---- the view -----------------------------------------------------------------------
 
-void Sale::ShowCountPanel() { Physical_Activate(state_); }
-void Sale::ShowPriceChangePanel() { Mode_PriceChange_Activate(state_); }
+void Sale::StartCount() { state_.stockCount = true; }
+void Sale::StartPriceChange() {
+    state_.stockCount = true;
+    state_.onlineProduct.clear();
+}
 
 }  // namespace tarvo

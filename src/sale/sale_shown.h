@@ -5,6 +5,7 @@
 #pragma once
 #include <span>
 
+#include "sale/sale.h"
 #include "sale/sale_state.h"
 #include "screen/panels.h"
 #include "screen/receipt_area.h"
@@ -49,6 +50,17 @@ inline void Physical_Activate(SaleState& sale) {
 inline void Mode_PriceChange_Activate(SaleState& sale) {
     sale.stockCount = true;
     sale.onlineProduct.clear();
+    Mode_PriceChange_Activate();
+}
+
+// The same panels for a sale held whole: the sale sets its flags, the
+// panel is drawn.
+inline void Physical_Activate(Sale& sale) {
+    sale.StartCount();
+    Physical_Activate();
+}
+inline void Mode_PriceChange_Activate(Sale& sale) {
+    sale.StartPriceChange();
     Mode_PriceChange_Activate();
 }
 

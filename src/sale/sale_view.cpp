@@ -12,7 +12,7 @@ void Receipt_GetFocus(int index) { Receipt_GetFocus(Reg().receipt, index); }
 void TimedMessage_Closed() {
     Sale& sale = CurrentSale();
     if (sale.State().mode == RegisterMode::ChangePrice)
-        sale.ShowPriceChangePanel();
+        Mode_PriceChange_Activate(sale);
     else
         Receipt_Show(sale.State());
 }

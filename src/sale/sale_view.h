@@ -2,7 +2,7 @@
 // register's view (a touch on a row, the timed message's end). A touch
 // needs only the register's view (Reg().receipt); the timed message draws
 // the register's sale, CurrentSale(). Work that holds a sale calls the
-// sale's own (Sale::ShowLines, ShowPriceChangePanel) or the grid's with the
+// sale's own (Sale::ShowLines, Mode_PriceChange_Activate(sale)) or the grid's with the
 // register's view (the page keys: RT_Down_Click(view, lines)).
 #pragma once
 

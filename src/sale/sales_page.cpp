@@ -265,7 +265,7 @@ void MerchandiseDiscount(Sale& sale) {
     }
     const std::optional<SaleTotalsResult> totals = Make(sale, std::move(change));
     if (!totals) return;
-    if (ReceiptView* view = sale.View()) Receipt_FollowLastLine(*view, sale.State());
+    SaleEvents().Sale_LinesMoved(sale, LinesMoved::LastFollowed, 0);
     sale.TakeTotals(*totals);
     SayWith(Message::DiscountPercent, "20", 0);
 }
@@ -321,7 +321,7 @@ void LineDiscount(Sale& sale, bool percent) {
         return;
     }
     sale.Apply(std::move(change));
-    if (ReceiptView* view = sale.View()) Receipt_FollowLastLine(*view, sale.State());
+    SaleEvents().Sale_LinesMoved(sale, LinesMoved::LastFollowed, 0);
     sale.TakeTotals(*totals);
 }
 

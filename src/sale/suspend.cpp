@@ -253,8 +253,7 @@ void Suspend_Recall(Sale& sale) {
     }
     sale.Recall(std::move(s));
     // The grid follows the lines as they came back: the newest in sight.
-    if (ReceiptView* view = sale.View(); view && sale.LineCount() > 0)
-        Receipt_ShowLine(*view, sale.State(), sale.LineCount());
+    if (sale.LineCount() > 0) SaleEvents().Sale_LinesMoved(sale, LinesMoved::LineShown, sale.LineCount());
     if (sale.LineCount() == 0) {
         // Not one product is on file any more: a sale discount on no line
         // would make a refund of it. The sale waits on in its file, for a

@@ -1109,6 +1109,33 @@ TEST_F(ProductEntryTest, AnotherSalesLinesLeaveTheRegistersGridAsItWas) {
     EXPECT_EQ(screen.Text(ControlId{Control::Rt_Number, 7}), "10");
 }
 
+// The sale itself draws nothing: with no register listening, the register's
+// own sale getting, losing and redrawing lines leaves the grid, the
+// greeting and the totals panel as they were; the register draws them once
+// it hears the sale again.
+TEST_F(ProductEntryTest, TheSaleDrawsNothingTheRegisterDrawsItsSale) {
+    Store({Simple("1001", "A", "1.00")});
+    gReg.gReceiptAreaContent = ReceiptAreaContent::Totals;
+    screen.Show(ControlId{Control::Rt_Description, 1}, false);
+    Reg().services.saleObserver = nullptr;
+    const std::optional<ProductMatch> a = Product_Find("A");
+    ASSERT_TRUE(a);
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(CurrentSale().Add(*a, Line_PendingRequest(TestSale(), gData, LineKind::Product)).Added());
+    EXPECT_TRUE(CurrentSale().RemoveLine(1));
+    CurrentSale().ShowLines();
+    EXPECT_EQ(screen.Text(ControlId{Control::Rt_Number, 1}), "");
+    EXPECT_EQ(gReg.gReceiptAreaContent, ReceiptAreaContent::Totals);
+    EXPECT_FALSE(screen.Visible(ControlId{Control::Rt_Description, 1}));
+
+    Reg().services.saleObserver = &saleEvents;
+    ASSERT_TRUE(CurrentSale().Add(*a, Line_PendingRequest(TestSale(), gData, LineKind::Product)).Added());
+    EXPECT_EQ(gReg.gReceiptAreaContent, ReceiptAreaContent::Grid);
+    EXPECT_TRUE(screen.Visible(ControlId{Control::Rt_Description, 1}));
+    EXPECT_EQ(screen.Text(ControlId{Control::Rt_Number, 1}), "1");
+    EXPECT_EQ(screen.Text(ControlId{Control::Rt_Number, 3}), "3");
+}
+
 TEST_F(ProductEntryTest, TheReceiptGridComesBackForANewLine) {
     Store({Simple("1001", "A", "1.00")});
     gReg.gReceiptAreaContent = ReceiptAreaContent::Totals;
