@@ -294,26 +294,39 @@ TerminalFormResult TerminalForm_Register(StartupContext& ctx, const std::string&
         ctx.view->MessageBox("Terminal number must be 7 digits");
         return TerminalFormResult::StayOpen;
     }
+    // Tarvo.ini as it stands now: what the last box told the IT person to
+    // correct there, while the form waited, is what this try uses.
+    if (!ctx.identity->Load()) {
+        ctx.view->MessageBox("The terminal identity file " + ctx.identity->Path() + " cannot be read.");
+        return TerminalFormResult::StayOpen;
+    }
+    LoadMachineConfig(ctx);
     gTerminalNumber = text;
     SetTerminalPaths(gConstants.paths, ctx.programFolder, text);
     Log_Open(gConstants.paths.gFilesPath + ".LOG");
     LogIdentityNotice(ctx);
     gComm.gCommHidden = false;
-    if (!Communicate_First(ctx)) return TerminalFormResult::EndProgram;
-    // The number is kept only once its settings file is in place: a number
-    // mistyped, or one the back office cannot serve yet, would otherwise skip
-    // this form at every later start and fail the same way.
+    // A settings file put in place by hand (a back office down or none yet)
+    // is enough to start from: the number is kept at once, and the sessions
+    // of the register fetch the rest later. Otherwise the number is kept
+    // only once its settings file has come: a number mistyped, or one the
+    // back office cannot serve yet, would skip this form at every later
+    // start and fail the same way.
     if (!SettingsFileAvailable()) {
-        const std::string reason = FirstDownload_Failure(ctx);
-        Log(kSetupMissing);
-        Log(reason);
-        ctx.view->MessageBox(std::string(kSetupMissing) + "\n" + reason + "\nThe terminal number " + text +
-                             " is not kept: correct it, or what the line above names, and Register again.");
-        return TerminalFormResult::StayOpen;
+        if (!Communicate_First(ctx)) return TerminalFormResult::EndProgram;
+        if (!SettingsFileAvailable()) {
+            const std::string reason = FirstDownload_Failure(ctx);
+            Log(kSetupMissing);
+            Log(reason);
+            ctx.view->MessageBox(std::string(kSetupMissing) + "\n" + reason + "\nThe terminal number " + text +
+                                 " is not kept: correct it, or what the line above names, and Register again.");
+            return TerminalFormResult::StayOpen;
+        }
     }
-    ctx.identity->Set("TerminalNumber", text);
+    // Only the number's own line changes: whatever else the file holds now
+    // is kept as it stands.
     std::string error;
-    if (!ctx.identity->Save(&error)) {
+    if (!ctx.identity->SaveValue("TerminalNumber", text, &error)) {
         ctx.view->MessageBox("Error: the terminal number could not be saved (" + error + ").");
         return TerminalFormResult::StayOpen;
     }
