@@ -18,6 +18,7 @@ set(_tarvo_long_test_limits
   "CrashSweepTest.TheCommandFileKilledAtAnyWriteHoldsTheOldCommandOrTheNew" 30
   "CrashSweepTest.TheOutboxKilledAtAnyWriteHoldsTheStateBeforeOrAfter" 30
   "CrashSweepTest.ANewDialUpEntryKilledAtAnyWriteLeavesTheOldEntryOrTheNew" 30
+  "CrashSweepTest.TheTerminalNumberKeptAtAnyWriteLeavesTarvoIniWholeOldOrNew" 30
   "CrashSweepTest.TwoRegistersStartedOnOneFolderSaveAsOneAndLoseNothing" 30
   "CrashSweepTest.ASaleKilledAtAnyWriteIsWhollyThereOrNot" 30
   "CrashSweepTest.TheFirstSaleOnEmptyFilesKilledAtAnyWriteIsWhollyThereOrNot" 30

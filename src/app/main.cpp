@@ -105,7 +105,10 @@ int CheckOptions(int argc, char** argv) {
         const char* a = argv[i];
         if (std::strcmp(a, "--windowed") == 0 || std::strcmp(a, "--dial-setup") == 0) continue;
         if (std::strncmp(a, "--home=", 7) == 0 && a[7] != '\0') continue;
-        if (std::strcmp(a, "--home") == 0 && i + 1 < argc) {
+        // An empty folder (an unset variable in a start script) would be the
+        // root folder, an option in its place a folder of that name: both are
+        // refused as a missing folder is.
+        if (std::strcmp(a, "--home") == 0 && i + 1 < argc && argv[i + 1][0] != '\0' && argv[i + 1][0] != '-') {
             ++i;
             continue;
         }

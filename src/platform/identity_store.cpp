@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -39,59 +40,109 @@ std::string MakePrivate(const std::string& path) {
 
 bool IdentityStore::Load() {
     values_.clear();
-    keyLine_.clear();
-    sectionLines_.clear();
-    preamble_.clear();
-    otherSections_.clear();
     if (!FileExists(path_)) return true;
     if (std::string n = MakePrivate(path_); !n.empty()) notice_ = n;
     LineReader r;
     if (!r.Open(path_, true)) return false;
     std::string line, section;
-    bool beforeAnySection = true;
     while (r.Next(line)) {
         std::string t = TrimIni(line);
         if (!t.empty() && t.front() == '[' && t.back() == ']') {
-            beforeAnySection = false;
             section = t.substr(1, t.size() - 2);
-            if (section != kSection) otherSections_ += line + "\n";
             continue;
         }
-        if (beforeAnySection) {
-            preamble_ += line + "\n";
-            continue;
-        }
-        if (section != kSection) {
-            otherSections_ += line + "\n";
-            continue;
-        }
-        // Comments, blank lines and lines of no value are written back as
-        // they stand.
-        sectionLines_.push_back(line);
-        if (t.empty() || t[0] == ';' || t[0] == '#') continue;
+        if (section != kSection || t.empty() || t[0] == ';' || t[0] == '#') continue;
         std::size_t eq = line.find('=');
         if (eq == std::string::npos) continue;
-        const std::string key = TrimIni(line.substr(0, eq));
-        values_[key] = TrimIni(line.substr(eq + 1));
-        keyLine_[key] = sectionLines_.size() - 1;
+        values_[TrimIni(line.substr(0, eq))] = TrimIni(line.substr(eq + 1));
     }
     return r.Error() == 0;
 }
 
-bool IdentityStore::Save(std::string* error) {
-    // Every value on its own line where it stood; new ones after them.
-    std::vector<std::string> lines = sectionLines_;
-    for (const auto& [k, v] : values_) {
-        auto at = keyLine_.find(k);
-        if (at != keyLine_.end())
-            lines[at->second] = k + "=" + v;
-        else
-            lines.push_back(k + "=" + v);
+namespace {
+// One line of the file as it stands: its text and the end it had ("\r\n",
+// "\n", "\r", or "" for a last line without one).
+struct RawLine {
+    std::string text, end;
+};
+
+std::vector<RawLine> SplitRaw(const std::string& bytes) {
+    std::vector<RawLine> lines;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const std::size_t stop = bytes.find_first_of("\r\n", at);
+        if (stop == std::string::npos) {
+            lines.push_back({bytes.substr(at), ""});
+            break;
+        }
+        const std::size_t endLength = bytes.compare(stop, 2, "\r\n") == 0 ? 2 : 1;
+        lines.push_back({bytes.substr(at, stop - at), bytes.substr(stop, endLength)});
+        at = stop + endLength;
     }
-    std::string out = preamble_ + "[" + std::string(kSection) + "]\n";
-    for (const std::string& l : lines) out += l + "\n";
-    out += otherSections_;
-    return WriteFileAtomic(path_, out, 0600, error);
+    return lines;
+}
+
+// Whether a trimmed line opens a section (its name in `section`); the
+// byte-order mark a hand-written file may begin with is no part of its
+// first line.
+bool OpensSection(std::string t, bool first, std::string& section) {
+    if (first && t.rfind("\xEF\xBB\xBF", 0) == 0) t = TrimIni(t.substr(3));
+    if (t.empty() || t.front() != '[' || t.back() != ']') return false;
+    section = t.substr(1, t.size() - 2);
+    return true;
+}
+}  // namespace
+
+bool IdentityStore::SaveValue(const std::string& name, const std::string& value, std::string* error) {
+    std::string bytes;
+    if (FileExists(path_) && !ReadWholeFile(path_, bytes)) {
+        if (error) *error = path_ + " cannot be read: " + std::strerror(errno);
+        return false;
+    }
+    std::vector<RawLine> lines = SplitRaw(bytes);
+    // New lines end as the file's own lines do.
+    std::string newline = "\n";
+    for (const RawLine& l : lines)
+        if (!l.end.empty()) {
+            newline = l.end;
+            break;
+        }
+    // The last line of `name` in [Tarvo] (the one a reader takes), and where
+    // the section's last line with text stands.
+    std::optional<std::size_t> keyAt, sectionEnd;
+    std::string section;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string t = TrimIni(lines[i].text);
+        if (OpensSection(t, i == 0, section)) {
+            if (section == kSection) sectionEnd = i;
+            continue;
+        }
+        if (section != kSection || t.empty()) continue;
+        sectionEnd = i;
+        if (t[0] == ';' || t[0] == '#') continue;
+        const std::size_t eq = lines[i].text.find('=');
+        if (eq != std::string::npos && TrimIni(lines[i].text.substr(0, eq)) == name) keyAt = i;
+    }
+    const std::string line = name + "=" + value;
+    if (keyAt) {
+        lines[*keyAt].text = line;
+    } else {
+        std::size_t at = lines.size();
+        if (sectionEnd) {
+            at = *sectionEnd + 1;
+        } else {
+            lines.push_back({"[" + std::string(kSection) + "]", newline});
+            at = lines.size();
+        }
+        // A last line without its end gets one before a line follows it.
+        if (at > 0 && lines[at - 1].end.empty()) lines[at - 1].end = newline;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), RawLine{line, newline});
+    }
+    std::string out;
+    for (const RawLine& l : lines) out += l.text + l.end;
+    if (!WriteFileAtomic(path_, out, 0600, error)) return false;
+    values_[name] = value;
+    return true;
 }
 
 std::string IdentityStore::TakeNotice() { return std::exchange(notice_, std::string()); }
@@ -100,8 +151,6 @@ std::string IdentityStore::Get(const std::string& name) const {
     auto it = values_.find(name);
     return it == values_.end() ? std::string() : it->second;
 }
-
-void IdentityStore::Set(const std::string& name, const std::string& value) { values_[name] = value; }
 
 ConnectionValues IdentityStore::Connection() const {
     return {Get("FtpHost"),          Get("FtpUser"),     Get("FtpPassword"),

@@ -28,12 +28,14 @@ public:
     // What Load changed or could not change about the file's mode, once, for
     // the log (which may not be open yet when the file is read); "" if none.
     std::string TakeNotice();
-    // Writes every value back (temporary file, fsync, rename, mode 0600),
-    // each on its own line; comments and other lines stay as they stood.
-    bool Save(std::string* error = nullptr);
+    // Writes `name=value` into the file as it stands on disk now: the line
+    // of `name` in [Tarvo] is replaced (or one is added at the section's
+    // end), and every other byte stays as it is there, so what a person
+    // added to the file meanwhile is never lost. Temporary file, fsync,
+    // rename, mode 0600. The value read here is changed too.
+    bool SaveValue(const std::string& name, const std::string& value, std::string* error = nullptr);
 
     std::string Get(const std::string& name) const;  // "" when absent
-    void Set(const std::string& name, const std::string& value);
 
     // The seven-character terminal number, "" when none is stored.
     std::string TerminalNumber() const { return Get("TerminalNumber"); }
@@ -44,13 +46,6 @@ public:
 private:
     std::string path_;
     std::map<std::string, std::string> values_;  // of section [Tarvo], keys and values trimmed
-    // The file as it stood, written back around the values: the lines of
-    // [Tarvo] (comments and unknown keys included) with the line each key
-    // stands on, what comes before the first section, the other sections.
-    std::vector<std::string> sectionLines_;
-    std::map<std::string, std::size_t> keyLine_;
-    std::string preamble_;
-    std::string otherSections_;
     std::string notice_;
 };
 

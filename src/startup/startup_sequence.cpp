@@ -143,6 +143,8 @@ bool Communicate_First(StartupContext& ctx) {
     int result = 1;
     bool dialled = false;
     std::string dialWhy;
+    // What the dial-up said last (logged as it comes), for the box.
+    std::string dialNote;
     if (!gComm.gInternetAvailable) {
         DialValues v{gComm.gDialEntry, gComm.gDialUser, gComm.gDialPassword};
         result = ReadDialSettings(ctx.programFolder, v, &dialWhy);
@@ -151,8 +153,13 @@ bool Communicate_First(StartupContext& ctx) {
             gComm.gDialUser = v.user;
             gComm.gDialPassword = v.password;
             dialled = true;
-            result =
-                RasDialConnect(ctx.dial, v, [&] { return gComm.gInternetAvailable = Internet_Check(ctx.internet); });
+            result = RasDialConnect(
+                ctx.dial, v, [&] { return gComm.gInternetAvailable = Internet_Check(ctx.internet); },
+                [&dialNote](const std::string& note) {
+                    Log(note);
+                    // The warning of a password on the command line is no failure.
+                    if (note.find("puts the password on the command line") == std::string::npos) dialNote = note;
+                });
         } else {
             Log("Communicate_First: " + dialWhy);
         }
@@ -174,8 +181,23 @@ bool Communicate_First(StartupContext& ctx) {
     if (result != 1) {
         // A line the dial command half brought up is taken down again.
         if (dialled) RasDialHangUp(ctx.dial, {gComm.gDialEntry, gComm.gDialUser, gComm.gDialPassword});
+        // Under the box's own text, as the box without Dial.Set has it: the
+        // check that failed first, and what the dial-up did.
+        std::string did;
+        if (ctx.dial.connect.empty())
+            did = "no dial command is configured (DialCommand in Tarvo.ini)";
+        else if (!dialNote.empty() && dialNote.rfind("Dial-up: ", 0) == 0)
+            did = dialNote.substr(9);
+        else
+            did = "the dial command (DialCommand in Tarvo.ini) ran four times and the Internet check still had no "
+                  "answer";
+        const std::string text = "You require a default dialup connection to the Internet in this computer.";
+        const std::string why = NoInternetReason(ctx, check) + "; and the dial-up did not connect: " + did +
+                                ". Start the back office's Internet check or correct InternetCheckUrl in " +
+                                ctx.identity->Path() + ".";
         Log("Communicate_First: no connection to the Internet could be made");
-        ctx.view->MessageBox("You require a default dialup connection to the Internet in this computer.");
+        Log(why);
+        ctx.view->MessageBox(text + "\n" + why);
         return false;
     }
     gComm.gCommResult = ctx.comm ? ctx.comm->Run(CommMode::DownloadOnly, gComm.gCommHidden) : CommResult::Done;
@@ -272,26 +294,39 @@ TerminalFormResult TerminalForm_Register(StartupContext& ctx, const std::string&
         ctx.view->MessageBox("Terminal number must be 7 digits");
         return TerminalFormResult::StayOpen;
     }
+    // Tarvo.ini as it stands now: what the last box told the IT person to
+    // correct there, while the form waited, is what this try uses.
+    if (!ctx.identity->Load()) {
+        ctx.view->MessageBox("The terminal identity file " + ctx.identity->Path() + " cannot be read.");
+        return TerminalFormResult::StayOpen;
+    }
+    LoadMachineConfig(ctx);
     gTerminalNumber = text;
     SetTerminalPaths(gConstants.paths, ctx.programFolder, text);
     Log_Open(gConstants.paths.gFilesPath + ".LOG");
     LogIdentityNotice(ctx);
     gComm.gCommHidden = false;
-    if (!Communicate_First(ctx)) return TerminalFormResult::EndProgram;
-    // The number is kept only once its settings file is in place: a number
-    // mistyped, or one the back office cannot serve yet, would otherwise skip
-    // this form at every later start and fail the same way.
+    // A settings file put in place by hand (a back office down or none yet)
+    // is enough to start from: the number is kept at once, and the sessions
+    // of the register fetch the rest later. Otherwise the number is kept
+    // only once its settings file has come: a number mistyped, or one the
+    // back office cannot serve yet, would skip this form at every later
+    // start and fail the same way.
     if (!SettingsFileAvailable()) {
-        const std::string reason = FirstDownload_Failure(ctx);
-        Log(kSetupMissing);
-        Log(reason);
-        ctx.view->MessageBox(std::string(kSetupMissing) + "\n" + reason + "\nThe terminal number " + text +
-                             " is not kept: correct it, or what the line above names, and Register again.");
-        return TerminalFormResult::StayOpen;
+        if (!Communicate_First(ctx)) return TerminalFormResult::EndProgram;
+        if (!SettingsFileAvailable()) {
+            const std::string reason = FirstDownload_Failure(ctx);
+            Log(kSetupMissing);
+            Log(reason);
+            ctx.view->MessageBox(std::string(kSetupMissing) + "\n" + reason + "\nThe terminal number " + text +
+                                 " is not kept: correct it, or what the line above names, and Register again.");
+            return TerminalFormResult::StayOpen;
+        }
     }
-    ctx.identity->Set("TerminalNumber", text);
+    // Only the number's own line changes: whatever else the file holds now
+    // is kept as it stands.
     std::string error;
-    if (!ctx.identity->Save(&error)) {
+    if (!ctx.identity->SaveValue("TerminalNumber", text, &error)) {
         ctx.view->MessageBox("Error: the terminal number could not be saved (" + error + ").");
         return TerminalFormResult::StayOpen;
     }

@@ -32,8 +32,10 @@ const DialSetupCaptions kEnglish{
     "A name, user name or password must be one line of at most 256 characters.",
     "The connection could not be saved. See the log.",
     "Cannot Continue",
-    "You need to have Dial-Up Network installed on your machined to run this program",
+    "You need to have Dial-Up Network installed on your machine to run this program",
     "No dial command is configured (DialCommand in Tarvo.ini).",
+    "No dial command is configured (DialCommand in Tarvo.ini). A connection can be made and saved now; it can be "
+    "dialled once DialCommand is set.",
 };
 
 const DialSetupCaptions kFrench{
@@ -57,6 +59,8 @@ const DialSetupCaptions kFrench{
     "Impossible de continuer",
     "L'accès réseau à distance doit être installé sur cet ordinateur pour utiliser ce programme",
     "Aucune commande de composition n'est configurée (DialCommand dans Tarvo.ini).",
+    "Aucune commande de composition n'est configurée (DialCommand dans Tarvo.ini). Une connexion peut être créée et "
+    "enregistrée maintenant ; elle pourra être composée une fois DialCommand défini.",
 };
 
 void Log(const std::string& text) { ProgramLog().Write(1, "Dial-up set-up: " + text); }
@@ -99,9 +103,11 @@ void DialSetupForm::Load() {
     shown_ = Shown::DialUp;
     Update();
     if (!dialConfigured_) {
-        // Nothing to dial with, but an entry can still be made for later.
+        // Nothing to dial with, but an entry can still be made for later:
+        // the box says so, under the window's own title, and the set-up goes
+        // on.
         Log("no dial command is configured (DialCommand in Tarvo.ini)");
-        view_.DialSetup_Box(Captions().cannotContinueTitle, Captions().cannotContinue);
+        view_.DialSetup_Box(Captions().title, Captions().noDialCommandGoesOn);
     }
 }
 

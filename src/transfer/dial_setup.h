@@ -22,7 +22,9 @@ struct DialSetupCaptions {
     std::string title, prompt, noConnections, selectConnection, createConnection, connect, newEntry, exit;
     std::string newTitle, name, user, password, ok, saved;
     std::string nameRequired, valueUnfit, notSaved;
-    std::string cannotContinueTitle, cannotContinue, noDialCommand;
+    // The box of a set-up that cannot go on, and the window's message and
+    // the box when no dial command is configured (the set-up goes on).
+    std::string cannotContinueTitle, cannotContinue, noDialCommand, noDialCommandGoesOn;
 };
 // 1 English, 2 French.
 const DialSetupCaptions& DialSetup_Captions(int language);

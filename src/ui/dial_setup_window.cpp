@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFormLayout>
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "common/cp1252.h"
@@ -20,30 +22,54 @@ namespace {
 
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-// A top-level window whose close box runs `onClose` instead of closing.
+// A top-level window whose close box runs `onClose` instead of closing. As
+// the register's other windows, it draws its own title in a strip (a bare X
+// session has no window manager to give it a title bar or a place) and
+// stands in the middle of the screen, sized to what it holds.
 class SetupWindow : public QWidget {
 public:
-    explicit SetupWindow(std::function<void()> onClose) : onClose_(std::move(onClose)) {}
+    explicit SetupWindow(std::function<void()> onClose)
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), onClose_(std::move(onClose)) {
+        QFrame* frame = AddWindowFrame(this);
+        auto* column = new QVBoxLayout(frame);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        title_ = AddTitleStrip(QString(), frame, column);
+        body_ = new QWidget(frame);
+        column->addWidget(body_);
+    }
+    QLabel* Title() const { return title_; }
+    QWidget* Body() const { return body_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
         if (onClose_) onClose_();
     }
+    void showEvent(QShowEvent* event) override {
+        CentreOnScreen(this);
+        QWidget::showEvent(event);
+    }
 
 private:
     std::function<void()> onClose_;
+    QLabel* title_ = nullptr;
+    QWidget* body_ = nullptr;
 };
 
 }  // namespace
 
 DialSetupWindows::DialSetupWindows(std::function<void()> onEnd) : onEnd_(std::move(onEnd)) {
-    dialUp_ = std::make_unique<SetupWindow>([this] {
+    auto dialUp = std::make_unique<SetupWindow>([this] {
         if (form_) form_->Exit_Click();
     });
+    dialUpTitle_ = dialUp->Title();
+    dialUpTitle_->setObjectName("dialUpTitle");
+    QWidget* dialUpBody = dialUp->Body();
+    dialUp_ = std::move(dialUp);
     dialUp_->setObjectName("frmDialUp");
     dialUp_->setMinimumWidth(480);
-    auto* layout = new QVBoxLayout(dialUp_.get());
+    auto* layout = new QVBoxLayout(dialUpBody);
     message_ = new QLabel(dialUp_.get());
     message_->setObjectName("lblMessage");
     message_->setWordWrap(true);
@@ -75,12 +101,16 @@ DialSetupWindows::DialSetupWindows(std::function<void()> onEnd) : onEnd_(std::mo
         if (form_) form_->Exit_Click();
     });
 
-    newDialUp_ = std::make_unique<SetupWindow>([this] {
+    auto newDialUp = std::make_unique<SetupWindow>([this] {
         if (form_) form_->NewCancel_Click();
     });
+    newDialUpTitle_ = newDialUp->Title();
+    newDialUpTitle_->setObjectName("newDialUpTitle");
+    QWidget* newDialUpBody = newDialUp->Body();
+    newDialUp_ = std::move(newDialUp);
     newDialUp_->setObjectName("frmNewDialUp");
     newDialUp_->setMinimumWidth(420);
-    auto* form = new QFormLayout(newDialUp_.get());
+    auto* form = new QFormLayout(newDialUpBody);
     form->setRowWrapPolicy(QFormLayout::DontWrapRows);
     nameLabel_ = new QLabel(newDialUp_.get());
     userLabel_ = new QLabel(newDialUp_.get());
@@ -111,10 +141,12 @@ void DialSetupWindows::Captions(const DialSetupCaptions& c) {
     if (captions_ == &c) return;
     captions_ = &c;
     dialUp_->setWindowTitle(Text(c.title));
+    dialUpTitle_->setText(Text(c.title));
     connect_->setText(Text(c.connect));
     new_->setText(Text(c.newEntry));
     exit_->setText(Text(c.exit));
     newDialUp_->setWindowTitle(Text(c.newTitle));
+    newDialUpTitle_->setText(Text(c.newTitle));
     nameLabel_->setText(Text(c.name));
     userLabel_->setText(Text(c.user));
     passwordLabel_->setText(Text(c.password));
@@ -167,7 +199,8 @@ void DialSetupWindows::DialSetup_End() {
 }
 
 std::vector<QWidget*> DialSetupWindows::TextControls() const {
-    return {message_, connect_, new_, exit_, nameLabel_, userLabel_, passwordLabel_, ok_};
+    return {dialUpTitle_,    message_,   connect_,   new_,           exit_,
+            newDialUpTitle_, nameLabel_, userLabel_, passwordLabel_, ok_};
 }
 
 int RunDialSetup(const std::string& programFolder) {

@@ -33,6 +33,9 @@ public:
 
     QWidget* FrmDialUp() const { return dialUp_.get(); }
     QWidget* FrmNewDialUp() const { return newDialUp_.get(); }
+    // The title strips the windows draw their titles in.
+    QLabel* DialUpTitle() const { return dialUpTitle_; }
+    QLabel* NewDialUpTitle() const { return newDialUpTitle_; }
     QComboBox* CboDevices() const { return devices_; }
     QLabel* LblMessage() const { return message_; }
     QPushButton* BtnConnect() const { return connect_; }
@@ -53,6 +56,8 @@ private:
     DialSetupForm* form_ = nullptr;
     std::unique_ptr<QWidget> dialUp_;
     std::unique_ptr<QWidget> newDialUp_;
+    QLabel* dialUpTitle_ = nullptr;
+    QLabel* newDialUpTitle_ = nullptr;
     QComboBox* devices_ = nullptr;
     QLabel* message_ = nullptr;
     QPushButton* connect_ = nullptr;

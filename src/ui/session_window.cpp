@@ -3,7 +3,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/register_box.h"
 #include "ui/window_controls.h"
@@ -56,6 +58,20 @@ QPixmap PictureOf(int which) {
         break;
     }
     return pix;
+}
+
+// `window` at the size its layout gives it (before its first show it has
+// none yet), centred over `over`, and whole on the screen.
+void PlaceOver(QWidget* window, QWidget* over) {
+    window->adjustSize();
+    QScreen* screen = over && over->screen() ? over->screen() : window->screen();
+    const QRect free = screen ? screen->geometry() : QRect();
+    QPoint at = (over ? over->window()->geometry() : free).center() - window->rect().center();
+    if (free.isValid()) {
+        at.setX(std::clamp(at.x(), free.left(), std::max(free.left(), free.right() + 1 - window->width())));
+        at.setY(std::clamp(at.y(), free.top(), std::max(free.top(), free.bottom() + 1 - window->height())));
+    }
+    window->move(at);
 }
 
 }  // namespace
@@ -155,7 +171,7 @@ void QtSessionWindow::Session_Show(const SessionWindow& window) {
     pause_.stop();
     Draw(window);
     if (!isVisible()) {
-        if (QWidget* over = parentWidget()) move(over->geometry().center() - rect().center());
+        PlaceOver(this, parentWidget());
         show();
     }
     raise();

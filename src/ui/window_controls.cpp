@@ -69,15 +69,20 @@ void FitOnScreen(QWidget* w) {
 
 int SetCloseButton(QWidget* w, bool enable) {
     if (!w || !w->isWindow()) return -1;
-    // A close box can only be asked for with the customised hints on.
-    if (!w->windowFlags().testFlag(Qt::CustomizeWindowHint)) {
-        SetHint(w, Qt::CustomizeWindowHint, true);
-        SetHint(w, Qt::WindowTitleHint, true);
-        SetHint(w, Qt::WindowSystemMenuHint, true);
-        SetHint(w, Qt::WindowMinMaxButtonsHint, true);
-        SetHint(w, Qt::WindowCloseButtonHint, true);
+    // A window that draws its own title has no close box to grey: asking for
+    // one would have a window manager add its title bar over the window's
+    // own strip. Only the close requests are refused.
+    if (!w->windowFlags().testFlag(Qt::FramelessWindowHint)) {
+        // A close box can only be asked for with the customised hints on.
+        if (!w->windowFlags().testFlag(Qt::CustomizeWindowHint)) {
+            SetHint(w, Qt::CustomizeWindowHint, true);
+            SetHint(w, Qt::WindowTitleHint, true);
+            SetHint(w, Qt::WindowSystemMenuHint, true);
+            SetHint(w, Qt::WindowMinMaxButtonsHint, true);
+            SetHint(w, Qt::WindowCloseButtonHint, true);
+        }
+        SetHint(w, Qt::WindowCloseButtonHint, enable);
     }
-    SetHint(w, Qt::WindowCloseButtonHint, enable);
     QObject* guard = w->findChild<QObject*>(kGuardName, Qt::FindDirectChildrenOnly);
     if (!enable && !guard) {
         guard = new CloseGuard(w);

@@ -4,6 +4,11 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "test_dir.h"
 
 namespace tarvo {
@@ -28,15 +33,18 @@ TEST(IdentityStore, ValuesSurviveASaveAndLoad) {
     {
         IdentityStore store(dir.Path());
         ASSERT_TRUE(store.Load());
-        store.Set("TerminalNumber", "1234567");
-        store.Set("FtpHost", "10.0.0.5");
-        store.Set("FtpUser", "shop 12");
-        store.Set("FtpPassword", "a=b;c ");
-        store.Set("FtpHostAlternate", "10.0.0.6");
-        store.Set("ServerHost1", "10.0.0.7:8080");
-        store.Set("ServerHost2", "");
-        std::string error;
-        ASSERT_TRUE(store.Save(&error)) << error;
+        for (const auto& [name, value] :
+             std::vector<std::pair<std::string, std::string>>{{"TerminalNumber", "1234567"},
+                                                              {"FtpHost", "10.0.0.5"},
+                                                              {"FtpUser", "shop 12"},
+                                                              {"FtpPassword", "a=b;c "},
+                                                              {"FtpHostAlternate", "10.0.0.6"},
+                                                              {"ServerHost1", "10.0.0.7:8080"},
+                                                              {"ServerHost2", ""}}) {
+            std::string error;
+            ASSERT_TRUE(store.SaveValue(name, value, &error)) << name << ": " << error;
+        }
+        EXPECT_EQ(store.TerminalNumber(), "1234567");
     }
     EXPECT_EQ(ModeOf(dir / "Tarvo.ini"), 0600u);
     IdentityStore back(dir.Path());
@@ -71,24 +79,91 @@ TEST(IdentityStore, ReadsAHandWrittenFileAndKeepsOtherSections) {
     EXPECT_EQ(store.Get("FtpHost"), "ftp.example.test");
     EXPECT_EQ(store.Get("Port"), "");  // other sections are not ours
 
-    store.Set("TerminalNumber", "1111111");
-    ASSERT_TRUE(store.Save());
-    std::string text = dir.Read("Tarvo.ini");
-    EXPECT_EQ(text.rfind("[Tarvo]\n", 0), 0u) << text;
-    EXPECT_NE(text.find("TerminalNumber=1111111\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("FtpHost=ftp.example.test\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("[Printer]\nPort=/dev/usb/lp0\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("[Drawer]\nOpen=1\nTerminalNumber=9999999\n"), std::string::npos) << text;
-    // Comments and lines the register does not know stay where they stood.
-    EXPECT_NE(text.find("[Tarvo]\n; the register's number\n# another comment\nTerminalNumber=1111111\n"
-                        "no equals sign here\nFtpHost=ftp.example.test\n"),
-              std::string::npos)
-        << text;
+    ASSERT_TRUE(store.SaveValue("TerminalNumber", "1111111"));
+    // The number's line alone changed; the mark, the comments, the lines the
+    // register does not know, the other sections and the line ends as they were.
+    EXPECT_EQ(dir.Read("Tarvo.ini"), "\xEF\xBB\xBF[Printer]\r\n"
+                                     "Port=/dev/usb/lp0\r\n"
+                                     "[Tarvo]\r\n"
+                                     "; the register's number\r\n"
+                                     "# another comment\r\n"
+                                     "TerminalNumber=1111111\r\n"
+                                     "no equals sign here\r\n"
+                                     "FtpHost=ftp.example.test\r\n"
+                                     "\r\n"
+                                     "[Drawer]\r\n"
+                                     "Open=1\r\n"
+                                     "TerminalNumber=9999999\r\n");
 
     IdentityStore again(dir.Path());
     ASSERT_TRUE(again.Load());
     EXPECT_EQ(again.TerminalNumber(), "1111111");
     EXPECT_EQ(again.Get("FtpHost"), "ftp.example.test");
+}
+
+// A value is written into the file as it stands on disk when it is saved,
+// not as it was read: what a person added or corrected meanwhile stays,
+// byte for byte, and only the value's own line is new or changed.
+TEST(IdentityStore, SaveValueChangesOnlyItsLineOfTheFileAsItStandsNow) {
+    struct Case {
+        const char* name;
+        std::string read;  // the file when the store read it ("" none)
+        std::string now;   // the file when the value is saved
+        std::string after;
+    } cases[] = {
+        {"lines added while the form waited", "[Tarvo]\nFtpHost=h\n",
+         "[Tarvo]\nFtpHost=h\nDepositAgency1=First Bank\nWebKey18Label=Shop\nWebKey18Host=shop.example\n",
+         "[Tarvo]\nFtpHost=h\nDepositAgency1=First Bank\nWebKey18Label=Shop\nWebKey18Host=shop.example\n"
+         "TerminalNumber=1234567\n"},
+        {"a value corrected meanwhile", "[Tarvo]\nFtpPassword=demx\n", "[Tarvo]\nFtpPassword=demo\n",
+         "[Tarvo]\nFtpPassword=demo\nTerminalNumber=1234567\n"},
+        {"the number's line replaced where it stands, CR LF kept", "",
+         "[Tarvo]\r\n  TerminalNumber = 7654321 \r\nFtpHost=h\r\n",
+         "[Tarvo]\r\nTerminalNumber=1234567\r\nFtpHost=h\r\n"},
+        {"the last of two lines of the number, the one read", "",
+         "[Tarvo]\nTerminalNumber=1111111\nTerminalNumber=2222222\n",
+         "[Tarvo]\nTerminalNumber=1111111\nTerminalNumber=1234567\n"},
+        {"a commented number left alone", "", "[Tarvo]\n;TerminalNumber=7654321\n",
+         "[Tarvo]\n;TerminalNumber=7654321\nTerminalNumber=1234567\n"},
+        {"added at the end of its section, before the next", "",
+         "; set up by the IT person\n[Tarvo]\nFtpHost=h\n\n[Printer]\nTerminalNumber=9\n",
+         "; set up by the IT person\n[Tarvo]\nFtpHost=h\nTerminalNumber=1234567\n\n[Printer]\nTerminalNumber=9\n"},
+        {"a last line without its end", "", "[Tarvo]\r\nFtpHost=h",
+         "[Tarvo]\r\nFtpHost=h\r\nTerminalNumber=1234567\r\n"},
+        {"no section of the register's yet", "", "[Printer]\nPort=/dev/usb/lp0\n",
+         "[Printer]\nPort=/dev/usb/lp0\n[Tarvo]\nTerminalNumber=1234567\n"},
+        {"no file", "", "", "[Tarvo]\nTerminalNumber=1234567\n"},
+        {"a file emptied meanwhile", "[Tarvo]\nFtpHost=h\n", "", "[Tarvo]\nTerminalNumber=1234567\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDir dir;
+        if (!c.read.empty()) dir.Write("Tarvo.ini", c.read);
+        IdentityStore store(dir.Path());
+        ASSERT_TRUE(store.Load());
+        if (!c.now.empty() || !c.read.empty()) dir.Write("Tarvo.ini", c.now);
+        std::string error;
+        ASSERT_TRUE(store.SaveValue("TerminalNumber", "1234567", &error)) << error;
+        EXPECT_EQ(dir.Read("Tarvo.ini"), c.after);
+        EXPECT_EQ(ModeOf(dir / "Tarvo.ini"), 0600u);
+        EXPECT_EQ(store.TerminalNumber(), "1234567");
+        IdentityStore again(dir.Path());
+        ASSERT_TRUE(again.Load());
+        EXPECT_EQ(again.TerminalNumber(), "1234567");
+    }
+}
+
+// A file that stands but cannot be read is never replaced by one made
+// from what was read before.
+TEST(IdentityStore, SaveValueLeavesAFileItCannotReadAsItIs) {
+    TestDir dir;
+    IdentityStore store(dir.Path());
+    ASSERT_TRUE(store.Load());
+    std::filesystem::create_directory(dir / "Tarvo.ini");  // as root, a mode cannot refuse the read
+    std::string error;
+    EXPECT_FALSE(store.SaveValue("TerminalNumber", "1234567", &error));
+    EXPECT_NE(error.find("Tarvo.ini"), std::string::npos) << error;
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "Tarvo.ini"));
 }
 
 TEST(IdentityStore, ValuesWrittenWithBlanksAroundThemReadTrimmed) {
@@ -110,7 +185,7 @@ TEST(IdentityStore, SaveTightensTheModeOfAnExistingFile) {
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
     IdentityStore store(dir.Path());
     ASSERT_TRUE(store.Load());
-    ASSERT_TRUE(store.Save());
+    ASSERT_TRUE(store.SaveValue("TerminalNumber", "1234567"));
     EXPECT_EQ(ModeOf(path), 0600u);
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 }
@@ -150,9 +225,8 @@ TEST(IdentityStore, SaveIntoAMissingFolderFailsWithAReason) {
     TestDir dir;
     IdentityStore store(dir / "no-such-folder");
     ASSERT_TRUE(store.Load());
-    store.Set("TerminalNumber", "1234567");
     std::string error;
-    EXPECT_FALSE(store.Save(&error));
+    EXPECT_FALSE(store.SaveValue("TerminalNumber", "1234567", &error));
     EXPECT_NE(error.find("Tarvo.ini"), std::string::npos) << error;
 }
 

@@ -740,6 +740,42 @@ TEST_F(CrashSweepTest, ANewDialUpEntryKilledAtAnyWriteLeavesTheOldEntryOrTheNew)
     std::cout << "[ crash sweep ] dialset: " << calls << " crash points\n";
 }
 
+// The terminal number kept in Tarvo.ini, a file a person wrote: killed at
+// any file-system call the file is the one written by hand or that file with
+// the number's line, readable by its owner only, and the next start reads
+// it (with the number or without).
+TEST_F(CrashSweepTest, TheTerminalNumberKeptAtAnyWriteLeavesTarvoIniWholeOldOrNew) {
+    TestDir base;
+    fs::create_directories(base / "Files");
+    fs::create_directories(base / "Data");
+    const std::string byHand = "; the store's back office\r\n[Tarvo]\r\nFtpHost=10.1.2.3\r\nFtpPassword=s3cr:t\r\n"
+                               "\r\n[Printer]\r\nPort=/dev/usb/lp0\r\n";
+    const std::string kept = "; the store's back office\r\n[Tarvo]\r\nFtpHost=10.1.2.3\r\nFtpPassword=s3cr:t\r\n"
+                             "TerminalNumber=1234567\r\n\r\n[Printer]\r\nPort=/dev/usb/lp0\r\n";
+    base.Write("Tarvo.ini", byHand);
+    fs::permissions(base / "Tarvo.ini", fs::perms(0600));
+    TestDir whole;
+    const ChildResult full = RunChild("keepnumber", Copy(base, whole), 0);
+    ASSERT_EQ(full.exitCode, 0) << full.out;
+    long calls = -1;
+    std::sscanf(full.out.c_str(), "CALLS %ld", &calls);
+    ASSERT_GT(calls, 0) << full.out;
+    EXPECT_EQ(whole.Read("Tarvo.ini"), kept);
+    for (long k = 1; k <= calls; ++k) {
+        SCOPED_TRACE("killed before file-system call " + std::to_string(k));
+        TestDir w;
+        const ChildResult r = RunChild("keepnumber", Copy(base, w), k);
+        EXPECT_EQ(r.exitCode, 77) << r.out;
+        const std::string now = w.Read("Tarvo.ini");
+        EXPECT_TRUE(now == byHand || now == kept) << "Tarvo.ini is partly written: " << now;
+        EXPECT_EQ(fs::status(w / "Tarvo.ini").permissions() & fs::perms::all, fs::perms(0600));
+        IdentityStore next(w.Path());
+        EXPECT_TRUE(next.Load());
+        EXPECT_EQ(next.Get("FtpPassword"), "s3cr:t");
+    }
+    std::cout << "[ crash sweep ] keepnumber: " << calls << " crash points\n";
+}
+
 // A mode-0 session (`scenario` of the crash child: "session", or
 // "sessionsale" with a sale saved between the build and the marking) killed
 // against a live server, then the next start, which leaves no sales upload

@@ -1,7 +1,8 @@
 #!/bin/bash
 # `tarvo --dial-setup` opens the dial-up set-up, not the register: on a copy of
-# the demo store (no dial command configured) it says so in a message box and
-# goes on running until it is told to end; the register's lock is never
+# the demo store (no dial command configured) it says so in a message box
+# that does not claim it cannot go on, and goes on running until it is told
+# to end; the register's lock is never
 # taken and the password of Dial.Set never reaches the log.
 # Usage: binary_dial_setup.sh <tarvo binary> <demo folder>
 set -u
@@ -16,11 +17,14 @@ printf 'Demo Line\r\ndemo\r\ns3cr3t-pw\r\n' > "$home/Files/Dial.Set"
 env QT_QPA_PLATFORM=offscreen TARVO_NONINTERACTIVE=1 "$tarvo" --home "$home" --dial-setup > "$home/out.txt" 2>&1 &
 pid=$!
 for _ in $(seq 100); do
-  grep -q "MESSAGE: You need to have Dial-Up Network installed" "$home/out.txt" && break
+  grep -q "^MESSAGE: No dial command is configured (DialCommand in Tarvo.ini)\. A connection can be made and saved now" "$home/out.txt" && break
   sleep 0.1
 done
-grep -q "MESSAGE: You need to have Dial-Up Network installed" "$home/out.txt" ||
+grep -q "^MESSAGE: No dial command is configured (DialCommand in Tarvo.ini)\. A connection can be made and saved now" "$home/out.txt" ||
   { echo "FAIL: no message about the missing dial command"; cat "$home/out.txt"; exit 1; }
+if grep -q "You need to have Dial-Up Network installed" "$home/out.txt"; then
+  echo "FAIL: the box says the set-up cannot go on, and it goes on"; exit 1
+fi
 sleep 0.5
 kill -0 "$pid" 2>/dev/null || { echo "FAIL: the message ended the program"; exit 1; }
 [ ! -e "$home/tarvo.lock" ] || { echo "FAIL: the register was started"; exit 1; }

@@ -18,15 +18,17 @@ fail() { echo "FAIL: $*"; failed=1; }
 expect() {
     local code=$1 where=$2
     shift 2
-    env -u TARVO_HOME QT_QPA_PLATFORM=offscreen TARVO_NONINTERACTIVE=1 TARVO_QUIT_AFTER_MS=1500 \
-        timeout 20 "$dir/tarvo" "$@" > "$dir.out" 2> "$dir.err"
+    # Run from the program folder: a folder named after a relative argument
+    # would be made there, where it is seen.
+    (cd "$dir" && env -u TARVO_HOME QT_QPA_PLATFORM=offscreen TARVO_NONINTERACTIVE=1 TARVO_QUIT_AFTER_MS=1500 \
+        timeout 20 "$dir/tarvo" "$@" > "$dir.out" 2> "$dir.err")
     local rc=$?
     [ "$rc" = "$code" ] || fail "tarvo $*: exit code $rc, not $code"
     grep -q '^Usage: tarvo \[--home DIR\] \[--windowed\]' "$dir.$where" || fail "tarvo $*: no usage on std$where"
     local made
     made=$(cd "$dir" && ls -A | grep -vx tarvo)
     [ -z "$made" ] || fail "tarvo $*: made $(echo $made) in the program folder"
-    (cd "$dir" && ls -A | grep -vx tarvo | xargs -r rm -rf)
+    (cd "$dir" && ls -A | grep -vx tarvo | xargs -r rm -rf --)
 }
 
 expect 0 out --help
@@ -35,6 +37,13 @@ expect 0 out --windowed --help
 expect 2 err --hme "$dir/elsewhere"
 expect 2 err --version
 expect 2 err --home
+# An unset variable in a start script (--home "$REGISTER") and an option in
+# the folder's place: no folder at / nor one named after the option.
+expect 2 err --home ""
+expect 2 err --home --windowed
+expect 2 err --windowed --home --dial-setup
+grep -q 'tarvo: --home needs the program folder after it' <(env -u TARVO_HOME -u DISPLAY timeout 20 "$dir/tarvo" --home "" 2>&1) ||
+    fail "an empty folder is not named as missing"
 expect 2 err --windowed stray
 grep -q 'unknown option "--hme"' <(env -u TARVO_HOME -u DISPLAY timeout 20 "$dir/tarvo" --hme x 2>&1) || fail "the unknown option is not named"
 [ ! -e "$dir/elsewhere" ] || fail "the folder after the mistyped option was made"

@@ -195,6 +195,55 @@ TEST_F(FirstStartTest, WithoutABackOfficeHostTheStartSaysWhatToConfigure) {
     ASSERT_EQ(StartupSequence(ctx), StartupOutcome::ShowTerminalForm);
     EXPECT_EQ(TerminalForm_Register(ctx, "1234567"), TerminalFormResult::EndProgram);
     EXPECT_EQ(view.messages, std::vector<std::string>{said});
+    ProgramLog().Close();
+    ProgramFolder_Unlock();
+
+    // The box's second way out: the settings file put in place by hand. The
+    // number is kept and the register starts from it, no back office asked.
+    dir.Write("Files/1234567.SET", "100 REG01\r\n");
+    for (bool withIdentity : {false, true}) {
+        SCOPED_TRACE(withIdentity ? "Tarvo.ini without a back office" : "no Tarvo.ini");
+        fs::remove(dir / "Tarvo.ini");
+        const std::string before = withIdentity ? "[Tarvo]\nInternetCheckUrl=" + internet.Url() + "\n" : "[Tarvo]\n";
+        if (withIdentity) dir.Write("Tarvo.ini", before);
+        view.messages.clear();
+        ASSERT_EQ(StartupSequence(ctx), StartupOutcome::ShowTerminalForm);
+        EXPECT_EQ(TerminalForm_Register(ctx, "1234567"), TerminalFormResult::Restart);
+        EXPECT_TRUE(view.messages.empty()) << view.messages[0];
+        EXPECT_EQ(dir.Read("Tarvo.ini"), before + "TerminalNumber=1234567\n");
+        ProgramLog().Close();
+        ProgramFolder_Unlock();
+        EXPECT_EQ(StartupSequence(ctx), StartupOutcome::OpenRegister);
+        EXPECT_TRUE(view.messages.empty());
+        ProgramLog().Close();
+        ProgramFolder_Unlock();
+    }
+    EXPECT_TRUE(internet.CacheControl().empty()) << "the Internet was not asked";
+}
+
+// "Correct it ... and Register again": the form's next try reads Tarvo.ini
+// as it stands then (the password corrected, lines added while the form
+// waited), and keeping the number adds its line to that file, nothing else.
+TEST_F(FirstStartTest, RegisterAgainReadsTheCorrectedTarvoIniAndKeepsEveryLineOfIt) {
+    const std::string head = "; written by the store's IT person\n[Tarvo]\nFtpHost=" + ftp.Host() +
+                             "\nFtpUser=store12\nInternetCheckUrl=" + internet.Url() + "\n";
+    dir.Write("Tarvo.ini", head + "FtpPassword=secrex\n");
+    server.Write("Files/1234567.SET", "100 REG01\r\n");
+    ASSERT_EQ(StartupSequence(ctx), StartupOutcome::ShowTerminalForm);
+    EXPECT_EQ(TerminalForm_Register(ctx, "1234567"), TerminalFormResult::StayOpen);
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_NE(view.messages[0].find("refused the login (FtpUser and FtpPassword in Tarvo.ini)"), std::string::npos)
+        << view.messages[0];
+    EXPECT_EQ(dir.Read("Tarvo.ini"), head + "FtpPassword=secrex\n");
+
+    const std::string corrected = head + "FtpPassword=secret\nDepositAgency1=First Bank\nWebKey18Label=Our Shop\n"
+                                         "WebKey18Host=shop.example\n";
+    dir.Write("Tarvo.ini", corrected);
+    view.messages.clear();
+    EXPECT_EQ(TerminalForm_Register(ctx, "1234567"), TerminalFormResult::Restart);
+    EXPECT_TRUE(view.messages.empty()) << view.messages[0];
+    EXPECT_EQ(dir.Read("Files/1234567.SET"), "100 REG01\r\n");
+    EXPECT_EQ(dir.Read("Tarvo.ini"), corrected + "TerminalNumber=1234567\n");
 }
 
 // The terminal-number form: the number stored, the terminal's files

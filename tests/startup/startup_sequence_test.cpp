@@ -404,18 +404,52 @@ TEST_F(StartupTest, DialThatNeverHelpsEndsTheProgramAfterFourTries) {
     EXPECT_EQ(StartupSequence(ctx), StartupOutcome::EndProgram);
     EXPECT_EQ(Lines("dial-runs").size(), 4u);
     EXPECT_EQ(Lines("hangup-runs").size(), 1u);  // a half-open line is taken down
-    EXPECT_EQ(view.messages, (std::vector<std::string>{kNoDialUp}));
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].rfind(std::string(kNoDialUp) + "\nThe Internet check had no answer from " +
+                                         internet.Url(),
+                                     0),
+              0u)
+        << view.messages[0];
+    const std::string did = "; and the dial-up did not connect: the dial command (DialCommand in Tarvo.ini) ran four "
+                            "times and the Internet check still had no answer. Start the back office's Internet check "
+                            "or correct InternetCheckUrl in " +
+                            (dir / "Tarvo.ini") + ".";
+    EXPECT_NE(view.messages[0].find(did), std::string::npos) << view.messages[0];
     EXPECT_TRUE(session.runs.empty());
     EXPECT_FALSE(gComm.gInternetAvailable);
 }
 
-TEST_F(StartupTest, NoDialCommandConfiguredIsLikeDialUpNotAvailable) {
-    dir.Write("Files/Dial.Set", "ISP\r\nuser\r\npassword\r\n");
-    WriteIdentity("1234567", offline.Url());
-    EXPECT_EQ(StartupSequence(ctx), StartupOutcome::EndProgram);
-    EXPECT_EQ(view.messages, (std::vector<std::string>{kNoDialUp}));
-    EXPECT_TRUE(session.runs.empty());
-    EXPECT_NE(Log().find("Dial-up not available: no dial command is configured"), std::string::npos);
+// A register moved from another machine brings its Dial.Set: when the
+// dial-up cannot help, the box says, under its own text, which check failed
+// and why and what the dial-up did, as the log does.
+TEST_F(StartupTest, ADialUpThatCannotRunSaysWhyInTheBoxAndTheLog) {
+    struct Case {
+        const char* name;
+        std::string more;  // Tarvo.ini's dial lines
+        const char* did;
+    } cases[] = {
+        {"no dial command", "", "no dial command is configured (DialCommand in Tarvo.ini)"},
+        {"a dial command that cannot start", "DialCommand=/nonexistent/dial {entry}\n",
+         "the dial command cannot be started: /nonexistent/dial"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(dir / "Files/1234567.LOG");
+        dir.Write("Files/Dial.Set", "ISP\r\nuser\r\npassword\r\n");
+        WriteIdentity("1234567", offline.Url(), c.more);
+        view = RecordingView{};
+        EXPECT_EQ(StartupSequence(ctx), StartupOutcome::EndProgram);
+        const std::string why = "The Internet check had no answer from " + offline.Url() +
+                                ": Couldn't connect to server; and the dial-up did not connect: " + c.did +
+                                ". Start the back office's Internet check or correct InternetCheckUrl in " +
+                                (dir / "Tarvo.ini") + ".";
+        EXPECT_EQ(view.messages, (std::vector<std::string>{std::string(kNoDialUp) + "\n" + why}));
+        EXPECT_TRUE(session.runs.empty());
+        EXPECT_TRUE(LogSays(Log(), "Communicate_First: no connection to the Internet could be made")) << Log();
+        EXPECT_TRUE(LogSays(Log(), why)) << Log();
+        ProgramLog().Close();
+        ProgramFolder_Unlock();
+    }
 }
 
 // The terminal-number form, after a start-up that found no number.

@@ -65,6 +65,7 @@
 #include "online/price_change.h"
 #include "online/web_orders.h"
 #include "platform/files.h"
+#include "platform/identity_store.h"
 #include "platform/program_lock.h"
 #include "register/program_services.h"
 #include "register/register_fixture.h"
@@ -308,6 +309,11 @@ int main(int argc, char** argv) {
         DialPhonebook book(argv[2], DialCommands{});
         CallShim("tarvo_crash_arm");
         if (book.Entry_Create("New Line", "new user", "new secret") != DialPhonebook::Created::Yes) return 1;
+    } else if (scenario == "keepnumber") {
+        IdentityStore identity(argv[2]);
+        if (!identity.Load()) return 1;
+        CallShim("tarvo_crash_arm");
+        if (!identity.SaveValue("TerminalNumber", "1234567")) return 1;
     } else if (scenario == "outbox") {
         Outbox outbox(std::string(argv[2]) + "/Files/1234567.OUT");
         if (!outbox.Load(nullptr)) return 1;

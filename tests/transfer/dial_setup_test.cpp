@@ -297,8 +297,11 @@ TEST_F(DialSetupFormTest, WithoutADialCommandTheWindowSaysSoAndGoesOn) {
     dir.Write("Files/Dial.Set", "Shop Line\r\nshop12\r\nsecret\r\n");
     DialSetupForm& f = Form(false);
     f.Load();
-    EXPECT_EQ(view.boxes, std::vector<std::string>{"Cannot Continue: You need to have Dial-Up Network installed on "
-                                                   "your machined to run this program"});
+    // Under the window's own title, what is missing and that the set-up goes
+    // on: a box saying it cannot continue would be untrue.
+    EXPECT_EQ(view.boxes, std::vector<std::string>{"Dial-Up Connection: No dial command is configured (DialCommand in "
+                                                   "Tarvo.ini). A connection can be made and saved now; it can be "
+                                                   "dialled once DialCommand is set."});
     EXPECT_FALSE(view.ended);  // only Exit ends the program
     EXPECT_EQ(view.window, DialSetupForm::Shown::DialUp);
     EXPECT_EQ(view.message, "No dial command is configured (DialCommand in Tarvo.ini).");

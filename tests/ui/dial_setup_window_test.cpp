@@ -126,7 +126,8 @@ TEST_F(DialSetupWindowTest, BothWindowsFitInBothLanguages) {
     }
     EXPECT_EQ(ended, 0);
     // A missing dial command was said in a box each time, and nothing ended.
-    EXPECT_EQ(MessageBoxesShown().count(DialSetup_Captions(1).cannotContinue.c_str()), 2);
+    EXPECT_EQ(MessageBoxesShown().count(DialSetup_Captions(1).noDialCommandGoesOn.c_str()), 2);
+    EXPECT_EQ(MessageBoxesShown().count(QString::fromStdString(DialSetup_Captions(2).noDialCommandGoesOn)), 2);
 }
 
 TEST_F(DialSetupWindowTest, AnEntryMadeChosenAndDialledThroughTheWindows) {

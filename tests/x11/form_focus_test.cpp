@@ -10,11 +10,14 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "box_closed_with_enter.h"
 #include "box_text_shown.h"
+#include "config/text_tables.h"
 #include "data/data_state.h"
 #include "data/log.h"
 #include "demo_copy.h"
@@ -25,6 +28,7 @@
 #include "test_net.h"
 #include "transfer/session_window.h"
 #include "ui/app_controller.h"
+#include "ui/dial_setup_window.h"
 #include "ui/register_layout.h"
 #include "ui/session_window.h"
 #include "ui/startup_window.h"
@@ -147,6 +151,88 @@ TEST_F(BareXServerTest, TheCommunicationStatusStaysOverTheRegister) {
     QTest::qWait(200);
     EXPECT_TRUE(statusOnTop());
     model.Close();
+}
+
+// The first "Communication Status" window of a run stands as every later
+// one: sized to its rows, centred over the register, whole on the screen
+// (its last row and its border not cut off by the screen's edge).
+TEST_F(BareXServerTest, TheFirstStatusWindowStandsWholeAndCentredOverTheRegister) {
+    ASSERT_TRUE(CopyDemoStore(dir.Path(), offline.Port()));
+    Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->Register() && app->Register()->isVisible(); }, kWaitMs));
+    RegisterWindow* reg = app->Register();
+    QtSessionWindow* status = app->Session();
+    ASSERT_NE(status, nullptr);
+    status->SetClosingPauseMs(0);
+    SessionWindow model(status);
+    for (const char* which : {"the first session's window", "the second session's window"}) {
+        SCOPED_TRACE(which);
+        model.Open(false);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(status, kWaitMs));
+        QRect where;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !(where = screen.Where(status->winId())).isEmpty(); }, kWaitMs));
+        const QRect under = screen.Where(reg->winId());
+        EXPECT_TRUE(screen.Size().contains(where))
+            << "at " << where.x() << "," << where.y() << " " << where.width() << "x" << where.height();
+        EXPECT_LE(std::abs(where.center().x() - under.center().x()), 1) << where.x() << " " << under.x();
+        EXPECT_LE(std::abs(where.center().y() - under.center().y()), 1) << where.y() << " " << under.y();
+        // The window's own size, not a default one placed before it had any.
+        EXPECT_EQ(where.size(), status->sizeHint());
+        const QRect lastRow(status->Label(SessionRow::Settings)->mapTo(status, QPoint(0, 0)) + where.topLeft(),
+                            status->Label(SessionRow::Settings)->size());
+        EXPECT_TRUE(screen.Size().contains(lastRow)) << "its last row, Settings";
+        model.Close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !status->isVisible(); }, kWaitMs));
+    }
+}
+
+// `tarvo --dial-setup` on a bare X server: each of its windows draws its
+// title in a strip as the register's other windows do (the screen shows
+// the strip's blue across the window's top) and stands in the middle of
+// the screen, whole.
+TEST_F(BareXServerTest, TheDialUpWindowsDrawTheirTitleAndStandInTheMiddle) {
+    std::filesystem::create_directories(dir / "Files");
+    TextTables tables;
+    FillTextTables(tables);
+    DialSetupWindows windows([] {});
+    DialSetupSetup setup;
+    setup.programFolder = dir.Path();
+    setup.tables = &tables;
+    DialSetupForm form(windows, setup);
+    windows.SetForm(&form);
+    form.Load();
+    const auto titleBlue = [&](QWidget* w) {
+        const QRect where = screen.Where(w->winId());
+        if (where.isEmpty()) return 0.0;
+        const QImage band = screen.Shows(QRect(where.x(), where.y() + 3, where.width(), 3) & screen.Size());
+        long blue = 0;
+        for (int y = 0; y < band.height(); ++y)
+            for (int x = 0; x < band.width(); ++x)
+                if (band.pixel(x, y) == qRgb(0, 51, 153)) ++blue;
+        return static_cast<double>(blue) / (static_cast<double>(band.width()) * band.height());
+    };
+    struct Shown {
+        const char* what;
+        QWidget* window;
+        QLabel* title;
+        std::string caption;
+    };
+    const DialSetupCaptions& c = DialSetup_Captions(1);
+    for (const Shown& s :
+         {Shown{"Dial-Up Connection", windows.FrmDialUp(), windows.DialUpTitle(), c.title},
+          Shown{"New Dial-Up Connection", windows.FrmNewDialUp(), windows.NewDialUpTitle(), c.newTitle}}) {
+        SCOPED_TRACE(s.what);
+        if (s.window == windows.FrmNewDialUp()) form.New_Click();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(s.window, kWaitMs));
+        ASSERT_NE(s.title, nullptr);
+        EXPECT_EQ(s.title->text().toStdString(), s.caption);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return titleBlue(s.window) > 0.9; }, kWaitMs)) << titleBlue(s.window);
+        const QRect where = screen.Where(s.window->winId());
+        EXPECT_TRUE(screen.Size().contains(where))
+            << "at " << where.x() << "," << where.y() << " " << where.width() << "x" << where.height();
+        EXPECT_LE(std::abs(where.center().x() - screen.Size().center().x()), 1) << where.x();
+        EXPECT_LE(std::abs(where.center().y() - screen.Size().center().y()), 1) << where.y();
+    }
 }
 
 // A box sized to its wrapped text: every line of a long text shows whole,

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@
 #include "ui/demo_window.h"
 #include "ui/deposit_window.h"
 #include "ui/entry_window.h"
+#include "ui/register_box.h"
 #include "ui/search_window.h"
 #include "ui/session_window.h"
 #include "x_keyboard.h"
@@ -290,6 +292,50 @@ TEST_P(WindowManagerTest, TheKeyboardReachesTheFormInFront) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return screen.StackedAbove(status->winId(), reg->winId()); }, kWaitMs));
     keyboard.Type("1");
     EXPECT_TRUE(QTest::qWaitFor([&] { return entry->text() == "11111"; }, kWaitMs)) << entry->text().toStdString();
+    model.Close();
+}
+
+// The first "Communication Status" window of a run under the manager:
+// whole on the screen with the manager's frame, centred over the register,
+// and with one title, its own strip, as a box has (no title bar of the
+// manager's above it).
+TEST_P(WindowManagerTest, TheFirstStatusWindowStandsCentredWithOneTitle) {
+    OpenRegister([](RegisterWindow*) {});
+    if (HasFatalFailure()) return;
+    // What the manager puts above a box of the register's: its title bar, if
+    // any.
+    RegisterBox box(reg, "Tarvo", "Printing Completed", RegisterBox::Kind::Message);
+    box.setModal(false);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.Framed(box.winId()) && !screen.Where(box.winId()).isEmpty(); },
+                                kWaitMs));
+    const int boxTitle = screen.Where(box.winId()).top() - screen.FrameOf(box.winId()).top();
+    box.hide();
+
+    QtSessionWindow* status = app->Session();
+    ASSERT_NE(status, nullptr);
+    SessionWindow model(status);
+    model.Open(false);
+    ASSERT_TRUE(Shows(status));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.Framed(status->winId()); }, kWaitMs)) << "openbox frames it";
+    QRect where, frame;
+    const QRect under = screen.Where(reg->winId());
+    // Placed by the program, kept there by the manager.
+    const bool centred = QTest::qWaitFor(
+        [&] {
+            where = screen.Where(status->winId());
+            frame = screen.FrameOf(status->winId());
+            return !where.isEmpty() && std::abs(where.center().x() - under.center().x()) <= 1 &&
+                   std::abs(where.center().y() - under.center().y()) <= 1;
+        },
+        kWaitMs);
+    EXPECT_TRUE(centred) << "at " << where.x() << "," << where.y() << " " << where.width() << "x" << where.height()
+                         << ", the register at " << under.x() << "," << under.y() << " " << under.width() << "x"
+                         << under.height();
+    EXPECT_TRUE(screen.Size().contains(frame))
+        << "framed at " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_EQ(where.size(), status->sizeHint());
+    EXPECT_EQ(where.top() - frame.top(), boxTitle) << "a title bar of the manager's over its own strip";
     model.Close();
 }
 

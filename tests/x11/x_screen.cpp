@@ -67,6 +67,15 @@ QRect XScreen::Where(unsigned long id) {
     return {x, y, a.width, a.height};
 }
 
+QRect XScreen::FrameOf(unsigned long id) {
+    if (!display_ || !id) return {};
+    const Window top = TopLevelOf(id);
+    if (!top) return {};
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(D(display_), top, &a) || a.map_state != IsViewable) return {};
+    return {a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width};
+}
+
 bool XScreen::Framed(unsigned long id) {
     if (!display_ || !id) return false;
     Window root = 0, parent = 0;

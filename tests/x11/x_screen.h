@@ -24,6 +24,9 @@ public:
     // Where the inside of the top-level window `id` is on the screen (without
     // a window manager's frame); empty when it is not mapped.
     QRect Where(unsigned long id);
+    // Where the window `id` stands with the frame a window manager put round
+    // it (its title bar and borders); Where(id) when it has none.
+    QRect FrameOf(unsigned long id);
     // True when a window manager has put the window `id` in a frame of its own.
     bool Framed(unsigned long id);
     // True when the X server sends the key presses to the window `id`.
