@@ -162,12 +162,14 @@ public:
     // (NLST name), and only on a server that answers none of these its
     // folder's whole listing (Listed). A failure when nothing sure is said.
     //
-    // "Not there" is read only from an answer the server has shown it
-    // gives on this connection: MLST once it has told the facts of the
-    // login folder, SIZE once it has told the size of a file stored on this
-    // connection (a server that refuses a question answers 550 to every
-    // name). A question the server refuses is not asked again on the
-    // connection.
+    // A 550 to MLST or SIZE is read as "not there" only once the server has
+    // shown on this connection that it answers the question: MLST once it
+    // has told the facts of the login folder, SIZE once it has told the
+    // size of a file stored on this connection (a server that refuses a
+    // command answers 550 to every name). The listing of the name says
+    // "there" only by a line that is the name (or ends in "/" and the name);
+    // lines naming other files say nothing. A question the server refuses
+    // is not asked again on the connection.
     FtpResult Exists(const std::string& remotePath, bool& exists);
     // Whether a remote folder is there, asked of that folder: its facts
     // (MLST, as Exists trusts them), else a step into it and back to the
