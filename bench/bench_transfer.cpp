@@ -185,16 +185,28 @@ int LoginsIn(const std::string& log) {
     return n;
 }
 
-// Whole mode-0 sessions of the day against pyftpdlib, each from an unsent
-// day and a server whose login folder holds only `archived` files the back
-// office keeps there; `logins` counts the server's logins a session.
-void RunSessions(benchmark::State& state, int archived = 0) {
+// The lines of a file (the commands the server logged so far).
+int LinesIn(const std::string& path) {
+    std::ifstream in(path);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) ++n;
+    return n;
+}
+
+// Whole mode-0 sessions of the day against pyftpdlib (misbehaving as
+// `fault` says), each from an unsent day and a server whose login folder
+// holds only `archived` files the back office keeps there; `logins` counts
+// the server's logins a session, `commands` the commands it received.
+void RunSessions(benchmark::State& state, int archived = 0, const std::string& fault = "none") {
     Day day;
     for (int i = 0; i < archived; ++i) std::ofstream(day.Server() + "/A" + Number(i, 7) + ".TXT");
     const std::string log = day.Server() + "-ftp.log";
+    const std::string commands = day.Server() + "-commands.log";
     ::setenv("FTP_LOG", log.c_str(), 1);
-    LocalFtpServer ftp(day.Server(), "store12", "secret");
+    ::setenv("FTP_COMMAND_LOG", commands.c_str(), 1);
+    LocalFtpServer ftp(day.Server(), "store12", "secret", fault);
     ::unsetenv("FTP_LOG");
+    ::unsetenv("FTP_COMMAND_LOG");
     if (!ftp.Running()) {
         state.SkipWithError("no FTP server");
         return;
@@ -208,7 +220,7 @@ void RunSessions(benchmark::State& state, int archived = 0) {
     setup.clock = &clock;
     setup.internet.url = internet.Url();
     int sessions = 0;
-    const int loginsBefore = LoginsIn(log);
+    const int loginsBefore = LoginsIn(log), commandsBefore = LinesIn(commands);
     for (auto _ : state) {
         state.PauseTiming();
         day.Unflag();
@@ -219,7 +231,10 @@ void RunSessions(benchmark::State& state, int archived = 0) {
         ++sessions;
     }
     // pyftpdlib writes its log line as it answers the login.
-    if (sessions > 0) state.counters["logins"] = static_cast<double>(LoginsIn(log) - loginsBefore) / sessions;
+    if (sessions > 0) {
+        state.counters["logins"] = static_cast<double>(LoginsIn(log) - loginsBefore) / sessions;
+        state.counters["commands"] = static_cast<double>(LinesIn(commands) - commandsBefore) / sessions;
+    }
 }
 
 void BM_Session_FullDay(benchmark::State& state) { RunSessions(state); }
@@ -246,6 +261,20 @@ BENCHMARK(BM_Session_LoginFolder)
     ->Iterations(3)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
+
+// The day's session over a line 50 ms long each way, where each command's
+// round trip counts: a server that tells the facts of one name (MLST, arg
+// 1) and one that does not (arg 0), as the commonest Linux daemon.
+void BM_Session_FullDay_50msEachWay(benchmark::State& state) {
+    RunSessions(state, 0, state.range(0) ? "delay:50" : "delay:50,no-mlst");
+}
+BENCHMARK(BM_Session_FullDay_50msEachWay)
+    ->ArgName("mlst")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(1);
 
 // The first start of a big store (or a new master in a session): the packed
 // product master fetched from the local server, unpacked and installed. Each

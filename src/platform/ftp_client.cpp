@@ -263,7 +263,7 @@ void FtpClient::Disconnect() {
     multi_ = curl_multi_init();
     host_.clear();
     entryPath_.clear();
-    nameQuestion_ = NameQuestion::Facts;
+    ForgetQuestions();
 }
 
 void FtpClient::SetCommonOptions(const std::string& url) {
@@ -429,6 +429,7 @@ FtpResult FtpClient::Connect() {
     if (!curl_ || !multi_) return {FtpStatus::Failed, "connect: the transfer library could not start"};
     host_.clear();
     entryPath_.clear();
+    ForgetQuestions();
     FtpResult last{FtpStatus::NotConnected, "connect: no server host configured"};
     connecting_ = true;
     for (const std::string& host : account_.hosts) {
@@ -625,6 +626,7 @@ FtpResult FtpClient::Put(const std::string& localPath, const std::string& remote
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size < 0 ? 0 : size));
     r = Perform("put", remotePath);
     ::close(fd);
+    if (r.ok() && !Stored(remotePath)) stored_.push_back(remotePath);
     return r;
 }
 
@@ -670,12 +672,14 @@ bool NotKnown(int code) { return code == 500 || code == 501 || code == 502 || co
 
 }  // namespace
 
-// The listing of the name alone (NLST name), from its folder: a line says
-// it is there (a file's name, or what a folder holds), none or a 450/550
-// that it is not. A failure keeps the server's reply, which tells whether
+// The listing of the name alone (NLST name), from its folder: a line that
+// is the name (or ends in "/" and the name) says it is there; no line, or
+// a 450/550, that it is not. Lines naming other files say nothing (the
+// server listed its folder instead): the question is not asked again on
+// this connection. A failure keeps the server's reply, which tells whether
 // it knows the command.
-FtpResult FtpClient::NamedAlone(const std::string& remotePath, bool& there) {
-    there = false;
+FtpResult FtpClient::NamedAlone(const std::string& remotePath, Answer& answer) {
+    answer = Answer::Unsure;
     const std::string::size_type slash = remotePath.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : remotePath.substr(0, slash);
     const std::string name = remotePath.substr(slash == std::string::npos ? 0 : slash + 1);
@@ -684,7 +688,7 @@ FtpResult FtpClient::NamedAlone(const std::string& remotePath, bool& there) {
     if (!r.ok()) return r;
     const std::string command = "NLST " + name;
     curl_easy_setopt(Handle(curl_), CURLOPT_CUSTOMREQUEST, command.c_str());
-    FtpListingSink sink;  // nothing kept: the lines are counted
+    FtpListingSink sink;  // nothing kept: the lines are looked at and counted
     sink.wanted = name;
     sink.machine = false;
     curl_easy_setopt(Handle(curl_), CURLOPT_WRITEFUNCTION, AppendListing);
@@ -692,86 +696,160 @@ FtpResult FtpClient::NamedAlone(const std::string& remotePath, bool& there) {
     r = Perform("look up", remotePath);
     EndListingLine(sink);
     if (r.ok()) {
-        there = sink.found || sink.left > 0;
+        if (sink.found)
+            answer = Answer::There;
+        else if (sink.left == 0)
+            answer = Answer::NotThere;
+        else
+            nameListingUseless_ = true;
         return r;
     }
     const int code = exchanges_.empty() ? 0 : ReplyCode(exchanges_.back().reply);
-    if (code == 450 || code == 550) return {};
+    if (code == 450 || code == 550) {
+        answer = Answer::NotThere;
+        return {};
+    }
     if (code > 0 && r.reply.empty()) r.reply = exchanges_.back().reply;
+    if (NotKnown(ReplyCode(r.reply))) {
+        nameListingUseless_ = true;
+        return {};
+    }
     return r;
 }
 
-FtpResult FtpClient::There(const std::string& remotePath, bool& there) {
+// The facts of one name (MLST): a 2xx says it is there. A 550 says it is
+// not only once the server has told the facts of the login folder on this
+// connection (asked here the first time): a server that refuses the command
+// answers 550 to every name. Refused or not known, it is not asked again.
+FtpResult FtpClient::AskFacts(const std::string& remotePath, Answer& answer) {
+    answer = Answer::Unsure;
+    if (facts_ == Trust::Refused) return {};
+    std::vector<std::string> replies;
+    FtpResult r = QuoteReplies("look up", remotePath, {"MLST " + CommandPath(remotePath)}, replies);
+    if (!r.ok()) return r;
+    const int code = ReplyCode(replies[0]);
+    if (code >= 200 && code < 300) {
+        answer = Answer::There;
+        return {};
+    }
+    if (NotKnown(code)) {
+        facts_ = Trust::Refused;
+        return {};
+    }
+    if (code != 550)
+        return {FtpStatus::Refused, "look up \"" + remotePath + "\": the server answered \"" + replies[0] + "\"",
+                replies[0]};
+    if (facts_ == Trust::Unknown) {
+        facts_ = Trust::Refused;
+        if (!entryPath_.empty() && entryPath_.front() == '/') {
+            r = QuoteReplies("look up", remotePath, {"MLST " + entryPath_}, replies);
+            if (!r.ok()) return r;
+            const int login = ReplyCode(replies[0]);
+            if (login >= 200 && login < 300) facts_ = Trust::Trusted;
+        }
+    }
+    if (facts_ == Trust::Trusted) answer = Answer::NotThere;
+    return {};
+}
+
+bool FtpClient::Stored(const std::string& remotePath) const {
+    return std::find(stored_.begin(), stored_.end(), remotePath) != stored_.end();
+}
+
+void FtpClient::ForgetQuestions() {
+    facts_ = Trust::Unknown;
+    size_ = Trust::Unknown;
+    nameListingUseless_ = false;
+    stored_.clear();
+}
+
+FtpResult FtpClient::FileThere(const std::string& remotePath, bool sizeSaid550, bool& there) {
     there = false;
     std::vector<std::string> parts;
     if (!SplitPath(remotePath, parts) || parts.empty())
         return {FtpStatus::BadName, "a name that cannot be sent: \"" + remotePath + "\""};
-    const std::string path = CommandPath(remotePath);
-    if (nameQuestion_ == NameQuestion::Facts) {
-        // MLST answers 550 for a name that is not there.
-        std::vector<std::string> replies;
-        const FtpResult r = QuoteReplies("look up", remotePath, {"MLST " + path}, replies);
-        if (!r.ok()) return r;
-        const int code = ReplyCode(replies[0]);
-        if (code >= 200 && code < 300) {
-            there = true;
-            return {};
-        }
-        if (code == 550) return {};
-        if (!NotKnown(code))
-            return {FtpStatus::Refused, "look up \"" + remotePath + "\": the server answered \"" + replies[0] + "\"",
-                    replies[0]};
-        nameQuestion_ = NameQuestion::StepAndName;
+    Answer answer = Answer::Unsure;
+    FtpResult r = AskFacts(remotePath, answer);
+    if (!r.ok() || answer != Answer::Unsure) {
+        there = answer == Answer::There;
+        return r;
     }
-    if (nameQuestion_ == NameQuestion::StepAndName) {
-        // A folder: stepped into and back to the login folder (the commands
-        // go before libcurl's own steps, which find it where it was).
-        if (!entryPath_.empty() && entryPath_.front() == '/') {
-            std::vector<std::string> replies;
-            const FtpResult r = QuoteReplies("look up", remotePath, {"CWD " + path, "CWD " + entryPath_}, replies);
-            if (!r.ok()) return r;
-            if (ReplyCode(replies[1]) >= 400) {
-                // Somewhere else now: a fresh login goes on from the start.
-                Disconnect();
-                const std::string back = "the way back to the login folder was refused: \"" + replies[1] + "\"";
-                return {FtpStatus::Failed, "look up \"" + remotePath + "\": " + back};
-            }
-            if (ReplyCode(replies[0]) < 400) {
-                there = true;
-                return {};
-            }
+    if (!sizeSaid550) {
+        std::int64_t size = 0;
+        r = SizeAnswer(remotePath, size);
+        if (r.ok()) {
+            if (size_ == Trust::Unknown && Stored(remotePath)) size_ = Trust::Trusted;
+            there = true;
+            return r;
         }
-        // A file: listed alone.
-        const FtpResult r = NamedAlone(remotePath, there);
-        if (r.ok()) return r;
-        if (!NotKnown(ReplyCode(r.reply))) return r;
-        nameQuestion_ = NameQuestion::FolderListing;
+        if (r.status != FtpStatus::NotFound) return r;
+    }
+    // A file of this connection's is there whatever SIZE said.
+    if (Stored(remotePath))
+        size_ = Trust::Refused;
+    else if (size_ == Trust::Trusted)
+        return {};
+    if (!nameListingUseless_) {
+        r = NamedAlone(remotePath, answer);
+        if (!r.ok() || answer != Answer::Unsure) {
+            there = answer == Answer::There;
+            return r;
+        }
     }
     return Listed(remotePath, there);
 }
 
+FtpResult FtpClient::FolderThere(const std::string& remotePath, bool& there) {
+    there = false;
+    std::vector<std::string> parts;
+    if (!SplitPath(remotePath, parts) || parts.empty())
+        return {FtpStatus::BadName, "a name that cannot be sent: \"" + remotePath + "\""};
+    Answer answer = Answer::Unsure;
+    FtpResult r = AskFacts(remotePath, answer);
+    if (!r.ok() || answer != Answer::Unsure) {
+        there = answer == Answer::There;
+        return r;
+    }
+    if (!entryPath_.empty() && entryPath_.front() == '/') {
+        // Stepped into and back to the login folder (the commands go before
+        // libcurl's own steps, which find it where it was); the way back
+        // shows the server answers CWD for a folder that is there.
+        std::vector<std::string> replies;
+        r = QuoteReplies("look up", remotePath, {"CWD " + CommandPath(remotePath), "CWD " + entryPath_}, replies);
+        if (!r.ok()) return r;
+        if (ReplyCode(replies[1]) >= 400) {
+            // Somewhere else now: a fresh login goes on from the start.
+            Disconnect();
+            const std::string back = "the way back to the login folder was refused: \"" + replies[1] + "\"";
+            return {FtpStatus::Failed, "look up \"" + remotePath + "\": " + back};
+        }
+        const int code = ReplyCode(replies[0]);
+        there = code < 400;
+        if (code < 400 || code == 550) return {};
+        return {FtpStatus::Refused, "look up \"" + remotePath + "\": the server answered \"" + replies[0] + "\"",
+                replies[0]};
+    }
+    r = Listed(remotePath, there);
+    if (!r.ok() || there) return r;
+    return {FtpStatus::Refused, "look up \"" + remotePath + "\": not in its folder's listing, which may be cut short"};
+}
+
 FtpResult FtpClient::Size(const std::string& remotePath, std::int64_t& size) {
     FtpResult r = SizeAnswer(remotePath, size);
+    if (r.ok()) {
+        if (size_ == Trust::Unknown && Stored(remotePath)) size_ = Trust::Trusted;
+        return r;
+    }
     if (r.status != FtpStatus::NotFound) return r;
     bool there = false;
-    const FtpResult looked = There(remotePath, there);
+    const FtpResult looked = FileThere(remotePath, true, there);
     if (!looked.ok()) return {looked.status, r.text + "; " + looked.text, r.reply};
     if (there) return {FtpStatus::Refused, r.text + ", yet it is there", r.reply};
     return r;
 }
 
 FtpResult FtpClient::Exists(const std::string& remotePath, bool& exists) {
-    exists = false;
-    std::int64_t size = 0;
-    FtpResult r = SizeAnswer(remotePath, size);
-    if (r.ok()) {
-        exists = true;
-        return r;
-    }
-    if (r.status != FtpStatus::NotFound) return r;
-    const FtpResult looked = There(remotePath, exists);
-    if (!looked.ok()) return {looked.status, r.text + "; " + looked.text, r.reply};
-    return looked;
+    return FileThere(remotePath, false, exists);
 }
 
 FtpResult FtpClient::Quote(const std::string& what, const std::string& path, const std::vector<std::string>& commands) {
@@ -830,6 +908,11 @@ FtpResult FtpClient::Rename(const std::string& from, const std::string& to) {
     if (!r.ok()) return r;
     if (taken) return {FtpStatus::Taken, "rename \"" + from + "\": \"" + to + "\" is there already"};
     r = Quote("rename", from, {"RNFR " + CommandPath(from), "RNTO " + CommandPath(to)});
+    if (r.ok()) {
+        stored_.erase(std::remove(stored_.begin(), stored_.end(), from), stored_.end());
+        stored_.push_back(to);
+        return r;
+    }
     if (r.status == FtpStatus::Refused) {
         bool there = true;
         if (Exists(from, there).ok() && !there) r.status = FtpStatus::NotFound;
@@ -850,6 +933,7 @@ FtpResult FtpClient::Delete(const std::string& remotePath) {
     if (!SplitPath(remotePath, parts) || parts.empty())
         return {FtpStatus::BadName, "a name that cannot be sent: \"" + remotePath + "\""};
     FtpResult r = Quote("delete", remotePath, {"DELE " + CommandPath(remotePath)});
+    if (r.ok()) stored_.erase(std::remove(stored_.begin(), stored_.end(), remotePath), stored_.end());
     if (r.status == FtpStatus::Refused) {
         bool there = true;
         if (Exists(remotePath, there).ok() && !there) r.status = FtpStatus::NotFound;

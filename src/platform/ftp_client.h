@@ -149,22 +149,35 @@ public:
     // put under a name no one else reads, then Rename.
     FtpResult Put(const std::string& localPath, const std::string& remotePath);
     // The size of a remote file; NotFound when it is not there. A 550 to
-    // SIZE does not say so (servers answer it on a permission or disk error,
-    // or in ASCII mode): only There does. A file there whose size the server
-    // would not tell is Refused, with the server's reply; when There fails
-    // it stays unknown (its failure).
+    // SIZE says so only where SIZE is trusted on this connection (see
+    // below) and the server tells no facts of a name; else (servers answer
+    // it on a permission or disk error too) the file's name is asked as
+    // Exists asks it. A file there whose size the server would not tell is
+    // Refused, with the server's reply; when no answer is sure it stays
+    // unknown (a failure).
     FtpResult Size(const std::string& remotePath, std::int64_t& size);
-    // Whether a remote file or folder is there, decided as Size decides;
-    // a failure when neither the size nor There says.
+    // Whether a remote file is there, asked of that one name in one round
+    // trip where the server has shown a question it answers for it: its
+    // facts (MLST), else its size (SIZE); else a listing of the name alone
+    // (NLST name), and only on a server that answers none of these its
+    // folder's whole listing (Listed). A failure when nothing sure is said.
+    //
+    // A 550 to MLST or SIZE is read as "not there" only once the server has
+    // shown on this connection that it answers the question: MLST once it
+    // has told the facts of the login folder, SIZE once it has told the
+    // size of a file stored on this connection (a server that refuses a
+    // command answers 550 to every name). The listing of the name says
+    // "there" only by a line that is the name (or ends in "/" and the name);
+    // lines naming other files say nothing. A question the server refuses
+    // is not asked again on the connection.
     FtpResult Exists(const std::string& remotePath, bool& exists);
-    // Whether a remote file or folder is there, asked of that one name: its
-    // facts (MLST: 550 when it is not there), else a step into it (CWD) and
-    // a listing of that name alone (NLST name). Only a server that knows
-    // neither gets its folder listed whole (Listed): a listing a server may
-    // have cut short is never asked first, and the cost of the question
-    // does not grow with the folder. What the server knows is learnt once a
-    // connection. A failure when the server's answers say nothing sure.
-    FtpResult There(const std::string& remotePath, bool& there);
+    // Whether a remote folder is there, asked of that folder: its facts
+    // (MLST, as Exists trusts them), else a step into it and back to the
+    // login folder (CWD; the way back shows the server answers it). Only a
+    // server that has neither gets its parent listed whole: a line naming
+    // the folder says it is there, and no line says nothing sure (a server
+    // may cut a listing short): a failure.
+    FtpResult FolderThere(const std::string& remotePath, bool& there);
     // Renames a remote file, never over another one: Taken when `to` exists
     // already (a server's rename would silently replace it).
     FtpResult Rename(const std::string& from, const std::string& to);
@@ -183,7 +196,7 @@ public:
     // Whether the listing of the folder of `remotePath` names it (a file or
     // a folder), every line looked at whatever `listingCap`; a failure when
     // the listing failed. Only for a server that answers no question about
-    // one name (see There): a server may cut a long listing short.
+    // one name (see Exists): a server may cut a long listing short.
     FtpResult Listed(const std::string& remotePath, bool& listed);
 
 private:
@@ -196,8 +209,18 @@ private:
     FtpResult Quote(const std::string& what, const std::string& path, const std::vector<std::string>& commands);
     FtpResult QuoteReplies(const std::string& what, const std::string& path, const std::vector<std::string>& commands,
                            std::vector<std::string>& replies);
-    FtpResult NamedAlone(const std::string& remotePath, bool& there);
+    // What one question said of a name: there, not there, or nothing sure.
+    enum class Answer { There, NotThere, Unsure };
+    // How far a question is trusted on this connection (see Exists).
+    enum class Trust { Unknown, Trusted, Refused };
+    FtpResult AskFacts(const std::string& remotePath, Answer& answer);
+    FtpResult NamedAlone(const std::string& remotePath, Answer& answer);
+    // Exists' questions from MLST on; `sizeSaid550`: SIZE was asked and
+    // answered 550.
+    FtpResult FileThere(const std::string& remotePath, bool sizeSaid550, bool& there);
     FtpResult SizeAnswer(const std::string& remotePath, std::int64_t& size);
+    bool Stored(const std::string& remotePath) const;
+    void ForgetQuestions();
     void DropIfCancelled();
 
     FtpAccount account_;
@@ -209,11 +232,15 @@ private:
     void* multi_ = nullptr;
     std::chrono::steady_clock::time_point sessionStart_{};
     std::size_t listingLeft_ = 0;
-    // How this server is asked whether a name is there (see There): its
-    // facts, else a step into it and a listing of the name, else a listing
-    // of its folder; a question the server does not know is not asked again.
-    enum class NameQuestion { Facts, StepAndName, FolderListing };
-    NameQuestion nameQuestion_ = NameQuestion::Facts;
+    // What this connection has shown of the server's questions about one
+    // name (see Exists): a question refused is not asked again, and "not
+    // there" is read only from a trusted one.
+    Trust facts_ = Trust::Unknown;
+    Trust size_ = Trust::Unknown;
+    bool nameListingUseless_ = false;  // NLST of a name answered other names
+    // Files stored (or renamed into place) on this connection: known to be
+    // there, so a 550 to SIZE for one is no "not there".
+    std::vector<std::string> stored_;
     const std::atomic<bool>* cancel_ = nullptr;
     // The commands of the operation under way and the server's replies,
     // for its result's text.

@@ -102,9 +102,10 @@ bool FinalNames::Hold(const LocalTime& minute, FtpResult& failure) {
         }
         // The folder is there (another session's, or one a stop left), or
         // the server will not make it: asked of the lock's own name (a
-        // listing of the folder may have been cut short before it).
+        // listing of the folder may have been cut short before it), and
+        // taken as absent only from an answer the server has shown it gives.
         bool there = false;
-        const FtpResult looked = ftp_.There(lock, there);
+        const FtpResult looked = ftp_.FolderThere(lock, there);
         if (!looked.ok()) {
             failure = {looked.status, refused.text + "; " + looked.text};
             return false;

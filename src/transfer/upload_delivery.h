@@ -14,9 +14,11 @@
 // or whose name is taken, is passed over for the next one. A refused MKD is
 // told apart by asking the server about the lock's own name (never by a
 // listing, which a server may cut short): the folder there is another
-// session's lock; known to be absent, the account may not make folders, and
-// the session goes on without locks (safe for one register on the account;
-// the log says so).
+// session's lock; known to be absent (by an answer the server has shown it
+// gives: one that refuses MLST answers 550 for every name), the account may
+// not make folders, and the session goes on without locks (safe for one
+// register on the account; the log says so). Anything less sure ends the
+// session's renames, the files left for the next session.
 //
 // These calls wait for the server: they run on the worker thread, with the
 // session's own FTP client and outbox and nothing of the program's state.

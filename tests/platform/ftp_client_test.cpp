@@ -344,12 +344,14 @@ TEST(FtpClient, ARefusedCommandKeepsTheConnectionAndGivesTheServersWords) {
     EXPECT_EQ(s.Logins(), 1) << s.Log();
 }
 
-// A 550 to SIZE of a file that is there (a permission or disk error) is
-// never taken for "not there": the folder's listing decides.
+// A 550 to SIZE of a file that is there (a permission or disk error), on a
+// connection where SIZE has told no size of a file known there, is never
+// taken for "not there": the name's own question decides (asked of a
+// server without MLST, which Exists would ask first).
 TEST(FtpClient, ASizeRefusedForAFileThatIsThereIsNotTakenForAMissingFile) {
     for (const char* path : {"12091030.TRA", "Data/12091030.TRA"}) {
         SCOPED_TRACE(path);
-        LoggedServer sizeServer("size-550:1"), existsServer("size-550:1");
+        LoggedServer sizeServer("size-550:1"), existsServer("size-550:1,no-mlst");
         for (LoggedServer* s : {&sizeServer, &existsServer}) {
             ASSERT_TRUE(s->ftp->Running());
             s->root.Write(path, "sent\r\n");
@@ -425,16 +427,21 @@ TEST(FtpClient, WhetherANameIsThereIsAskedOfThatNameNotReadFromACutListing) {
         }
         FtpClient ftp(Account({server.Host()}));
         ASSERT_TRUE(ftp.Connect().ok());
+        // A file's name asked as a file, a folder's as a folder.
+        auto ask = [&ftp](const std::string& name, bool& there) {
+            return name.find("upload-lock") == std::string::npos ? ftp.Exists(name, there)
+                                                                 : ftp.FolderThere(name, there);
+        };
         for (const std::string folder : {"", "Data/"}) {
             for (const std::string name : {"A1000.TRA", "A1039.TRA", "upload-lock-12091030"}) {
                 bool there = false;
-                const FtpResult r = ftp.Exists(folder + name, there);
+                const FtpResult r = ask(folder + name, there);
                 ASSERT_TRUE(r.ok()) << folder + name << ": " << r.text;
                 EXPECT_TRUE(there) << folder + name;
             }
             for (const std::string name : {"A1040.TRA", "upload-lock-12091031"}) {
                 bool there = true;
-                const FtpResult r = ftp.Exists(folder + name, there);
+                const FtpResult r = ask(folder + name, there);
                 ASSERT_TRUE(r.ok()) << folder + name << ": " << r.text;
                 EXPECT_FALSE(there) << folder + name;
             }
@@ -456,6 +463,68 @@ TEST(FtpClient, WhetherANameIsThereIsAskedOfThatNameNotReadFromACutListing) {
             if (command == "MLSD" || command == "LIST" || command == "NLST") listings.push_back(command);
         }
         EXPECT_TRUE(listings.empty()) << listings.size() << " listing(s) of a whole folder, the first " << listings[0];
+    }
+}
+
+// A server that answers 550 to every MLST (its administrator denies the
+// command) or lists its folder for NLST of any name: neither answer is read
+// as more than it says. The lock folder there is told from the one that is
+// not by a step into it, a file there from one that is not by its size once
+// SIZE has told the size of a file stored on the connection, by the listing
+// of its name before; a 550 to MLST is not taken for "not there" and the
+// refused question is asked once on the connection.
+TEST(FtpClient, AnAnswerTheServerGivesEveryNameIsNotReadAsNotThere) {
+    for (const char* fault : {"mlst-550", "no-mlst,nlst-folder", "mlst-550,nlst-folder"}) {
+        SCOPED_TRACE(fault);
+        TestDir root, local;
+        const std::string commands = root.Path() + "-commands.log";
+        ::setenv("FTP_COMMAND_LOG", commands.c_str(), 1);
+        LocalFtpServer server(root.Path(), kUser, kPassword, fault);
+        ::unsetenv("FTP_COMMAND_LOG");
+        ASSERT_TRUE(server.Running());
+        for (const std::string folder : {"", "Data/"}) {
+            for (int i = 0; i < 5; ++i) root.Write(folder + "A" + std::to_string(1000 + i) + ".TRA", "x");
+            fs::create_directories(root / (folder + "upload-lock-12091030"));
+        }
+        FtpClient ftp(Account({server.Host()}));
+        ASSERT_TRUE(ftp.Connect().ok());
+        const std::string up = local.Write("up.TRA", "new\r\n");
+        // Before any file of the connection, and after one stored and sized.
+        for (const char* when : {"nothing stored", "a file stored"}) {
+            SCOPED_TRACE(when);
+            for (const std::string folder : {"", "Data/"}) {
+                struct Case {
+                    std::string name;
+                    bool folder, there;
+                } cases[] = {{"A1000.TRA", false, true},
+                             {"A1004.TRA", false, true},
+                             {"A1040.TRA", false, false},
+                             {"upload-lock-12091030", true, true},
+                             {"upload-lock-12091031", true, false}};
+                for (const Case& c : cases) {
+                    bool there = !c.there;
+                    const std::string name = folder + c.name;
+                    const FtpResult r = c.folder ? ftp.FolderThere(name, there) : ftp.Exists(name, there);
+                    ASSERT_TRUE(r.ok()) << name << ": " << r.text;
+                    EXPECT_EQ(there, c.there) << name;
+                }
+            }
+            ASSERT_TRUE(ftp.Put(up, "up.TRA.part").ok());
+            std::int64_t size = 0;
+            ASSERT_TRUE(ftp.Size("up.TRA.part", size).ok());
+            EXPECT_EQ(size, 5);
+        }
+        EXPECT_EQ(ftp.Rename("up.TRA.part", "A1003.TRA").status, FtpStatus::Taken);
+        EXPECT_TRUE(ftp.Rename("up.TRA.part", "12091030.TRA").ok());
+        EXPECT_EQ(root.Read("12091030.TRA"), "new\r\n");
+        EXPECT_EQ(root.Read("A1003.TRA"), "x");
+
+        std::ifstream in(commands);
+        int mlst = 0;
+        for (std::string line; std::getline(in, line);)
+            if (line.substr(line.find(' ') + 1) == "MLST") ++mlst;
+        // The name asked, and the login folder the first time.
+        EXPECT_LE(mlst, 2);
     }
 }
 

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "config/constants.h"
@@ -173,6 +175,93 @@ TEST_F(SessionConnectionTest, ASessionsStepsShareOneControlConnectionAndOneLogin
         if (c.mode == CommMode::Full) {
             EXPECT_EQ(server.Read("12091030.TRA").substr(0, 7), "0000003");
             EXPECT_EQ(Flags(), "11");
+        }
+    }
+}
+
+// The commands the server received, in order ("SIZE 12091030.TRA"), read
+// from its log of every command.
+std::vector<std::string> CommandsIn(const std::string& log) {
+    std::vector<std::string> commands;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        const std::string::size_type p = line.find("<- ");
+        if (p != std::string::npos) commands.push_back(line.substr(p + 3));
+    }
+    return commands;
+}
+
+// The last part of a command's argument ("12091030.TRA" of "MLST
+// /12091030.TRA"; "" without one).
+std::string NameIn(const std::string& command) {
+    const std::string::size_type blank = command.find(' ');
+    if (blank == std::string::npos) return "";
+    const std::string argument = command.substr(blank + 1);
+    return argument.substr(argument.rfind('/') == std::string::npos ? 0 : argument.rfind('/') + 1);
+}
+
+// A whole session against a back office whose login folder holds the 50
+// files it has read, on a server that tells the facts of one name (MLST),
+// one that does not know the command (as the commonest Linux daemon), one
+// that answers 550 to every MLST (denied by its administrator), and one
+// whose NLST lists its folder whatever name it is given. Every record
+// reaches the server once; each final name is asked once before it is
+// taken, as a file (no step into it), in one round trip: its facts where
+// the server tells them, else its size; never a listing of it or of the
+// login folder, whose cost grows with the folder. MLST refused is asked on
+// one name (and the login folder) only.
+TEST_F(SessionConnectionTest, EachFinalNameIsAskedOnceInOneRoundTripWhateverTheServerRefuses) {
+    struct Case {
+        const char* fault;
+        bool facts;    // MLST answered
+        int mostMlst;  // of all names, when not answered
+    } cases[] = {{"none", true, 0}, {"no-mlst", false, 1}, {"mlst-550", false, 2}, {"no-mlst,nlst-folder", false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        fs::remove_all(server.Path());
+        fs::create_directories(server.Path() + "/Files");
+        for (int i = 0; i < 50; ++i) server.Write("A" + std::to_string(1000 + i) + ".TXT", "read");
+        fs::remove(dir / "Files/1234567.OUT");
+        fs::remove(serverLog);
+        WriteFile(".INV", 150, {Header("0000002", '1', "C100"), Header("0000003", '0', "C100")});
+        auto ftp = StartServer(c.fault);
+        ASSERT_TRUE(ftp->Running());
+        gConstants.servers.gFtpHost = ftp->Host();
+        EXPECT_EQ(Run(), CommResult::Done) << ProgramLogText();
+        EXPECT_EQ(InvoicesOnServer(), (std::map<std::string, int>{{"0000003", 1}}));
+        EXPECT_EQ(Flags(), "11");
+        EXPECT_FALSE(TemporaryOrFolderLeft());
+
+        const std::vector<std::string> commands = CommandsIn(ServerLog());
+        std::string all;
+        for (const std::string& command : commands) all += command + "\n";
+        int renames = 0, mlst = 0;
+        std::string folder = "/";  // where the session stands
+        for (const std::string& command : commands) {
+            if (command.rfind("MLST", 0) == 0) ++mlst;
+            if (command.rfind("CWD ", 0) == 0) folder = command.substr(4);
+            // A listing of one name, or of the whole login folder.
+            EXPECT_NE(command.rfind("NLST ", 0), 0u) << all;
+            if (command == "MLSD" || command == "NLST" || command == "LIST") {
+                EXPECT_EQ(folder, "Files") << all;
+            }
+            if (command.rfind("RNTO ", 0) != 0) continue;
+            ++renames;
+            const std::string name = NameIn(command);
+            auto asked = [&](bool facts) {
+                return std::count_if(commands.begin(), commands.end(), [&](const std::string& other) {
+                    return other.rfind("RNTO ", 0) != 0 && NameIn(other) == name &&
+                           (other.rfind("MLST ", 0) == 0) == facts;
+                });
+            };
+            EXPECT_EQ(asked(false), c.facts ? 0 : 1) << name << "\n" << all;
+            if (c.facts) {
+                EXPECT_EQ(asked(true), 1) << name << "\n" << all;
+            }
+        }
+        EXPECT_GE(renames, 2) << all;  // the sales and the status file
+        if (!c.facts) {
+            EXPECT_LE(mlst, c.mostMlst) << all;
         }
     }
 }
@@ -416,9 +505,9 @@ TEST_F(SessionConnectionTest, ASizeRefusedForAFileThatIsThereNeitherFlagsNorRepl
         EXPECT_EQ(Flags(), "111");
         EXPECT_FALSE(TemporaryOrFolderLeft());
     }
-    // The put checked, the rename's look at the final name, in both
-    // sessions, for the sales and the status file.
-    EXPECT_GE(swept, 6);
+    // The put checked, in both sessions, for the sales and the status file
+    // (the rename's look at a final name asks its facts).
+    EXPECT_GE(swept, 4);
 }
 
 }  // namespace

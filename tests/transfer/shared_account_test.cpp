@@ -193,42 +193,56 @@ TEST(SharedAccountTest, TwoRegistersInOneMinuteWithALateRenameEachHaveEveryRecor
     }
 }
 
-// A back office that archives what it read in the login folder, on a server
-// that lists a folder's first names only (as some cap their listings): a
-// listing there never says a lock is absent. Two registers send in the same
-// minute, whose lock a register that stopped mid-session left: neither sends
+// Two registers sending in the same minute, whose lock a register that
+// stopped mid-session left, to a back office that archives what it read in
+// the login folder of a server misbehaving as `fault` says: neither sends
 // under that minute's names nor without a lock, and every record of both
-// reaches the server once, whether the server tells of one name (MLST) or
-// only lets a session step into a folder and list a single name.
-TEST(SharedAccountTest, TwoRegistersOnAServerThatCutsItsListingsSendUnderLocksOnly) {
-    for (const char* fault : {"list-cap:10,rnfr-delay:0.2", "list-cap:10,no-mlst,rnfr-delay:0.2"}) {
-        SCOPED_TRACE(fault);
-        Register registers[2] = {Register("1234567"), Register("7654321")};
-        ASSERT_NO_FATAL_FAILURE(Prepare(registers));
-        TestDir root;
-        // 30 files read before, listed ahead of the lock: it is past the cut.
-        for (int i = 0; i < 30; ++i) root.Write("A" + std::to_string(1000 + i) + ".TXT", "read");
-        const std::string stale = "upload-lock-12091030";
-        fs::create_directories(root / stale);
-        LocalFtpServer server(root.Path(), "store12", "secret", fault);
-        ASSERT_TRUE(server.Running());
-        RunBoth(registers, server);
+// reaches the server once.
+void ExpectUnderLocksOnly(const char* fault) {
+    SCOPED_TRACE(fault);
+    Register registers[2] = {Register("1234567"), Register("7654321")};
+    ASSERT_NO_FATAL_FAILURE(Prepare(registers));
+    TestDir root;
+    // 30 files read before, listed ahead of the lock: it is past the cut.
+    for (int i = 0; i < 30; ++i) root.Write("A" + std::to_string(1000 + i) + ".TXT", "read");
+    const std::string stale = "upload-lock-12091030";
+    fs::create_directories(root / stale);
+    LocalFtpServer server(root.Path(), "store12", "secret", fault);
+    ASSERT_TRUE(server.Running());
+    RunBoth(registers, server);
 
-        ExpectEveryRecordOnceAndFlagged(root, registers);
-        for (const Register& reg : registers) {
-            const std::string log = reg.folder.Read(std::string("Files/") + reg.terminal + ".LOG");
-            EXPECT_EQ(log.find("sent without the upload lock"), std::string::npos) << log;
-            EXPECT_NE(log.find(stale + " is held by another session"), std::string::npos) << log;
-        }
-        // Nothing under the names of the minute the left lock holds; that
-        // lock stays (it is not this session's to remove), no other is left.
-        for (const auto& e : fs::directory_iterator(root.Path())) {
-            const std::string name = e.path().filename().string();
-            EXPECT_EQ(name.find("12091030."), std::string::npos) << name;
-            EXPECT_EQ(name.find(".part"), std::string::npos) << name;
-            EXPECT_EQ(e.is_directory(), name == stale) << name;
-        }
+    ExpectEveryRecordOnceAndFlagged(root, registers);
+    for (const Register& reg : registers) {
+        const std::string log = reg.folder.Read(std::string("Files/") + reg.terminal + ".LOG");
+        EXPECT_EQ(log.find("sent without the upload lock"), std::string::npos) << log;
+        EXPECT_NE(log.find(stale + " is held by another session"), std::string::npos) << log;
     }
+    // Nothing under the names of the minute the left lock holds; that
+    // lock stays (it is not this session's to remove), no other is left.
+    for (const auto& e : fs::directory_iterator(root.Path())) {
+        const std::string name = e.path().filename().string();
+        EXPECT_EQ(name.find("12091030."), std::string::npos) << name;
+        EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+        EXPECT_EQ(e.is_directory(), name == stale) << name;
+    }
+}
+
+// A server that lists a folder's first names only (as some cap their
+// listings): a listing there never says a lock is absent, whether the
+// server tells of one name (MLST) or only lets a session step into a folder
+// and list a single name.
+TEST(SharedAccountTest, TwoRegistersOnAServerThatCutsItsListingsSendUnderLocksOnly) {
+    for (const char* fault : {"list-cap:10,rnfr-delay:0.2", "list-cap:10,no-mlst,rnfr-delay:0.2"})
+        ExpectUnderLocksOnly(fault);
+}
+
+// A server whose administrator denies MLST answers 550 to every name, the
+// lock left there included: that 550 is no "not there", and the refused MKD
+// of a lock that is there never sends a file without the lock. Also where
+// the server's NLST lists its folder whatever name it is given.
+TEST(SharedAccountTest, TwoRegistersOnAServerThatRefusesMlstSendUnderLocksOnly) {
+    for (const char* fault : {"mlst-550,rnfr-delay:0.2", "mlst-550,list-cap:10,nlst-folder,rnfr-delay:0.2"})
+        ExpectUnderLocksOnly(fault);
 }
 
 }  // namespace
