@@ -56,6 +56,13 @@ constexpr const char* kTerminalWaitText = "Swipe Card at Dejavoo & Follow Instru
 
 void Log(const std::string& text) { ProgramLog().Write(1, text); }
 
+// The request with the register worker's stop flag: the program's end ends
+// its wait, as a crash would.
+card::HttpGetRequest Stoppable(card::HttpGetRequest request) {
+    request.cancel = Reg().runner ? Reg().runner->StopFlag() : nullptr;
+    return request;
+}
+
 bool FileBackend() { return gSettings.gCardBackend == CardBackend::ExchangeFiles; }
 
 // The status of a request the exchange files did not take.
@@ -690,7 +697,8 @@ void CardPayments::Terminal_Charge() {
     Wait_ForResponse();
     const std::uint64_t exchange = exchange_ = ++exchangeCount_;
     RunInBackground<card::HttpReply>(
-        *Reg().runner, [request = card::HttpGetRequest{url, "", timeoutMs, ""}] { return card::HttpGet(request); },
+        *Reg().runner,
+        [request = Stoppable(card::HttpGetRequest{url, "", timeoutMs, ""})] { return card::HttpGet(request); },
         [this, exchange](card::HttpReply reply) { Terminal_Reply(exchange, reply); });
 }
 
@@ -855,7 +863,7 @@ void CardPayments::Gateway_Charge() {
     const std::uint64_t exchange = exchange_ = ++exchangeCount_;
     RunInBackground<card::HttpReply>(
         *Reg().runner,
-        [request = std::move(request)]() mutable {
+        [request = Stoppable(std::move(request))]() mutable {
             card::HttpReply reply = card::HttpGet(request);
             card::Wipe(request.postBody);
             return reply;
@@ -980,7 +988,7 @@ void CardPayments::Network_Settlement(const SaleState& shown) {
     Wait_ForResponse();
     const std::uint64_t exchange = settleExchange_ = ++exchangeCount_;
     RunInBackground<card::HttpReply>(
-        *Reg().runner, [request = std::move(request)] { return card::HttpGet(request); },
+        *Reg().runner, [request = Stoppable(std::move(request))] { return card::HttpGet(request); },
         [this, exchange](card::HttpReply reply) { Settlement_Started(exchange, reply); });
 }
 
@@ -1049,7 +1057,7 @@ void CardPayments::Settlement_Timer_Timer() {
     if (request.timeoutMs <= 0) request.timeoutMs = 120000;
     const std::uint64_t exchange = settleExchange_ = ++exchangeCount_;
     RunInBackground<card::HttpReply>(
-        *Reg().runner, [request = std::move(request)] { return card::HttpGet(request); },
+        *Reg().runner, [request = Stoppable(std::move(request))] { return card::HttpGet(request); },
         [this, exchange](card::HttpReply reply) { Settlement_Polled(exchange, reply, false); });
 }
 
@@ -1084,7 +1092,7 @@ void CardPayments::Settlement_Polled(std::uint64_t exchange, const card::HttpRep
         if (request.timeoutMs <= 0) request.timeoutMs = 120000;
         const std::uint64_t next = settleExchange_ = ++exchangeCount_;
         RunInBackground<card::HttpReply>(
-            *Reg().runner, [request = std::move(request)] { return card::HttpGet(request); },
+            *Reg().runner, [request = Stoppable(std::move(request))] { return card::HttpGet(request); },
             [this, next](card::HttpReply r) { Settlement_Polled(next, r, true); });
         return;
     }
@@ -1179,7 +1187,8 @@ void CardPayments::TerminalInfo_Mail() {
     operation_ = Operation::Tool;
     Credit_Card_Start();
     RunInBackground<BackOfficeResult>(
-        *Reg().runner, [prefix, query] { return BackOfficeRequestAt(prefix, query, 15000); },
+        *Reg().runner,
+        [prefix, query, stop = Reg().runner->StopFlag()] { return BackOfficeRequestAt(prefix, query, 15000, stop); },
         [this, prefix, query](BackOfficeResult r) {
             operation_ = Operation::None;
             Credit_Card_End();
@@ -1280,9 +1289,8 @@ void CardPayments::Terminal_Test() {
     Credit_Card_Start();
     RunInBackground<card::HttpReply>(
         *Reg().runner,
-        [request = card::HttpGetRequest{"http://" + host + ":" + std::to_string(port) + "/index.html", "", 5000, ""}] {
-            return card::HttpGet(request);
-        },
+        [request = Stoppable(card::HttpGetRequest{"http://" + host + ":" + std::to_string(port) + "/index.html", "",
+                                                  5000, ""})] { return card::HttpGet(request); },
         [this, ip](card::HttpReply reply) {
             operation_ = Operation::None;
             Credit_Card_End();
@@ -1308,7 +1316,7 @@ void CardPayments::Gateway_Test() {
                                  gConstants.servers.gCardGatewayCaFile};
     if (request.timeoutMs <= 0) request.timeoutMs = 120000;
     RunInBackground<card::HttpReply>(
-        *Reg().runner, [request = std::move(request)] { return card::HttpGet(request); },
+        *Reg().runner, [request = Stoppable(std::move(request))] { return card::HttpGet(request); },
         [this](card::HttpReply reply) {
             operation_ = Operation::None;
             Credit_Card_End();

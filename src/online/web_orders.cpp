@@ -170,16 +170,16 @@ std::string WebShop_Fetch(const WebShop& shop, int index, const std::string& fol
     return local;
 }
 
-WebOrderSender WebOrders_BackOfficeSender() {
+WebOrderSender WebOrders_BackOfficeSender(const std::atomic<bool>* cancel) {
     const std::string prefix = gConstants.servers.RequestPrefix();
     const std::string head =
         "&terminal=" + EncodeQueryValue(gTerminalNumber) + "&debugmode=" + EncodeQueryValue(gSettings.gDebugMode);
     const std::string flag = EncodeQueryValue(gSettings.gOnlineParameter644);
-    return [prefix, head, flag](TaskCode task, const std::string& payload) {
+    return [prefix, head, flag, cancel](TaskCode task, const std::string& payload) {
         std::string query = "task=" + std::to_string(TaskNumber(task)) + head;
         if (task == TaskCode::NewClient) query += "&flag=" + flag;
         query += "&data=" + EncodeQueryValue(payload);
-        return BackOfficeRequestAt(prefix, query);
+        return BackOfficeRequestAt(prefix, query, kRequestTimeoutMs, cancel);
     };
 }
 
@@ -520,7 +520,7 @@ void WebOrderImport::Start(BackgroundRunner& runner) {
     if (!gReg.gLoggedOut && gReg.gCashierIndex > 0 &&
         gReg.gCashierIndex < static_cast<std::int32_t>(gData.CashierTable.size()))
         job->employee = Trim(gData.CashierTable[static_cast<std::size_t>(gReg.gCashierIndex)].CashierNumber);
-    job->send = WebOrders_BackOfficeSender();
+    job->send = WebOrders_BackOfficeSender(runner.StopFlag());
     job->log = {"             COMMUNICATION LOG", "             -----------------",
                 "Date: " + Two(now.month) + "/" + Two(now.day) + "/" + std::to_string(now.year) +
                     "       Time: " + Two(now.hour) + ":" + Two(now.minute)};

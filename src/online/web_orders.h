@@ -54,7 +54,7 @@ std::string WebShop_Fetch(const WebShop& shop, int index, const std::string& fol
 using WebOrderSender = std::function<BackOfficeResult(TaskCode task, const std::string& payload)>;
 // The back office's sender, for a worker thread: the address, terminal, debug
 // mode and client flag copied now (on the user-interface thread).
-WebOrderSender WebOrders_BackOfficeSender();
+WebOrderSender WebOrders_BackOfficeSender(const std::atomic<bool>* cancel = nullptr);
 
 // The payloads of one order (lines as read, a TAB appended).
 std::string WebOrder_ClientPayload(const std::string& line);

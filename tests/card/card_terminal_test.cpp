@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -100,6 +101,38 @@ TEST(TerminalQueryValue, EncodesOnlyWhatTheRequestLineCannotCarry) {
         {"caf\xE9", "caf%E9"},
     };
     for (const auto& [text, sent] : cases) EXPECT_EQ(card::QueryValue(text), sent) << text;
+}
+
+// The program ends while the terminal holds the charge (it took the request
+// and says nothing): the register's worker stops at once instead of waiting
+// out the charge's time-out (120 s and more), and nothing is recorded as
+// charged: no tender, no sale saved, the request only in the terminal log, as
+// after a crash.
+TEST_F(TerminalTest, AChargeHeldByASilentTerminalEndsWithTheWorkerAndRecordsNothing) {
+    SilentListener terminal;
+    ASSERT_TRUE(terminal.Bound());
+    gSettings.gTerminalIP = terminal.HostPort();
+    auto worker = std::make_unique<ManualRunner>();
+    Reg().runner = worker.get();
+    Sale();
+    Charge();
+    ASSERT_TRUE(gReg.gCardBusy);
+    const auto sent = std::chrono::steady_clock::now();
+    while (terminal.Received().find("TerminalTransaction") == std::string::npos &&
+           std::chrono::steady_clock::now() - sent < std::chrono::seconds(20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(terminal.Received().find("TerminalTransaction"), std::string::npos);
+
+    // The program's end stops the worker; the goal is under 2 s
+    // (bench_quit_waits), this leaves room for a loaded machine.
+    const auto stopping = std::chrono::steady_clock::now();
+    worker.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(5));
+    Reg().runner = &runner;
+    EXPECT_EQ(TestSale().paymentCount, 0);
+    EXPECT_EQ(gData.gLastInvoiceRecord, 1);
+    EXPECT_NE(TerminalLogText().find(">>> "), std::string::npos);
+    EXPECT_EQ(TerminalLogText().find("<<< "), std::string::npos);
 }
 
 TEST_F(TerminalTest, ApprovalPaysTheSaleWithTheMaskedCardAndLogsBothWays) {
