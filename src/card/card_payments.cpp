@@ -1127,9 +1127,17 @@ void CardPayments::TerminalIP_Keep(const std::string& address) {
     gSettings.gTerminalIP = address;
     if (gComm.gSessionRunning) {
         // The session may rename a downloaded settings file over the one
-        // appended to now: the line goes into the file it leaves.
+        // appended to now: the line goes into the file it leaves, and waits
+        // in a file of its own until then, so that a kill or a power cut
+        // meanwhile loses nothing the cashier was told is saved.
+        std::string error;
+        if (!TerminalIP_Wait(gConstants.paths.gFilesPath + ".SET", address, &error)) {
+            Log("Card terminal address " + address + " not saved: " + error);
+            MessageLine_Show("ERROR: Unable to Set Terminal IP", 10);
+            return;
+        }
         gComm.gTerminalIPWaiting = address;
-        Log("Card terminal address set to " + address + "; saved once the session has ended");
+        Log("Card terminal address set to " + address + "; it goes into the settings file once the session has ended");
         MessageLine_Show("Terminal IP Successfully Saved", 10);
         return;
     }
