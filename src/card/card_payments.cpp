@@ -1249,6 +1249,7 @@ void CardPayments::Terminal_Find() {
     findHost_ = std::make_shared<std::atomic<int>>(0);
     findFirst_ = config.range.first;
     findLast_ = config.range.last;
+    config.stop = Reg().runner->StopFlag();
     Reg().timers->Stop(TimerId::Credit);
     Reg().timers->Start(TimerId::Credit, kTickMs);
     RunInBackground<std::vector<card::DiscoveryHost>>(
