@@ -102,6 +102,13 @@ std::string LeftRequestText() {
                                         : "Unanswered Card Request Left by the Last Run, Check the Card Program";
 }
 
+std::string LeftChargeText() {
+    return TextLanguage(gSettings) == 2 ? "Paiement par carte sans r\xE9ponse d'une session pr\xE9"
+                                          "c\xE9"
+                                          "dente, v\xE9rifiez le terminal"
+                                        : "Unanswered Card Charge Left by the Last Run, Check the Terminal";
+}
+
 // The first IPv4 address of an interface that is up and not loopback.
 std::string InterfaceAddress() {
     ifaddrs* list = nullptr;
@@ -221,6 +228,14 @@ void CardPayments::LateAnswer_Report(const std::string& line, bool atStart) {
 void CardPayments::Card_Load() {
     Reg().timers->SetHandler(TimerId::Credit, [this] { Credit_Timer_Timer(); });
     Reg().timers->SetHandler(TimerId::Settlement, [this] { Settlement_Timer_Timer(); });
+    // A charge the last run sent and never saw answered: the customer may
+    // have been charged for a sale that was never saved.
+    std::string left;
+    if (ReadWholeFile(InFlightPath(), left)) {
+        Log("Card charge unanswered in the last run: " + Trim(left) + "; check whether the customer was charged");
+        InFlight_Clear();
+        Forms().MessageBox_Show(LeftChargeText());
+    }
     if (!FileBackend() || !gSettings.gCardEnabled) return;
     const std::string folder = card::ExchangeFolder_Resolve(Reg().programFolder, gSettings.gCardExchangeFolder);
     card::ExchangeFiles files(folder + "/Request");
@@ -647,6 +662,20 @@ void CardPayments::Tender_Remove() {
 
 std::string CardPayments::TerminalLogPath() const { return Reg().programFolder + "/Data/Dejavoo.LOG"; }
 
+std::string CardPayments::InFlightPath() const { return Reg().programFolder + "/Data/CardCharge.SENT"; }
+
+bool CardPayments::InFlight_Note(const std::string& what) {
+    std::string error;
+    if (WriteFileAtomic(InFlightPath(), what + "\r\n", 0600, &error)) return true;
+    Log("Card charge not sent: " + error);
+    return false;
+}
+
+void CardPayments::InFlight_Clear() {
+    RemoveWithTemporary(InFlightPath());
+    SyncFolderOf(InFlightPath());
+}
+
 void CardPayments::TerminalLog(const std::string& line) {
     const LocalTime t = Reg().clock->Now();
     std::string error;
@@ -689,6 +718,11 @@ void CardPayments::Terminal_Charge() {
     long timeoutMs = static_cast<long>(Num_Val(gSettings.gCardTimeout) * 1000);
     if (timeoutMs <= 0) timeoutMs = 120000;
     timeoutMs += kLateAnswerGraceMs;
+    if (!InFlight_Note("terminal, amount " + c.gCardAmount.Format("#####0.00") + ", invoice " + invoice)) {
+        Outcome_Show(CardStatus::NotReached);
+        EntryBox_Reset();
+        return;
+    }
     TerminalLog(">>> " + url + "    TIMEOUT= " + gSettings.gCardTimeout);
     lastAmount_ = c.gCardAmount;
     lastMasked_.clear();
@@ -712,6 +746,7 @@ void CardPayments::Terminal_Reply(std::uint64_t exchange, const card::HttpReply&
     }
     exchange_ = 0;
     operation_ = Operation::None;
+    InFlight_Clear();
     Credit_Card_End();
     card::TerminalResult r;
     bool mayBeCharged = false;
@@ -771,6 +806,7 @@ void CardPayments::Terminal_LateReply(const card::HttpReply& reply, bool body) {
 
 void CardPayments::Network_Timeout() {
     const Operation op = operation_;
+    if (op == Operation::Terminal || op == Operation::Gateway) InFlight_Clear();  // the cashier is told to check
     exchange_ = 0;
     operation_ = Operation::None;
     Credit_Card_End();
@@ -857,6 +893,13 @@ void CardPayments::Gateway_Charge() {
     if (request.timeoutMs <= 0) request.timeoutMs = 120000;
     lastMasked_ = card::Masked(c.gCardNumber);
     lastAmount_ = c.gCardAmount;
+    if (!InFlight_Note("gateway, card " + lastMasked_ + ", amount " + lastAmount_.Format("#####0.00") + ", invoice " +
+                       invoice)) {
+        Tender_Remove();
+        Outcome_Show(card::GatewayStatus::Failed);
+        EntryBox_Reset();
+        return;
+    }
     Log("Card request sent to the gateway: card " + lastMasked_ + ", amount " + lastAmount_.Format("#####0.00"));
     operation_ = Operation::Gateway;
     Wait_ForResponse();
@@ -882,6 +925,7 @@ void CardPayments::Gateway_Reply(std::uint64_t exchange, const card::HttpReply& 
     }
     exchange_ = 0;
     operation_ = Operation::None;
+    InFlight_Clear();
     Credit_Card_End();
     card::GatewayResult r;
     if (reply.kind == card::HttpReply::Kind::TimedOut) {

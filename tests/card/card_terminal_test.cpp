@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "backoffice/dispatcher_stub.h"
 #include "card/card_fixture.h"
@@ -22,6 +24,7 @@
 #include "card/terminal_exchange.h"
 #include "config/settings.h"
 #include "data/data_state.h"
+#include "kernel/service_stand_ins.h"
 #include "platform/background_runner.h"
 #include "register/keyboard.h"
 #include "register/program_services.h"
@@ -107,7 +110,7 @@ TEST(TerminalQueryValue, EncodesOnlyWhatTheRequestLineCannotCarry) {
 // and says nothing): the register's worker stops at once instead of waiting
 // out the charge's time-out (120 s and more), and nothing is recorded as
 // charged: no tender, no sale saved, the request only in the terminal log, as
-// after a crash.
+// after a crash; the next start tells the cashier to check the terminal, once.
 TEST_F(TerminalTest, AChargeHeldByASilentTerminalEndsWithTheWorkerAndRecordsNothing) {
     SilentListener terminal;
     ASSERT_TRUE(terminal.Bound());
@@ -133,6 +136,21 @@ TEST_F(TerminalTest, AChargeHeldByASilentTerminalEndsWithTheWorkerAndRecordsNoth
     EXPECT_EQ(gData.gLastInvoiceRecord, 1);
     EXPECT_NE(TerminalLogText().find(">>> "), std::string::npos);
     EXPECT_EQ(TerminalLogText().find("<<< "), std::string::npos);
+
+    // The next start.
+    class Boxes : public FormsStandIn {
+    public:
+        void MessageBox_Show(const std::string& text, const std::string&) override { shown.push_back(text); }
+        std::vector<std::string> shown;
+    } boxes;
+    Reg().services.forms = &boxes;
+    Cards().Card_Load();
+    Cards().Card_Load();
+    EXPECT_EQ(boxes.shown, std::vector<std::string>{"Unanswered Card Charge Left by the Last Run, Check the Terminal"});
+    EXPECT_NE(LogText().find("Card charge unanswered in the last run: terminal, amount 11.00, invoice 0000002"),
+              std::string::npos)
+        << LogText();
+    Reg().services = program.Set();
 }
 
 TEST_F(TerminalTest, ApprovalPaysTheSaleWithTheMaskedCardAndLogsBothWays) {
@@ -171,6 +189,8 @@ TEST_F(TerminalTest, ApprovalPaysTheSaleWithTheMaskedCardAndLogsBothWays) {
     const SalePayment& p = TestSale().payments[1];
     EXPECT_EQ(p.amount.Format("0.00"), "11.00");
     EXPECT_EQ(p.cardNumber, "************0005");
+    // Answered: nothing is left for the next start to ask about.
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/Data/CardCharge.SENT"));
     EXPECT_EQ(p.cardExpiry, "");
     EXPECT_EQ(p.cardHolder, "PAT O NEIL");
     EXPECT_EQ(p.entryKind, CardEntry::Swiped);
