@@ -49,6 +49,17 @@ set(_tarvo_long_test_limits
   # The window closed during a held session (5-10 s).
   "Holds/QuitDuringSessionTest.TheWindowsCloseStopsTheSessionAndTheWorkersBeforeTheFilesClose/SilentServer" 60
   "Holds/QuitDuringSessionTest.TheWindowsCloseStopsTheSessionAndTheWorkersBeforeTheFilesClose/TrickledMaster" 60
+  # The real program ended during a held Internet check, then started again:
+  # one of the schedule's minute ticks.
+  "QuitDuringSessionTest.TheRealProgramEndsAtOnceDuringAnInternetCheckThatNeverAnswers" 300
+  # The window closed during a held request of the register's worker, then
+  # the next start (10-20 s).
+  "Requests/QuitDuringRequestTest.TheWindowsCloseEndsTheRequestAtOnceAndTheNextStartFindsNothingHalfDone/ServerTest" 120
+  "Requests/QuitDuringRequestTest.TheWindowsCloseEndsTheRequestAtOnceAndTheNextStartFindsNothingHalfDone/PriceChange" 120
+  # The card terminal's address: its two writers swept, and a kill during a
+  # held session.
+  "CrashSweepTest.ATerminalAddressKilledAtAnyWriteIsTheOldOrTheNewAndOnceSavedKept" 60
+  "CrashSweepTest.AnAddressTypedDuringAHeldSessionOutlivesAKillAndTheNextStartTestsIt" 60
 )
 list(LENGTH _tarvo_long_test_limits _tarvo_n)
 math(EXPR _tarvo_last "${_tarvo_n} - 1")

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -121,6 +122,86 @@ private:
     int fd_ = -1;
     int port_ = -1;
     std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// A peer on `address` (a loopback address, any free port) that takes every
+// connection and reads what comes but never answers: a dead router, a
+// firewall that drops, a server that hung. Connections stay open until it
+// goes.
+class SilentListener {
+public:
+    explicit SilentListener(const char* address = "127.0.0.1") : address_(address) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        ::inet_pton(AF_INET, address, &a.sin_addr);
+        socklen_t len = sizeof a;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 16) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            return;
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~SilentListener() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        for (int c : open_) ::close(c);
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+
+    bool Bound() const { return port_ > 0; }
+    int Port() const { return port_; }
+    std::string HostPort() const { return address_ + ":" + std::to_string(port_); }
+    std::string Url() const { return "http://" + HostPort() + "/check"; }
+    // Connections taken so far.
+    int Accepted() const { return accepted_; }
+    // Bytes of requests received so far.
+    std::string Received() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return received_;
+    }
+
+private:
+    void Serve() {
+        std::vector<pollfd> fds;
+        while (!stop_) {
+            fds.assign(1, pollfd{fd_, POLLIN, 0});
+            for (int c : open_) fds.push_back(pollfd{c, POLLIN, 0});
+            if (::poll(fds.data(), fds.size(), 50) <= 0) continue;
+            if (fds[0].revents & POLLIN) {
+                const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (c >= 0) {
+                    open_.push_back(c);
+                    ++accepted_;
+                }
+            }
+            for (std::size_t i = 1; i < fds.size(); ++i) {
+                if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
+                char buf[2048];
+                const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+                if (n > 0) {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    received_.append(buf, static_cast<std::size_t>(n));
+                } else {
+                    // The other end went: forgotten.
+                    ::close(fds[i].fd);
+                    std::erase(open_, fds[i].fd);
+                }
+            }
+        }
+    }
+
+    std::string address_;
+    int fd_ = -1;
+    int port_ = -1;
+    std::vector<int> open_;  // the listener's thread only, then the destructor
+    std::atomic<int> accepted_{0};
+    std::atomic<bool> stop_{false};
+    mutable std::mutex mutex_;
+    std::string received_;
     std::thread thread_;
 };
 

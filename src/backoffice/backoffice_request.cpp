@@ -74,16 +74,20 @@ void BackOfficeRequest_LogFailure(const std::string& prefix, const std::string& 
     ProgramLog().Write(1, "Back office request failed: " + r.error + ": " + RedactCredentials(prefix + query));
 }
 
-BackOfficeResult BackOfficeRequestAt(const std::string& prefix, const std::string& query, long timeoutMs) {
+BackOfficeResult BackOfficeRequestAt(const std::string& prefix, const std::string& query, long timeoutMs,
+                                     const std::atomic<bool>* cancel) {
     BackOfficeConnection once;
-    return once.Request(prefix, query, timeoutMs);
+    return once.Request(prefix, query, timeoutMs, cancel);
 }
 
 BackOfficeConnection::~BackOfficeConnection() {
+    // The multi handle first: it holds the connection.
+    if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
     if (handle_) curl_easy_cleanup(static_cast<CURL*>(handle_));
 }
 
-BackOfficeResult BackOfficeConnection::Request(const std::string& prefix, const std::string& query, long timeoutMs) {
+BackOfficeResult BackOfficeConnection::Request(const std::string& prefix, const std::string& query, long timeoutMs,
+                                               const std::atomic<bool>* cancel) {
     const std::string url = prefix + query;
     if (timeoutMs <= 0) timeoutMs = kRequestTimeoutMs;
     if (!handle_) {
@@ -110,7 +114,8 @@ BackOfficeResult BackOfficeConnection::Request(const std::string& prefix, const 
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &received);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(c, CURLOPT_USERAGENT, "Tarvo");
-    const CURLcode rc = curl_easy_perform(c);
+    if (cancel && !multi_) multi_ = curl_multi_init();
+    const CURLcode rc = cancel && multi_ ? Curl_Perform(c, cancel, static_cast<CURLM*>(multi_)) : curl_easy_perform(c);
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     long requestBytes = 0;

@@ -3,6 +3,7 @@
 // flat tag text (see tag_text.h). The query builders below give every family
 // of requests its exact key order; callers only pass the task and the payload.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -65,8 +66,11 @@ BackOfficeResult BackOfficeRequest(const std::string& query, long timeoutMs = kR
 // The same exchange for a worker thread: the dispatcher address is given (a
 // copy taken on the user-interface thread) and nothing is logged; the caller
 // hands a failure to BackOfficeRequest_LogFailure once back on that thread.
+// A raised `cancel` (the runner's stop flag: the program ends) ends the wait
+// at once, as a failure; whether the server saw the request is then unknown,
+// as after a crash.
 BackOfficeResult BackOfficeRequestAt(const std::string& prefix, const std::string& query,
-                                     long timeoutMs = kRequestTimeoutMs);
+                                     long timeoutMs = kRequestTimeoutMs, const std::atomic<bool>* cancel = nullptr);
 void BackOfficeRequest_LogFailure(const std::string& prefix, const std::string& query, const BackOfficeResult& r);
 
 // One connection to the dispatcher kept open for a chain of requests (the
@@ -80,10 +84,12 @@ public:
     BackOfficeConnection(const BackOfficeConnection&) = delete;
     BackOfficeConnection& operator=(const BackOfficeConnection&) = delete;
 
-    BackOfficeResult Request(const std::string& prefix, const std::string& query, long timeoutMs = kRequestTimeoutMs);
+    BackOfficeResult Request(const std::string& prefix, const std::string& query, long timeoutMs = kRequestTimeoutMs,
+                             const std::atomic<bool>* cancel = nullptr);
 
 private:
     void* handle_ = nullptr;  // the HTTP library's handle, made at the first request
+    void* multi_ = nullptr;   // what a cancellable request runs through; it keeps the connection
 };
 
 // BackOfficeRequest for the register window's requests: the reply is also kept

@@ -51,7 +51,7 @@ HttpReply HttpGet(const HttpGetRequest& request) {
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.postBody.size()));
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.postBody.c_str());
     }
-    const CURLcode rc = curl_easy_perform(c);
+    const CURLcode rc = Curl_Perform(c, request.cancel);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
     curl_easy_cleanup(c);
     curl_slist_free_all(headers);

@@ -4,6 +4,7 @@
 // always verified (against `caFile` when one is given, else the system's
 // store).
 #pragma once
+#include <atomic>
 #include <string>
 
 namespace tarvo::card {
@@ -14,6 +15,8 @@ struct HttpGetRequest {
     std::string postBody;
     long timeoutMs = 120000;
     std::string caFile;
+    // The runner's stop flag: raised, the wait ends at once (Failed).
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 struct HttpReply {

@@ -56,6 +56,13 @@ constexpr const char* kTerminalWaitText = "Swipe Card at Dejavoo & Follow Instru
 
 void Log(const std::string& text) { ProgramLog().Write(1, text); }
 
+// The request with the register worker's stop flag: the program's end ends
+// its wait, as a crash would.
+card::HttpGetRequest Stoppable(card::HttpGetRequest request) {
+    request.cancel = Reg().runner ? Reg().runner->StopFlag() : nullptr;
+    return request;
+}
+
 bool FileBackend() { return gSettings.gCardBackend == CardBackend::ExchangeFiles; }
 
 // The status of a request the exchange files did not take.
@@ -93,6 +100,13 @@ std::string LeftRequestText() {
                                           "c\xE9"
                                           "dente, v\xE9rifiez le programme de cartes"
                                         : "Unanswered Card Request Left by the Last Run, Check the Card Program";
+}
+
+std::string LeftChargeText() {
+    return TextLanguage(gSettings) == 2 ? "Paiement par carte sans r\xE9ponse d'une session pr\xE9"
+                                          "c\xE9"
+                                          "dente, v\xE9rifiez le terminal"
+                                        : "Unanswered Card Charge Left by the Last Run, Check the Terminal";
 }
 
 // The first IPv4 address of an interface that is up and not loopback.
@@ -214,6 +228,14 @@ void CardPayments::LateAnswer_Report(const std::string& line, bool atStart) {
 void CardPayments::Card_Load() {
     Reg().timers->SetHandler(TimerId::Credit, [this] { Credit_Timer_Timer(); });
     Reg().timers->SetHandler(TimerId::Settlement, [this] { Settlement_Timer_Timer(); });
+    // A charge the last run sent and never saw answered: the customer may
+    // have been charged for a sale that was never saved.
+    std::string left;
+    if (ReadWholeFile(InFlightPath(), left)) {
+        Log("Card charge unanswered in the last run: " + Trim(left) + "; check whether the customer was charged");
+        InFlight_Clear();
+        Forms().MessageBox_Show(LeftChargeText());
+    }
     if (!FileBackend() || !gSettings.gCardEnabled) return;
     const std::string folder = card::ExchangeFolder_Resolve(Reg().programFolder, gSettings.gCardExchangeFolder);
     card::ExchangeFiles files(folder + "/Request");
@@ -640,6 +662,20 @@ void CardPayments::Tender_Remove() {
 
 std::string CardPayments::TerminalLogPath() const { return Reg().programFolder + "/Data/Dejavoo.LOG"; }
 
+std::string CardPayments::InFlightPath() const { return Reg().programFolder + "/Data/CardCharge.SENT"; }
+
+bool CardPayments::InFlight_Note(const std::string& what) {
+    std::string error;
+    if (WriteFileAtomic(InFlightPath(), what + "\r\n", 0600, &error)) return true;
+    Log("Card charge not sent: " + error);
+    return false;
+}
+
+void CardPayments::InFlight_Clear() {
+    RemoveWithTemporary(InFlightPath());
+    SyncFolderOf(InFlightPath());
+}
+
 void CardPayments::TerminalLog(const std::string& line) {
     const LocalTime t = Reg().clock->Now();
     std::string error;
@@ -682,6 +718,11 @@ void CardPayments::Terminal_Charge() {
     long timeoutMs = static_cast<long>(Num_Val(gSettings.gCardTimeout) * 1000);
     if (timeoutMs <= 0) timeoutMs = 120000;
     timeoutMs += kLateAnswerGraceMs;
+    if (!InFlight_Note("terminal, amount " + c.gCardAmount.Format("#####0.00") + ", invoice " + invoice)) {
+        Outcome_Show(CardStatus::NotReached);
+        EntryBox_Reset();
+        return;
+    }
     TerminalLog(">>> " + url + "    TIMEOUT= " + gSettings.gCardTimeout);
     lastAmount_ = c.gCardAmount;
     lastMasked_.clear();
@@ -690,7 +731,8 @@ void CardPayments::Terminal_Charge() {
     Wait_ForResponse();
     const std::uint64_t exchange = exchange_ = ++exchangeCount_;
     RunInBackground<card::HttpReply>(
-        *Reg().runner, [request = card::HttpGetRequest{url, "", timeoutMs, ""}] { return card::HttpGet(request); },
+        *Reg().runner,
+        [request = Stoppable(card::HttpGetRequest{url, "", timeoutMs, ""})] { return card::HttpGet(request); },
         [this, exchange](card::HttpReply reply) { Terminal_Reply(exchange, reply); });
 }
 
@@ -704,6 +746,7 @@ void CardPayments::Terminal_Reply(std::uint64_t exchange, const card::HttpReply&
     }
     exchange_ = 0;
     operation_ = Operation::None;
+    InFlight_Clear();
     Credit_Card_End();
     card::TerminalResult r;
     bool mayBeCharged = false;
@@ -763,6 +806,7 @@ void CardPayments::Terminal_LateReply(const card::HttpReply& reply, bool body) {
 
 void CardPayments::Network_Timeout() {
     const Operation op = operation_;
+    if (op == Operation::Terminal || op == Operation::Gateway) InFlight_Clear();  // the cashier is told to check
     exchange_ = 0;
     operation_ = Operation::None;
     Credit_Card_End();
@@ -849,13 +893,20 @@ void CardPayments::Gateway_Charge() {
     if (request.timeoutMs <= 0) request.timeoutMs = 120000;
     lastMasked_ = card::Masked(c.gCardNumber);
     lastAmount_ = c.gCardAmount;
+    if (!InFlight_Note("gateway, card " + lastMasked_ + ", amount " + lastAmount_.Format("#####0.00") + ", invoice " +
+                       invoice)) {
+        Tender_Remove();
+        Outcome_Show(card::GatewayStatus::Failed);
+        EntryBox_Reset();
+        return;
+    }
     Log("Card request sent to the gateway: card " + lastMasked_ + ", amount " + lastAmount_.Format("#####0.00"));
     operation_ = Operation::Gateway;
     Wait_ForResponse();
     const std::uint64_t exchange = exchange_ = ++exchangeCount_;
     RunInBackground<card::HttpReply>(
         *Reg().runner,
-        [request = std::move(request)]() mutable {
+        [request = Stoppable(std::move(request))]() mutable {
             card::HttpReply reply = card::HttpGet(request);
             card::Wipe(request.postBody);
             return reply;
@@ -874,6 +925,7 @@ void CardPayments::Gateway_Reply(std::uint64_t exchange, const card::HttpReply& 
     }
     exchange_ = 0;
     operation_ = Operation::None;
+    InFlight_Clear();
     Credit_Card_End();
     card::GatewayResult r;
     if (reply.kind == card::HttpReply::Kind::TimedOut) {
@@ -980,7 +1032,7 @@ void CardPayments::Network_Settlement(const SaleState& shown) {
     Wait_ForResponse();
     const std::uint64_t exchange = settleExchange_ = ++exchangeCount_;
     RunInBackground<card::HttpReply>(
-        *Reg().runner, [request = std::move(request)] { return card::HttpGet(request); },
+        *Reg().runner, [request = Stoppable(std::move(request))] { return card::HttpGet(request); },
         [this, exchange](card::HttpReply reply) { Settlement_Started(exchange, reply); });
 }
 
@@ -1049,7 +1101,7 @@ void CardPayments::Settlement_Timer_Timer() {
     if (request.timeoutMs <= 0) request.timeoutMs = 120000;
     const std::uint64_t exchange = settleExchange_ = ++exchangeCount_;
     RunInBackground<card::HttpReply>(
-        *Reg().runner, [request = std::move(request)] { return card::HttpGet(request); },
+        *Reg().runner, [request = Stoppable(std::move(request))] { return card::HttpGet(request); },
         [this, exchange](card::HttpReply reply) { Settlement_Polled(exchange, reply, false); });
 }
 
@@ -1084,7 +1136,7 @@ void CardPayments::Settlement_Polled(std::uint64_t exchange, const card::HttpRep
         if (request.timeoutMs <= 0) request.timeoutMs = 120000;
         const std::uint64_t next = settleExchange_ = ++exchangeCount_;
         RunInBackground<card::HttpReply>(
-            *Reg().runner, [request = std::move(request)] { return card::HttpGet(request); },
+            *Reg().runner, [request = Stoppable(std::move(request))] { return card::HttpGet(request); },
             [this, next](card::HttpReply r) { Settlement_Polled(next, r, true); });
         return;
     }
@@ -1119,9 +1171,17 @@ void CardPayments::TerminalIP_Keep(const std::string& address) {
     gSettings.gTerminalIP = address;
     if (gComm.gSessionRunning) {
         // The session may rename a downloaded settings file over the one
-        // appended to now: the line goes into the file it leaves.
+        // appended to now: the line goes into the file it leaves, and waits
+        // in a file of its own until then, so that a kill or a power cut
+        // meanwhile loses nothing the cashier was told is saved.
+        std::string error;
+        if (!TerminalIP_Wait(gConstants.paths.gFilesPath + ".SET", address, &error)) {
+            Log("Card terminal address " + address + " not saved: " + error);
+            MessageLine_Show("ERROR: Unable to Set Terminal IP", 10);
+            return;
+        }
         gComm.gTerminalIPWaiting = address;
-        Log("Card terminal address set to " + address + "; saved once the session has ended");
+        Log("Card terminal address set to " + address + "; it goes into the settings file once the session has ended");
         MessageLine_Show("Terminal IP Successfully Saved", 10);
         return;
     }
@@ -1179,7 +1239,8 @@ void CardPayments::TerminalInfo_Mail() {
     operation_ = Operation::Tool;
     Credit_Card_Start();
     RunInBackground<BackOfficeResult>(
-        *Reg().runner, [prefix, query] { return BackOfficeRequestAt(prefix, query, 15000); },
+        *Reg().runner,
+        [prefix, query, stop = Reg().runner->StopFlag()] { return BackOfficeRequestAt(prefix, query, 15000, stop); },
         [this, prefix, query](BackOfficeResult r) {
             operation_ = Operation::None;
             Credit_Card_End();
@@ -1232,6 +1293,7 @@ void CardPayments::Terminal_Find() {
     findHost_ = std::make_shared<std::atomic<int>>(0);
     findFirst_ = config.range.first;
     findLast_ = config.range.last;
+    config.stop = Reg().runner->StopFlag();
     Reg().timers->Stop(TimerId::Credit);
     Reg().timers->Start(TimerId::Credit, kTickMs);
     RunInBackground<std::vector<card::DiscoveryHost>>(
@@ -1280,9 +1342,8 @@ void CardPayments::Terminal_Test() {
     Credit_Card_Start();
     RunInBackground<card::HttpReply>(
         *Reg().runner,
-        [request = card::HttpGetRequest{"http://" + host + ":" + std::to_string(port) + "/index.html", "", 5000, ""}] {
-            return card::HttpGet(request);
-        },
+        [request = Stoppable(card::HttpGetRequest{"http://" + host + ":" + std::to_string(port) + "/index.html", "",
+                                                  5000, ""})] { return card::HttpGet(request); },
         [this, ip](card::HttpReply reply) {
             operation_ = Operation::None;
             Credit_Card_End();
@@ -1308,7 +1369,7 @@ void CardPayments::Gateway_Test() {
                                  gConstants.servers.gCardGatewayCaFile};
     if (request.timeoutMs <= 0) request.timeoutMs = 120000;
     RunInBackground<card::HttpReply>(
-        *Reg().runner, [request = std::move(request)] { return card::HttpGet(request); },
+        *Reg().runner, [request = Stoppable(std::move(request))] { return card::HttpGet(request); },
         [this](card::HttpReply reply) {
             operation_ = Operation::None;
             Credit_Card_End();

@@ -112,6 +112,12 @@ private:
     std::string progress_, settleTimeout_;
     void Terminal_Post(const std::string& last4, const std::string& name, const std::string& authCode);
     std::string TerminalLogPath() const;
+    // A charge sent to the terminal or the gateway whose outcome the cashier
+    // has not been told yet: noted on disk before it goes, so that a start
+    // after the register ended meanwhile (a quit, a crash) says to check.
+    std::string InFlightPath() const;
+    bool InFlight_Note(const std::string& what);
+    void InFlight_Clear();
     void TerminalLog(const std::string& line);
 
     // The exchange files of the current settings; false (the request not

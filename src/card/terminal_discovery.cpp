@@ -62,6 +62,7 @@ bool DiscoveryRange_Make(const std::string& ownAddress, bool quick, DiscoveryRan
 std::vector<DiscoveryHost> Discovery_Scan(const DiscoveryConfig& config, const std::atomic<bool>& cancel,
                                           const std::function<void(int)>& progress) {
     const DiscoveryRange& r = config.range;
+    const auto stopped = [&] { return cancel.load() || (config.stop && config.stop->load()); };
     std::vector<DiscoveryHost> hosts;
     for (int n = r.first; n <= r.last; ++n) {
         DiscoveryHost h;
@@ -70,8 +71,8 @@ std::vector<DiscoveryHost> Discovery_Scan(const DiscoveryConfig& config, const s
     }
     std::vector<Probe> inFlight;
     int next = r.first;
-    while ((next <= r.last || !inFlight.empty()) && !cancel.load()) {
-        while (next <= r.last && static_cast<int>(inFlight.size()) < kMaxProbesInFlight && !cancel.load()) {
+    while ((next <= r.last || !inFlight.empty()) && !stopped()) {
+        while (next <= r.last && static_cast<int>(inFlight.size()) < kMaxProbesInFlight && !stopped()) {
             if (progress) progress(next);
             bool connected = false;
             const int fd =
@@ -107,12 +108,13 @@ std::vector<DiscoveryHost> Discovery_Scan(const DiscoveryConfig& config, const s
         inFlight.swap(still);
     }
     for (const Probe& p : inFlight) ::close(p.fd);
-    if (cancel.load()) hosts.resize(static_cast<std::size_t>(next - r.first));
+    if (stopped()) hosts.resize(static_cast<std::size_t>(next - r.first));
     // The page of each address that took the connection.
     for (DiscoveryHost& h : hosts) {
-        if (!h.alive || cancel.load()) continue;
-        const HttpReply reply = HttpGet(HttpGetRequest{
-            "http://" + h.address + ":" + std::to_string(config.port) + "/index.html", "", config.pageTimeoutMs, ""});
+        if (!h.alive || stopped()) continue;
+        const HttpReply reply =
+            HttpGet(HttpGetRequest{"http://" + h.address + ":" + std::to_string(config.port) + "/index.html", "",
+                                   config.pageTimeoutMs, "", config.stop});
         if (reply.kind != HttpReply::Kind::Ok || reply.body.empty()) continue;
         h.found = true;
         if (reply.body.find("<H3>mini_httpd is running</H3>") != std::string::npos) h.name = "*** Terminal Found ***";

@@ -35,6 +35,9 @@ struct DiscoveryConfig {
     int port = 8443;
     int connectTimeoutMs = 300;
     long pageTimeoutMs = 1000;
+    // The register worker's stop flag: the program's end stops the scan as
+    // `cancel` does, a page request in hand too.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // Every address of the range in increasing order with what it answered.

@@ -588,6 +588,47 @@ SetupReadResult Setup_Read(const std::string& path, Settings& s) {
     return r;
 }
 
+std::string TerminalIP_WaitingPath(const std::string& settingsPath) {
+    const std::size_t dot = settingsPath.rfind('.');
+    const std::size_t slash = settingsPath.rfind('/');
+    const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (extension ? settingsPath.substr(0, dot) : settingsPath) + ".TIP";
+}
+
+bool TerminalIP_Wait(const std::string& settingsPath, const std::string& address, std::string* error) {
+    return WriteFileAtomic(TerminalIP_WaitingPath(settingsPath), "136 " + address + "\r\n", 0600, error);
+}
+
+TerminalIPMerge TerminalIP_MergeWaiting(const std::string& settingsPath) {
+    TerminalIPMerge m;
+    const std::string waiting = TerminalIP_WaitingPath(settingsPath);
+    std::string bytes;
+    // A temporary left by a write that was cut holds nothing said saved.
+    if (!ReadWholeFile(waiting, bytes)) {
+        RemoveWithTemporary(waiting);
+        return m;
+    }
+    std::string line = bytes.substr(0, bytes.find_first_of("\r\n"));
+    if (line.rfind("136 ", 0) != 0 || line.size() <= 4) {
+        RemoveWithTemporary(waiting);
+        return m;
+    }
+    m.waited = true;
+    m.address = line.substr(4);
+    std::string settings;
+    ReadWholeFile(settingsPath, settings);
+    while (!settings.empty() && (settings.back() == '\n' || settings.back() == '\r')) settings.pop_back();
+    const std::size_t lastStart = settings.find_last_of("\r\n");
+    const std::string last = lastStart == std::string::npos ? settings : settings.substr(lastStart + 1);
+    if (last != line && !TerminalIP_Save(settingsPath, m.address)) {
+        m.ok = false;
+        return m;
+    }
+    RemoveWithTemporary(waiting);
+    SyncFolderOf(waiting);
+    return m;
+}
+
 bool TerminalIP_Save(const std::string& path, const std::string& address) {
     // Never through a link: the settings file is the program's own.
     int fd = OpenOrCreatePrivate(path, O_RDWR | O_APPEND);

@@ -257,6 +257,24 @@ bool Setup_ApplyLine(Settings& s, const std::string& line, std::string& detail);
 // file does not end with one. False on an I/O error.
 bool TerminalIP_Save(const std::string& settingsPath, const std::string& address);
 
+// An address set while a session may still put a settings file from the back
+// office in place of this one is kept in a file of its own beside it
+// ("136 " & address, written whole, flushed, 0600: on disk when the cashier
+// is told it is saved), and merged into the settings file once the session
+// has ended or at the next start, whichever comes first.
+std::string TerminalIP_WaitingPath(const std::string& settingsPath);
+bool TerminalIP_Wait(const std::string& settingsPath, const std::string& address, std::string* error = nullptr);
+
+struct TerminalIPMerge {
+    bool waited = false;  // an address was waiting
+    bool ok = true;       // false: it could not be merged and still waits
+    std::string address;
+};
+// Appends the waiting address to the settings file (unless its last line is
+// that address already: a merge cut before its end is not doubled), then
+// removes the waiting file.
+TerminalIPMerge TerminalIP_MergeWaiting(const std::string& settingsPath);
+
 // Language column the texts are read from: 2 for French, English otherwise.
 inline int TextLanguage(const Settings& s) { return s.gLanguage == 2 ? 2 : 1; }
 

@@ -454,11 +454,14 @@ void Date_Set() {
 
 void TerminalIP_SaveWaiting() {
     if (gComm.gTerminalIPWaiting.empty()) return;
-    const std::string address = std::exchange(gComm.gTerminalIPWaiting, std::string());
-    if (TerminalIP_Save(gConstants.paths.gFilesPath + ".SET", address))
-        Log("Card terminal address " + address + " saved in the settings file");
+    gComm.gTerminalIPWaiting.clear();
+    const TerminalIPMerge m = TerminalIP_MergeWaiting(gConstants.paths.gFilesPath + ".SET");
+    if (!m.waited) return;
+    if (m.ok)
+        Log("Card terminal address " + m.address + " saved in the settings file");
     else
-        Log("Card terminal address " + address + " not saved: the settings file cannot be written");
+        Log("Card terminal address " + m.address +
+            " not put in the settings file, which cannot be written: it waits for the next start");
 }
 
 void Program_Close() {

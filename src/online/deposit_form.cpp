@@ -106,7 +106,11 @@ const char* Deposit_Text(DepositText text, int language) {
 }
 
 DepositForm::DepositForm(DepositView& view, DepositFormSetup setup) : view_(view), setup_(std::move(setup)) {
-    if (!setup_.sender) setup_.sender = [] { return Deposit_BackOfficeSender(); };
+    // The program's end ends a request's wait (the runner's stop flag).
+    if (!setup_.sender)
+        setup_.sender = [runner = setup_.runner] {
+            return Deposit_BackOfficeSender(kDepositRequestTimeoutMs, runner ? runner->StopFlag() : nullptr);
+        };
 }
 
 int DepositForm::Language() const { return TextLanguage(gSettings); }

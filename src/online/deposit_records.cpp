@@ -63,15 +63,15 @@ DepositResult Update(const DepositSender& send, const std::string& sql, DepositF
 
 }  // namespace
 
-DepositSender Deposit_BackOfficeSender(long timeoutMs) {
+DepositSender Deposit_BackOfficeSender(long timeoutMs, const std::atomic<bool>* cancel) {
     const std::string prefix = gConstants.servers.RequestPrefix();
     const std::string terminal = gTerminalNumber;
     const std::string debug = gSettings.gDebugMode;
-    return [prefix, terminal, debug, timeoutMs](TaskCode task, const std::string& sql) {
+    return [prefix, terminal, debug, timeoutMs, cancel](TaskCode task, const std::string& sql) {
         const std::string query = "task=" + std::to_string(TaskNumber(task)) +
                                   "&terminal=" + EncodeQueryValue(terminal) + "&debugmode=" + EncodeQueryValue(debug) +
                                   "&data=" + EncodeQueryValue(sql);
-        return BackOfficeRequestAt(prefix, query, timeoutMs);
+        return BackOfficeRequestAt(prefix, query, timeoutMs, cancel);
     };
 }
 

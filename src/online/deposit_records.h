@@ -30,7 +30,8 @@ using DepositSender = std::function<BackOfficeResult(TaskCode task, const std::s
 // The program's sender: the standard query family to the current server,
 // 30 seconds per request. Call it on the user-interface thread: it copies
 // the server address, the terminal number and the debug mode it needs.
-DepositSender Deposit_BackOfficeSender(long timeoutMs = kDepositRequestTimeoutMs);
+DepositSender Deposit_BackOfficeSender(long timeoutMs = kDepositRequestTimeoutMs,
+                                       const std::atomic<bool>* cancel = nullptr);
 
 // --- the SQL texts --------------------------------------------------------
 

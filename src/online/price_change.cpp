@@ -225,7 +225,8 @@ void Online_Service_ChangePrice(BackgroundRunner& runner, const std::string& pro
     const std::string prefix = gConstants.servers.RequestPrefix();
     const std::string query = RegisterDatabaseQuery(TaskCode::DatabaseUpdate, PriceChange_Sql(productId, site, price));
     RunInBackground<BackOfficeResult>(
-        runner, [prefix, query] { return BackOfficeRequestAt(prefix, query, kPriceTimeoutMs); },
+        runner,
+        [prefix, query, stop = runner.StopFlag()] { return BackOfficeRequestAt(prefix, query, kPriceTimeoutMs, stop); },
         [prefix, query, productId, price](BackOfficeResult r) {
             Buttons_Unlock();
             if (!r) {

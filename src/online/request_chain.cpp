@@ -27,7 +27,10 @@ void RequestChain::Ask(const std::string& query, std::function<void(const BackOf
     auto connection = connection_;
     const long timeoutMs = timeoutMs_;
     RunInBackground<BackOfficeResult>(
-        runner_, [connection, prefix, query, timeoutMs] { return connection->Request(prefix, query, timeoutMs); },
+        runner_,
+        [connection, prefix, query, timeoutMs, stop = runner_.StopFlag()] {
+            return connection->Request(prefix, query, timeoutMs, stop);
+        },
         [prefix, query, next = std::move(next)](BackOfficeResult r) {
             if (!r) BackOfficeRequest_LogFailure(prefix, query, r);
             next(r);

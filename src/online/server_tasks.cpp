@@ -63,7 +63,10 @@ void Online_Test_Start(BackgroundRunner& runner) {
     const std::string prefix = gConstants.servers.RequestPrefix();
     const std::string query = ServerTestQuery();
     RunInBackground<BackOfficeResult>(
-        runner, [prefix, query] { return BackOfficeRequestAt(prefix, query); },
+        runner,
+        [prefix, query, stop = runner.StopFlag()] {
+            return BackOfficeRequestAt(prefix, query, kRequestTimeoutMs, stop);
+        },
         [prefix, query](BackOfficeResult r) {
             if (!r) BackOfficeRequest_LogFailure(prefix, query, r);
             ServerTest_Show(r);

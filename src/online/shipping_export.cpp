@@ -156,7 +156,10 @@ void ShippingExport::Next() {
     const std::string query = StandardQuery(TaskCode::ShippingExport, "<order number>" + order + "</order number>");
     const std::string prefix = job->prefix;
     RunInBackground<BackOfficeResult>(
-        *job->runner, [prefix, query] { return BackOfficeRequestAt(prefix, query); },
+        *job->runner,
+        [prefix, query, stop = job->runner->StopFlag()] {
+            return BackOfficeRequestAt(prefix, query, kRequestTimeoutMs, stop);
+        },
         [this, job, prefix, query](BackOfficeResult r) {
             if (job != job_) return;
             if (!r) {

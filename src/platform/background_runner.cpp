@@ -9,6 +9,7 @@ WorkerRunner::WorkerRunner() : thread_([this] { Loop(); }) {}
 WorkerRunner::~WorkerRunner() { Stop(); }
 
 void WorkerRunner::Stop() {
+    Cancel();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
@@ -39,11 +40,14 @@ void WorkerRunner::Loop() {
         {
             std::unique_lock<std::mutex> lock(mutex_);
             wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (stopping_) return;
+            if (stopping_ || stopFlag_) return;
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
         if (job.work) job.work();
+        // Stopped meanwhile: the work may have given up half way, and the
+        // program state it would change is going (as in a crash).
+        if (stopFlag_) return;
         Deliver(std::move(job.done));
     }
 }

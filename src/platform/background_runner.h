@@ -5,6 +5,7 @@
 // backs it with Qt's event loop; tests run the completions by hand, as they
 // fire the manual timers.
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -26,6 +27,12 @@ public:
     virtual void Notify(std::function<void()> note) = 0;
     // Pieces of work posted whose completion has not run yet.
     virtual int Pending() const = 0;
+    // Raised when the runner is stopped (the program's end): work that waits
+    // on a server or a device hands it to the wait (taken when posted, on the
+    // user-interface thread), which then gives up at once. The work's
+    // completion never runs, so what it had under way is settled at the next
+    // start as after a crash. Null for a runner that is never stopped.
+    virtual const std::atomic<bool>* StopFlag() const { return nullptr; }
 };
 
 // Work that gives a result: the result is handed to `done`.
@@ -48,14 +55,19 @@ public:
     void Post(std::function<void()> work, std::function<void()> done) override;
     void Notify(std::function<void()> note) override { Deliver(std::move(note)); }
     int Pending() const override { return pending_; }
+    const std::atomic<bool>* StopFlag() const override { return &stopFlag_; }
+    // Raises the stop flag without waiting: the work in hand gives up, no
+    // completion runs from here on. Stop() raises it too.
+    void Cancel() { stopFlag_ = true; }
 
 protected:
     // Called on the worker thread: have `completion` run on the
     // user-interface thread.
     virtual void Deliver(std::function<void()> completion) = 0;
-    // Waits for the work in hand to end and stops the worker; a subclass
-    // calls it first in its destructor, before Deliver goes away. Work not
-    // started yet is dropped.
+    // Raises the stop flag, waits for the work in hand to end and stops the
+    // worker; a subclass calls it first in its destructor, before Deliver
+    // goes away. Work not started yet is dropped, and so is the completion of
+    // the work in hand.
     void Stop();
 
 private:
@@ -69,6 +81,7 @@ private:
     std::condition_variable wake_;
     std::deque<Job> jobs_;
     bool stopping_ = false;
+    std::atomic<bool> stopFlag_{false};
     int pending_ = 0;  // user-interface thread only
     std::thread thread_;
 };

@@ -12,6 +12,38 @@ void Curl_GlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+CURLcode Curl_Perform(CURL* easy, const std::atomic<bool>* cancel, CURLM* multi) {
+    if (!cancel) return curl_easy_perform(easy);
+    if (cancel->load()) return CURLE_ABORTED_BY_CALLBACK;
+    CURLM* own = nullptr;
+    if (!multi) multi = own = curl_multi_init();
+    if (!multi) return CURLE_OUT_OF_MEMORY;
+    CURLcode rc = CURLE_FAILED_INIT;
+    if (curl_multi_add_handle(multi, easy) == CURLM_OK) {
+        for (bool done = false; !done;) {
+            if (cancel->load()) {
+                rc = CURLE_ABORTED_BY_CALLBACK;
+                break;
+            }
+            int running = 0;
+            if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+            int queued = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &queued))
+                if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
+                    rc = msg->data.result;
+                    done = true;
+                }
+            if (done || running == 0) break;
+            long wait = kCancelPollMs;
+            if (curl_multi_timeout(multi, &wait) != CURLM_OK || wait < 0 || wait > kCancelPollMs) wait = kCancelPollMs;
+            curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait), nullptr);
+        }
+        curl_multi_remove_handle(multi, easy);
+    }
+    if (own) curl_multi_cleanup(own);
+    return rc;
+}
+
 namespace {
 size_t Discard(char*, size_t size, size_t n, void*) { return size * n; }
 }  // namespace
@@ -34,7 +66,7 @@ InternetAnswer Internet_Ask(const InternetCheckConfig& config) {
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Discard);
     curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
     curl_easy_setopt(c, CURLOPT_USERAGENT, "Tarvo");
-    const CURLcode rc = curl_easy_perform(c);
+    const CURLcode rc = Curl_Perform(c, config.cancel);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &answer.status);
     curl_slist_free_all(headers);
     curl_easy_cleanup(c);

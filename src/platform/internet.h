@@ -1,6 +1,9 @@
 // The Internet reachability test: open a web address with a fresh load and
 // see whether an answer comes back.
 #pragma once
+#include <curl/curl.h>
+
+#include <atomic>
 #include <string>
 
 namespace tarvo {
@@ -9,6 +12,8 @@ struct InternetCheckConfig {
     std::string url = "http://www.example.com/";
     long connectTimeoutMs = 5000;
     long totalTimeoutMs = 10000;
+    // Raised when the program ends: a check in hand gives up at once.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // What the check address gave back.
@@ -28,5 +33,16 @@ inline bool Internet_Check(const InternetCheckConfig& config) { return Internet_
 
 // libcurl's global set-up, done once for the program.
 void Curl_GlobalInit();
+
+// How soon a transfer notices its cancel flag.
+inline constexpr long kCancelPollMs = 50;
+
+// One transfer of `easy` to its end, or given up (CURLE_ABORTED_BY_CALLBACK)
+// within kCancelPollMs of `*cancel` being raised, wherever it waits: to
+// connect, for a reply, between bytes. libcurl's own progress function is
+// asked only while bytes flow, so it cannot end a wait on a silent peer.
+// The transfer runs through `multi`, which keeps the connection for the next
+// transfer through it; with none, a multi handle of its own.
+CURLcode Curl_Perform(CURL* easy, const std::atomic<bool>* cancel, CURLM* multi = nullptr);
 
 }  // namespace tarvo

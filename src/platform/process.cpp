@@ -72,6 +72,11 @@ RunResult RunAndWait(const std::vector<std::string>& argv, int timeoutMs) {
 }
 
 RunResult RunAndWait(const std::vector<std::string>& argv, int timeoutMs, const std::string& input) {
+    return RunAndWait(argv, timeoutMs, input, nullptr);
+}
+
+RunResult RunAndWait(const std::vector<std::string>& argv, int timeoutMs, const std::string& input,
+                     const std::atomic<bool>* cancel) {
     RunResult r;
     pid_t pid = -1;
     if (input.empty()) {
@@ -98,10 +103,11 @@ RunResult RunAndWait(const std::vector<std::string>& argv, int timeoutMs, const 
             return r;
         }
         if (w < 0 && errno != EINTR) return r;
-        if (std::chrono::steady_clock::now() >= deadline) {
+        const bool cancelled = cancel && cancel->load();
+        if (cancelled || std::chrono::steady_clock::now() >= deadline) {
             ::kill(-pid, SIGKILL);
             ::waitpid(pid, &status, 0);
-            r.timedOut = true;
+            (cancelled ? r.cancelled : r.timedOut) = true;
             return r;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -1,5 +1,6 @@
 // Starting other programs (never through a shell), and restarting this one.
 #pragma once
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@ namespace tarvo {
 struct RunResult {
     bool started = false;
     bool timedOut = false;
+    bool cancelled = false;  // ended (killed) because the cancel flag was raised
     int exitCode = -1;
 };
 
@@ -19,6 +21,9 @@ RunResult RunAndWait(const std::vector<std::string>& argv, int timeoutMs);
 // bytes are handed over before the program starts, so they must be small
 // (a pipe's buffer, 64 KiB).
 RunResult RunAndWait(const std::vector<std::string>& argv, int timeoutMs, const std::string& input);
+// The same, and the program is killed as soon as `*cancel` is raised.
+RunResult RunAndWait(const std::vector<std::string>& argv, int timeoutMs, const std::string& input,
+                     const std::atomic<bool>* cancel);
 
 // Starts a program and does not wait for it (its own session, no output to
 // our terminal). False when it could not be started.

@@ -10,13 +10,23 @@ namespace tarvo {
 
 SettingsLoad Settings_Load() {
     SettingsLoad out;
-    SetupReadResult r = Setup_Read(gConstants.paths.gFilesPath + ".SET", gSettings);
+    const std::string path = gConstants.paths.gFilesPath + ".SET";
+    // The card terminal's address set during a session the last run did not
+    // see to its end.
+    const TerminalIPMerge waiting = TerminalIP_MergeWaiting(path);
+    if (waiting.waited)
+        ProgramLog().Write(1, "Card terminal address " + waiting.address +
+                                  (waiting.ok ? " set during the last run's session: put in the settings file"
+                                              : " set during the last run's session cannot be put in the settings "
+                                                "file"));
+    SetupReadResult r = Setup_Read(path, gSettings);
     if (!r.ok) {
         ProgramLog().Write(1, "Setup_Read: " + r.detail);
         ProgramLog().Write(1, r.message);
         out.message = r.message;
         return out;
     }
+    if (waiting.waited && !waiting.ok) gSettings.gTerminalIP = waiting.address;  // still waiting, still in force
     if (gSettings.gLanguage != 1 && gSettings.gLanguage != 2)
         ProgramLog().Write(1, "Setup_Read: language setting " + std::to_string(gSettings.gLanguage) +
                                   " is neither 1 nor 2, English texts are used");

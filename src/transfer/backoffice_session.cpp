@@ -457,10 +457,13 @@ void BackOfficeSession::Job::RunNetwork() {
     client->Disconnect();
 }
 
-// Three tries, no pause between them.
+// Three tries, no pause between them; a try in hand gives up when the
+// program ends.
 bool BackOfficeSession::Job::ReachInternet() {
+    InternetCheckConfig check = internet;
+    if (!check.cancel) check.cancel = cancel;
     for (int attempt = 0; attempt < 3 && !online && !Cancelled(); ++attempt) {
-        const InternetAnswer answer = Internet_Ask(internet);
+        const InternetAnswer answer = Internet_Ask(check);
         online = answer.online;
         internetNote = answer.note;
         Show(SessionRow::Internet, online ? StepReport::Passed : StepReport::Failed);

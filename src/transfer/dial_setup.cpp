@@ -154,6 +154,9 @@ void DialSetupForm::Connect_Click() {
     job->commands = phonebook_.Commands();
     job->values = phonebook_.Values();
     job->internet = setup_.internet;
+    // The program's end (the runner stopped) ends the dial command and the check.
+    if (setup_.runner && setup_.runner->StopFlag())
+        job->commands.cancel = job->internet.cancel = setup_.runner->StopFlag();
     auto work = [job] {
         job->result = RasDialConnect(
             job->commands, job->values, [&job] { return Internet_Check(job->internet); },

@@ -105,11 +105,13 @@ RunResult RunDialCommand(const std::string& pattern, const DialCommands& cmd, co
     const auto argv =
         ExpandCommand(pattern,
                       {{"entry", v.entry}, {"user", v.user}, {"passwordfile", file.Path()}, {"password", v.password}});
-    RunResult rr = RunAndWait(argv, cmd.timeoutMs, v.password + "\n");
+    RunResult rr = RunAndWait(argv, cmd.timeoutMs, v.password + "\n", cmd.cancel);
     if (!rr.started)
         Note(note, std::string("Dial-up: the ") + what + " command cannot be started: " + ProgramOf(pattern));
     else if (rr.timedOut)
         Note(note, std::string("Dial-up: the ") + what + " command did not end in time");
+    else if (rr.cancelled)
+        Note(note, std::string("Dial-up: the ") + what + " command was ended: the program is ending");
     return rr;
 }
 
@@ -146,10 +148,10 @@ int RasDialConnect(const DialCommands& cmd, const DialValues& v, const std::func
         return 3;
     }
     WarnOfPasswordOnCommandLine(cmd.connect, note, "dial");
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    for (int attempt = 0; attempt < 4 && !(cmd.cancel && cmd.cancel->load()); ++attempt) {
         bool couldNotPrepare = false;
-        RunDialCommand(cmd.connect, cmd, v, note, "dial", &couldNotPrepare);
-        if (couldNotPrepare) return 3;
+        const RunResult rr = RunDialCommand(cmd.connect, cmd, v, note, "dial", &couldNotPrepare);
+        if (couldNotPrepare || rr.cancelled) return 3;
         if (internetCheck()) return 1;
     }
     return 3;

@@ -8,6 +8,7 @@
 // every user of the machine can read it: each use is warned of in the log.
 // Neither the password nor a command line that holds it is ever logged.
 #pragma once
+#include <atomic>
 #include <functional>
 #include <string>
 #include <utility>
@@ -24,6 +25,9 @@ struct DialCommands {
     int timeoutMs = 60000;  // per run of a command
     // Where a "{passwordfile}" is made; empty: the system's temporary folder.
     std::string passwordFolder;
+    // Raised when the program ends: a command still running is ended and no
+    // other run begins.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 struct DialValues {

@@ -56,6 +56,9 @@ AppController::AppController(std::string programFolder, CommunicationSession* co
     // The first start of a new terminal runs the same session (mode 9) on
     // the start-up's own thread.
     ctx_.comm = comm ? comm : backOffice_.get();
+    // The Internet checks and the dial command give up when the program ends.
+    ctx_.internet.cancel = &quitting_;
+    ctx_.dial.cancel = &quitting_;
     services_.transfer.internet = &ctx_.internet;
     services_.transfer.dial = &ctx_.dial;
     services_.transfer.runner = &sessionRunner_;
@@ -76,6 +79,8 @@ void AppController::WindowProgram::EndProgram() {
 
 void AppController::StopWorkers() {
     quitting_ = true;
+    // Both workers' waits give up together; neither waits out the other's.
+    runner_.Cancel();
     sessionRunner_.Stop();
     runner_.Stop();
     // A session stopped so never ends on this thread.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "backoffice/dispatcher_stub.h"
 #include "backoffice/online_state.h"
 #include "backoffice/product_master.h"
@@ -205,6 +209,34 @@ TEST_F(BackOfficeTest, AServerThatAnswersTooLateIsATimeOut) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.reply, "");
     EXPECT_NE(r.error.find("timed out"), std::string::npos) << r.error;
+}
+
+// The program ends while a request waits on a dispatcher that took it and
+// says nothing: the request gives up at once, a failure that says the server
+// may have seen it, for a single request and for a kept connection alike.
+TEST_F(BackOfficeTest, ARaisedStopFlagEndsTheWaitAtOnce) {
+    SilentListener silent;
+    ASSERT_TRUE(silent.Bound());
+    const std::string prefix = DispatcherUrl(silent.HostPort());
+    for (bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "a kept connection" : "a single request");
+        std::atomic<bool> stop{false};
+        const std::size_t before = silent.Received().size();
+        std::thread quit([&] {
+            for (int i = 0; i < 2000 && silent.Received().size() == before; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            stop = true;
+        });
+        BackOfficeConnection connection;
+        const auto start = std::chrono::steady_clock::now();
+        const BackOfficeResult r = kept ? connection.Request(prefix, ServerTestQuery(), kRequestTimeoutMs, &stop)
+                                        : BackOfficeRequestAt(prefix, ServerTestQuery(), kRequestTimeoutMs, &stop);
+        const auto took = std::chrono::steady_clock::now() - start;
+        quit.join();
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.requestSent);
+        EXPECT_LT(took, std::chrono::seconds(10));  // the request's own limit is 60 s
+    }
 }
 
 TEST_F(BackOfficeTest, RepliesAboveOneMegabyteAreRefused) {

@@ -9,9 +9,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "backoffice/dispatcher_stub.h"
 #include "card/card_fixture.h"
@@ -21,6 +24,7 @@
 #include "card/terminal_exchange.h"
 #include "config/settings.h"
 #include "data/data_state.h"
+#include "kernel/service_stand_ins.h"
 #include "platform/background_runner.h"
 #include "register/keyboard.h"
 #include "register/program_services.h"
@@ -102,6 +106,53 @@ TEST(TerminalQueryValue, EncodesOnlyWhatTheRequestLineCannotCarry) {
     for (const auto& [text, sent] : cases) EXPECT_EQ(card::QueryValue(text), sent) << text;
 }
 
+// The program ends while the terminal holds the charge (it took the request
+// and says nothing): the register's worker stops at once instead of waiting
+// out the charge's time-out (120 s and more), and nothing is recorded as
+// charged: no tender, no sale saved, the request only in the terminal log, as
+// after a crash; the next start tells the cashier to check the terminal, once.
+TEST_F(TerminalTest, AChargeHeldByASilentTerminalEndsWithTheWorkerAndRecordsNothing) {
+    SilentListener terminal;
+    ASSERT_TRUE(terminal.Bound());
+    gSettings.gTerminalIP = terminal.HostPort();
+    auto worker = std::make_unique<ManualRunner>();
+    Reg().runner = worker.get();
+    Sale();
+    Charge();
+    ASSERT_TRUE(gReg.gCardBusy);
+    const auto sent = std::chrono::steady_clock::now();
+    while (terminal.Received().find("TerminalTransaction") == std::string::npos &&
+           std::chrono::steady_clock::now() - sent < std::chrono::seconds(20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(terminal.Received().find("TerminalTransaction"), std::string::npos);
+
+    // The program's end stops the worker; the goal is under 2 s
+    // (bench_quit_waits), this leaves room for a loaded machine.
+    const auto stopping = std::chrono::steady_clock::now();
+    worker.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(5));
+    Reg().runner = &runner;
+    EXPECT_EQ(TestSale().paymentCount, 0);
+    EXPECT_EQ(gData.gLastInvoiceRecord, 1);
+    EXPECT_NE(TerminalLogText().find(">>> "), std::string::npos);
+    EXPECT_EQ(TerminalLogText().find("<<< "), std::string::npos);
+
+    // The next start.
+    class Boxes : public FormsStandIn {
+    public:
+        void MessageBox_Show(const std::string& text, const std::string&) override { shown.push_back(text); }
+        std::vector<std::string> shown;
+    } boxes;
+    Reg().services.forms = &boxes;
+    Cards().Card_Load();
+    Cards().Card_Load();
+    EXPECT_EQ(boxes.shown, std::vector<std::string>{"Unanswered Card Charge Left by the Last Run, Check the Terminal"});
+    EXPECT_NE(LogText().find("Card charge unanswered in the last run: terminal, amount 11.00, invoice 0000002"),
+              std::string::npos)
+        << LogText();
+    Reg().services = program.Set();
+}
+
 TEST_F(TerminalTest, ApprovalPaysTheSaleWithTheMaskedCardAndLogsBothWays) {
     FakeTerminal terminal([](const std::string& doc) { return FakeTerminal::Echo(doc, kApproval); });
     UseTerminal(terminal);
@@ -138,6 +189,8 @@ TEST_F(TerminalTest, ApprovalPaysTheSaleWithTheMaskedCardAndLogsBothWays) {
     const SalePayment& p = TestSale().payments[1];
     EXPECT_EQ(p.amount.Format("0.00"), "11.00");
     EXPECT_EQ(p.cardNumber, "************0005");
+    // Answered: nothing is left for the next start to ask about.
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/Data/CardCharge.SENT"));
     EXPECT_EQ(p.cardExpiry, "");
     EXPECT_EQ(p.cardHolder, "PAT O NEIL");
     EXPECT_EQ(p.entryKind, CardEntry::Swiped);

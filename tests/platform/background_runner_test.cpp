@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,6 +86,32 @@ TEST(BackgroundRunner, ARunnerGoneWithWorkQueuedEndsWithoutRunningCompletions) {
                 [&] { ++completed; });
     }
     EXPECT_LE(worked, 3);
+    EXPECT_EQ(completed, 0);
+}
+
+// The runner stopped while its work waits: the work sees the stop flag
+// raised and gives up, the stop returns as soon as it has, and its
+// completion never runs (the program state it would change is going).
+TEST(BackgroundRunner, StoppingRaisesTheFlagTheWorkWatchesAndDropsItsCompletion) {
+    std::atomic<bool> started{false}, sawStop{false};
+    int completed = 0;
+    auto runner = std::make_unique<ManualRunner>();
+    const std::atomic<bool>* stop = runner->StopFlag();
+    ASSERT_NE(stop, nullptr);
+    EXPECT_FALSE(stop->load());
+    runner->Post(
+        [&, stop] {
+            started = true;
+            // A wait of a minute unless stopped.
+            for (int i = 0; i < 6000 && !stop->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            sawStop = stop->load();
+        },
+        [&] { ++completed; });
+    while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto stopping = std::chrono::steady_clock::now();
+    runner.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(10));
+    EXPECT_TRUE(sawStop);
     EXPECT_EQ(completed, 0);
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "test_net.h"
 
 namespace tarvo {
@@ -81,6 +85,35 @@ TEST(InternetCheck, NoAnswerWithinTheTimeOutMeansOffline) {
     EXPECT_FALSE(silent.online);
     EXPECT_EQ(silent.status, 0);
     EXPECT_NE(silent.note.find("no answer"), std::string::npos) << silent.note;
+}
+
+// The program ends while the check waits on an address that took the
+// connection and never answers (a dead router, a firewall that drops): the
+// check gives up at once rather than after its time-outs.
+TEST(InternetCheck, ARaisedCancelFlagEndsAWaitOnASilentAddress) {
+    SilentListener silent;
+    ASSERT_TRUE(silent.Bound());
+    std::atomic<bool> quitting{false};
+    InternetCheckConfig c;
+    c.url = silent.Url();
+    c.cancel = &quitting;  // the program's 5 s and 10 s
+    std::thread quit([&] {
+        for (int i = 0; i < 2000 && silent.Received().empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        quitting = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const InternetAnswer answer = Internet_Ask(c);
+    const auto took = std::chrono::steady_clock::now() - start;
+    quit.join();
+    EXPECT_FALSE(answer.online);
+    EXPECT_FALSE(silent.Received().empty());
+    EXPECT_LT(took, std::chrono::seconds(5));
+    // Raised before the check: nothing is asked.
+    SilentListener second;
+    c.url = second.Url();
+    EXPECT_FALSE(Internet_Ask(c).online);
+    EXPECT_EQ(second.Accepted(), 0);
 }
 
 }  // namespace

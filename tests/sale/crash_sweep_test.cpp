@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,11 +26,13 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backoffice/dispatcher_stub.h"
 #include "backoffice/tag_text.h"
 #include "common/fields.h"
+#include "config/settings.h"
 #include "data/count_and_activity.h"
 #include "data/data_state.h"
 #include "data/indexes.h"
@@ -42,13 +46,16 @@
 #include "office/opening.h"
 #include "online/price_change.h"
 #include "online/web_orders.h"
+#include "platform/background_runner.h"
 #include "platform/program_lock.h"
 #include "print/print_golden.h"
 #include "print/printer_output.h"
 #include "print/receipt.h"
+#include "register/program_services.h"
 #include "register/register_fixture.h"
 #include "sale/sale_builder.h"
 #include "sale/sale_save.h"
+#include "startup/settings_load.h"
 #include "startup/startup_sequence.h"
 #include "test_dir.h"
 #include "test_ftp.h"
@@ -774,6 +781,117 @@ TEST_F(CrashSweepTest, TheTerminalNumberKeptAtAnyWriteLeavesTarvoIniWholeOldOrNe
         EXPECT_EQ(next.Get("FtpPassword"), "s3cr:t");
     }
     std::cout << "[ crash sweep ] keepnumber: " << calls << " crash points\n";
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The card terminal's address set while a session runs waits beside the
+// settings file, then goes into it: killed at any file-system call of either
+// step, the next start's settings hold the address before or the one typed,
+// the settings file whole, and once typed (told "Saved") the address is never
+// lost; a merge cut short and done again leaves one line, not two.
+TEST_F(CrashSweepTest, ATerminalAddressKilledAtAnyWriteIsTheOldOrTheNewAndOnceSavedKept) {
+    TestDir base;
+    fs::create_directories(base / "Files");
+    fs::create_directories(base / "Data");
+    const std::string settings =
+        ReadFile(std::string(TARVO_SOURCE_DIR) + "/demo/Files/1234567.SET") + "136 10.0.0.9\r\n";
+    base.Write("Files/1234567.SET", settings);
+    const std::string merged = settings + "136 127.0.0.77\r\n";
+    // What a start after each crash finds: the settings file and the address.
+    auto nextStart = [this](const std::string& folder, std::string& address) {
+        OpenRegisterOn(folder);
+        const bool loaded = Settings_Load().ok;
+        address = gSettings.gTerminalIP;
+        Data_CloseAll(gData);
+        return loaded;
+    };
+    for (const char* step : {"terminalipwait", "terminalipmerge"}) {
+        const bool merging = std::string(step) == "terminalipmerge";
+        TestDir stepBase;
+        Copy(base, stepBase);
+        if (merging) {
+            stepBase.Write("Files/1234567.TIP", "136 127.0.0.77\r\n");
+            fs::permissions(stepBase / "Files/1234567.TIP", fs::perms(0600));
+        }
+        TestDir whole;
+        const ChildResult full = RunChild(step, Copy(stepBase, whole), 0);
+        ASSERT_EQ(full.exitCode, 0) << step << full.out;
+        long calls = -1;
+        std::sscanf(full.out.c_str(), "CALLS %ld", &calls);
+        ASSERT_GT(calls, 0) << full.out;
+        for (long k = 1; k <= calls + 1; ++k) {
+            SCOPED_TRACE(std::string(step) + " killed before file-system call " + std::to_string(k));
+            TestDir w;
+            const ChildResult r = RunChild(step, Copy(stepBase, w), k <= calls ? k : 0);
+            EXPECT_EQ(r.exitCode, k <= calls ? 77 : 0) << r.out;
+            const bool typed = merging || fs::exists(w / "Files/1234567.TIP");
+            if (fs::exists(w / "Files/1234567.TIP")) {
+                EXPECT_EQ(fs::status(w / "Files/1234567.TIP").permissions() & fs::perms::all, fs::perms(0600));
+            }
+            std::string address;
+            ASSERT_TRUE(nextStart(w.Path(), address));
+            EXPECT_EQ(address, typed ? "127.0.0.77" : "10.0.0.9");
+            EXPECT_EQ(w.Read("Files/1234567.SET"), typed ? merged : settings);
+            EXPECT_FALSE(fs::exists(w / "Files/1234567.TIP"));
+        }
+        std::cout << "[ crash sweep ] " << step << ": " << calls << " crash points\n";
+    }
+}
+
+// The card terminal's address typed on the Online page while a session in
+// the background is held by a silent back office, then the register killed
+// (kill -9, as a power cut): the next start's Test key goes to the address
+// typed. Before, the address waited only in memory for the session's end.
+TEST_F(CrashSweepTest, AnAddressTypedDuringAHeldSessionOutlivesAKillAndTheNextStartTestsIt) {
+    TestDir root, folder, gateDir;
+    fs::create_directories(root / "Files");
+    LocalFtpServer server(root.Path(), "store12", "secret", "gate:" + (gateDir / "open"));
+    ASSERT_TRUE(server.Running());
+    LocalHttpServer internet(200);
+    SilentListener terminal("127.0.0.77");
+    ASSERT_TRUE(terminal.Bound());
+    fs::create_directories(folder / "Files");
+    fs::create_directories(folder / "Data");
+    const std::string settings = ReadFile(std::string(TARVO_SOURCE_DIR) + "/demo/Files/1234567.SET");
+    folder.Write("Files/1234567.SET", settings);
+    TestDir outDir;
+    const Child child = StartChild("terminalipheld", folder.Path(), -1, outDir / "out", "",
+                                   {"TARVO_FTP_HOST=" + server.Host(), "TARVO_INTERNET_URL=" + internet.Url(),
+                                    "TARVO_TYPED_IP=" + terminal.HostPort()});
+    ASSERT_GT(child.pid, 0);
+    std::string out;
+    for (int i = 0; i < 3000 && out.find('\n') == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        out = ReadFile(child.outPath);
+    }
+    ::kill(child.pid, SIGKILL);
+    const ChildResult killed = Wait(child);
+    EXPECT_EQ(killed.exitCode, 128 + SIGKILL) << killed.out;
+    ASSERT_EQ(out, "TYPED Terminal IP Successfully Saved\n");
+    std::ofstream{gateDir / "open"};
+
+    OpenRegisterOn(folder.Path());
+    ASSERT_TRUE(Settings_Load().ok);
+    EXPECT_EQ(gSettings.gTerminalIP, terminal.HostPort());
+    EXPECT_EQ(folder.Read("Files/1234567.SET"), settings + "136 " + terminal.HostPort() + "\r\n");
+    // The Test key of the Online page.
+    ProgramServices program;
+    const ServiceSet before = Reg().services;
+    Reg().services = program.Set();
+    ManualRunner runner;
+    BackgroundRunner* const wasRunner = Reg().runner;
+    Reg().runner = &runner;
+    Cards().Terminal_Test();
+    for (int i = 0; i < 2000 && terminal.Received().find("GET /index.html") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_NE(terminal.Received().find("GET /index.html"), std::string::npos) << terminal.Received();
+    runner.RunUntilIdle(10000);
+    Reg().runner = wasRunner;
+    Reg().services = before;
 }
 
 // A mode-0 session (`scenario` of the crash child: "session", or

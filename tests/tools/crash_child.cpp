@@ -35,6 +35,14 @@
 //             journalled
 //   threads   four threads writing to files of FOLDER at once (2000 writes
 //             each), as a start's background stamps and index builds do
+//   terminalipwait   the card terminal's address 127.0.0.77 set while a
+//             session runs: kept beside the settings file until it ends
+//   terminalipmerge  the address waiting beside the settings file put into
+//             it, as the session's end or the next start does
+//   terminalipheld   a session in the background held by the FTP server at
+//             TARVO_FTP_HOST (the Internet check at TARVO_INTERNET_URL), then
+//             the address TARVO_TYPED_IP typed on the Online page's key; says
+//             "TYPED " and the message line, then waits to be killed
 //   register  takes the program folder's lock as a start does, says
 //             "LOCKED", waits for the file TARVO_GO_FILE, then saves 50 cash
 //             sales; "REFUSED" and exit 3 when another copy holds the folder
@@ -53,6 +61,7 @@
 
 #include "card/exchange_files.h"
 #include "config/constants.h"
+#include "config/settings.h"
 #include "data/count_and_activity.h"
 #include "data/indexes.h"
 #include "data/master_files.h"
@@ -61,9 +70,11 @@
 #include "inventory/document_helpers.h"
 #include "inventory/orders.h"
 #include "inventory/purchases.h"
+#include "office/communication.h"
 #include "office/opening.h"
 #include "online/price_change.h"
 #include "online/web_orders.h"
+#include "platform/background_runner.h"
 #include "platform/files.h"
 #include "platform/identity_store.h"
 #include "platform/program_lock.h"
@@ -73,6 +84,7 @@
 #include "register_mode_print.h"
 #include "sale/sale_builder.h"
 #include "sale/sale_save.h"
+#include "screen/controls.h"
 #include "test_sale.h"
 #include "transfer/backoffice_session.h"
 #include "transfer/dial_phonebook.h"
@@ -314,6 +326,48 @@ int main(int argc, char** argv) {
         if (!identity.Load()) return 1;
         CallShim("tarvo_crash_arm");
         if (!identity.SaveValue("TerminalNumber", "1234567")) return 1;
+    } else if (scenario == "terminalipwait") {
+        Arm();
+        if (!TerminalIP_Wait(gConstants.paths.gFilesPath + ".SET", "127.0.0.77")) return 1;
+    } else if (scenario == "terminalipmerge") {
+        Arm();
+        if (!TerminalIP_MergeWaiting(gConstants.paths.gFilesPath + ".SET").ok) return 1;
+    } else if (scenario == "terminalipheld") {
+        ProgramServices program;
+        Reg().services = program.Set();
+        Reg().programFolder = argv[2];
+        ManualRunner runner;
+        Reg().runner = &runner;
+        SessionSetup setup;
+        const char* host = std::getenv("TARVO_FTP_HOST");
+        setup.account.hosts = {host ? host : ""};
+        setup.account.user = "store12";
+        setup.account.password = "secret";
+        setup.clock = &clock;
+        const char* internet = std::getenv("TARVO_INTERNET_URL");
+        setup.internet.url = internet ? internet : "";
+        setup.runner = &runner;
+        BackOfficeSession session(setup);
+        program.transfer.session = &session;
+        gSettings.gConnectionMode = ConnectionMode::Online;  // no dial-up around the session
+        Communicate(CurrentSale(), {CommMode::Full, true, true}, nullptr);
+        if (!gComm.gSessionRunning) return 1;
+        class Typed : public ScreenListener {
+        public:
+            void ControlChanged(const ControlId&, const ControlState&) override {}
+            void FocusChanged(const ControlId&) override {}
+            void TitleChanged(const std::string&) override {}
+            void MessageBox(const std::string&) override {}
+            std::string InputBox(const std::string&) override {
+                const char* typed = std::getenv("TARVO_TYPED_IP");
+                return typed ? typed : "";
+            }
+        } typed;
+        screen.SetListener(&typed);
+        Cards().TerminalIP_Input();
+        std::printf("TYPED %s\n", screen.Text(kMessageLine).c_str());
+        std::fflush(stdout);
+        for (;;) ::pause();
     } else if (scenario == "outbox") {
         Outbox outbox(std::string(argv[2]) + "/Files/1234567.OUT");
         if (!outbox.Load(nullptr)) return 1;

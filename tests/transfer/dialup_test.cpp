@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <optional>
@@ -122,6 +124,33 @@ TEST_F(DialTest, ADialCommandThatHangsIsCutOff) {
     EXPECT_EQ(RasDialConnect(slow, values, [] { return true; }), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     EXPECT_NE(dir.Read("test.LOG").find("the dial command did not end in time"), std::string::npos);
+}
+
+// The program ends while the dial command runs (a modem that never
+// connects): the command is ended at once, not after its minute, and no
+// other run or check follows.
+TEST_F(DialTest, TheProgramsEndEndsARunningDialCommand) {
+    dir.Write("slow.sh", "echo $$ > " + (dir / "pid") + "\nexec sleep 60\n");
+    std::atomic<bool> quitting{false};
+    DialCommands slow{"/bin/sh " + (dir / "slow.sh"), "", 60000};
+    slow.cancel = &quitting;
+    std::thread quit([&] {
+        for (int i = 0; i < 2000 && !std::filesystem::exists(dir / "pid"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        quitting = true;
+    });
+    int checks = 0;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(RasDialConnect(slow, values, [&] { return ++checks > 0; }), 3);
+    const auto took = std::chrono::steady_clock::now() - start;
+    quit.join();
+    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_EQ(checks, 0);
+    // The command's process is gone, not left running.
+    const std::string pid = SplitLines(dir.Read("pid")).at(0);
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + pid)) << pid;
+    EXPECT_NE(dir.Read("test.LOG").find("the dial command was ended: the program is ending"), std::string::npos);
 }
 
 // A dial command that keeps what it was given: its arguments, what its

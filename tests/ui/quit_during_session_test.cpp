@@ -157,7 +157,8 @@ protected:
     }
     // The folder's sessions go to `ftp`, in the background every minute of
     // the day (connection mode "2"), the Internet check to `internet`.
-    void PointAt(const LocalFtpServer& ftp) {
+    void PointAt(const LocalFtpServer& ftp) { PointAt(ftp, internet.Url()); }
+    void PointAt(const LocalFtpServer& ftp, const std::string& checkUrl) {
         const std::string ini = dir.Path() + "/Tarvo.ini";
         std::istringstream in(ReadAll(ini));
         std::string out, line;
@@ -165,7 +166,7 @@ protected:
                                                            {"FtpUser", kUser},
                                                            {"FtpPassword", kPassword},
                                                            {"FtpTls", "0"},
-                                                           {"InternetCheckUrl", internet.Url()}};
+                                                           {"InternetCheckUrl", checkUrl}};
         // The values in place (the one section), the missing ones after it.
         std::map<std::string, std::string> missing = values;
         while (std::getline(in, line)) {
@@ -312,6 +313,39 @@ TEST_P(QuitDuringSessionTest, TheWindowsCloseStopsTheSessionAndTheWorkersBeforeT
     EXPECT_TRUE(finished);
     EXPECT_LT(took, kEndsWithin);
     EXPECT_EQ(Count(Log(), "the worker's last line"), 1);
+    Open();
+}
+
+// SIGTERM while the session's Internet check waits on an address that takes
+// the connection and never answers (a dead router, a firewall that drops):
+// the check gives up with the program, which ends at once and leaves its
+// folder to a start a second later. Before, the program waited out the
+// check's tries (10 s each) and that start was refused.
+TEST_F(QuitDuringSessionTest, TheRealProgramEndsAtOnceDuringAnInternetCheckThatNeverAnswers) {
+    EndHere();
+    SilentListener check;
+    ASSERT_TRUE(check.Bound());
+    const auto ftp = BackOffice(kHolds[0]);
+    ASSERT_TRUE(ftp->Running());
+    PointAt(*ftp, check.Url());
+    const int starts = Starts();
+    {
+        Program first(dir.Path());
+        ASSERT_TRUE(WaitForStarts(first, starts + 1)) << ReadAll(dir.Path() + ".out");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return check.Accepted() > 0 || !first.Running(); }, kTickWaitMs))
+            << "no session checked the Internet: " << LogEnd();
+        ASSERT_TRUE(first.Running());
+        const auto took = first.Terminate(kEndsWithin);
+        ASSERT_TRUE(took.has_value()) << "the program still runs";
+        EXPECT_LT(*took, kEndsWithin);
+        std::printf("the program ended %lld ms after SIGTERM\n",
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(*took).count()));
+        EXPECT_TRUE(WIFEXITED(first.ExitStatus()) && WEXITSTATUS(first.ExitStatus()) == 0) << first.ExitStatus();
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Program next(dir.Path());
+    ASSERT_TRUE(WaitForStarts(next, starts + 2)) << ReadAll(dir.Path() + ".out");
+    EXPECT_EQ(Count(ReadAll(dir.Path() + ".out"), "already running"), 0);
     Open();
 }
 
