@@ -36,7 +36,7 @@ constexpr auto kEndsWithin = std::chrono::seconds(5);
 constexpr int kWaitMs = 30000;
 // Quits in a row on one hold: a fault that shows one time in a few (a
 // worker running on into what the program's end destroys) shows here.
-constexpr int kQuits = 4;
+constexpr int kQuits = 6;
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
