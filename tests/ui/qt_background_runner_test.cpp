@@ -7,6 +7,7 @@
 #include <QTest>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -19,16 +20,25 @@ TEST(QtBackgroundRunner, CompletionsComeBackOnTheGuiThreadInOrderWhileTheLoopRun
     QtBackgroundRunner runner;
     const std::thread::id gui = std::this_thread::get_id();
     std::vector<std::thread::id> workThreads, doneThreads;
+    // The worker's records are handed to this thread under a lock the
+    // thread sanitizer sees (it cannot see Qt's, which orders them anyway).
+    std::mutex workMutex;
     std::vector<int> done;
     for (int i = 1; i <= 3; ++i)
-        runner.Post([&workThreads] { workThreads.push_back(std::this_thread::get_id()); },
-                    [&, i] {
-                        doneThreads.push_back(std::this_thread::get_id());
-                        done.push_back(i);
-                    });
+        runner.Post(
+            [&workThreads, &workMutex] {
+                std::lock_guard<std::mutex> lock(workMutex);
+                workThreads.push_back(std::this_thread::get_id());
+            },
+            [&, i] {
+                doneThreads.push_back(std::this_thread::get_id());
+                done.push_back(i);
+            });
     EXPECT_TRUE(done.empty());  // never before the event loop runs
     ASSERT_TRUE(QTest::qWaitFor([&] { return runner.Pending() == 0; }, kWaitMs));
     EXPECT_EQ(done, (std::vector<int>{1, 2, 3}));
+    std::lock_guard<std::mutex> lock(workMutex);
+    EXPECT_EQ(workThreads.size(), 3u);
     for (auto id : workThreads) EXPECT_NE(id, gui);
     for (auto id : doneThreads) EXPECT_EQ(id, gui);
 }
