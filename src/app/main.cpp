@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "config/constants.h"
@@ -156,7 +157,14 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsSet("TARVO_QUIT_AFTER_MS"))
         QTimer::singleShot(qEnvironmentVariableIntValue("TARVO_QUIT_AFTER_MS"), &qapp, [] { QApplication::exit(0); });
     int rc = qapp.exec();
-    app.StopWorkers();  // no worker writes the log or the files as they close
+    // No worker writes the log or the files as they close.
+    if (!app.StopWorkers()) {
+        // A worker still runs into the controller: the program ends without
+        // taking it down under that worker.
+        Program_CloseAll();
+        std::fflush(nullptr);
+        std::_Exit(rc);
+    }
     Program_CloseAll();
     return rc;
 }

@@ -130,7 +130,10 @@ void Total_Finish(Sale& sale, RegisterMode mode, const SaleSaveResult& r) {
     Reg().timers->Start(TimerId::EndSale, delay);
 
     if (gSettings.gSendAfterSale) {
-        sale.SendStarted();
+        // This send takes the place of one that fell due during the sale. A
+        // fixed-time session among them runs as what it is, shown with its
+        // communication log: the hidden send would otherwise drop it.
+        const bool shown = sale.TakeSendPending() == PendingSend::Shown;
         // The restart the message line promised after this sale comes before
         // the next one starts; a send begun now would hold it off past that
         // sale too. This sale goes up with the first session after the
@@ -139,9 +142,11 @@ void Total_Finish(Sale& sale, RegisterMode mode, const SaleSaveResult& r) {
             ProgramLog().Write(1, "Total: the send after this sale waits for the restart onto the new files");
             return;
         }
-        // In the background, the keys live: the next customer is rung up
-        // meanwhile. New masters restart the program once no sale is open.
-        Communicate(sale, {CommMode::Full, true, true}, [&sale](const CommOutcome& done) {
+        // Hidden, in the background, the keys live: the next customer is
+        // rung up meanwhile. New masters restart the program once no sale is
+        // open.
+        if (shown) gComm.gCommLog = true;
+        Communicate(sale, {CommMode::Full, !shown, true}, [&sale](const CommOutcome& done) {
             if (done.mastersChanged) Restart_WhenNoSale(sale.State());
         });
     }

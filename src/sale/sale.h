@@ -145,8 +145,6 @@ public:
     void TakeSalesperson(std::int32_t index);
     // The tenders entered so far count no more: the lines under them changed.
     void ForgetTenders();
-    // The scheduled send that fell due during the sale is under way.
-    void SendStarted();
 
     // ---- the Sales page, the modes and the start (sale/sale_page.cpp) ----
     // The client of the sale as the client panel shows it and the prices

@@ -127,9 +127,4 @@ void Sale::TakeSalesperson(std::int32_t index) { state_.salesmanIndex = index; }
 
 void Sale::ForgetTenders() { state_.paymentCount = 0; }
 
-void Sale::SendStarted() {
-    state_.sendPending = false;
-    state_.sendPendingShown = false;
-}
-
 }  // namespace tarvo

@@ -15,6 +15,7 @@
 #include "print/printer_output.h"
 #include "register/special_page.h"
 #include "transfer/backoffice_session.h"
+#include "transfer/downloads.h"
 
 namespace tarvo {
 
@@ -139,6 +140,7 @@ bool Communicate_First(StartupContext& ctx) {
     }
 
     const InternetAnswer check = Internet_Ask(ctx.internet);
+    if (ctx.Cancelled()) return false;
     gComm.gInternetAvailable = check.online;
     int result = 1;
     bool dialled = false;
@@ -160,6 +162,10 @@ bool Communicate_First(StartupContext& ctx) {
                     // The warning of a password on the command line is no failure.
                     if (note.find("puts the password on the command line") == std::string::npos) dialNote = note;
                 });
+            if (ctx.Cancelled()) {
+                if (result == 1) RasDialHangUp(ctx.dial, v);
+                return false;
+            }
         } else {
             Log("Communicate_First: " + dialWhy);
         }
@@ -202,7 +208,9 @@ bool Communicate_First(StartupContext& ctx) {
     }
     gComm.gCommResult = ctx.comm ? ctx.comm->Run(CommMode::DownloadOnly, gComm.gCommHidden) : CommResult::Done;
     if (dialled) RasDialHangUp(ctx.dial, {gComm.gDialEntry, gComm.gDialUser, gComm.gDialPassword});
-    return true;
+    // The program ends: what the caller would do next (a message, the log)
+    // is not done.
+    return !ctx.Cancelled();
 }
 
 StartupOutcome StartupSequence(StartupContext& ctx) {
@@ -221,6 +229,10 @@ StartupOutcome StartupSequence(StartupContext& ctx) {
                              ").");
         return StartupOutcome::EndProgram;
     }
+
+    // A download the program's end cut short left its temporary copy (the
+    // back office still has the file): it goes before anything is fetched.
+    const int staleDownloads = Downloads_RemoveStale(ctx.programFolder + "/Files");
 
     // Texts first, in English, so every form and message can use them.
     FillTextTables(gConstants.tables);
@@ -247,6 +259,8 @@ StartupOutcome StartupSequence(StartupContext& ctx) {
     if (!folderProblems.empty()) Log(folderProblems);
     WebPageKeys_Caption(gConstants.tables);
     LogIdentityNotice(ctx);
+    if (staleDownloads > 0)
+        Log("Start: " + std::to_string(staleDownloads) + " download temporary file(s) a stopped session left removed");
     // A register stopped mid-session may have left an upload with card
     // numbers in Files/; it goes before anything else runs.
     Session_RemoveLeftovers();
@@ -264,6 +278,7 @@ StartupOutcome StartupSequence(StartupContext& ctx) {
 
     bool downloadTried = false;
     for (;;) {
+        if (ctx.Cancelled()) return StartupOutcome::EndProgram;
         Log_Open(gConstants.paths.gFilesPath + ".LOG");
         ctx.view->ProgressLine(1, "Terminal Number: " + gTerminalNumber);
         if (SettingsFileAvailable()) break;
@@ -282,6 +297,7 @@ StartupOutcome StartupSequence(StartupContext& ctx) {
             return StartupOutcome::EndProgram;
         }
         if (!Communicate_First(ctx)) return StartupOutcome::EndProgram;
+        if (ctx.Cancelled()) return StartupOutcome::EndProgram;
         downloadTried = true;
     }
     ctx.view->ProgressLine(2, "Setup File Available");
@@ -313,7 +329,7 @@ TerminalFormResult TerminalForm_Register(StartupContext& ctx, const std::string&
     // back office cannot serve yet, would skip this form at every later
     // start and fail the same way.
     if (!SettingsFileAvailable()) {
-        if (!Communicate_First(ctx)) return TerminalFormResult::EndProgram;
+        if (!Communicate_First(ctx) || ctx.Cancelled()) return TerminalFormResult::EndProgram;
         if (!SettingsFileAvailable()) {
             const std::string reason = FirstDownload_Failure(ctx);
             Log(kSetupMissing);

@@ -3,6 +3,7 @@
 // and paths, log, settings file), the first download-only communication, and
 // the terminal-number form.
 #pragma once
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -38,6 +39,10 @@ struct StartupContext {
     Decoder* decoder = nullptr;
     InternetCheckConfig internet;  // the reachability test
     DialCommands dial;
+    // Raised when the program ends: the steps left are not taken (no log
+    // line, no form, no message), and the sequence returns at once.
+    const std::atomic<bool>* cancel = nullptr;
+    bool Cancelled() const { return cancel && cancel->load(); }
 };
 
 // The connection values of the identity store that configure this machine:
@@ -47,7 +52,7 @@ void LoadMachineConfig(StartupContext& ctx);
 // Runs the sequence in order, first taking the program folder's lock (a
 // second copy on the folder is told so and ends, touching nothing).
 // OpenRegister: the settings file is there and gTerminalNumber, the paths and
-// the log are set.
+// the log are set. Once `ctx.cancel` is raised it ends with EndProgram.
 StartupOutcome StartupSequence(StartupContext& ctx);
 
 // One download-only session, dialling first when the Internet cannot be

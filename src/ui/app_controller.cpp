@@ -4,6 +4,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QThread>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "config/settings.h"
 #include "kernel/register_context.h"
@@ -21,14 +24,22 @@
 
 namespace tarvo::ui {
 
-void RunInWorker(QObject* owner, std::function<void()> work, std::function<void()> done) {
+QThread* RunInWorker(QObject* owner, std::function<void()> work, std::function<void()> done) {
     QThread* t = QThread::create(std::move(work));
     QObject::connect(t, &QThread::finished, owner, [t, done = std::move(done)] {
         t->deleteLater();
         done();
     });
     t->start();
+    return t;
 }
+
+namespace {
+// How long the program's end waits for the start-up's or the form's worker:
+// its waits on the back office give up on the quit at once, this bounds
+// one that does not.
+constexpr int kWorkerEndMs = 3000;
+}  // namespace
 
 void ShowFullScreen(QWidget* window) {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
@@ -53,9 +64,11 @@ AppController::AppController(std::string programFolder, CommunicationSession* co
     setup.cancel = &quitting_;
     backOffice_ = std::make_unique<BackOfficeSession>(std::move(setup));
     services_.transfer.session = comm ? comm : backOffice_.get();
-    // The first start of a new terminal runs the same session (mode 9) on
-    // the start-up's own thread.
-    ctx_.comm = comm ? comm : backOffice_.get();
+    // The first start of a new terminal, and Change Terminal, run the same
+    // session (mode 9), started on the window's thread while the start-up's
+    // or the form's worker waits for it.
+    ctx_.comm = comm ? comm : &foregroundSession_;
+    ctx_.cancel = &quitting_;
     // The Internet checks and the dial command give up when the program ends.
     ctx_.internet.cancel = &quitting_;
     ctx_.dial.cancel = &quitting_;
@@ -77,14 +90,63 @@ void AppController::WindowProgram::EndProgram() {
     emit app_->Finished(0);
 }
 
-void AppController::StopWorkers() {
+bool AppController::StopWorkers() {
     quitting_ = true;
     // Both workers' waits give up together; neither waits out the other's.
     runner_.Cancel();
+    // A worker waiting for the start-up form goes on at once: the window's
+    // thread runs nothing more for it.
+    view_.Close();
     sessionRunner_.Stop();
     runner_.Stop();
     // A session stopped so never ends on this thread.
     TerminalIP_SaveWaiting();
+    // The start-up's or the form's worker, its remaining steps skipped, ends
+    // before what it uses goes.
+    return !worker_ || worker_->wait(QDeadlineTimer(kWorkerEndMs));
+}
+
+void AppController::RunWorker(std::function<void()> work, std::function<void()> done) {
+    worker_ = RunInWorker(this, std::move(work), [this, done = std::move(done)] {
+        worker_ = nullptr;
+        if (!quitting_) done();
+    });
+}
+
+CommResult AppController::ForegroundSession::Run(CommMode mode, bool hidden) {
+    AppController* app = app_;
+    struct Wait {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+        CommResult result = CommResult::NotRun;
+        std::string why;
+    };
+    auto wait = std::make_shared<Wait>();
+    auto start = [app, wait, mode, hidden] {
+        if (app->quitting_) return;
+        app->backOffice_->Start(mode, hidden, [app, wait](const CommOutcome& outcome) {
+            {
+                std::lock_guard<std::mutex> lock(wait->mutex);
+                wait->result = outcome.result;
+                wait->why = app->backOffice_->FailureReason();
+                wait->done = true;
+            }
+            wait->ended.notify_all();
+        });
+    };
+    if (QThread::currentThread() == app->thread()) {
+        // On the window's thread nothing could deliver its end: run whole.
+        const CommResult result = app->backOffice_->Run(mode, hidden);
+        why_ = app->backOffice_->FailureReason();
+        return result;
+    }
+    QMetaObject::invokeMethod(app, std::move(start), Qt::QueuedConnection);
+    std::unique_lock<std::mutex> lock(wait->mutex);
+    // The program's end drops the session's completion: the flag ends the wait.
+    while (!wait->done && !app->quitting_) wait->ended.wait_for(lock, std::chrono::milliseconds(20));
+    why_ = wait->done ? wait->why : std::string();
+    return wait->done ? wait->result : CommResult::NotRun;
 }
 
 // Change Terminal: the terminal-number form over the register. A number
@@ -158,6 +220,14 @@ void AppController::WindowForms::DepositForm_Show(int mode) {
 }
 
 AppController::~AppController() {
+    // Nothing the start-up's or the form's worker uses goes while it runs:
+    // its waits give up on the flag, and their time-outs bound the rest.
+    quitting_ = true;
+    view_.Close();
+    if (worker_) {
+        worker_->wait();
+        delete worker_;
+    }
     sessionModel_.SetView(nullptr);
     if (search_) SearchForm_SetView(nullptr);
     if (cashCount_) CashCount_SetView(nullptr);
@@ -169,8 +239,7 @@ void AppController::Start() {
     // The start-up form shows only when the sequence has to wait (see
     // StartupView::ShowForm): a restart goes straight to the register.
     auto outcome = std::make_shared<StartupOutcome>(StartupOutcome::EndProgram);
-    RunInWorker(
-        this, [this, outcome] { *outcome = StartupSequence(ctx_); }, [this, outcome] { AfterStartup(*outcome); });
+    RunWorker([this, outcome] { *outcome = StartupSequence(ctx_); }, [this, outcome] { AfterStartup(*outcome); });
 }
 
 void AppController::AfterStartup(StartupOutcome outcome) {
@@ -251,17 +320,16 @@ void AppController::RegisterNumber(const QString& text) {
     terminalForm_->setEnabled(false);
     auto result = std::make_shared<TerminalFormResult>(TerminalFormResult::StayOpen);
     std::string number = ToCore(text);
-    RunInWorker(
-        this, [this, number, result] { *result = TerminalForm_Register(ctx_, number); },
-        [this, result] {
-            terminalForm_->setEnabled(true);
-            if (*result == TerminalFormResult::StayOpen)
-                terminalForm_->Refocus();
-            else if (*result == TerminalFormResult::EndProgram)
-                emit Finished(1);
-            else
-                emit RestartRequested();
-        });
+    RunWorker([this, number, result] { *result = TerminalForm_Register(ctx_, number); },
+              [this, result] {
+                  terminalForm_->setEnabled(true);
+                  if (*result == TerminalFormResult::StayOpen)
+                      terminalForm_->Refocus();
+                  else if (*result == TerminalFormResult::EndProgram)
+                      emit Finished(1);
+                  else
+                      emit RestartRequested();
+              });
 }
 
 }  // namespace tarvo::ui

@@ -2,6 +2,7 @@
 // form, then opens the register window or the terminal-number form.
 #pragma once
 #include <QObject>
+#include <QThread>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -64,8 +65,11 @@ public:
     StartupContext& Context() { return ctx_; }
     // The program ends: a session's network steps stop at once (what it
     // sent is known from the outbox, as after a crash) and every worker is
-    // joined, before the log and the data files close.
-    void StopWorkers();
+    // joined, before the log and the data files close. The start-up's or
+    // the terminal-number form's worker is waited for a bounded time: false
+    // when it still runs then, and the controller must not be destroyed
+    // (the program ends without it).
+    bool StopWorkers();
 
 signals:
     // The program should end with this exit code.
@@ -105,8 +109,27 @@ private:
         AppController* app_;
     };
 
+    // The session the start-up and the terminal-number form run from their
+    // worker (the first download, Change Terminal's): started on the
+    // window's thread as the register's own sessions are, its network steps
+    // on the sessions' worker, its window drawn and its end handled on the
+    // window's thread, while the caller waits for its end or the program's.
+    class ForegroundSession : public CommunicationSession {
+    public:
+        explicit ForegroundSession(AppController* app) : app_(app) {}
+        CommResult Run(CommMode mode, bool hidden) override;
+        std::string FailureReason() const override { return why_; }
+
+    private:
+        AppController* app_;
+        std::string why_;  // the caller's thread only
+    };
+
     void AfterStartup(StartupOutcome outcome);
     void RegisterNumber(const QString& text);
+    // The start-up's or the form's work on a thread of its own, `done`
+    // then on the window's thread unless the program is ending.
+    void RunWorker(std::function<void()> work, std::function<void()> done);
 
     // Every form takes the keyboard focus as it opens, with or without a
     // window manager.
@@ -121,6 +144,7 @@ private:
     // core's state, drawn by sessionWindow_ once the register is open.
     SessionWindow sessionModel_;
     std::unique_ptr<BackOfficeSession> backOffice_;
+    ForegroundSession foregroundSession_{this};
     StartupWindow startup_;
     GuiStartupView view_{&startup_};
     StartupContext ctx_;
@@ -132,6 +156,8 @@ private:
     Clock* registerClock_ = &clock_;
     // Raised by StopWorkers; outlives the workers that read it.
     std::atomic<bool> quitting_{false};
+    // The start-up's or the terminal-number form's worker while it runs.
+    QThread* worker_ = nullptr;
     QtBackgroundRunner runner_;
     // The sessions' own worker: a session that waits on the back office
     // never holds up the register's requests (a card terminal's, the online
@@ -155,7 +181,8 @@ private:
 // window then takes the screen's geometry itself.
 void ShowFullScreen(QWidget* window);
 
-// Runs `work` on a worker thread and `done` on the GUI thread afterwards.
-void RunInWorker(QObject* owner, std::function<void()> work, std::function<void()> done);
+// Runs `work` on a worker thread and `done` on the GUI thread afterwards;
+// the thread, deleted once it has ended and `done` has run.
+QThread* RunInWorker(QObject* owner, std::function<void()> work, std::function<void()> done);
 
 }  // namespace tarvo::ui

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QScreen>
+#include <QThread>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -167,7 +168,18 @@ std::vector<QWidget*> QtSessionWindow::TextControls() const {
     return out;
 }
 
+// Qt's widgets and timers belong to the window's thread alone: a session
+// that reports from another thread is refused, and says so, rather than
+// painting under the window's thread.
+bool QtSessionWindow::OnOwnThread(const char* call) {
+    if (QThread::currentThread() == thread()) return true;
+    ++refused_;
+    qCritical("frmCommunication: %s from a thread not the window's refused", call);
+    return false;
+}
+
 void QtSessionWindow::Session_Show(const SessionWindow& window) {
+    if (!OnOwnThread("Session_Show")) return;
     pause_.stop();
     Draw(window);
     if (!isVisible()) {
@@ -178,6 +190,7 @@ void QtSessionWindow::Session_Show(const SessionWindow& window) {
 }
 
 void QtSessionWindow::Session_Update(const SessionWindow& window) {
+    if (!OnOwnThread("Session_Update")) return;
     Draw(window);
     // Without a window manager nothing keeps it above the register, which
     // raises itself as its keys are locked and freed: it is raised again
@@ -188,7 +201,7 @@ void QtSessionWindow::Session_Update(const SessionWindow& window) {
 }
 
 void QtSessionWindow::Session_Hide() {
-    if (!isVisible()) return;
+    if (!OnOwnThread("Session_Hide") || !isVisible()) return;
     pause_.start(pauseMs_);
 }
 

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <array>
+#include <atomic>
 
 #include "transfer/session_window.h"
 
@@ -35,6 +36,8 @@ public:
     QGroupBox* ReceiveFrame() const { return receive_; }
     // Every control that shows a text.
     std::vector<QWidget*> TextControls() const;
+    // Calls refused because they came from a thread not the window's.
+    int RefusedCalls() const { return refused_.load(); }
 
 private:
     struct Row {
@@ -43,6 +46,7 @@ private:
     };
     static std::size_t Index(SessionRow row) { return static_cast<std::size_t>(row); }
     void Draw(const SessionWindow& window);
+    bool OnOwnThread(const char* call);
 
     std::array<Row, kSessionRows> rows_{};
     QLabel* title_ = nullptr;
@@ -51,6 +55,7 @@ private:
     QGroupBox* receive_ = nullptr;
     QTimer pause_;
     int pauseMs_ = 1500;
+    std::atomic<int> refused_{0};
 };
 
 }  // namespace tarvo::ui

@@ -72,26 +72,61 @@ void ShowMessageBox(QWidget* parent, std::string_view text, std::string_view tit
     box.Ask();
 }
 
-namespace {
 template <typename F>
-void OnGuiThread(QObject* target, F f) {
-    if (QThread::currentThread() == target->thread())
-        f();
-    else
-        QMetaObject::invokeMethod(target, f, Qt::BlockingQueuedConnection);
+void GuiStartupView::OnWindowThread(F f) {
+    if (QThread::currentThread() == window_->thread()) {
+        if (!closed_) f();
+        return;
+    }
+    // Not Qt's blocking call: that one waits for the window's thread even
+    // once it has stopped taking calls, and the program's end then hangs.
+    struct Call {
+        bool done = false;
+    };
+    auto call = std::make_shared<Call>();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (closed_) return;
+    }
+    // Carried to the window (dropped with it); `f` is used only while this
+    // thread waits for it: a closed view runs nothing more.
+    QMetaObject::invokeMethod(
+        window_,
+        [this, call, &f] {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (closed_) return;
+            }
+            f();
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                call->done = true;
+            }
+            done_.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return call->done || closed_; });
 }
-}  // namespace
+
+void GuiStartupView::Close() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closed_ = true;
+    }
+    done_.notify_all();
+}
 
 void GuiStartupView::ProgressLine(int line, const std::string& text) {
-    OnGuiThread(window_, [&] { window_->SetLine(line, text); });
+    OnWindowThread([&] { window_->SetLine(line, text); });
 }
 
 void GuiStartupView::ShowForm() {
-    OnGuiThread(window_, [&] { window_->show(); });
+    OnWindowThread([&] { window_->show(); });
 }
 
 void GuiStartupView::MessageBox(const std::string& text) {
-    OnGuiThread(window_, [&] { ShowMessageBox(window_, text); });
+    OnWindowThread([&] { ShowMessageBox(window_, text); });
 }
 
 }  // namespace tarvo::ui

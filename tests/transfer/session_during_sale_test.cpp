@@ -84,8 +84,9 @@ protected:
         UploadTest::TearDown();
     }
 
-    // The register's sessions go to `ftp`.
-    void UseServer(const LocalFtpServer& ftp) {
+    // The register's sessions go to `ftp`; their "Communication Status"
+    // window is `window` when one is given.
+    void UseServer(const LocalFtpServer& ftp, SessionWindow* window = nullptr) {
         ASSERT_TRUE(ftp.Running());
         SessionSetup setup;
         setup.account.hosts = {ftp.Host()};
@@ -94,6 +95,7 @@ protected:
         setup.clock = &clock;
         setup.internet.url = internet.Url();
         setup.runner = &runner;
+        setup.window = window;
         session = std::make_unique<BackOfficeSession>(setup);
         services.transfer.session = session.get();
     }
@@ -255,6 +257,55 @@ TEST_F(SessionDuringSaleTest, InTheBackgroundTheNextSaleIsRungMeanwhileAndGoesWi
     EXPECT_EQ(ServerInvoices(server.Path()), (std::map<std::string, int>{{"0000002", 1}, {"0000003", 1}}));
     EXPECT_EQ(Flags(), "11");
     EXPECT_EQ(program.restarts, 0);
+}
+
+// Connection mode "1" with the send after each sale: a fixed-time session
+// falls due while a sale is open, and at F1 the send that takes its place
+// runs as the fixed-time session it is: its window shown, the keys held
+// while it runs, its communication log printed. Before, the hidden send
+// after the sale ran instead and the shown one never came.
+TEST_F(SessionDuringSaleTest, AFixedTimeSessionDueDuringTheSaleRunsShownAtItsEnd) {
+    LocalFtpServer ftp(server.Path(), kUser, kPassword);
+    SessionWindow status;
+    UseServer(ftp, &status);
+    fs::remove(server / "Files/1234567.PRC");  // no restart in the way
+    InternetCheckConfig check;
+    check.url = internet.Url();
+    services.transfer.internet = &check;
+    services.transfer.runner = &runner;
+    gSettings.gConnectionMode = ConnectionMode::DialUp;
+    gSettings.gAutoSendTime = {"10:31", "", "", "", "", ""};
+    gSettings.gSendAfterSale = true;
+    gSettings.gPayBalanceOnTotal = true;
+    gSettings.gPrinterType = PrinterType::Screen;  // the on-screen printout panel
+    const ControlId printout{Control::Txt_Printer, 0};
+    clock.Set(LocalTime{2026, 12, 9, 10, 30, 0});
+    LogIn();
+    Scan("PLAIN");
+    // The fixed time comes with the sale open: the session waits for its end.
+    clock.Set(LocalTime{2026, 12, 9, 10, 31, 0});
+    Timer_Comm_Timer();
+    ASSERT_FALSE(gComm.gSessionRunning);
+    screen.SetText(printout, "");
+
+    Key(KeyCode::F1);  // paid in cash and saved; the session starts
+    ASSERT_EQ(Invoices(), 1u);
+    ASSERT_TRUE(gComm.gSessionRunning);
+    EXPECT_TRUE(gComm.gSessionHoldsKeys);
+    for (const ControlId& key : kKeys) EXPECT_FALSE(screen.Enabled(key)) << key;
+    // The Internet answers; the session's window opens.
+    for (int waited = 0; waited < 150 && !status.InSession() && gComm.gSessionRunning; ++waited) runner.WaitAndRun(100);
+    ASSERT_TRUE(status.InSession());
+    EXPECT_TRUE(status.Shown()) << "the session ran hidden";
+    ASSERT_TRUE(runner.RunUntilIdle(15000));
+    EXPECT_FALSE(gComm.gSessionRunning);
+    EXPECT_EQ(ServerInvoices(server.Path()).size(), 1u);
+    const std::string printed = screen.Text(printout);
+    EXPECT_NE(printed.find("Connected to Internet"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Communicated Sales Information"), std::string::npos) << printed;
+    for (const ControlId& key : kKeys) EXPECT_TRUE(screen.Enabled(key)) << key;
+    // Nothing is left to run at the next sale's start.
+    EXPECT_FALSE(TestSale().sendPending);
 }
 
 // A master fetched in a session whose uploads failed (result 3) is installed

@@ -1,0 +1,102 @@
+#!/bin/bash
+# A first start on the real window (a private X server, no window manager):
+# the terminal-number form comes up, 1234567 and Enter (Register) are typed
+# there, and the back office sends the settings file at 100 bytes a second.
+# SIGTERM while it comes, several times over: the program ends at once with
+# exit code 0, says nothing more (no "setup file" line in the log), leaves
+# no temporary copy of the cut download, and keeps no number whose settings
+# file never came.
+# Usage: quit_during_terminal_form.sh <tarvo binary> <fixtures folder> <x_type>
+set -u
+tarvo=$(realpath "$1")
+fixtures=$(realpath "$2")
+x_type=$(realpath "$3")
+work=$(mktemp -d "${TMPDIR:-/tmp}/tarvo-quit-form-XXXXXX")
+xvfb_pid=
+ftp_pid=
+http_pid=
+tarvo_pid=
+cleanup() {
+    [ -n "$tarvo_pid" ] && kill -KILL "$tarvo_pid" 2>/dev/null
+    [ -n "$ftp_pid" ] && kill "$ftp_pid" 2>/dev/null
+    [ -n "$http_pid" ] && kill "$http_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    for f in out.txt register/Files/1234567.LOG register/Tarvo.ini; do
+        [ -f "$work/$f" ] && { echo "--- $f"; cat "$work/$f"; }
+    done
+    exit 1
+}
+# Waits up to 30 s for a command to succeed.
+wait_for() {
+    for _ in $(seq 300); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+port_of() { sed -n 's/^PORT \([0-9]*\).*/\1/p' "$1" | head -1; }
+
+# The back office: the settings file, trickled; the Internet check answers.
+mkdir -p "$work/server/Files" "$work/register/Files" "$work/www"
+cp "$fixtures/../../demo/Files/1234567.SET" "$work/server/Files/1234567.SET"
+/usr/bin/python3 "$fixtures/ftp/ftp_server.py" "$work/server" store12 s3cret trickle-get:100 > "$work/ftp.txt" 2>&1 &
+ftp_pid=$!
+wait_for grep -q PORT "$work/ftp.txt" || fail "no FTP server"
+echo ok > "$work/www/index.html"
+/usr/bin/python3 -c '
+import http.server, socketserver, sys, os
+os.chdir(sys.argv[1])
+s = socketserver.TCPServer(("127.0.0.1", 0), http.server.SimpleHTTPRequestHandler)
+print("PORT", s.server_address[1], flush=True)
+s.serve_forever()' "$work/www" > "$work/http.txt" 2> /dev/null &
+http_pid=$!
+wait_for grep -q PORT "$work/http.txt" || fail "no HTTP server"
+cat > "$work/register/Tarvo.ini" << EOF
+[Tarvo]
+FtpHost=127.0.0.1:$(port_of "$work/ftp.txt")
+FtpUser=store12
+FtpPassword=s3cret
+FtpTls=0
+InternetCheckUrl=http://127.0.0.1:$(port_of "$work/http.txt")/
+PrintToScreen=1
+EOF
+
+# A private X server.
+exec 3> "$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > /dev/null 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+wait_for grep -q . "$work/display" || fail "no X server"
+export DISPLAY=":$(head -1 "$work/display")"
+unset QT_QPA_PLATFORM TARVO_NONINTERACTIVE
+
+fetching() { ls "$work/register/Files" -a | grep -q '^\.download-'; }
+for quit in 1 2 3; do
+    "$tarvo" --home "$work/register" >> "$work/out.txt" 2>&1 &
+    tarvo_pid=$!
+    # The form takes the keyboard as it opens: the number, then Enter.
+    "$x_type" $'1234567\n' || fail "quit $quit: the terminal-number form did not come up"
+    wait_for fetching || fail "quit $quit: the settings file was not being fetched"
+    kill -0 "$tarvo_pid" 2> /dev/null || fail "quit $quit: the program ended by itself"
+    started=$(date +%s%N)
+    kill -TERM "$tarvo_pid"
+    wait "$tarvo_pid"
+    rc=$?
+    ended=$(date +%s%N)
+    tarvo_pid=
+    ms=$(((ended - started) / 1000000))
+    echo "quit $quit: exit code $rc, ended $ms ms after SIGTERM"
+    [ "$rc" -eq 0 ] || fail "quit $quit: exit code $rc"
+    # The goal is under 2 s; this leaves room for a loaded machine.
+    [ "$ms" -lt 5000 ] || fail "quit $quit: the program took $ms ms to end"
+    ! fetching || fail "quit $quit: the cut download's temporary copy was left"
+    ! grep -q "Setup file is not locally available" "$work/register/Files/1234567.LOG" 2> /dev/null ||
+        fail "quit $quit: the start went on after the quit"
+    ! grep -q "^TerminalNumber" "$work/register/Tarvo.ini" || fail "quit $quit: the number was kept"
+done
+echo "PASS"

@@ -1,0 +1,81 @@
+// The real built program, `tarvo --home DIR`, offscreen and unattended, in a
+// process of its own: how it ends (the time and the exit status) is read as
+// a shell or a shutdown would read it.
+#pragma once
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace tarvo {
+
+class RealProgram {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Its standard output and error are appended to `home` + ".out".
+    explicit RealProgram(const std::string& home, const std::string& binary = TARVO_BINARY) {
+        // Everything the child needs is made before the fork.
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        env.emplace_back("QT_QPA_PLATFORM=offscreen");
+        env.emplace_back("TARVO_NONINTERACTIVE=1");
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string program = binary, homeOption = "--home", folder = home, out = home + ".out";
+        char* argv[] = {program.data(), homeOption.data(), folder.data(), nullptr};
+        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            if (fd >= 0) {
+                ::dup2(fd, 1);
+                ::dup2(fd, 2);
+            }
+            ::execve(argv[0], argv, envp.data());
+            ::_exit(127);
+        }
+        if (fd >= 0) ::close(fd);
+    }
+    ~RealProgram() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    RealProgram(const RealProgram&) = delete;
+    RealProgram& operator=(const RealProgram&) = delete;
+
+    bool Running() {
+        if (pid_ <= 0) return false;
+        if (::waitpid(pid_, &status_, WNOHANG) == pid_) pid_ = -1;
+        return pid_ > 0;
+    }
+    // SIGTERM, as a shutdown sends it; how long the program took to end,
+    // or nothing when it still runs after `limit`.
+    std::optional<Clock::duration> Terminate(Clock::duration limit) {
+        const auto sent = Clock::now();
+        ::kill(pid_, SIGTERM);
+        while (Clock::now() - sent < limit) {
+            if (!Running()) return Clock::now() - sent;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return std::nullopt;
+    }
+    // The wait status once it has ended.
+    int ExitStatus() const { return status_; }
+    bool ExitedWith(int code) const { return WIFEXITED(status_) && WEXITSTATUS(status_) == code; }
+
+private:
+    pid_t pid_ = -1;
+    int status_ = 0;
+};
+
+}  // namespace tarvo
