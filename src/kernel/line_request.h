@@ -29,6 +29,10 @@ struct LineRequest {
     // price, a voided line's own price, a kit's component price); its list
     // price stays the product's level-1 price.
     std::optional<Money> manualPrice;
+    // A department line's price as typed (the entry box's text when the
+    // request is the register's pending entry); empty, the price typed
+    // before the department key, else 0.
+    std::string typedPrice;
     // The quantity is the product's weight: a product sold by weight does
     // not ask the scale.
     bool weighed = false;

@@ -39,7 +39,7 @@ bool Line_Weighed(Sale& sale, double weight, const LineRequest& asked) {
     // entry is taken as it stands when the weight comes (the cashier may have
     // chosen a client, keyed a price or opened the payment page meanwhile);
     // another sale's request is its own and reads nothing of the register.
-    const LineRequest entry = asked.pendingEntry ? Line_PendingRequest(sale.State(), gData, LineKind::Product) : asked;
+    const LineRequest entry = asked.pendingEntry ? Line_PendingRequest(sale.State(), gData, asked.kind) : asked;
     const bool added =
         Followed(sale, Line_AddPending(sale, entry, [&](const LineRequest& r) { return sale.AddWeighed(weight, r); }))
             .Added();

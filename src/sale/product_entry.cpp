@@ -222,9 +222,8 @@ std::optional<Money> Extension(Money unitPrice, double quantity, double priceUni
 bool PlanPrice(const SaleState& s, std::string_view record, const LineRequest& request, PlannedLine& l) {
     std::optional<Money> list, unit;
     if (request.kind != LineKind::Product) {
-        const std::string& entry = Screen().Text(kEntryBox);
-        if (!entry.empty()) {
-            list = unit = Money::Parse(entry);
+        if (!request.typedPrice.empty()) {
+            list = unit = Money::Parse(request.typedPrice);
             l.note = "Department";
         } else if (!s.departmentPrice.empty()) {
             list = unit = Money::Parse(s.departmentPrice);
@@ -578,6 +577,7 @@ LineOutcome Sale::AddWeighed(double weight, const LineRequest& entry) {
     request.quantity = weight;
     request.voided = s.voidMode;
     request.manualPrice = entry.manualPrice;
+    request.typedPrice = entry.typedPrice;
     request.paymentPageOpen = entry.paymentPageOpen;
     request.noClient = entry.noClient;
     request.weighed = true;

@@ -28,6 +28,7 @@
 #include "register/program_services.h"
 #include "register/register_fixture.h"
 #include "register/register_keys.h"
+#include "sale/pending_request.h"
 #include "sale/sale.h"
 #include "sale/sale_save.h"
 #include "sale/sale_state.h"
@@ -295,6 +296,39 @@ TEST_P(SecondSaleTest, ASecondSalesRefusalsVoidsAndPriceChecksLeaveTheRegisterAl
     ExpectTheRegisterAsItWas(before, after);
     EXPECT_EQ(after.messageLine, before.messageLine);
     screen.SetListener(nullptr);
+}
+
+// A department line is priced as its own request says: what the cashier has
+// typed in the register's entry box prices the register's lines only.
+TEST_P(SecondSaleTest, ASecondSalesDepartmentLineIsNotPricedFromTheRegistersEntryBox) {
+    Sale& registers = LeaveTheRegister();
+    screen.SetText(kEntryBox, "3.00");
+    const RegisterSeen before = RegisterSeen::Now(screen, Pole());
+    ChangedControls changes;
+    screen.SetListener(&changes);
+    const std::optional<ProductMatch> lamp = Product_Find("LAMP");
+    ASSERT_TRUE(lamp);
+
+    const std::shared_ptr<Sale> other = SaleApart();
+    LineRequest department;
+    department.kind = LineKind::Department;
+    department.typedPrice = "4.50";
+    ASSERT_TRUE(SaleEngine().Add(*other, *lamp, department).Added());
+    department.typedPrice.clear();
+    ASSERT_TRUE(SaleEngine().Add(*other, *lamp, department).Added());
+    ASSERT_EQ(other->LineCount(), 2);
+    EXPECT_EQ(other->Line(1).unitPrice, M("4.50"));
+    EXPECT_EQ(other->Line(2).unitPrice, Money());
+    EXPECT_TRUE(changes.changed.empty()) << changes.changed.size() << " controls changed, first "
+                                         << (changes.changed.empty() ? ControlId{} : changes.changed.front());
+    ExpectTheRegisterAsItWas(before, RegisterSeen::Now(screen, Pole()));
+    EXPECT_EQ(screen.Text(kEntryBox), "3.00");
+    screen.SetListener(nullptr);
+
+    // The register's own department line takes what the cashier typed.
+    ASSERT_TRUE(Line_Add(registers, *lamp, Line_PendingRequest(registers.State(), gData, LineKind::Department))
+                    .Added());
+    EXPECT_EQ(registers.Line(2).unitPrice, M("3.00"));
 }
 
 // A second sale's weighed line is made of the request that sale asked with:
