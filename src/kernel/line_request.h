@@ -5,6 +5,7 @@
 // sale's lines before and after.
 #pragma once
 #include <optional>
+#include <string>
 
 #include "common/money.h"
 #include "config/message_names.h"
@@ -28,6 +29,10 @@ struct LineRequest {
     // price, a voided line's own price, a kit's component price); its list
     // price stays the product's level-1 price.
     std::optional<Money> manualPrice;
+    // A department line's price as typed (the entry box's text when the
+    // request is the register's pending entry); empty, the price typed
+    // before the department key, else 0.
+    std::string typedPrice;
     // The quantity is the product's weight: a product sold by weight does
     // not ask the scale.
     bool weighed = false;
@@ -54,13 +59,35 @@ enum class LineResult {
     PaymentPageOpen,
 };
 
+// A look-up's answer (LineResult::Shown): the text for the message line,
+// and for a price check what the customer's pole display shows.
+struct LookupShown {
+    std::string text;
+    int seconds = 0;
+    struct PriceCheck {
+        std::string description, price;
+    };
+    std::optional<PriceCheck> priceCheck{};
+};
+
 struct LineOutcome {
     LineResult result = LineResult::Refused;
     int line = 0;                    // the line added (Added, PurchaseLine)
-    std::optional<Message> message;  // what a refusal showed
+    std::optional<Message> message;  // why it was refused, for the cashier to be told
     // The line was sold at the request's manual price: the pending price it
     // came from is used up.
     bool manualPriceUsed = false;
+    // The refusal is an alert: told in the timed panel too, with the alert
+    // sound (a product not on the fetched order).
+    bool alert = false;
+    // What a look-up found (a price or stock check).
+    std::optional<LookupShown> lookup{};
+    // The mode box is to show the sale's mode again (a search ended, a line
+    // the totals refused).
+    bool modeShown = false;
+
+    // Something in it for the cashier to be told.
+    bool Tells() const { return message.has_value() || lookup.has_value() || modeShown; }
 
     // A line came of it (to a sale or to a purchase).
     bool Added() const { return result == LineResult::Added || result == LineResult::PurchaseLine; }

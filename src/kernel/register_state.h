@@ -86,7 +86,9 @@ struct RegisterState {
 
 extern RegisterState gReg;
 
-// The prompt-line question of the card number keyed by hand.
+// The prompt-line questions of the card amount (the entry box proposes it
+// for the cashier to confirm) and of the card number keyed by hand.
+inline constexpr std::int16_t kCardAmountQuestion = 1;
 inline constexpr std::int16_t kCardNumberQuestion = 2;
 // The card number is being keyed on the prompt line: the entry box is masked.
 inline bool CardNumber_BeingKeyed() { return gReg.gPromptLineActive && gReg.gPromptLine == kCardNumberQuestion; }

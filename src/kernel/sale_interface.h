@@ -25,10 +25,11 @@ public:
     // sale it works on; the kernel only passes it on.
     virtual LineOutcome Add(Sale& sale, const ProductMatch& product, const LineRequest& request) = 0;
     // The scale's weight for the line `sale` waits for (Sale::AddWeighed),
-    // the line expanded as a kit when it was added; false when no line came
-    // of it. What a sale hands the scale when it asks: the weight goes to
-    // the sale that asked.
-    virtual bool Weighed(Sale& sale, double weight) = 0;
+    // made of `asked`, the request the sale asked the weight with, and
+    // expanded as a kit when it was added; false when no line came of it.
+    // What a sale hands the scale when it asks: the weight goes to the sale
+    // that asked, with its own request.
+    virtual bool Weighed(Sale& sale, double weight, const LineRequest& asked) = 0;
     // Locks the register's keys (ordinary lock).
     virtual void Buttons_Lock() = 0;
 };

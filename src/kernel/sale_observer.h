@@ -12,6 +12,7 @@
 
 #include "common/money.h"
 #include "data/sale_line.h"
+#include "kernel/line_request.h"
 
 namespace tarvo {
 
@@ -66,6 +67,7 @@ enum class LinesMoved : std::uint8_t {
     Rewound,       // a new sale: the view from line 1, nothing selected, not drawn
     Entering,      // a product is entered: the greeting gives way
     GridWanted,    // a line is coming: the grid back in the receipt area when it is not there
+    VoidEnded,     // void mode over (a void line taken or cancelled): its prompt gives way, the mode shown
 };
 
 class SaleObserver {
@@ -81,6 +83,9 @@ public:
     virtual void Sale_Saved(const Sale& sale, const SaleSaveResult& result) = 0;
     // The lines of `sale` moved as `what` says (`line`: the line it names).
     virtual void Sale_LinesMoved(const Sale& sale, LinesMoved what, int line) = 0;
+    // A line asked of `sale` came to `outcome`, which has something for the
+    // cashier (LineOutcome::Tells): a refusal's text, a look-up's answer.
+    virtual void Sale_LineAnswered(const Sale& sale, const LineOutcome& outcome) = 0;
 };
 
 }  // namespace tarvo

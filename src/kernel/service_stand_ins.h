@@ -29,7 +29,7 @@ namespace tarvo {
 class SaleStandIn : public SaleService {
 public:
     LineOutcome Add(Sale& sale, const ProductMatch& product, const LineRequest& request) override;
-    bool Weighed(Sale&, double) override { return false; }
+    bool Weighed(Sale&, double, const LineRequest&) override { return false; }
     void Buttons_Lock() override {}
 };
 
@@ -181,6 +181,7 @@ public:
     void Sale_TotalsChanged(const Sale&, const SaleTotals&) override {}
     void Sale_Saved(const Sale&, const SaleSaveResult&) override {}
     void Sale_LinesMoved(const Sale&, LinesMoved, int) override {}
+    void Sale_LineAnswered(const Sale&, const LineOutcome&) override {}
 };
 
 // A register without a window: sounds and the restart through the platform

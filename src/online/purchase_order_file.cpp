@@ -209,13 +209,14 @@ void ReceivedOrder_StartAgain(Sale& sale) {
     for (const Kept& k : kept) {
         const std::optional<ProductMatch> found = Product_Find(k.key);
         if (!found || found->recNo == 0) {
-            ProgramLog().Write(1, "Delete_This: product " + k.key + " is not in the product file, not kept");
+            ProgramLog().Write(1,
+                               "ReceivedOrder_StartAgain: product " + k.key + " is not in the product file, not kept");
             continue;
         }
         LineRequest request = Line_PendingRequest(sale.State(), gData, LineKind::Product);
         request.quantity = k.quantity;  // the line is made with the quantity received
         if (!Line_AddPending(sale, request, [&](const LineRequest& r) { return sale.AddReceived(*found, r); }).Added())
-            ProgramLog().Write(1, "Delete_This: product " + k.key + " could not be added");
+            ProgramLog().Write(1, "ReceivedOrder_StartAgain: product " + k.key + " could not be added");
     }
     sale.ShowLines();
 }

@@ -1,6 +1,7 @@
 #include "print/scale.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -15,7 +16,6 @@
 #include "print/devices.h"
 #include "sale/sale.h"
 #include "sale/sale_state.h"
-#include "screen/entry_box.h"
 #include "screen/messages.h"
 
 namespace tarvo {
@@ -47,8 +47,10 @@ struct ScaleComm {
     std::string reply;
     RegisterMode requestMode{};  // the sale's mode when the weight was asked for
     IoWatch* watch = nullptr;    // the watch the port is registered with
-    // The sale that asked for the weight, and what it is told the scale read.
-    Sale* sale = nullptr;
+    // The sale that asked for the weight, held weakly so that the request
+    // ends with the sale, and what it is told the scale read.
+    std::weak_ptr<Sale> sale;
+    bool asked = false;  // a sale asked (it may have ended since)
     std::function<bool(double)> weighed;
 };
 
@@ -118,7 +120,8 @@ bool Scale_PortOpen() { return Comm().port.IsOpen(); }
 
 void Scale_Close() {
     ScaleComm& c = Comm();
-    c.sale = nullptr;
+    c.sale.reset();
+    c.asked = false;
     // A watch that belonged to a register since closed is gone with it.
     if (c.watch && c.watch == Reg().ioWatch && c.port.IsOpen()) c.watch->Unwatch(c.port.Fd());
     c.watch = nullptr;
@@ -130,8 +133,22 @@ void Scale_Close() {
 
 bool Scale_Open(Sale& sale, std::function<bool(double)> weighed) {
     ScaleComm& c = Comm();
+    // The scale weighs for one sale at a time: another sale's request still
+    // waiting keeps it, and this one is refused (the asking sale tells its
+    // cashier). The same sale asking again replaces its own request.
+    if (const std::shared_ptr<Sale> waiting = c.sale.lock();
+        waiting && waiting.get() != &sale && c.port.IsOpen() && RequestPending(waiting->State())) {
+        Log("Scale_Open: the scale is weighing for another sale; this request is refused");
+        return false;
+    }
     Scale_Close();
-    c.sale = &sale;
+    c.sale = sale.weak_from_this();
+    if (c.sale.expired()) {
+        // Only a sale held by a shared pointer can be waited for safely.
+        Log("Scale_Open: the sale asking is not held by the register; no weight is asked");
+        return false;
+    }
+    c.asked = true;
     c.requestMode = sale.State().mode;
     c.weighed = std::move(weighed);
 
@@ -169,20 +186,22 @@ void ScaleComm_OnComm() {
 
     const std::string reply = c.reply;
     // The reply is the asking sale's; a port opened with none asking answers
-    // nobody.
-    Sale* const asking = c.sale;
+    // nobody. A sale that has ended since it asked is gone with its request:
+    // the reply is ignored as one that comes after a new sale began.
+    const bool asked = c.asked;
+    const std::shared_ptr<Sale> asking = c.sale.lock();
     const bool pending = asking && RequestPending(asking->State());
     Timer_Stop();
     Scale_Close();
-    if (!asking) return;
-    Sale& sale = *asking;
+    if (!asked) return;
     if (!pending) {
         // A scale that went away with no request left says nothing more.
         if (portGone && reply.empty()) return;
-        sale.EndScaleRequest();
+        if (asking) asking->EndScaleRequest();
         SayWithPanel(kMsgIgnored);
         return;
     }
+    Sale& sale = *asking;
     if (reply.size() < kReplyLength) {
         sale.EndScaleRequest();
         SayWithPanel(kMsgNoResponse);
@@ -199,7 +218,6 @@ void ScaleComm_OnComm() {
     }
     MessageLine_Show(Msg(kMsgWeight) + " " + Num_TextDisplay(weight), kMessageSeconds);
     if (!Weighed(c, weight)) sale.EndScaleRequest();  // the line was refused: the next entry counts as usual
-    EntryBox_Reset();
 }
 
 }  // namespace tarvo

@@ -25,6 +25,13 @@
 // - a port that cannot be opened: "Unable to Open Scale Communication Port"
 //   on the message line and in the timed panel, a log line, and Scale_Open
 //   answers false so that the sale drops its request and goes on as before.
+//
+// The scale holds the asking sale weakly: a reply that comes after that sale
+// ended is "Scale Input Ignored, Timeout", and a time-out closes the port and
+// says nothing. It weighs for one sale at a time: while one sale's request is
+// pending, another sale's Scale_Open is refused (logged, false, nothing
+// shown; the asking sale's refusal tells its cashier) and the waiting
+// request goes on.
 #pragma once
 #include <functional>
 
@@ -38,8 +45,10 @@ class Sale;
 // request and starts the scale timer, for `sale` in its mode. The weight
 // read goes to `weighed` (true when a line came of it); the reply is judged
 // against `sale`, which ends its request when no line comes of it. False
-// when the port cannot be used (said and logged; the caller drops its
-// request). Called by product entry through DeviceService::Scale_Open.
+// when the port cannot be used (said and logged), when another sale's
+// request is pending or when `sale` is not held by a shared pointer
+// (logged): the caller drops its request. Called by product entry through
+// DeviceService::Scale_Open.
 bool Scale_Open(Sale& sale, std::function<bool(double weight)> weighed);
 
 // Closes the scale port when it is open and forgets what it received.

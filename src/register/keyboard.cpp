@@ -246,7 +246,7 @@ void Form_KeyUp(int, int) {
     ScreenModel& s = Screen();
     if (gReg.gClearOnKeyUp) {
         // The amount the card prompt proposes stays for the cashier to confirm.
-        if (!(gReg.gPromptLine == 1 && gReg.gPromptLineActive)) s.SetText(kEntryBox, "");
+        if (!(gReg.gPromptLine == kCardAmountQuestion && gReg.gPromptLineActive)) s.SetText(kEntryBox, "");
         gReg.gClearOnKeyUp = false;
     }
     // The "+" typed to press a highlighted key is no answer to a question.

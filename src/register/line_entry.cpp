@@ -13,6 +13,7 @@
 #include "sale/sale.h"
 #include "sale/sale_state.h"
 #include "screen/controls.h"
+#include "screen/entry_box.h"
 #include "screen/messages.h"
 
 namespace tarvo {
@@ -33,11 +34,18 @@ LineOutcome Line_Add(Sale& sale, const ProductMatch& product, const LineRequest&
     return Followed(sale, Line_AddPending(sale, request, [&](const LineRequest& r) { return sale.Add(product, r); }));
 }
 
-bool Line_Weighed(Sale& sale, double weight) {
-    const LineRequest entry = Line_PendingRequest(sale.State(), gData, LineKind::Product);
-    return Followed(sale,
-                    Line_AddPending(sale, entry, [&](const LineRequest& r) { return sale.AddWeighed(weight, r); }))
-        .Added();
+bool Line_Weighed(Sale& sale, double weight, const LineRequest& asked) {
+    // The request the weight was asked with. The register's own pending
+    // entry is taken as it stands when the weight comes (the cashier may have
+    // chosen a client, keyed a price or opened the payment page meanwhile);
+    // another sale's request is its own and reads nothing of the register.
+    const LineRequest entry = asked.pendingEntry ? Line_PendingRequest(sale.State(), gData, asked.kind) : asked;
+    const bool added =
+        Followed(sale, Line_AddPending(sale, entry, [&](const LineRequest& r) { return sale.AddWeighed(weight, r); }))
+            .Added();
+    // A weight read ends the cashier's entry; another sale's leaves it alone.
+    if (asked.pendingEntry && weight > 0) EntryBox_Reset();
+    return added;
 }
 
 void Product_EnterCode(Sale& sale, const std::string& code) {

@@ -18,8 +18,9 @@ namespace tarvo {
 LineOutcome Line_Add(Sale& sale, const ProductMatch& product, const LineRequest& request);
 
 // The scale's weight: the line of `sale` waiting for it added
-// (Sale::AddWeighed) and expanded as a kit. False when no line came of it.
-bool Line_Weighed(Sale& sale, double weight);
+// (Sale::AddWeighed) as `asked`, the request the weight was asked with,
+// says, and expanded as a kit. False when no line came of it.
+bool Line_Weighed(Sale& sale, double weight, const LineRequest& asked);
 
 // The entry box's text taken as a product code (with the sale's case letter
 // in front): the product is added to `sale` through the sale engine
@@ -42,7 +43,9 @@ public:
     LineOutcome Add(Sale& sale, const ProductMatch& product, const LineRequest& request) override {
         return Line_Add(sale, product, request);
     }
-    bool Weighed(Sale& sale, double weight) override { return Line_Weighed(sale, weight); }
+    bool Weighed(Sale& sale, double weight, const LineRequest& asked) override {
+        return Line_Weighed(sale, weight, asked);
+    }
 };
 
 }  // namespace tarvo

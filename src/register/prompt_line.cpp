@@ -79,7 +79,7 @@ bool ValidExpiry(const std::string& text) {
 void AmountQuestion_Show(const SaleState& s) {
     MessageLine_Show(Msg(Message::ConfirmAmountOfCharge), 0);
     Screen().SetText(kEntryBox, s.balanceDue.TextDisplay());
-    PromptInCIA_Show(1);
+    PromptInCIA_Show(kCardAmountQuestion);
     Screen().SetEnabled(kEntryBox, false);
 }
 
@@ -199,7 +199,7 @@ void PromptInCIA_Enter(Sale& sale) {
     const std::string entry = Trim(Screen().Text(kEntryBox));
     bool goesOn = true;
     switch (gReg.gPromptLine) {
-    case 1: goesOn = CardAmount(sale, entry); break;
+    case kCardAmountQuestion: goesOn = CardAmount(sale, entry); break;
     case kCardNumberQuestion: goesOn = CardNumber(entry); break;
     case 3: goesOn = CardExpiry(s, entry); break;
     case 4: CardAddress(entry); break;

@@ -150,7 +150,7 @@ void Void(Sale& sale) {
     double number = 0;
     if (!entry.empty())
         number = std::trunc(Num_Val(entry));
-    else if (const int highlighted = sale.HighlightedLine())
+    else if (const int highlighted = Receipt_HighlightedLine(sale))
         number = highlighted;
     else {
         Say(Message::InvalidEntryLineNoToVoidIsRequired);
@@ -258,7 +258,7 @@ void Quantity(Sale& sale) {
     const bool signedQuantity = s.exchangeMode || s.stockCount || IsFetchedOrderMode(s.mode) ||
                                 s.mode == RegisterMode::NewPurchaseOrder;
     const double lower = signedQuantity ? -99999 : 0;
-    const int line = sale.HighlightedLine();
+    const int line = Receipt_HighlightedLine(sale);
     if (Entry().empty()) {
         Say(Message::InvalidEntry);
     } else {
@@ -541,7 +541,7 @@ void BSys_Click(Sale& sale, int index) {
 bool PaymentPage_Open(Sale& current) {
     const SaleState& sale = current.State();
     if (sale.stockCount) return false;
-    if (ReceiptView* view = current.View()) view->selectedLine = 0;
+    if (ReceiptView* view = Receipt_ViewOf(current)) view->selectedLine = 0;
     MessageLine_Clear();
     Totals_Update(current);
     if (sale.total < Money() && !sale.returnMode && !sale.exchangeStarted) {

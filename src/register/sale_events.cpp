@@ -5,6 +5,7 @@
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
 #include "print/pole_display.h"
+#include "sale/modes.h"
 #include "sale/sale.h"
 #include "sale/sale_save.h"
 #include "sale/sale_shown.h"
@@ -20,6 +21,9 @@ namespace {
 // The sale the register holds and shows; any other sale's events change
 // nothing on the screen, the pole display or the receipt to print.
 bool Shown(const Sale& sale) { return Reg().sale.get() == &sale; }
+
+// A refusal stays on the message line this long.
+constexpr int kMessageSeconds = 5;
 
 }  // namespace
 
@@ -63,7 +67,27 @@ void RegisterSaleObserver::Sale_LinesMoved(const Sale& sale, LinesMoved what, in
     case LinesMoved::GridWanted:
         if (gReg.gReceiptAreaContent != ReceiptAreaContent::Grid) Receipt_Show(s);
         break;
+    case LinesMoved::VoidEnded:
+        Mode_Show(s);
+        Screen().SetText(kMessageLine, "");
+        break;
     }
+}
+
+void RegisterSaleObserver::Sale_LineAnswered(const Sale& sale, const LineOutcome& outcome) {
+    if (!Shown(sale)) return;
+    if (outcome.modeShown) Mode_Show(sale.State());
+    if (const auto& lookup = outcome.lookup) {
+        MessageLine_Show(lookup->text, lookup->seconds);
+        if (lookup->priceCheck)
+            Devices().Customer_PriceChecker(lookup->priceCheck->description, lookup->priceCheck->price);
+    }
+    if (!outcome.message) return;
+    MessageLine_Show(Msg(*outcome.message), kMessageSeconds);
+    if (!outcome.alert) return;
+    gReg.gTimedMessage = Msg(*outcome.message);
+    MessageWithTimerToEnd_Show();
+    Program().PlaySoundFile(1);
 }
 
 }  // namespace tarvo

@@ -20,6 +20,11 @@ public:
     // The receipt grid, the greeting and the receipt area, for the
     // register's own sale.
     void Sale_LinesMoved(const Sale& sale, LinesMoved what, int line) override;
+    // What the cashier is told of a line asked of the register's sale: the
+    // refusal on the message line (an alert in the timed panel too, with its
+    // sound), a look-up's answer on the message line and a price on the pole
+    // display, the mode box.
+    void Sale_LineAnswered(const Sale& sale, const LineOutcome& outcome) override;
 };
 
 }  // namespace tarvo

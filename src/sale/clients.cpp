@@ -98,6 +98,8 @@ void Client_Process(Sale& sale) {
         if (gSettings.gClientDiscountAllLines) {
             if (sale.DiscountEveryLine(discount))
                 MessageLine_Show(Msg(Message::DiscountPercent) + Num_TextDisplay(discount), 5);
+            else
+                MessageLine_Show(Msg(Message::InvalidEntry), 5);
         } else {
             Screen().SetText(kEntryBox, Num_TextDisplay(discount));
             Sales_Process(sale, SalesKey::SaleDiscountPercent);

@@ -252,6 +252,17 @@ void Mode_Display(SaleState& s) {
     ShowModeName(name);
 }
 
+void Mode_Settle(SaleState& s) {
+    bool named = false;
+    ModeNameRow(s, named);
+    if (!named) s.mode = RegisterMode::Sales;
+}
+
+void Mode_Show(const SaleState& s) {
+    bool named = false;
+    ShowModeName(ModeNameRow(s, named));
+}
+
 void Mode_Display(Sale& sale) {
     bool named = false;
     const int name = ModeNameRow(sale.State(), named);

@@ -30,6 +30,11 @@ void Manager_Required();
 void Mode_Display(Sale& sale);
 // The same on the fields, for the sale's own methods (adding a line).
 void Mode_Display(SaleState& sale);
+// Mode_Display's two halves, for a sale that draws nothing itself: the
+// register mode outside the named modes becomes Sales (the sale's own
+// methods), and the box shows the sale's mode (the register, for its sale).
+void Mode_Settle(SaleState& sale);
+void Mode_Show(const SaleState& sale);
 
 // The order page of the entry form closed. Saved, the order goes on with
 // what the order key set; left without saving, the tax exemptions and the

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,10 @@ void SayWithPanel(Message message) {
     MessageWithTimerToEnd_Show();
 }
 
+// A line refused with `message`: the sale tells no one itself, the register
+// tells the cashier of its own sale's refusals (Sale_LineAnswered).
+LineOutcome Refused(Message message) { return LineOutcome::RefusedWith(message); }
+
 std::string Field(std::string_view record, std::size_t column, std::size_t width) {
     return std::string(Mid(record, column, width));
 }
@@ -87,21 +92,34 @@ std::string KindText(LineKind kind) { return std::string(1, static_cast<char>(ki
 
 // ---- lookups that add no line ------------------------------------------------------
 
-void PriceDisplay(SaleState& s, std::string_view record) {
-    const int level = PriceLevel(s);
-    const std::string text = Field(record, 60, 30);
-    MessageLine_Show("Price = $" + std::string(PriceText(record, level)) + " " + text, kLookupSeconds);
-    s.priceSearch = false;
-    Mode_Display(s);
-    Devices().Customer_PriceChecker(text, PriceOf(record, level).value_or(Money()).Format("$####0.00"));
+// A look-up's answer: shown on the message line and, for a price, on the
+// customer's pole display, by the register for its own sale; the search ends
+// and the mode box shows the sale's mode again.
+LineOutcome Shown(SaleState& s, LookupShown lookup) {
+    Mode_Settle(s);
+    LineOutcome outcome{LineResult::Shown, 0, std::nullopt};
+    lookup.seconds = kLookupSeconds;
+    outcome.lookup = std::move(lookup);
+    outcome.modeShown = true;
+    return outcome;
 }
 
-void StockDisplay(SaleState& s, std::string_view record) {
-    MessageLine_Show("Stk " + FieldTrimmed(record, 180, 10) + " Ord " + FieldTrimmed(record, 190, 10) + " " +
-                         Field(record, 200, 10) + " Loc: " + Field(record, 250, 14),
-                     kLookupSeconds);
+LineOutcome PriceDisplay(SaleState& s, std::string_view record) {
+    const int level = PriceLevel(s);
+    const std::string text = Field(record, 60, 30);
+    s.priceSearch = false;
+    LookupShown price;
+    price.text = "Price = $" + std::string(PriceText(record, level)) + " " + text;
+    price.priceCheck = LookupShown::PriceCheck{text, PriceOf(record, level).value_or(Money()).Format("$####0.00")};
+    return Shown(s, std::move(price));
+}
+
+LineOutcome StockDisplay(SaleState& s, std::string_view record) {
     s.stockSearch = false;
-    Mode_Display(s);
+    LookupShown stock;
+    stock.text = "Stk " + FieldTrimmed(record, 180, 10) + " Ord " + FieldTrimmed(record, 190, 10) + " " +
+                 Field(record, 200, 10) + " Loc: " + Field(record, 250, 14);
+    return Shown(s, std::move(stock));
 }
 
 void PriceChange(SaleState& s, std::string_view record) {
@@ -124,10 +142,10 @@ void SwapLines(SaleState& s, int a, int b) {
 }
 
 LineOutcome NotOnTheOrder(SaleState& s) {
-    SayWithPanel(Message::NotFound);
-    Program().PlaySoundFile(1);
     s.quantity = 1;
-    return LineOutcome::RefusedWith(Message::NotFound);
+    LineOutcome refused = Refused(Message::NotFound);
+    refused.alert = true;
+    return refused;
 }
 
 LineOutcome CountIntoFetchedOrder(Sale& sale, SaleState& s, const ProductMatch& product, const LineRequest& request) {
@@ -204,9 +222,8 @@ std::optional<Money> Extension(Money unitPrice, double quantity, double priceUni
 bool PlanPrice(const SaleState& s, std::string_view record, const LineRequest& request, PlannedLine& l) {
     std::optional<Money> list, unit;
     if (request.kind != LineKind::Product) {
-        const std::string& entry = Screen().Text(kEntryBox);
-        if (!entry.empty()) {
-            list = unit = Money::Parse(entry);
+        if (!request.typedPrice.empty()) {
+            list = unit = Money::Parse(request.typedPrice);
             l.note = "Department";
         } else if (!s.departmentPrice.empty()) {
             list = unit = Money::Parse(s.departmentPrice);
@@ -284,19 +301,36 @@ std::optional<LineOutcome> WeightAsked(Sale& sale, SaleState& s, std::string_vie
     const bool weightArrived = request.weighed ||
                                (s.scaleProductRecNo != 0 && request.quantity != 0 && s.scaleRequestCount != -1);
     if (weightArrived) return std::nullopt;
-    if (gSettings.gScalePort < 1 || gSettings.gScalePort > 6) {
-        Say(Message::UnableToOpenScaleCommunicationPort);
-        return LineOutcome::RefusedWith(Message::UnableToOpenScaleCommunicationPort);
-    }
+    if (gSettings.gScalePort < 1 || gSettings.gScalePort > 6)
+        return Refused(Message::UnableToOpenScaleCommunicationPort);
     s.scaleProductRecNo = product.recNo;
     s.scaleRequestCount = s.itemCount;
     s.scaleLineKind = KindText(request.kind);
     s.quantity = 0;
-    // The weight and the scale's silence go to the sale that asked.
-    if (Reg().timers) Reg().timers->SetHandler(TimerId::Scale, [&sale] { Scale_Timer_Timer(sale); });
-    // A port that cannot be used drops the request: the sale goes on as before.
-    if (!Devices().Scale_Open(sale, [&sale](double weight) { return SaleEngine().Weighed(sale, weight); }))
+    // The weight and the scale's silence go to the sale that asked, with the
+    // request it asked with, while that sale lasts: the scale holds it only
+    // weakly, and a sale that has ended is asked nothing.
+    const std::weak_ptr<Sale> asking = sale.weak_from_this();
+    const auto weighed = [asking, request](double weight) {
+        const std::shared_ptr<Sale> held = asking.lock();
+        return held && SaleEngine().Weighed(*held, weight, request);
+    };
+    // A port that cannot be used, or a scale weighing for another sale,
+    // drops the request: the sale goes on as before.
+    if (!Devices().Scale_Open(sale, weighed)) {
         sale.EndScaleRequest();
+        return Refused(Message::UnableToOpenScaleCommunicationPort);
+    }
+    if (Reg().timers) {
+        Reg().timers->SetHandler(TimerId::Scale, [asking] {
+            if (const std::shared_ptr<Sale> held = asking.lock()) {
+                Scale_Timer_Timer(*held);
+                return;
+            }
+            Reg().timers->Stop(TimerId::Scale);
+            Devices().Scale_Close();
+        });
+    }
     return LineOutcome{LineResult::WeightAsked, 0, std::nullopt};
 }
 
@@ -348,19 +382,19 @@ int VoidCheck(const SaleState& s, const std::string& product) {
     return result;
 }
 
-// Void mode ends with the line.
-void EndVoidMode(SaleState& s, bool kitPart) {
+// Void mode ends with the line; the register clears its void prompt and
+// shows the mode when it holds the sale.
+void EndVoidMode(Sale& sale, SaleState& s, bool kitPart) {
     if (!kitPart) s.voidMode = false;
-    Mode_Display(s);
-    Screen().SetText(kMessageLine, "");
+    Mode_Settle(s);
+    SaleEvents().Sale_LinesMoved(sale, LinesMoved::VoidEnded, 0);
 }
 
 // A void line whose product the sale holds no sale of: no line, void mode over.
-LineOutcome VoidCancelled(SaleState& s, bool kitPart) {
+LineOutcome VoidCancelled(Sale& sale, SaleState& s, bool kitPart) {
     EndEntry(s, kitPart);
-    EndVoidMode(s, kitPart);
-    Say(Message::VoidModeCancelled);
-    return LineOutcome::RefusedWith(Message::VoidModeCancelled);
+    EndVoidMode(sale, s, kitPart);
+    return Refused(Message::VoidModeCancelled);
 }
 
 // Stock count: the line goes to the count file and the count panel instead
@@ -371,10 +405,7 @@ LineOutcome CountLine(SaleState& s, SaleLine& line, const PlannedLine& l, bool k
     line.extension = l.extension;
     s.itemCount = 0;
     if (!kitPart) s.quantity = 1;
-    if (Physical_Add(line.product, line.quantity) != PhysicalAddResult::Ok) {
-        Say(Message::InvalidEntry);
-        return LineOutcome::RefusedWith(Message::InvalidEntry);
-    }
+    if (Physical_Add(line.product, line.quantity) != PhysicalAddResult::Ok) return Refused(Message::InvalidEntry);
     ScreenModel& screen = Screen();
     screen.SetCaption(kCountCode, line.key);
     screen.SetCaption(kCountDescription, line.description);
@@ -423,13 +454,14 @@ LineOutcome AppendSaleLine(Sale& sale, SaleState& s, const PlannedLine& l, const
     next.taxFlags = l.taxFlags;
     SaleTotalsResult totals;
     if (!Totals_Compute(s, next, gSettings, totals)) {
-        MessageLine_Show(Msg(Message::InvalidEntry), 5);
         sale.ShowLines();
-        Mode_Display(s);
-        return LineOutcome::RefusedWith(Message::InvalidEntry);
+        Mode_Settle(s);
+        LineOutcome refused = Refused(Message::InvalidEntry);
+        refused.modeShown = true;
+        return refused;
     }
     const int n = StartLine(s, l, request, kitPart);
-    if (request.voided) EndVoidMode(s, kitPart);
+    if (request.voided) EndVoidMode(sale, s, kitPart);
     const bool manualPriceUsed = PriceLine(s, s.lines[static_cast<std::size_t>(n)], l, kitPart);
     // The totals first, so that the grid shows the extension they settle on.
     sale.TakeTotals(totals);
@@ -441,18 +473,12 @@ LineOutcome AppendSaleLine(Sale& sale, SaleState& s, const PlannedLine& l, const
 
 LineOutcome AddLine(Sale& sale, SaleState& s, std::string_view record, const ProductMatch& product,
                     const LineRequest& request, bool kitPart) {
-    if (s.itemCount >= kMaxSaleLines) {
-        Say(Message::InvalidEntry);
-        return LineOutcome::RefusedWith(Message::InvalidEntry);
-    }
+    if (s.itemCount >= kMaxSaleLines) return Refused(Message::InvalidEntry);
     if (auto asked = WeightAsked(sale, s, record, product, request)) return *asked;
 
     const std::optional<PlannedLine> planned = PlanLine(s, record, request);
-    if (!planned) {
-        Say(Message::InvalidEntry);
-        return LineOutcome::RefusedWith(Message::InvalidEntry);
-    }
-    if (request.voided && VoidCheck(s, planned->product) == 0) return VoidCancelled(s, kitPart);
+    if (!planned) return Refused(Message::InvalidEntry);
+    if (request.voided && VoidCheck(s, planned->product) == 0) return VoidCancelled(sale, s, kitPart);
     LineOutcome outcome;
     if (!s.stockCount && !IsPurchaseMode(s.mode)) {
         outcome = AppendSaleLine(sale, s, *planned, request, kitPart);
@@ -460,7 +486,7 @@ LineOutcome AddLine(Sale& sale, SaleState& s, std::string_view record, const Pro
     } else {
         const int line = StartLine(s, *planned, request, kitPart);
         SaleLine& added = s.lines[static_cast<std::size_t>(line)];
-        if (request.voided) EndVoidMode(s, kitPart);
+        if (request.voided) EndVoidMode(sale, s, kitPart);
         if (s.stockCount) return CountLine(s, added, *planned, kitPart);
         const bool manualPriceUsed = PriceLine(s, added, *planned, kitPart);
         AskPurchaseQuestions(sale, added, record);
@@ -476,15 +502,13 @@ LineOutcome AddLine(Sale& sale, SaleState& s, std::string_view record, const Pro
 // Shows or acts on the product instead of adding it: the price or stock
 // display, a price change; none when the product becomes a line.
 std::optional<LineOutcome> LookupOnly(SaleState& s, std::string_view record) {
-    if (s.priceSearch || s.mode == RegisterMode::PriceChecker)
-        PriceDisplay(s, record);
-    else if (s.mode == RegisterMode::ChangePrice)
+    if (s.priceSearch || s.mode == RegisterMode::PriceChecker) return PriceDisplay(s, record);
+    if (s.mode == RegisterMode::ChangePrice) {
         PriceChange(s, record);
-    else if (s.stockSearch)
-        StockDisplay(s, record);
-    else
-        return std::nullopt;
-    return LineOutcome{LineResult::Shown, 0, std::nullopt};
+        return LineOutcome{LineResult::Shown, 0, std::nullopt};
+    }
+    if (s.stockSearch) return StockDisplay(s, record);
+    return std::nullopt;
 }
 
 // What refuses any product before its record is looked at: the payment page,
@@ -497,14 +521,9 @@ std::optional<LineOutcome> EntryRefused(const Sale& sale, SaleState& s, const Li
     const RegisterMode mode = s.mode;
     if (mode == RegisterMode::Sales && DefaultKeyPage() == KeyPage::Extras) return LineOutcome{};
     if ((mode == RegisterMode::OrderEntry || mode == RegisterMode::Training || mode == RegisterMode::Sales) &&
-        request.noClient) {
-        Say(Message::BeginByFirstEnteringAClient);
-        return LineOutcome::RefusedWith(Message::BeginByFirstEnteringAClient);
-    }
-    if (IsPurchaseMode(mode) && s.purchaseVendor.empty()) {
-        Say(Message::NoVendorInformationAvailable);
-        return LineOutcome::RefusedWith(Message::NoVendorInformationAvailable);
-    }
+        request.noClient)
+        return Refused(Message::BeginByFirstEnteringAClient);
+    if (IsPurchaseMode(mode) && s.purchaseVendor.empty()) return Refused(Message::NoVendorInformationAvailable);
     SaleEvents().Sale_LinesMoved(sale, LinesMoved::Entering, 0);
     return std::nullopt;
 }
@@ -518,22 +537,26 @@ LineOutcome AddProduct(Sale& sale, SaleState& s, const ProductMatch& product, co
     if (s.itemCount == 0 && request.voided) return LineOutcome{};
     // A product entered at this register alone has no product record to sell from.
     const std::optional<std::string_view> record = ProductRecord(product);
-    if (!record) {
-        Say(Message::NotFound);
-        return LineOutcome::RefusedWith(Message::NotFound);
-    }
+    if (!record) return Refused(Message::NotFound);
     if (auto shown = LookupOnly(s, *record)) return *shown;
     return AddLine(sale, s, *record, product, request, kitPart);
+}
+
+// What came of a line asked of `sale`, reported when the cashier has
+// something to be told of it: the register tells its own sale's.
+LineOutcome Answered(const Sale& sale, LineOutcome outcome) {
+    if (outcome.Tells()) SaleEvents().Sale_LineAnswered(sale, outcome);
+    return outcome;
 }
 
 }  // namespace
 
 LineOutcome Sale::Add(const ProductMatch& product, const LineRequest& request) {
-    return AddProduct(*this, state_, product, request, false);
+    return Answered(*this, AddProduct(*this, state_, product, request, false));
 }
 
 LineOutcome Sale::AddKitComponent(const ProductMatch& product, const LineRequest& request) {
-    return AddProduct(*this, state_, product, request, true);
+    return Answered(*this, AddProduct(*this, state_, product, request, true));
 }
 
 LineOutcome Sale::AddWeighed(double weight, const LineRequest& entry) {
@@ -542,8 +565,7 @@ LineOutcome Sale::AddWeighed(double weight, const LineRequest& entry) {
     if (!pending) return LineOutcome{};
     if (!(weight > 0)) {
         s.scaleRequestCount = -1;
-        Say(Message::ScaleIsAtZeroTryAgain);
-        return LineOutcome::RefusedWith(Message::ScaleIsAtZeroTryAgain);
+        return Answered(*this, Refused(Message::ScaleIsAtZeroTryAgain));
     }
     const double quantityBefore = s.quantity;
     ProductMatch product;
@@ -555,6 +577,7 @@ LineOutcome Sale::AddWeighed(double weight, const LineRequest& entry) {
     request.quantity = weight;
     request.voided = s.voidMode;
     request.manualPrice = entry.manualPrice;
+    request.typedPrice = entry.typedPrice;
     request.paymentPageOpen = entry.paymentPageOpen;
     request.noClient = entry.noClient;
     request.weighed = true;

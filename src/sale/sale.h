@@ -12,6 +12,7 @@
 // and what waits on a server keeps the reference of the sale it works on.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,9 +24,10 @@
 
 namespace tarvo {
 
-struct ReceiptView;  // the register's view of its sale (kernel/register_context.h)
-
-class Sale {
+// What waits on a device for a sale (the scale's weight) holds it weakly
+// (weak_from_this()): a sale that has ended is asked nothing. A sale that
+// may wait is held by a shared pointer, as the register holds its own.
+class Sale : public std::enable_shared_from_this<Sale> {
 public:
     // An empty sale: no lines, no tenders, no document.
     Sale() = default;
@@ -75,6 +77,10 @@ public:
     // says so (LineOutcome::manualPriceUsed): the caller gives up its
     // pending price. The line is reported to the register
     // (Sale_LinesMoved), which brings it into sight when it holds the sale.
+    // The sale tells the cashier nothing itself: a refusal's text, a price
+    // or stock found, the void mode's end are in the outcome and reported
+    // (Sale_LineAnswered, Sale_LinesMoved), and the register shows them for
+    // its own sale only.
     LineOutcome Add(const ProductMatch& product, const LineRequest& request);
     // The same for a component of the kit just added: the cashier's pending
     // entry stays as it is for the next product.
@@ -84,9 +90,9 @@ public:
     // weight as its quantity, and the request ends. A weight of 0 or less
     // ends the request with "Scale Is at Zero, Try Again". Refused with no
     // message when no request is pending.
-    // `entry`: where the weight is taken (the manual price, the payment page
-    // and the client of the cashier's pending entry); its quantity and kind
-    // are the scale's and the waiting product's.
+    // `entry`: the request the weight was asked with (its manual price,
+    // payment page and client); its quantity and kind are the scale's and
+    // the waiting product's.
     LineOutcome AddWeighed(double weight, const LineRequest& entry = {});
 
     // ---- lines changed after they were added (sale/sale_lines.cpp) ----
@@ -106,12 +112,6 @@ public:
     // selling price), each when given. False when the sale has no line.
     bool PriceNewestLine(std::optional<Money> unitPrice, std::optional<Money> listPrice);
 
-    // The register's receipt view when this is the sale the register holds;
-    // none for any other sale. Read for the highlighted line only.
-    ReceiptView* View() const;
-    // The line highlighted on the register's grid when it is one of this
-    // sale's; 0 none (a sale the register does not hold has none).
-    int HighlightedLine() const;
     // The lines changed in place: reported (LinesMoved::Changed), and the
     // register's grid shows them from its top line on, no line selected,
     // when the register holds this sale.

@@ -69,14 +69,6 @@ bool Sale::PriceNewestLine(std::optional<Money> unitPrice, std::optional<Money> 
     return true;
 }
 
-ReceiptView* Sale::View() const { return Reg().sale.get() == this ? &Reg().receipt : nullptr; }
-
-int Sale::HighlightedLine() const {
-    const ReceiptView* view = View();
-    const int n = view ? view->selectedLine : 0;
-    return n >= 1 && n <= LineCount() ? n : 0;
-}
-
 void Sale::ShowLines() { SaleEvents().Sale_LinesMoved(*this, LinesMoved::Changed, 0); }
 
 void Sale::TakeQuantity(double quantity) { state_.quantity = quantity; }

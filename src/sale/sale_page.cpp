@@ -226,17 +226,11 @@ bool Sale::DiscountEveryLine(double discount) {
         SaleLine line = Line(k);
         const std::string oldPrice = "$" + line.unitPrice.TextDisplay();
         const std::optional<Money> price = Money::FromDouble(line.unitPrice.ToDouble() * (100 - discount) / 100);
-        if (!price) {
-            MessageLine_Show(Msg(Message::InvalidEntry), 5);
-            return false;
-        }
+        if (!price) return false;
         line.unitPrice = CentRound(*price);
         const double units = line.priceUnits == 0 ? 1 : line.priceUnits;
         const std::optional<Money> extension = Money::FromDouble(line.unitPrice.ToDouble() * line.quantity / units);
-        if (!extension) {
-            MessageLine_Show(Msg(Message::InvalidEntry), 5);
-            return false;
-        }
+        if (!extension) return false;
         line.extension = CentRound(*extension);
         line.note = Msg(Message::DsctPercent) + " " + Num_Text(discount) + " (" + oldPrice + ")";
         line.hasNote = true;
@@ -245,7 +239,6 @@ bool Sale::DiscountEveryLine(double discount) {
     const std::optional<SaleTotalsResult> totals = TotalsWith(change);
     if (!totals) {
         // The lines and the totals stay as they were.
-        MessageLine_Show(Msg(Message::InvalidEntry), 5);
         ShowLines();
         return false;
     }

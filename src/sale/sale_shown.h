@@ -5,6 +5,7 @@
 #pragma once
 #include <span>
 
+#include "kernel/register_context.h"
 #include "sale/sale.h"
 #include "sale/sale_state.h"
 #include "screen/panels.h"
@@ -12,6 +13,18 @@
 #include "screen/receipt_grid.h"
 
 namespace tarvo {
+
+// The register's receipt view when `sale` is the sale the register holds;
+// none for any other sale.
+inline ReceiptView* Receipt_ViewOf(const Sale& sale) { return Reg().sale.get() == &sale ? &Reg().receipt : nullptr; }
+
+// The line highlighted on the register's grid when it is one of `sale`'s;
+// 0 none (a sale the register does not hold has none).
+inline int Receipt_HighlightedLine(const Sale& sale) {
+    const ReceiptView* view = Receipt_ViewOf(sale);
+    const int n = view ? view->selectedLine : 0;
+    return n >= 1 && n <= sale.LineCount() ? n : 0;
+}
 
 inline ReceiptLines Receipt_Lines(const SaleState& sale) {
     return {std::span<const SaleLine>(sale.lines), sale.itemCount,

@@ -284,7 +284,7 @@ void LineDiscount(Sale& sale, bool percent) {
         return;
     }
     int line = sale.LineCount();
-    if (const int highlighted = sale.HighlightedLine()) {
+    if (const int highlighted = Receipt_HighlightedLine(sale)) {
         if (value < 0) {
             Say(Message::NegativePriceIsDisallowed);
             return;
@@ -364,7 +364,7 @@ void SaleDiscountPercent(Sale& sale) {
 
 void ManualPrice(Sale& sale) {
     DataState& d = gData;
-    if (const int highlighted = sale.HighlightedLine()) {
+    if (const int highlighted = Receipt_HighlightedLine(sale)) {
         if (Entry().empty()) {
             Say(Message::InvalidEntry);
             return;

@@ -326,11 +326,18 @@ TEST_F(DocumentSendTest, AReceivedLineThatCannotComeBackIsLoggedAndTheOthersAreR
     TestSale().lines[1].quantity = 3;
     TestSale().lines[2].key = "1005";
     TestSale().lines[2].quantity = 2;
-    TestSale().itemCount = 2;
+    TestSale().lines[3].key = "9999";  // gone from the product file since
+    TestSale().lines[3].quantity = 1;
+    TestSale().itemCount = 3;
     ReceivedOrder_StartAgain(CurrentSale());
     EXPECT_EQ(LineKeys(), (std::vector<std::string>{"1003"}));
     EXPECT_EQ(TestSale().lines[1].quantity, 3);
-    EXPECT_NE(Log().find("Delete_This: product 1005 could not be added"), std::string::npos);
+    // The log names the step, in plain words.
+    EXPECT_NE(Log().find("ReceivedOrder_StartAgain: product 1005 could not be added"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("ReceivedOrder_StartAgain: product 9999 is not in the product file, not kept"),
+              std::string::npos)
+        << Log();
+    EXPECT_EQ(Log().find("Delete_This"), std::string::npos) << Log();
     gData.clients.Close();
 }
 

@@ -50,7 +50,9 @@ public:
         kitCodes.push_back(TestSale().lines[static_cast<std::size_t>(line)].key);
     }
     // The weight goes to the sale that asked, through the register's engine.
-    bool Weighed(Sale& sale, double weight) override { return Line_Weighed(sale, weight); }
+    bool Weighed(Sale& sale, double weight, const LineRequest& asked) override {
+        return Line_Weighed(sale, weight, asked);
+    }
     std::vector<std::string> kitCodes;
 };
 
@@ -312,8 +314,8 @@ TEST_F(ScaleTest, APortThatCannotBeOpenedIsReportedAndTheSaleGoesOn) {
 // register holds: its next line has its usual quantity.
 TEST_F(ScaleTest, APortThatCannotBeOpenedDropsTheRequestOfTheSaleThatAsked) {
     dir.Write(kDeviceMapFile, "COM1=" + (dir / "no-such-tty") + "\n");
-    Sale asking;
-    asking.MutableState().mode = RegisterMode::Sales;
+    const std::shared_ptr<Sale> held = SaleApart();
+    Sale& asking = *held;
     const auto add = [&](const std::string& key) {
         const std::optional<ProductMatch> found = Product_Find(key);
         EXPECT_TRUE(found) << key;
@@ -361,16 +363,17 @@ TEST_F(ScaleTest, AWeighedLineIsShownAndSavedWithItsWeight) {
 
 // The weight goes to the sale that asked: another sale (a recalled one beside
 // the open one, a second register's in a test) that asks for a weight gets
-// the line, whether or not the register's own sale waits for the scale too,
-// and the register's sale gets none.
+// the line, whether or not the register's own sale asked the scale before
+// (its request over, a line added since), and the register's sale gets none.
 TEST_F(ScaleTest, AWeightAskedByAnotherSaleBecomesThatSalesLine) {
-    for (const bool registerWaits : {false, true}) {
-        SCOPED_TRACE(registerWaits ? "the register's sale waits too" : "the register's sale waits for nothing");
+    for (const bool registerAsked : {false, true}) {
+        SCOPED_TRACE(registerAsked ? "the register's sale asked before" : "the register's sale asked nothing");
         TestSale() = SaleState{};
         TestSale().mode = RegisterMode::Sales;
-        if (registerWaits) {
+        if (registerAsked) {
             Scan("CHEESE");
             ASSERT_EQ(Received(2), "W\r");
+            Scan("BREAD");
         }
         const std::shared_ptr<Sale> other = SaleApart();
         const std::optional<ProductMatch> apples = Product_Find("APPLES");
@@ -385,7 +388,7 @@ TEST_F(ScaleTest, AWeightAskedByAnotherSaleBecomesThatSalesLine) {
         EXPECT_EQ(other->Line(1).extension.Format("0.00"), "3.11");
         EXPECT_EQ(other->State().scaleRequestCount, -1);
         EXPECT_EQ(MessageLine(), "Weight 1.25");
-        EXPECT_EQ(TestSale().itemCount, 0);
+        EXPECT_EQ(TestSale().itemCount, registerAsked ? 1 : 0);
         EXPECT_FALSE(Scale_PortOpen());
         EXPECT_FALSE(timers.Running(TimerId::Scale));
     }

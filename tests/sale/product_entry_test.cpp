@@ -1114,7 +1114,7 @@ TEST_F(ProductEntryTest, AnotherSalesLinesLeaveTheRegistersGridAsItWas) {
 // greeting and the totals panel as they were; the register draws them once
 // it hears the sale again.
 TEST_F(ProductEntryTest, TheSaleDrawsNothingTheRegisterDrawsItsSale) {
-    Store({Simple("1001", "A", "1.00")});
+    Store({Simple("1001", "A", "1.00"), Simple("1002", "B", "2.00")});
     gReg.gReceiptAreaContent = ReceiptAreaContent::Totals;
     screen.Show(ControlId{Control::Rt_Description, 1}, false);
     Reg().services.saleObserver = nullptr;
@@ -1134,6 +1134,63 @@ TEST_F(ProductEntryTest, TheSaleDrawsNothingTheRegisterDrawsItsSale) {
     EXPECT_TRUE(screen.Visible(ControlId{Control::Rt_Description, 1}));
     EXPECT_EQ(screen.Text(ControlId{Control::Rt_Number, 1}), "1");
     EXPECT_EQ(screen.Text(ControlId{Control::Rt_Number, 3}), "3");
+
+    // Nor does the sale tell the cashier anything itself: a refused line, a
+    // void that finds nothing, a void line taken, a price check and a
+    // discount that does not fit reach the message line, the mode box and
+    // the pole display only through the register, for its own sale.
+    const std::optional<ProductMatch> b = Product_Find("B");
+    ASSERT_TRUE(b);
+    struct Told {
+        std::string message, mode, pole;
+    };
+    const auto ring = [&](bool heard) {
+        Reg().services.saleObserver = heard ? &saleEvents : nullptr;
+        FreshSale();
+        std::vector<Told> told;
+        const auto note = [&] {
+            told.push_back({MessageLine(), screen.Text(ControlId{Control::Txt_Mode, 0}), keys.priceCheckPrice});
+            screen.SetText(kMessageLine, "as it was");
+            screen.SetText(ControlId{Control::Txt_Mode, 0}, "mode as it was");
+            keys.priceCheckPrice.clear();
+        };
+        note();
+        LineRequest request = Line_PendingRequest(TestSale(), gData, LineKind::Product);
+        request.noClient = true;
+        EXPECT_EQ(CurrentSale().Add(*a, request).message, Message::BeginByFirstEnteringAClient);
+        note();
+        request.noClient = false;
+        EXPECT_TRUE(CurrentSale().Add(*a, request).Added());
+        LineRequest voided = request;
+        voided.voided = true;
+        EXPECT_EQ(CurrentSale().Add(*b, voided).message, Message::VoidModeCancelled);
+        note();
+        EXPECT_TRUE(CurrentSale().Add(*a, voided).Added());
+        note();
+        TestSale().priceSearch = true;
+        EXPECT_EQ(CurrentSale().Add(*b, request).result, LineResult::Shown);
+        note();
+        EXPECT_FALSE(CurrentSale().DiscountEveryLine(-1e20));
+        note();
+        told.erase(told.begin());
+        return told;
+    };
+    for (const Told& t : ring(false)) {
+        EXPECT_EQ(t.message, "as it was");
+        EXPECT_EQ(t.mode, "mode as it was");
+        EXPECT_EQ(t.pole, "");
+    }
+    const std::vector<Told> heard = ring(true);
+    ASSERT_EQ(heard.size(), 5u);
+    EXPECT_EQ(heard[0].message, "Begin by First Entering a Client");
+    EXPECT_EQ(heard[1].message, "Void Mode Cancelled");
+    EXPECT_EQ(heard[1].mode, "Mode: Sales");
+    EXPECT_EQ(heard[2].message, "");  // the void line ends the void prompt
+    EXPECT_EQ(heard[2].mode, "Mode: Sales");
+    EXPECT_EQ(heard[3].message.rfind("Price = $2.00", 0), 0u) << heard[3].message;
+    EXPECT_EQ(heard[3].pole, "$2.00");
+    EXPECT_EQ(heard[3].mode, "Mode: Sales");
+    EXPECT_EQ(heard[4].message, "as it was");  // the caller of the discount tells
 }
 
 TEST_F(ProductEntryTest, TheReceiptGridComesBackForANewLine) {
