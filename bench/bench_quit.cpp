@@ -23,6 +23,7 @@
 #include "demo_copy.h"
 #include "kernel/register_state.h"
 #include "office/communication.h"
+#include "program_end.h"
 #include "program_state.h"
 #include "qt_bench_main.h"
 #include "sale/sale_save.h"
@@ -94,16 +95,7 @@ public:
             if (e.path().filename().string().rfind(".download-", 0) == 0) return true;
         return false;
     }
-    // The window's close, then what main does once the event loop ends.
-    double CloseToEnd() {
-        const auto start = std::chrono::steady_clock::now();
-        app_->Register()->close();
-        app_->StopWorkers();
-        Data_CloseAll(gData);
-        ProgramLog().Close();
-        app_.reset();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
+    double CloseToEnd() { return tarvo::CloseToEnd(app_); }
 
 private:
     TestDir dir_, server_;

@@ -29,6 +29,7 @@
 #include "office/communication.h"
 #include "online/server_tasks.h"
 #include "platform/program_lock.h"
+#include "program_end.h"
 #include "program_state.h"
 #include "qt_bench_main.h"
 #include "sale/sale_save.h"
@@ -84,16 +85,7 @@ public:
         ProgramFolder_Unlock();
     }
     bool Ok() const { return ok_; }
-    // The window's close, then what main does once the event loop ends.
-    double CloseToEnd() {
-        const auto start = std::chrono::steady_clock::now();
-        app_->Register()->close();
-        app_->StopWorkers();
-        Data_CloseAll(gData);
-        ProgramLog().Close();
-        app_.reset();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
+    double CloseToEnd() { return tarvo::CloseToEnd(app_); }
 
 private:
     TestDir dir_;

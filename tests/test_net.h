@@ -65,6 +65,19 @@ private:
     std::vector<std::string> cacheControl_;
 };
 
+// Binds the socket `fd` to a free port of `address` and listens there: the
+// port, or -1 when that failed (an fd of -1 included).
+inline int ListenAtFreePort(int fd, const char* address) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    ::inet_pton(AF_INET, address, &a.sin_addr);
+    socklen_t len = sizeof a;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 16) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        return -1;
+    return ntohs(a.sin_port);
+}
+
 // A check address on 127.0.0.1 (any free port) whose line the test switches:
 // while `up()` is true every request is answered "200 OK"; otherwise the
 // connection is taken and closed without a word, which is no answer at all.
@@ -72,15 +85,8 @@ class SwitchableLine {
 public:
     explicit SwitchableLine(std::function<bool()> up) : up_(std::move(up)) {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 16) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-            return;
-        port_ = ntohs(a.sin_port);
-        thread_ = std::thread([this] { Serve(); });
+        port_ = ListenAtFreePort(fd_, "127.0.0.1");
+        if (port_ > 0) thread_ = std::thread([this] { Serve(); });
     }
     explicit SwitchableLine(bool up) : SwitchableLine([up] { return up; }) {}
     ~SwitchableLine() {
@@ -133,15 +139,8 @@ class SilentListener {
 public:
     explicit SilentListener(const char* address = "127.0.0.1") : address_(address) {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        ::inet_pton(AF_INET, address, &a.sin_addr);
-        socklen_t len = sizeof a;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 16) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-            return;
-        port_ = ntohs(a.sin_port);
-        thread_ = std::thread([this] { Serve(); });
+        port_ = ListenAtFreePort(fd_, address);
+        if (port_ > 0) thread_ = std::thread([this] { Serve(); });
     }
     ~SilentListener() {
         stop_ = true;

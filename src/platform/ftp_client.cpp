@@ -763,17 +763,23 @@ void FtpClient::ForgetQuestions() {
     stored_.clear();
 }
 
-FtpResult FtpClient::FileThere(const std::string& remotePath, bool sizeSaid550, bool& there) {
+bool FtpClient::SettledByFacts(const std::string& remotePath, bool& there, FtpResult& r) {
     there = false;
     std::vector<std::string> parts;
-    if (!SplitPath(remotePath, parts) || parts.empty())
-        return {FtpStatus::BadName, "a name that cannot be sent: \"" + remotePath + "\""};
-    Answer answer = Answer::Unsure;
-    FtpResult r = AskFacts(remotePath, answer);
-    if (!r.ok() || answer != Answer::Unsure) {
-        there = answer == Answer::There;
-        return r;
+    if (!SplitPath(remotePath, parts) || parts.empty()) {
+        r = {FtpStatus::BadName, "a name that cannot be sent: \"" + remotePath + "\""};
+        return true;
     }
+    Answer answer = Answer::Unsure;
+    r = AskFacts(remotePath, answer);
+    if (r.ok() && answer == Answer::Unsure) return false;
+    there = answer == Answer::There;
+    return true;
+}
+
+FtpResult FtpClient::FileThere(const std::string& remotePath, bool sizeSaid550, bool& there) {
+    FtpResult r;
+    if (SettledByFacts(remotePath, there, r)) return r;
     if (!sizeSaid550) {
         std::int64_t size = 0;
         r = SizeAnswer(remotePath, size);
@@ -790,6 +796,7 @@ FtpResult FtpClient::FileThere(const std::string& remotePath, bool sizeSaid550, 
     else if (size_ == Trust::Trusted)
         return {};
     if (!nameListingUseless_) {
+        Answer answer = Answer::Unsure;
         r = NamedAlone(remotePath, answer);
         if (!r.ok() || answer != Answer::Unsure) {
             there = answer == Answer::There;
@@ -800,16 +807,8 @@ FtpResult FtpClient::FileThere(const std::string& remotePath, bool sizeSaid550, 
 }
 
 FtpResult FtpClient::FolderThere(const std::string& remotePath, bool& there) {
-    there = false;
-    std::vector<std::string> parts;
-    if (!SplitPath(remotePath, parts) || parts.empty())
-        return {FtpStatus::BadName, "a name that cannot be sent: \"" + remotePath + "\""};
-    Answer answer = Answer::Unsure;
-    FtpResult r = AskFacts(remotePath, answer);
-    if (!r.ok() || answer != Answer::Unsure) {
-        there = answer == Answer::There;
-        return r;
-    }
+    FtpResult r;
+    if (SettledByFacts(remotePath, there, r)) return r;
     if (!entryPath_.empty() && entryPath_.front() == '/') {
         // Stepped into and back to the login folder (the commands go before
         // libcurl's own steps, which find it where it was); the way back

@@ -214,6 +214,9 @@ private:
     // How far a question is trusted on this connection (see Exists).
     enum class Trust { Unknown, Trusted, Refused };
     FtpResult AskFacts(const std::string& remotePath, Answer& answer);
+    // The name checked and its facts asked: true when that ends the question
+    // (`there` set, `r` its result), false when other questions must follow.
+    bool SettledByFacts(const std::string& remotePath, bool& there, FtpResult& r);
     FtpResult NamedAlone(const std::string& remotePath, Answer& answer);
     // Exists' questions from MLST on; `sizeSaid550`: SIZE was asked and
     // answered 550.

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "test_dir.h"
 #include "test_ftp.h"
@@ -406,6 +408,33 @@ TEST(FtpClient, ANameIsLookedForInTheWholeListingPastTheCap) {
     }
 }
 
+// A server with `fault` whose commands are logged, holding in its login
+// folder and in Data/ `files` files A1000.TRA, A1001.TRA... ("x" each) and
+// the lock folder upload-lock-12091030.
+struct FolderServer {
+    TestDir root, local;
+    std::string commandLog = root.Path() + "-commands.log";
+    std::unique_ptr<LocalFtpServer> ftp;
+    FolderServer(const char* fault, int files) {
+        ::setenv("FTP_COMMAND_LOG", commandLog.c_str(), 1);
+        ftp = std::make_unique<LocalFtpServer>(root.Path(), kUser, kPassword, fault);
+        ::unsetenv("FTP_COMMAND_LOG");
+        for (const std::string folder : {"", "Data/"}) {
+            for (int i = 0; i < files; ++i) root.Write(folder + "A" + std::to_string(1000 + i) + ".TRA", "x");
+            fs::create_directories(root / (folder + "upload-lock-12091030"));
+        }
+    }
+    // The commands the server was sent, in order, without their times (a
+    // listing keeps its name, so a bare MLSD, LIST or NLST lists a whole
+    // folder).
+    std::vector<std::string> Commands() const {
+        std::ifstream in(commandLog);
+        std::vector<std::string> commands;
+        for (std::string line; std::getline(in, line);) commands.push_back(line.substr(line.find(' ') + 1));
+        return commands;
+    }
+};
+
 // Whether a name is there is asked of that name, never read from a listing
 // the server may have cut: a server that lists a folder's first names only
 // still tells of a file or a lock folder past them, with its facts (MLST) or,
@@ -415,17 +444,10 @@ TEST(FtpClient, ANameIsLookedForInTheWholeListingPastTheCap) {
 TEST(FtpClient, WhetherANameIsThereIsAskedOfThatNameNotReadFromACutListing) {
     for (const char* fault : {"none", "list-cap:3", "no-mlst", "list-cap:3,no-mlst"}) {
         SCOPED_TRACE(fault);
-        TestDir root, local;
-        const std::string commands = root.Path() + "-commands.log";
-        ::setenv("FTP_COMMAND_LOG", commands.c_str(), 1);
-        LocalFtpServer server(root.Path(), kUser, kPassword, fault);
-        ::unsetenv("FTP_COMMAND_LOG");
-        ASSERT_TRUE(server.Running());
-        for (const std::string folder : {"", "Data/"}) {
-            for (int i = 0; i < 40; ++i) root.Write(folder + "A" + std::to_string(1000 + i) + ".TRA", "x");
-            fs::create_directories(root / (folder + "upload-lock-12091030"));
-        }
-        FtpClient ftp(Account({server.Host()}));
+        FolderServer server(fault, 40);
+        ASSERT_TRUE(server.ftp->Running());
+        const TestDir &root = server.root, &local = server.local;
+        FtpClient ftp(Account({server.ftp->Host()}));
         ASSERT_TRUE(ftp.Connect().ok());
         // A file's name asked as a file, a folder's as a folder.
         auto ask = [&ftp](const std::string& name, bool& there) {
@@ -455,11 +477,9 @@ TEST(FtpClient, WhetherANameIsThereIsAskedOfThatNameNotReadFromACutListing) {
         EXPECT_EQ(ftp.Rename("up.TRA.part", "A1039.TRA").status, FtpStatus::Taken);
         EXPECT_EQ(root.Read("A1039.TRA"), "x");
 
-        std::ifstream in(commands);
         std::vector<std::string> listings;
-        for (std::string line; std::getline(in, line);) {
+        for (const std::string& command : server.Commands()) {
             // A listing without a name is one of the whole folder.
-            const std::string command = line.substr(line.find(' ') + 1);
             if (command == "MLSD" || command == "LIST" || command == "NLST") listings.push_back(command);
         }
         EXPECT_TRUE(listings.empty()) << listings.size() << " listing(s) of a whole folder, the first " << listings[0];
@@ -476,17 +496,10 @@ TEST(FtpClient, WhetherANameIsThereIsAskedOfThatNameNotReadFromACutListing) {
 TEST(FtpClient, AnAnswerTheServerGivesEveryNameIsNotReadAsNotThere) {
     for (const char* fault : {"mlst-550", "no-mlst,nlst-folder", "mlst-550,nlst-folder"}) {
         SCOPED_TRACE(fault);
-        TestDir root, local;
-        const std::string commands = root.Path() + "-commands.log";
-        ::setenv("FTP_COMMAND_LOG", commands.c_str(), 1);
-        LocalFtpServer server(root.Path(), kUser, kPassword, fault);
-        ::unsetenv("FTP_COMMAND_LOG");
-        ASSERT_TRUE(server.Running());
-        for (const std::string folder : {"", "Data/"}) {
-            for (int i = 0; i < 5; ++i) root.Write(folder + "A" + std::to_string(1000 + i) + ".TRA", "x");
-            fs::create_directories(root / (folder + "upload-lock-12091030"));
-        }
-        FtpClient ftp(Account({server.Host()}));
+        FolderServer server(fault, 5);
+        ASSERT_TRUE(server.ftp->Running());
+        const TestDir &root = server.root, &local = server.local;
+        FtpClient ftp(Account({server.ftp->Host()}));
         ASSERT_TRUE(ftp.Connect().ok());
         const std::string up = local.Write("up.TRA", "new\r\n");
         // Before any file of the connection, and after one stored and sized.
@@ -519,10 +532,9 @@ TEST(FtpClient, AnAnswerTheServerGivesEveryNameIsNotReadAsNotThere) {
         EXPECT_EQ(root.Read("12091030.TRA"), "new\r\n");
         EXPECT_EQ(root.Read("A1003.TRA"), "x");
 
-        std::ifstream in(commands);
         int mlst = 0;
-        for (std::string line; std::getline(in, line);)
-            if (line.substr(line.find(' ') + 1) == "MLST") ++mlst;
+        for (const std::string& command : server.Commands())
+            if (command == "MLST") ++mlst;
         // The name asked, and the login folder the first time.
         EXPECT_LE(mlst, 2);
     }

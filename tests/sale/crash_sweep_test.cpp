@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -340,6 +341,29 @@ protected:
         return to.Path();
     }
 
+    // Runs `scenario` on a copy of `base` to its end, `finished` reading that
+    // copy; then on a fresh copy killed before each of its file-system calls
+    // in turn, `killed` reading what each kill left.
+    static void SweepKills(const std::string& scenario, const TestDir& base,
+                           const std::function<void(const TestDir&)>& finished,
+                           const std::function<void(const TestDir&)>& killed) {
+        TestDir whole;
+        const ChildResult full = RunChild(scenario, Copy(base, whole), 0);
+        ASSERT_EQ(full.exitCode, 0) << full.out;
+        long calls = -1;
+        std::sscanf(full.out.c_str(), "CALLS %ld", &calls);
+        ASSERT_GT(calls, 0) << full.out;
+        finished(whole);
+        for (long k = 1; k <= calls; ++k) {
+            SCOPED_TRACE("killed before file-system call " + std::to_string(k));
+            TestDir w;
+            const ChildResult r = RunChild(scenario, Copy(base, w), k);
+            EXPECT_EQ(r.exitCode, 77) << r.out;
+            killed(w);
+        }
+        std::cout << "[ crash sweep ] " << scenario << ": " << calls << " crash points\n";
+    }
+
     // The next sale after a crash: saved under the next number, its receipt
     // holding its own two lines only (its products are not on file, so each
     // line prints as "Product Not Found").
@@ -434,22 +458,12 @@ TEST_F(CrashSweepTest, TheCommandFileKilledAtAnyWriteHoldsTheOldCommandOrTheNew)
     fs::create_directories(base / "Files");
     fs::create_directories(base / "Data");
     base.Write("Files/1234567.CMD", "");  // an earlier command: nothing to do
-    TestDir whole;
-    const ChildResult full = RunChild("commandfile", Copy(base, whole), 0);
-    ASSERT_EQ(full.exitCode, 0) << full.out;
-    long calls = -1;
-    std::sscanf(full.out.c_str(), "CALLS %ld", &calls);
-    ASSERT_GT(calls, 0) << full.out;
-    EXPECT_EQ(whole.Read("Files/1234567.CMD"), "1\r\n");
-    for (long k = 1; k <= calls; ++k) {
-        SCOPED_TRACE("killed before file-system call " + std::to_string(k));
-        TestDir w;
-        const ChildResult r = RunChild("commandfile", Copy(base, w), k);
-        EXPECT_EQ(r.exitCode, 77) << r.out;
-        const std::string cmd = w.Read("Files/1234567.CMD");
-        EXPECT_TRUE(cmd.empty() || cmd == "1\r\n") << "the command file is partly written: \"" << cmd << "\"";
-    }
-    std::cout << "[ crash sweep ] commandfile: " << calls << " crash points\n";
+    SweepKills(
+        "commandfile", base, [&](const TestDir& done) { EXPECT_EQ(done.Read("Files/1234567.CMD"), "1\r\n"); },
+        [&](const TestDir& w) {
+            const std::string cmd = w.Read("Files/1234567.CMD");
+            EXPECT_TRUE(cmd.empty() || cmd == "1\r\n") << "the command file is partly written: \"" << cmd << "\"";
+        });
 }
 
 // A sweep kills at every call only when each run counts the same calls: the
@@ -658,32 +672,24 @@ TEST_F(StartSweepTest, APriceChangeKilledAtAnyWriteLeavesTheMasterWholeAndTheWor
     fs::create_directories(base / "Data");
     base.Write("Files/1234567.PRD", oldMaster);
     ASSERT_EQ(records(base.Path()), before);
-    TestDir whole;
-    const ChildResult full = RunChild("pricechange", Copy(base, whole), 0);
-    ASSERT_EQ(full.exitCode, 0) << full.out;
-    long calls = -1;
-    std::sscanf(full.out.c_str(), "CALLS %ld", &calls);
-    ASSERT_GT(calls, 0) << full.out;
-    EXPECT_EQ(whole.Read("Files/1234567.PRD"), newMaster);
-    EXPECT_EQ(records(whole.Path()), after);
+    SweepKills(
+        "pricechange", base,
+        [&](const TestDir& done) {
+            EXPECT_EQ(done.Read("Files/1234567.PRD"), newMaster);
+            EXPECT_EQ(records(done.Path()), after);
+        },
+        [&](const TestDir& w) {
+            const std::string m = w.Read("Files/1234567.PRD");
+            EXPECT_TRUE(m == oldMaster || m == newMaster) << "the master is partly written";
+            EXPECT_EQ(records(w.Path()), m == newMaster ? after : before);
 
-    for (long k = 1; k <= calls; ++k) {
-        SCOPED_TRACE("killed before file-system call " + std::to_string(k));
-        TestDir w;
-        const ChildResult r = RunChild("pricechange", Copy(base, w), k);
-        EXPECT_EQ(r.exitCode, 77) << r.out;
-        const std::string m = w.Read("Files/1234567.PRD");
-        EXPECT_TRUE(m == oldMaster || m == newMaster) << "the master is partly written";
-        EXPECT_EQ(records(w.Path()), m == newMaster ? after : before);
-
-        StartOn(w.Path());
-        std::string why;
-        EXPECT_TRUE(PriceChange_WriteLocal("1005", "12.5", why)) << why;
-        Data_CloseAll(gData);
-        EXPECT_EQ(w.Read("Files/1234567.PRD"), newMaster);
-        EXPECT_EQ(records(w.Path()), after);
-    }
-    std::cout << "[ crash sweep ] price change: " << calls << " crash points\n";
+            StartOn(w.Path());
+            std::string why;
+            EXPECT_TRUE(PriceChange_WriteLocal("1005", "12.5", why)) << why;
+            Data_CloseAll(gData);
+            EXPECT_EQ(w.Read("Files/1234567.PRD"), newMaster);
+            EXPECT_EQ(records(w.Path()), after);
+        });
 }
 
 // The outbox of the back-office uploads is replaced whole: killed at any
@@ -696,24 +702,14 @@ TEST_F(CrashSweepTest, TheOutboxKilledAtAnyWriteHoldsTheStateBeforeOrAfter) {
     const std::string built = "TRA|2|4|Built|100|1209.TRA.part|1209.TRA|ab12\r\n";
     const std::string put = "TRA|2|4|Put|100|1209.TRA.part|1209.TRA|ab12\r\n";
     base.Write("Files/1234567.OUT", built + other);
-    TestDir whole;
-    const ChildResult full = RunChild("outbox", Copy(base, whole), 0);
-    ASSERT_EQ(full.exitCode, 0) << full.out;
-    long calls = -1;
-    std::sscanf(full.out.c_str(), "CALLS %ld", &calls);
-    ASSERT_GT(calls, 0) << full.out;
-    EXPECT_EQ(whole.Read("Files/1234567.OUT"), put + other);
-    for (long k = 1; k <= calls; ++k) {
-        SCOPED_TRACE("killed before file-system call " + std::to_string(k));
-        TestDir w;
-        const ChildResult r = RunChild("outbox", Copy(base, w), k);
-        EXPECT_EQ(r.exitCode, 77) << r.out;
-        const std::string state = w.Read("Files/1234567.OUT");
-        EXPECT_TRUE(state == built + other || state == put + other) << "the outbox is partly written: " << state;
-        Outbox reread(w / "Files/1234567.OUT");
-        EXPECT_TRUE(reread.Load(nullptr));
-    }
-    std::cout << "[ crash sweep ] outbox: " << calls << " crash points\n";
+    SweepKills(
+        "outbox", base, [&](const TestDir& done) { EXPECT_EQ(done.Read("Files/1234567.OUT"), put + other); },
+        [&](const TestDir& w) {
+            const std::string state = w.Read("Files/1234567.OUT");
+            EXPECT_TRUE(state == built + other || state == put + other) << "the outbox is partly written: " << state;
+            Outbox reread(w / "Files/1234567.OUT");
+            EXPECT_TRUE(reread.Load(nullptr));
+        });
 }
 
 // A new dial-up entry replaces Dial.Set whole: killed at any file-system call
@@ -726,25 +722,15 @@ TEST_F(CrashSweepTest, ANewDialUpEntryKilledAtAnyWriteLeavesTheOldEntryOrTheNew)
     const std::string newEntry = "New Line\r\nnew user\r\nnew secret\r\n";
     base.Write("Files/Dial.Set", oldEntry);
     fs::permissions(base / "Files/Dial.Set", fs::perms(0600));
-    TestDir whole;
-    const ChildResult full = RunChild("dialset", Copy(base, whole), 0);
-    ASSERT_EQ(full.exitCode, 0) << full.out;
-    long calls = -1;
-    std::sscanf(full.out.c_str(), "CALLS %ld", &calls);
-    ASSERT_GT(calls, 0) << full.out;
-    EXPECT_EQ(whole.Read("Files/Dial.Set"), newEntry);
-    for (long k = 1; k <= calls; ++k) {
-        SCOPED_TRACE("killed before file-system call " + std::to_string(k));
-        TestDir w;
-        const ChildResult r = RunChild("dialset", Copy(base, w), k);
-        EXPECT_EQ(r.exitCode, 77) << r.out;
-        const std::string kept = w.Read("Files/Dial.Set");
-        EXPECT_TRUE(kept == oldEntry || kept == newEntry) << "Dial.Set is partly written: " << kept;
-        EXPECT_EQ(fs::status(w / "Files/Dial.Set").permissions() & fs::perms::all, fs::perms(0600));
-        DialValues v;
-        EXPECT_EQ(ReadDialSettings(w.Path(), v), 1);
-    }
-    std::cout << "[ crash sweep ] dialset: " << calls << " crash points\n";
+    SweepKills(
+        "dialset", base, [&](const TestDir& done) { EXPECT_EQ(done.Read("Files/Dial.Set"), newEntry); },
+        [&](const TestDir& w) {
+            const std::string kept = w.Read("Files/Dial.Set");
+            EXPECT_TRUE(kept == oldEntry || kept == newEntry) << "Dial.Set is partly written: " << kept;
+            EXPECT_EQ(fs::status(w / "Files/Dial.Set").permissions() & fs::perms::all, fs::perms(0600));
+            DialValues v;
+            EXPECT_EQ(ReadDialSettings(w.Path(), v), 1);
+        });
 }
 
 // The terminal number kept in Tarvo.ini, a file a person wrote: killed at
@@ -761,26 +747,16 @@ TEST_F(CrashSweepTest, TheTerminalNumberKeptAtAnyWriteLeavesTarvoIniWholeOldOrNe
                              "TerminalNumber=1234567\r\n\r\n[Printer]\r\nPort=/dev/usb/lp0\r\n";
     base.Write("Tarvo.ini", byHand);
     fs::permissions(base / "Tarvo.ini", fs::perms(0600));
-    TestDir whole;
-    const ChildResult full = RunChild("keepnumber", Copy(base, whole), 0);
-    ASSERT_EQ(full.exitCode, 0) << full.out;
-    long calls = -1;
-    std::sscanf(full.out.c_str(), "CALLS %ld", &calls);
-    ASSERT_GT(calls, 0) << full.out;
-    EXPECT_EQ(whole.Read("Tarvo.ini"), kept);
-    for (long k = 1; k <= calls; ++k) {
-        SCOPED_TRACE("killed before file-system call " + std::to_string(k));
-        TestDir w;
-        const ChildResult r = RunChild("keepnumber", Copy(base, w), k);
-        EXPECT_EQ(r.exitCode, 77) << r.out;
-        const std::string now = w.Read("Tarvo.ini");
-        EXPECT_TRUE(now == byHand || now == kept) << "Tarvo.ini is partly written: " << now;
-        EXPECT_EQ(fs::status(w / "Tarvo.ini").permissions() & fs::perms::all, fs::perms(0600));
-        IdentityStore next(w.Path());
-        EXPECT_TRUE(next.Load());
-        EXPECT_EQ(next.Get("FtpPassword"), "s3cr:t");
-    }
-    std::cout << "[ crash sweep ] keepnumber: " << calls << " crash points\n";
+    SweepKills(
+        "keepnumber", base, [&](const TestDir& done) { EXPECT_EQ(done.Read("Tarvo.ini"), kept); },
+        [&](const TestDir& w) {
+            const std::string now = w.Read("Tarvo.ini");
+            EXPECT_TRUE(now == byHand || now == kept) << "Tarvo.ini is partly written: " << now;
+            EXPECT_EQ(fs::status(w / "Tarvo.ini").permissions() & fs::perms::all, fs::perms(0600));
+            IdentityStore next(w.Path());
+            EXPECT_TRUE(next.Load());
+            EXPECT_EQ(next.Get("FtpPassword"), "s3cr:t");
+        });
 }
 
 std::string ReadFile(const std::string& path) {

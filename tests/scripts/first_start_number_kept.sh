@@ -14,6 +14,7 @@
 #     Tarvo.ini keeps the added lines, only the number's line is new.
 # Usage: first_start_number_kept.sh <tarvo binary> <source folder> <x_type>
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 tarvo=$(realpath "$1")
 source=$(realpath "$2")
 x_type=$(realpath "$3")
@@ -35,33 +36,8 @@ fail() {
     done
     exit 1
 }
-# Waits up to 30 s for a command to succeed.
-wait_for() {
-    for _ in $(seq 300); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-# The same while the program runs.
-wait_running() {
-    for _ in $(seq 300); do
-        "$@" && return 0
-        kill -0 "$tarvo_pid" 2> /dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
-free_port() {
-    /usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
 
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > /dev/null 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-wait_for grep -q . "$work/display" || fail "no X server"
-export DISPLAY=":$(head -1 "$work/display")"
+start_x_server
 unset QT_QPA_PLATFORM TARVO_QUIT_AFTER_MS TARVO_HOME
 export TARVO_NONINTERACTIVE=1
 

@@ -8,6 +8,7 @@
 # file never came.
 # Usage: quit_during_terminal_form.sh <tarvo binary> <fixtures folder> <x_type>
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 tarvo=$(realpath "$1")
 fixtures=$(realpath "$2")
 x_type=$(realpath "$3")
@@ -30,14 +31,6 @@ fail() {
         [ -f "$work/$f" ] && { echo "--- $f"; cat "$work/$f"; }
     done
     exit 1
-}
-# Waits up to 30 s for a command to succeed.
-wait_for() {
-    for _ in $(seq 300); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
 }
 port_of() { sed -n 's/^PORT \([0-9]*\).*/\1/p' "$1" | head -1; }
 
@@ -67,12 +60,7 @@ PrintToScreen=1
 EOF
 
 # A private X server.
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > /dev/null 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-wait_for grep -q . "$work/display" || fail "no X server"
-export DISPLAY=":$(head -1 "$work/display")"
+start_x_server
 unset QT_QPA_PLATFORM TARVO_NONINTERACTIVE
 
 fetching() { ls "$work/register/Files" -a | grep -q '^\.download-'; }

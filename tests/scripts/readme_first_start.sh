@@ -11,6 +11,7 @@
 # the back office's output (into a file).
 # Usage: readme_first_start.sh <tarvo binary> <source folder> <x_type>
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 tarvo=$(realpath "$1")
 source=$2
 x_type=$(realpath "$3")
@@ -31,15 +32,6 @@ fail() {
     done
     exit 1
 }
-# Waits up to 30 s for a command to succeed.
-wait_for() {
-    for _ in $(seq 300); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 # The recipe: the sh block of README.md that starts the fake back office and
 # the register.
 awk '/^```sh$/ { block = ""; inside = 1; next }
@@ -48,9 +40,6 @@ awk '/^```sh$/ { block = ""; inside = 1; next }
      inside    { block = block $0 "\n" }' "$source/README.md" > "$work/recipe.txt"
 [ -s "$work/recipe.txt" ] || fail "README.md has no first-start recipe"
 
-free_port() {
-    /usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
 ftp_port=$(free_port)
 http_port=$(free_port)
 [ "$ftp_port" != "$http_port" ] || http_port=$(free_port)
@@ -68,12 +57,7 @@ for changed in "^backoffice=$work/backoffice\$" "^register=$work/register\$" "--
 done
 
 # A private X server: the reader's desktop.
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > /dev/null 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-wait_for grep -q . "$work/display" || fail "no X server"
-export DISPLAY=":$(head -1 "$work/display")"
+start_x_server
 unset QT_QPA_PLATFORM TARVO_NONINTERACTIVE
 
 cd "$source" || fail "no source folder"
@@ -87,15 +71,6 @@ wait_for ready || fail "the fake back office did not start"
 # default button, Register).
 "$x_type" $'1234567\n' || fail "the terminal-number form did not come up"
 
-# Waits as wait_for does while the program runs.
-wait_running() {
-    for _ in $(seq 300); do
-        "$@" && return 0
-        kill -0 "$tarvo_pid" 2> /dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
 registered() { grep -q "^TerminalNumber=1234567" "$work/register/Tarvo.ini" 2> /dev/null; }
 wait_running registered || fail "the terminal number was not stored"
 loaded() { grep -q "Terminal 1234567 (" "$work/register/Files/1234567.LOG" 2> /dev/null; }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "demo_copy.h"
+#include "read_text.h"
 #include "real_program.h"
 #include "test_dir.h"
 #include "test_ftp.h"
@@ -37,17 +38,6 @@ constexpr int kWaitMs = 30000;
 // Quits in a row on one hold: a fault that shows one time in a few (a
 // worker running on into what the program's end destroys) shows here.
 constexpr int kQuits = 6;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-int Count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-    return n;
-}
 
 // How the back office holds the first start's download.
 struct Hold {

@@ -3,11 +3,6 @@
 // bytes a second): the session is stopped, the program ends at once and its
 // folder is free for the next start; what the stopped session sent is known
 // from the outbox, so the next session sends every invoice once.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QTest>
 #include <chrono>
 #include <cstdio>
@@ -29,10 +24,10 @@
 #include "kernel/register_context.h"
 #include "office/communication.h"
 #include "platform/program_lock.h"
+#include "read_text.h"
+#include "real_program.h"
 #include "test_ftp.h"
 #include "test_sale.h"
-
-extern char** environ;
 
 namespace tarvo::ui {
 namespace {
@@ -46,6 +41,9 @@ const char kPassword[] = "s3cret";
 // (bench_quit measures it), this leaves room for a loaded machine. Before,
 // the program waited out the server: 15 s silent, minutes trickled.
 constexpr auto kEndsWithin = std::chrono::seconds(5);
+// How long a SIGTERM's end is waited for: past kEndsWithin, so that an end
+// too slow is told apart from none.
+constexpr auto kEndWaited = kEndsWithin + std::chrono::seconds(5);
 // A minute's tick of the schedule, and the load and session around it.
 constexpr int kTickWaitMs = 100000;
 
@@ -55,74 +53,6 @@ struct Hold {
     bool trickled;  // a master fetched at 100 bytes a second; else silent after the login
 };
 const Hold kHolds[] = {{"silent after the login", false}, {"a trickled master", true}};
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-int Count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-    return n;
-}
-
-// The real program, `tarvo --home DIR`, offscreen.
-class Program {
-public:
-    explicit Program(const std::string& home) {
-        // Everything the child needs is made before the fork.
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) env.emplace_back(*e);
-        env.emplace_back("QT_QPA_PLATFORM=offscreen");
-        env.emplace_back("TARVO_NONINTERACTIVE=1");
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string binary = TARVO_BINARY, homeOption = "--home", folder = home, out = home + ".out";
-        char* argv[] = {binary.data(), homeOption.data(), folder.data(), nullptr};
-        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            if (fd >= 0) {
-                ::dup2(fd, 1);
-                ::dup2(fd, 2);
-            }
-            ::execve(argv[0], argv, envp.data());
-            ::_exit(127);
-        }
-        if (fd >= 0) ::close(fd);
-    }
-    ~Program() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    bool Running() {
-        if (pid_ <= 0) return false;
-        if (::waitpid(pid_, &status_, WNOHANG) == pid_) pid_ = -1;
-        return pid_ > 0;
-    }
-    // SIGTERM, as a shutdown sends it; how long the program took to end,
-    // or nothing when it still runs after `limit`.
-    std::optional<Clock::duration> Terminate(Clock::duration limit) {
-        const auto sent = Clock::now();
-        ::kill(pid_, SIGTERM);
-        while (Clock::now() - sent < limit + std::chrono::seconds(5)) {
-            if (!Running()) return Clock::now() - sent;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return std::nullopt;
-    }
-    int ExitStatus() const { return status_; }
-
-private:
-    pid_t pid_ = -1;
-    int status_ = 0;
-};
 
 class QuitDuringSessionTest : public DemoWindowTest, public ::testing::WithParamInterface<Hold> {
 protected:
@@ -185,8 +115,18 @@ protected:
     std::string Log() const { return ReadAll(dir.Path() + "/Files/1234567.LOG"); }
     int Starts() const { return Count(Log(), " Terminal 1234567 ("); }
     // The register has opened `n` times on the folder.
-    bool WaitForStarts(Program& p, int n) {
+    bool WaitForStarts(RealProgram& p, int n) {
         return QTest::qWaitFor([&] { return Starts() >= n || !p.Running(); }, 30000) && Starts() >= n;
+    }
+    // SIGTERM, as a shutdown sends it: the program ends at once and with
+    // exit status 0.
+    void EndsAtOnce(RealProgram& program) {
+        const auto took = program.Terminate(kEndWaited);
+        ASSERT_TRUE(took.has_value()) << "the program still runs";
+        EXPECT_LT(*took, kEndsWithin);
+        std::printf("the program ended %lld ms after SIGTERM\n",
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(*took).count()));
+        EXPECT_TRUE(program.ExitedWith(0)) << "wait status " << program.ExitStatus();
     }
     // The back office holding the sessions as `hold` says; the gate file
     // (`Open`) lets a silent one answer again.
@@ -244,21 +184,16 @@ TEST_P(QuitDuringSessionTest, TheRealProgramEndsAtOnceAndTheNextStartSendsEachIn
     PointAt(*ftp);
     const int starts = Starts();
     {
-        Program first(dir.Path());
+        RealProgram first(dir.Path());
         ASSERT_TRUE(WaitForStarts(first, starts + 1)) << ReadAll(dir.Path() + ".out");
         ASSERT_TRUE(WaitUntilHeld(
             hold, [&] { return first.Running(); }, kTickWaitMs))
             << "no session was held: " << LogEnd();
-        const auto took = first.Terminate(kEndsWithin);
-        ASSERT_TRUE(took.has_value()) << "the program still runs";
-        EXPECT_LT(*took, kEndsWithin);
-        std::printf("the program ended %lld ms after SIGTERM\n",
-                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(*took).count()));
-        EXPECT_TRUE(WIFEXITED(first.ExitStatus()) && WEXITSTATUS(first.ExitStatus()) == 0) << first.ExitStatus();
+        ASSERT_NO_FATAL_FAILURE(EndsAtOnce(first));
     }
     // The next start opens the register at once: the folder is free.
     Open();
-    Program next(dir.Path());
+    RealProgram next(dir.Path());
     ASSERT_TRUE(WaitForStarts(next, starts + 2)) << ReadAll(dir.Path() + ".out");
     EXPECT_EQ(Count(ReadAll(dir.Path() + ".out"), "already running"), 0);
     // Its first session sends what the stopped one left, once.
@@ -269,7 +204,7 @@ TEST_P(QuitDuringSessionTest, TheRealProgramEndsAtOnceAndTheNextStartSendsEachIn
         ASSERT_TRUE(WaitUntilHeld(
             hold, [&] { return next.Running(); }, kTickWaitMs))
             << LogEnd();
-        const auto took = next.Terminate(kEndsWithin);
+        const auto took = next.Terminate(kEndWaited);
         ASSERT_TRUE(took.has_value()) << "the program still runs";
         EXPECT_LT(*took, kEndsWithin);
         EXPECT_EQ(Sent(), EachOnce());
@@ -330,20 +265,15 @@ TEST_F(QuitDuringSessionTest, TheRealProgramEndsAtOnceDuringAnInternetCheckThatN
     PointAt(*ftp, check.Url());
     const int starts = Starts();
     {
-        Program first(dir.Path());
+        RealProgram first(dir.Path());
         ASSERT_TRUE(WaitForStarts(first, starts + 1)) << ReadAll(dir.Path() + ".out");
         ASSERT_TRUE(QTest::qWaitFor([&] { return check.Accepted() > 0 || !first.Running(); }, kTickWaitMs))
             << "no session checked the Internet: " << LogEnd();
         ASSERT_TRUE(first.Running());
-        const auto took = first.Terminate(kEndsWithin);
-        ASSERT_TRUE(took.has_value()) << "the program still runs";
-        EXPECT_LT(*took, kEndsWithin);
-        std::printf("the program ended %lld ms after SIGTERM\n",
-                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(*took).count()));
-        EXPECT_TRUE(WIFEXITED(first.ExitStatus()) && WEXITSTATUS(first.ExitStatus()) == 0) << first.ExitStatus();
+        ASSERT_NO_FATAL_FAILURE(EndsAtOnce(first));
     }
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    Program next(dir.Path());
+    RealProgram next(dir.Path());
     ASSERT_TRUE(WaitForStarts(next, starts + 2)) << ReadAll(dir.Path() + ".out");
     EXPECT_EQ(Count(ReadAll(dir.Path() + ".out"), "already running"), 0);
     Open();

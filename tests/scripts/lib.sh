@@ -1,0 +1,35 @@
+# Sourced by the scripts that drive the real program's window (not a test
+# of its own): waiting, free ports and a private X server. The script
+# defines fail() and, once the program runs, tarvo_pid.
+
+# Waits up to 30 s for a command to succeed.
+wait_for() {
+    for _ in $(seq 300); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# The same while the program runs.
+wait_running() {
+    for _ in $(seq 300); do
+        "$@" && return 0
+        kill -0 "$tarvo_pid" 2> /dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+# A TCP port on 127.0.0.1 no one holds at the moment.
+free_port() {
+    /usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+# Starts a private X server (its pid in xvfb_pid, for the script's cleanup)
+# and points DISPLAY at it; $work/display gets its number.
+start_x_server() {
+    exec 3> "$work/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > /dev/null 2>&1 &
+    xvfb_pid=$!
+    exec 3>&-
+    wait_for grep -q . "$work/display" || fail "no X server"
+    export DISPLAY=":$(head -1 "$work/display")"
+}
