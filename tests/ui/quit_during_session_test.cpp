@@ -4,6 +4,7 @@
 // folder is free for the next start; what the stopped session sent is known
 // from the outbox, so the next session sends every invoice once.
 #include <QTest>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -230,12 +231,17 @@ TEST_P(QuitDuringSessionTest, TheWindowsCloseStopsTheSessionAndTheWorkersBeforeT
         << "no session was held: " << LogEnd();
     // The register's worker is busy with a request of its own that ends in
     // a log line (a web-shop order that stopped names the order to check).
+    // Work the worker has not begun is dropped at the quit, as after a
+    // crash; the window closes once this request is in hand.
+    std::atomic<bool> begun{false};
     Reg().runner->Post(
-        [] {
+        [&begun] {
+            begun = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             ProgramLog().Write(1, "the worker's last line");
         },
         nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return begun.load(); }, 30000));
     bool finished = false;
     QObject::connect(app.get(), &AppController::Finished, [&finished](int) { finished = true; });
 
