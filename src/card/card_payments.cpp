@@ -235,6 +235,9 @@ void CardPayments::Card_Load() {
         Log("Card charge unanswered in the last run: " + Trim(left) + "; check whether the customer was charged");
         InFlight_Clear();
         Forms().MessageBox_Show(LeftChargeText());
+    } else {
+        // A note cut before it was whole: its charge never left.
+        RemoveWithTemporary(InFlightPath());
     }
     if (!FileBackend() || !gSettings.gCardEnabled) return;
     const std::string folder = card::ExchangeFolder_Resolve(Reg().programFolder, gSettings.gCardExchangeFolder);

@@ -18,6 +18,7 @@
 
 #include "card/card_payments.h"
 #include "config/settings.h"
+#include "kernel/service_stand_ins.h"
 #include "register/register_fixture.h"
 #include "test_dir.h"
 
@@ -37,9 +38,10 @@ struct ChildResult {
     std::string out;
 };
 
-// The crash child writing the card request in `folder`, killed before
-// file-system call `crashAt` (0: not killed).
-ChildResult RunChild(const std::string& folder, long crashAt) {
+// The crash child running `scenario` in `folder` (the card request written,
+// a card charge sent), killed before file-system call `crashAt` (0: not
+// killed).
+ChildResult RunChild(const std::string& scenario, const std::string& folder, long crashAt) {
     TestDir outDir;
     const std::string outPath = outDir / "out";
     std::vector<std::string> env;
@@ -53,8 +55,8 @@ ChildResult RunChild(const std::string& folder, long crashAt) {
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string child = TARVO_CRASH_CHILD, scenario = "cardrequest", where = folder;
-    char* argv[] = {child.data(), scenario.data(), where.data(), nullptr};
+    std::string child = TARVO_CRASH_CHILD, what = scenario, where = folder;
+    char* argv[] = {child.data(), what.data(), where.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -87,7 +89,7 @@ class CardRequestCrashTest : public RegisterTest {};
 
 TEST_F(CardRequestCrashTest, ARequestKilledAtAnyCallIsWhollyThereOrNotAndTheNextStartClearsIt) {
     TestDir whole;
-    const ChildResult full = RunChild(whole.Path(), 0);
+    const ChildResult full = RunChild("cardrequest", whole.Path(), 0);
     ASSERT_EQ(full.exitCode, 0) << full.out;
     long calls = -1;
     std::sscanf(full.out.c_str(), "CALLS %ld", &calls);
@@ -100,7 +102,7 @@ TEST_F(CardRequestCrashTest, ARequestKilledAtAnyCallIsWhollyThereOrNotAndTheNext
     for (long k = 1; k <= calls; ++k) {
         SCOPED_TRACE("killed before file-system call " + std::to_string(k));
         TestDir w;
-        const ChildResult r = RunChild(w.Path(), k);
+        const ChildResult r = RunChild("cardrequest", w.Path(), k);
         EXPECT_EQ(r.exitCode, 77) << r.out;
         const std::string req = w / "ICVerify/Request/icver001.REQ";
         if (fs::exists(req)) {
@@ -113,6 +115,57 @@ TEST_F(CardRequestCrashTest, ARequestKilledAtAnyCallIsWhollyThereOrNotAndTheNext
         EXPECT_FALSE(AnyFileHolds(w.Path(), kTrackSecret));
     }
     std::cout << "[ crash sweep ] card request: " << calls << " crash points\n";
+}
+
+// A card charge sent to the terminal, killed at each file-system call from
+// the amount's confirmation to the failure shown: the note of the charge in
+// flight is wholly there or not at all, and a start that finds it tells the
+// cashier to check the terminal, logs what was sent and takes the note off.
+TEST_F(CardRequestCrashTest, AChargeKilledAtAnyCallLeavesItsNoteWholeOrNoneAndTheNextStartSaysSo) {
+    const std::string kNote = "terminal, amount 11.00, invoice 0000002\r\n";
+    TestDir whole;
+    const ChildResult full = RunChild("cardcharge", whole.Path(), 0);
+    ASSERT_EQ(full.exitCode, 0) << full.out;
+    long calls = -1;
+    std::sscanf(full.out.c_str(), "CALLS %ld", &calls);
+    ASSERT_GT(calls, 0) << full.out;
+    EXPECT_FALSE(fs::exists(whole / "Data/CardCharge.SENT"));
+
+    int noted = 0;
+    for (long k = 1; k <= calls; ++k) {
+        SCOPED_TRACE("killed before file-system call " + std::to_string(k));
+        TestDir w;
+        const ChildResult r = RunChild("cardcharge", w.Path(), k);
+        EXPECT_EQ(r.exitCode, 77) << r.out;
+        const std::string note = w / "Data/CardCharge.SENT";
+        const bool there = fs::exists(note);
+        if (there) {
+            ++noted;
+            EXPECT_EQ(Read(note), kNote) << "the note is partly written";
+            EXPECT_EQ(fs::status(note).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+        }
+        // The next start on that folder.
+        UseTerminalFolder(w.Path());
+        Reg().programFolder = w.Path();
+        class Boxes : public FormsStandIn {
+        public:
+            void MessageBox_Show(const std::string& text, const std::string&) override { shown.push_back(text); }
+            std::vector<std::string> shown;
+        } boxes;
+        const ServiceSet before = Reg().services;
+        Reg().services.forms = &boxes;
+        CardPayments cards;
+        cards.Card_Load();
+        Reg().services = before;
+        EXPECT_FALSE(fs::exists(note));
+        EXPECT_FALSE(fs::exists(note + ".tmp"));
+        const std::vector<std::string> expected =
+            there ? std::vector<std::string>{"Unanswered Card Charge Left by the Last Run, Check the Terminal"}
+                  : std::vector<std::string>{};
+        EXPECT_EQ(boxes.shown, expected);
+    }
+    EXPECT_GT(noted, 0);
+    std::cout << "[ crash sweep ] card charge: " << calls << " crash points\n";
 }
 
 }  // namespace

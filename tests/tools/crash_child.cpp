@@ -57,6 +57,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "card/exchange_files.h"
@@ -80,10 +81,13 @@
 #include "platform/program_lock.h"
 #include "register/program_services.h"
 #include "register/register_fixture.h"
+#include "register/register_keys.h"
 #include "register/total_key.h"
 #include "register_mode_print.h"
 #include "sale/sale_builder.h"
 #include "sale/sale_save.h"
+#include "sale/tenders.h"
+#include "sale/totals.h"
 #include "screen/controls.h"
 #include "test_sale.h"
 #include "transfer/backoffice_session.h"
@@ -368,6 +372,36 @@ int main(int argc, char** argv) {
         std::printf("TYPED %s\n", screen.Text(kMessageLine).c_str());
         std::fflush(stdout);
         for (;;) ::pause();
+    } else if (scenario == "cardcharge") {
+        // A charge sent to a card terminal that takes no connection: the
+        // note of the charge in flight is written before the request leaves
+        // and taken off once its failure is shown.
+        ProgramServices program;
+        Reg().services = program.Set();
+        Reg().programFolder = argv[2];
+        RunnerWithSaleBetween runner;
+        Reg().runner = &runner;
+        gSettings.gCardEnabled = true;
+        gSettings.gCardBackend = CardBackend::Terminal;
+        gSettings.gCardTimeout = "120";
+        gSettings.gTerminalIP = "127.0.0.1:1";
+        for (PaymentType& t : gSettings.PaymentTypes) t = PaymentType{};
+        for (const auto& [slot, card, name] : {std::tuple{1, "1", "Cash"}, std::tuple{6, "2", "Card"}}) {
+            gSettings.PaymentTypes[slot].Number = std::to_string(slot);
+            gSettings.PaymentTypes[slot].CardType = card;
+            gSettings.PaymentTypes[slot].Name1 = name;
+        }
+        Payment_Setup();
+        Cards().Card_Load();
+        TestSale() = SaleState{};
+        AddLine("1001", "APPLE", 2, "1.50", "1.50");
+        AddLine("1002", "BOOK", 1, "8.00", "8.00");
+        Totals_Update(CurrentSale());
+        if (!PaymentPage_Open(CurrentSale())) return 1;
+        mDept_Click(CurrentSale(), 6);
+        Arm();
+        BReg_Click(CurrentSale(), 4);
+        if (FileExists(std::string(argv[2]) + "/Data/CardCharge.SENT")) return 1;
     } else if (scenario == "outbox") {
         Outbox outbox(std::string(argv[2]) + "/Files/1234567.OUT");
         if (!outbox.Load(nullptr)) return 1;
