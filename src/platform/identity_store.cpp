@@ -36,30 +36,7 @@ std::string MakePrivate(const std::string& path) {
     if (::chmod(path.c_str(), 0600) != 0) return what + " and cannot be made 0600: " + std::strerror(errno);
     return what + "; it is now 0600.";
 }
-}  // namespace
 
-bool IdentityStore::Load() {
-    values_.clear();
-    if (!FileExists(path_)) return true;
-    if (std::string n = MakePrivate(path_); !n.empty()) notice_ = n;
-    LineReader r;
-    if (!r.Open(path_, true)) return false;
-    std::string line, section;
-    while (r.Next(line)) {
-        std::string t = TrimIni(line);
-        if (!t.empty() && t.front() == '[' && t.back() == ']') {
-            section = t.substr(1, t.size() - 2);
-            continue;
-        }
-        if (section != kSection || t.empty() || t[0] == ';' || t[0] == '#') continue;
-        std::size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        values_[TrimIni(line.substr(0, eq))] = TrimIni(line.substr(eq + 1));
-    }
-    return r.Error() == 0;
-}
-
-namespace {
 // One line of the file as it stands: its text and the end it had ("\r\n",
 // "\n", "\r", or "" for a last line without one).
 struct RawLine {
@@ -92,6 +69,24 @@ bool OpensSection(std::string t, bool first, std::string& section) {
     return true;
 }
 }  // namespace
+
+bool IdentityStore::Load() {
+    values_.clear();
+    if (!FileExists(path_)) return true;
+    if (std::string n = MakePrivate(path_); !n.empty()) notice_ = n;
+    LineReader r;
+    if (!r.Open(path_, true)) return false;
+    std::string line, section;
+    for (bool first = true; r.Next(line); first = false) {
+        const std::string t = TrimIni(line);
+        if (OpensSection(t, first, section)) continue;
+        if (section != kSection || t.empty() || t[0] == ';' || t[0] == '#') continue;
+        std::size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        values_[TrimIni(line.substr(0, eq))] = TrimIni(line.substr(eq + 1));
+    }
+    return r.Error() == 0;
+}
 
 bool IdentityStore::SaveValue(const std::string& name, const std::string& value, std::string* error) {
     std::string bytes;
