@@ -40,6 +40,19 @@ namespace {
 
 constexpr int kWaitMs = 10000;
 
+// The share of the strip 3 px below the top of `w` on the screen that shows
+// the title strip's blue (0 while the window is not on the screen).
+double TitleStripBlue(XScreen& screen, const QWidget* w) {
+    const QRect where = screen.Where(w->winId());
+    if (where.isEmpty()) return 0.0;
+    const QImage band = screen.Shows(QRect(where.x(), where.y() + 3, where.width(), 3) & screen.Size());
+    long blue = 0;
+    for (int y = 0; y < band.height(); ++y)
+        for (int x = 0; x < band.width(); ++x)
+            if (band.pixel(x, y) == qRgb(0, 51, 153)) ++blue;
+    return static_cast<double>(blue) / (static_cast<double>(band.width()) * band.height());
+}
+
 class BareXServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -130,16 +143,7 @@ TEST_F(BareXServerTest, TheCommunicationStatusStaysOverTheRegister) {
     // Its title shows in a strip of its own, as on the boxes: the screen
     // shows the strip's blue across the window's top, with no window
     // manager to draw a title bar.
-    const auto titleBlue = [&] {
-        const QRect where = screen.Where(status->winId());
-        if (where.isEmpty()) return 0.0;
-        const QImage band = screen.Shows(QRect(where.x(), where.y() + 3, where.width(), 3) & screen.Size());
-        long blue = 0;
-        for (int y = 0; y < band.height(); ++y)
-            for (int x = 0; x < band.width(); ++x)
-                if (band.pixel(x, y) == qRgb(0, 51, 153)) ++blue;
-        return static_cast<double>(blue) / (static_cast<double>(band.width()) * band.height());
-    };
+    const auto titleBlue = [&] { return TitleStripBlue(screen, status); };
     EXPECT_TRUE(QTest::qWaitFor([&] { return titleBlue() > 0.9; }, kWaitMs)) << titleBlue();
     EXPECT_TRUE(HasTheKeyboard(reg)) << "the status window leaves the keyboard to the register";
 
@@ -201,16 +205,7 @@ TEST_F(BareXServerTest, TheDialUpWindowsDrawTheirTitleAndStandInTheMiddle) {
     DialSetupForm form(windows, setup);
     windows.SetForm(&form);
     form.Load();
-    const auto titleBlue = [&](QWidget* w) {
-        const QRect where = screen.Where(w->winId());
-        if (where.isEmpty()) return 0.0;
-        const QImage band = screen.Shows(QRect(where.x(), where.y() + 3, where.width(), 3) & screen.Size());
-        long blue = 0;
-        for (int y = 0; y < band.height(); ++y)
-            for (int x = 0; x < band.width(); ++x)
-                if (band.pixel(x, y) == qRgb(0, 51, 153)) ++blue;
-        return static_cast<double>(blue) / (static_cast<double>(band.width()) * band.height());
-    };
+    const auto titleBlue = [&](QWidget* w) { return TitleStripBlue(screen, w); };
     struct Shown {
         const char* what;
         QWidget* window;
