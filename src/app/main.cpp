@@ -112,7 +112,7 @@ int CheckOptions(int argc, char** argv) {
         const bool equals = std::strncmp(a, "--home=", 7) == 0;
         if (equals || std::strcmp(a, "--home") == 0) {
             const char* value = equals ? a + 7 : (i + 1 < argc ? argv[i + 1] : "");
-            if (IsProgramFolderValue(value)) {
+            if (tarvo::IsProgramFolderValue(value)) {
                 home = true;
                 i += equals ? 0 : 1;
                 continue;
@@ -130,7 +130,7 @@ int CheckOptions(int argc, char** argv) {
     }
     // Set but empty, the variable of a start script that was never given a
     // value: the program file's folder is not what was meant.
-    if (const char* h = std::getenv("TARVO_HOME"); !home && h && !IsProgramFolderValue(h)) {
+    if (const char* h = std::getenv("TARVO_HOME"); !home && h && !tarvo::IsProgramFolderValue(h)) {
         std::fprintf(stderr,
                      "tarvo: TARVO_HOME names no program folder (\"%s\"): set it to the folder, or unset it\n\n", h);
         std::fputs(kUsage, stderr);
