@@ -31,7 +31,7 @@ expect() {
     local made
     made=$(cd "$dir" && ls -A | grep -vx tarvo)
     [ -z "$made" ] || fail "tarvo $*: made $(echo $made) in the program folder"
-    (cd "$dir" && ls -A | grep -vx tarvo | xargs -r rm -rf --)
+    find "$dir" -mindepth 1 -maxdepth 1 ! -name tarvo -exec rm -rf -- {} +
 }
 
 expect 0 out --help
