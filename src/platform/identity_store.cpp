@@ -183,7 +183,7 @@ bool IdentityStore::Load() {
         else if (readAt[l.name] != i)
             why = l.name + " again on line " + std::to_string(readAt[l.name] + 1) + ", the one read";
         else if (!IsKnownKey(l.name))
-            why = l.name + ": no value of the register's is named so";
+            why = l.name + " is not a name the register reads";
         if (!why.empty()) unread += (unread.empty() ? "" : "; ") + ("line " + std::to_string(i + 1) + " (" + why + ")");
     }
     if (!unread.empty()) unread_ = "The register does not read these lines of " + path_ + ": " + unread + ".";

@@ -233,10 +233,10 @@ TEST(IdentityStore, LoadNamesTheLinesItDoesNotReadButNoValue) {
     IdentityStore store(dir.Path());
     ASSERT_TRUE(store.Load());
     const std::string notice = store.TakeNotice();
-    for (const char* named : {"line 2 (FtpHots: no value of the register's is named so)", "line 5 (no \"=\")",
-                              "line 6 (no name before \"=\")", "line 8 (FtpPassword again on line 9, the one read)",
-                              "line 12 (Port in section [Printer], not [Tarvo])",
-                              "line 13 (FtpPassword in section [Printer], not [Tarvo])", dir.Path().c_str()})
+    for (const char* named :
+         {"line 2 (FtpHots is not a name the register reads)", "line 5 (no \"=\")", "line 6 (no name before \"=\")",
+          "line 8 (FtpPassword again on line 9, the one read)", "line 12 (Port in section [Printer], not [Tarvo])",
+          "line 13 (FtpPassword in section [Printer], not [Tarvo])", dir.Path().c_str()})
         EXPECT_NE(notice.find(named), std::string::npos) << named << "\n" << notice;
     for (const char* left : {"line 1 ", "line 3 ", "line 4 ", "line 7 ", "line 9 ", "line 10 ", "line 11 ", "secret",
                              "typo-value", "orphan", "lp0", "a line without"})
