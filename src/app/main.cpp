@@ -102,23 +102,37 @@ int CheckOptions(int argc, char** argv) {
             return 0;
         }
     }
+    bool home = false;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         if (std::strcmp(a, "--windowed") == 0 || std::strcmp(a, "--dial-setup") == 0) continue;
-        if (std::strncmp(a, "--home=", 7) == 0 && a[7] != '\0') continue;
-        // An empty folder (an unset variable in a start script) would be the
-        // root folder, an option in its place a folder of that name: both are
-        // refused as a missing folder is.
-        if (std::strcmp(a, "--home") == 0 && i + 1 < argc && argv[i + 1][0] != '\0' && argv[i + 1][0] != '-') {
-            ++i;
-            continue;
-        }
-        if (std::strcmp(a, "--home") == 0 || std::strcmp(a, "--home=") == 0)
-            std::fprintf(stderr, "tarvo: %s needs the program folder after it\n\n", a);
-        else if (a[0] == '-')
+        // An empty or blank folder (an unset variable in a start script)
+        // would be the root folder or one named by blanks, an option in its
+        // place a folder of that name: all are refused as a missing folder is.
+        const bool equals = std::strncmp(a, "--home=", 7) == 0;
+        if (equals || std::strcmp(a, "--home") == 0) {
+            const char* value = equals ? a + 7 : (i + 1 < argc ? argv[i + 1] : "");
+            if (tarvo::IsProgramFolderValue(value)) {
+                home = true;
+                i += equals ? 0 : 1;
+                continue;
+            }
+            if (*value)
+                std::fprintf(stderr, "tarvo: --home needs the program folder after it, not \"%s\"\n\n", value);
+            else
+                std::fprintf(stderr, "tarvo: --home needs the program folder after it\n\n");
+        } else if (a[0] == '-')
             std::fprintf(stderr, "tarvo: unknown option \"%s\"\n\n", a);
         else
             std::fprintf(stderr, "tarvo: unexpected argument \"%s\"\n\n", a);
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    // Set but empty, the variable of a start script that was never given a
+    // value: the program file's folder is not what was meant.
+    if (const char* h = std::getenv("TARVO_HOME"); !home && h && !tarvo::IsProgramFolderValue(h)) {
+        std::fprintf(stderr,
+                     "tarvo: TARVO_HOME names no program folder (\"%s\"): set it to the folder, or unset it\n\n", h);
         std::fputs(kUsage, stderr);
         return 2;
     }

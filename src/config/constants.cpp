@@ -43,13 +43,18 @@ void InitConstants(Constants& c, const std::string& programFolder, const std::st
     s.gServerUrls = {DispatcherUrl(conn.serverHost1), DispatcherUrl(conn.serverHost2)};
 }
 
+bool IsProgramFolderValue(std::string_view value) {
+    return value.find_first_not_of(" \t") != std::string_view::npos && value.front() != '-';
+}
+
 std::string ResolveProgramFolder(int argc, const char* const* argv) {
+    const auto folder = [](std::string_view v) { return IsProgramFolderValue(v) ? StripSlash(std::string(v)) : ""; };
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
-        if (a == "--home" && i + 1 < argc) return StripSlash(argv[i + 1]);
-        if (a.rfind("--home=", 0) == 0) return StripSlash(std::string(a.substr(7)));
+        if (a == "--home" && i + 1 < argc) return folder(argv[i + 1]);
+        if (a.rfind("--home=", 0) == 0) return folder(a.substr(7));
     }
-    if (const char* h = std::getenv("TARVO_HOME"); h && *h) return StripSlash(h);
+    if (const char* h = std::getenv("TARVO_HOME")) return folder(h);
     char buf[4096];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n > 0) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "config/text_tables.h"
 #include "platform/identity_store.h"
@@ -83,8 +84,15 @@ void InitConstants(Constants& c, const std::string& programFolder, const std::st
 // "http://<user>:<password>@" & host & "/ExternalRequest/Dispatcher.asp?"
 std::string DispatcherUrl(const std::string& host);
 
-// The program folder: `--home DIR` on the command line, else TARVO_HOME, else
-// the folder of the executable. No trailing "/".
+// Whether `value` (of --home or TARVO_HOME) can name the program folder:
+// not empty (a start script's variable unset), not blanks alone, not an
+// option ("--windowed" typed where the folder was meant).
+bool IsProgramFolderValue(std::string_view value);
+
+// The program folder: `--home DIR` on the command line, else TARVO_HOME when
+// it is set, else the folder of the executable. No trailing "/". "" when the
+// value used cannot name a folder (IsProgramFolderValue): never another
+// folder in its place.
 std::string ResolveProgramFolder(int argc, const char* const* argv);
 
 }  // namespace tarvo

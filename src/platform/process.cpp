@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -178,7 +180,20 @@ std::vector<std::string> ExpandCommand(const std::string& pattern,
     return out;
 }
 
-void Program_SetArguments(int argc, char** argv) { SavedArgs().assign(argv, argv + argc); }
+void Program_SetArguments(int argc, char** argv) {
+    SavedArgs().assign(argv, argv + argc);
+    // RestartProgram runs /proc/self/exe, the one path sure to be this very
+    // binary, but the kernel names a process after the last part of the path
+    // it was run by: the restarted register would be "exe" to pgrep, top and
+    // ps -e. Its name is taken from argv[0] again, as the kernel gave it at
+    // the first start (the name holds at most 15 characters).
+    if (argc > 0 && argv[0] && *argv[0]) {
+        std::string name = argv[0];
+        if (const std::size_t slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
+        name.resize(std::min<std::size_t>(name.size(), 15));
+        if (!name.empty()) ::prctl(PR_SET_NAME, name.c_str(), 0, 0, 0);
+    }
+}
 
 void Program_OnClose(std::function<void()> closer) { Closers().push_back(std::move(closer)); }
 

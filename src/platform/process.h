@@ -40,6 +40,9 @@ std::vector<std::string> ExpandCommand(const std::string& pattern,
 
 // Restart: remember how we were started, register what must be closed first,
 // then replace this process with a fresh copy of the same binary.
+// Program_SetArguments also names the process after argv[0] (what pgrep and
+// top find), so a restarted copy keeps the name of the first start; call it
+// before any thread starts.
 void Program_SetArguments(int argc, char** argv);
 void Program_OnClose(std::function<void()> closer);
 void Program_CloseAll();

@@ -185,6 +185,25 @@ TEST(Constants, ProgramFolderFromArgumentEnvironmentOrExecutable) {
     EXPECT_NE(exeDir.back(), '/');
 }
 
+// A value that cannot name a folder gives none: never the executable's
+// folder (nor the root, nor one named after an option) in its place.
+TEST(Constants, ProgramFolderFromAnEmptyOrOddValueIsNone) {
+    const char* none[] = {"tarvo"};
+    for (const char* value : {"", " ", "\t", "--windowed"}) {
+        SCOPED_TRACE(std::string("\"") + value + "\"");
+        EXPECT_FALSE(IsProgramFolderValue(value));
+        const char* withHome[] = {"tarvo", "--home", value};
+        EXPECT_EQ(ResolveProgramFolder(3, withHome), "");
+        const std::string eq = std::string("--home=") + value;
+        const char* withEq[] = {"tarvo", eq.c_str()};
+        EXPECT_EQ(ResolveProgramFolder(2, withEq), "");
+        ::setenv("TARVO_HOME", value, 1);
+        EXPECT_EQ(ResolveProgramFolder(1, none), "");
+        ::unsetenv("TARVO_HOME");
+    }
+    for (const char* value : {"/srv/store", "store", " store", "/"}) EXPECT_TRUE(IsProgramFolderValue(value)) << value;
+}
+
 TEST(Constants, MessageLookupFollowsTheLanguageSetting) {
     FillTextTables(gConstants.tables);
     gSettings.gLanguage = 2;

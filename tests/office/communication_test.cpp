@@ -169,6 +169,16 @@ TEST_F(CommunicationTest, FixedTimeRunsOneShownLoggedSessionWhenTheRegisterIsIdl
     EXPECT_EQ(screen.Text(kMessageLine), "Hanging Up the Internet Connection");
 }
 
+// Connection mode 1 runs a session at each of its six times, settings 115
+// to 120, the first and the last included.
+TEST_F(CommunicationTest, FixedTimesAreTheSixTimesOfSettings115To120) {
+    LogIn();
+    const Times six = {"01:00", "03:10", "05:20", "07:30", "09:40", "11:50"};
+    for (std::size_t i = 0; i < six.size(); ++i) gSettings.gAutoSendTime[i] = six[i];
+    TickEveryMinute(0, 0, 12, 0);
+    EXPECT_EQ(services.Times(), six);
+}
+
 TEST_F(CommunicationTest, FixedTimeDuringASaleWaitsForTheNextSaleStart) {
     LogIn();
     TestSale().itemCount = 1;

@@ -134,6 +134,22 @@ TEST(IdentityStore, SaveValueChangesOnlyItsLineOfTheFileAsItStandsNow) {
          "[Printer]\nPort=/dev/usb/lp0\n[Tarvo]\nTerminalNumber=1234567\n"},
         {"no file", "", "", "[Tarvo]\nTerminalNumber=1234567\n"},
         {"a file emptied meanwhile", "[Tarvo]\nFtpHost=h\n", "", "[Tarvo]\nTerminalNumber=1234567\n"},
+        {"no section of the register's and no last line end", "", "[Other]\nfoo=bar",
+         "[Other]\nfoo=bar\n[Tarvo]\nTerminalNumber=1234567\n"},
+        {"the same in CR LF", "", "[Other]\r\nfoo=bar", "[Other]\r\nfoo=bar\r\n[Tarvo]\r\nTerminalNumber=1234567\r\n"},
+        {"comments alone, no last line end", "", "; kept by the IT person",
+         "; kept by the IT person\n[Tarvo]\nTerminalNumber=1234567\n"},
+        {"the section spelt [tarvo], no last line end", "", "[tarvo]\r\nFtpHost=h",
+         "[tarvo]\r\nFtpHost=h\r\nTerminalNumber=1234567\r\n"},
+        {"the number's key spelt otherwise, changed where it stands", "",
+         "[TARVO]\r\nterminalnumber = 7654321\r\nFtpHost=h\r\n", "[TARVO]\r\nterminalnumber=1234567\r\nFtpHost=h\r\n"},
+        {"lines before any section, no last line end", "", "FtpHost=h\r\nFtpUser=u",
+         "FtpHost=h\r\nFtpUser=u\r\nTerminalNumber=1234567\r\n"},
+        {"lines before any section, another section after them", "", "FtpHost=h\n\n[Printer]\nPort=p",
+         "FtpHost=h\nTerminalNumber=1234567\n\n[Printer]\nPort=p"},
+        {"the number before any section, the file's mark kept", "",
+         "\xEF\xBB\xBFTerminalNumber=7654321\r\nFtpHost=h\r\n[Printer]\r\nTerminalNumber=9\r\n",
+         "\xEF\xBB\xBFTerminalNumber=1234567\r\nFtpHost=h\r\n[Printer]\r\nTerminalNumber=9\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,7 +166,136 @@ TEST(IdentityStore, SaveValueChangesOnlyItsLineOfTheFileAsItStandsNow) {
         IdentityStore again(dir.Path());
         ASSERT_TRUE(again.Load());
         EXPECT_EQ(again.TerminalNumber(), "1234567");
+        // Kept again, the file already says it: nothing more is added.
+        ASSERT_TRUE(again.SaveValue("TerminalNumber", "1234567", &error)) << error;
+        EXPECT_EQ(dir.Read("Tarvo.ini"), c.after);
     }
+}
+
+// The file as a person writes it, after the boxes and the README: the lines
+// before any section are the register's, names in any case.
+TEST(IdentityStore, ReadsLinesBeforeAnySectionAndNamesInAnyCase) {
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* host;  // FtpHost read
+        const char* number;
+    } cases[] = {
+        {"the four lines of the box, no section line",
+         "FtpHost=127.0.0.1:2121\nFtpUser=store12\nFtpPassword=s3cret\nInternetCheckUrl=http://127.0.0.1/\n",
+         "127.0.0.1:2121", ""},
+        {"lines before any section and [Tarvo] after them", "FtpHost=a\r\n[Tarvo]\r\nTerminalNumber=1234567\r\n", "a",
+         "1234567"},
+        {"a later line of [Tarvo] over one before any section", "FtpHost=a\n[Tarvo]\nFtpHost=b\n", "b", ""},
+        {"the file's mark before the first line", "\xEF\xBB\xBF FtpHost = a\r\n", "a", ""},
+        {"another section's lines are not the register's", "FtpHost=a\n[Printer]\nFtpHost=p\nTerminalNumber=9\n", "a",
+         ""},
+        {"[tarvo]", "[Other]\nFtpHost=o\n[tarvo]\nTerminalNumber=1234567\n", "", "1234567"},
+        {"[ TARVO ] and keys in any case", "[Other]\n[ TARVO ]\nftphost=h\nTERMINALNUMBER=1234567\n", "h", "1234567"},
+        {"a key in two spellings: the last line counts", "[Tarvo]\nFtpHost=a\nFTPHOST=b\n", "b", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDir dir;
+        dir.Write("Tarvo.ini", c.file);
+        IdentityStore store(dir.Path());
+        ASSERT_TRUE(store.Load());
+        EXPECT_EQ(store.Connection().ftpHost, c.host);
+        EXPECT_EQ(store.TerminalNumber(), c.number);
+    }
+    TestDir dir;
+    dir.Write("Tarvo.ini", "ftpuser=store12\nFTPPASSWORD=s3cret\n");
+    IdentityStore store(dir.Path());
+    ASSERT_TRUE(store.Load());
+    EXPECT_EQ(store.Connection().ftpUser, "store12");
+    EXPECT_EQ(store.Connection().ftpPassword, "s3cret");
+}
+
+// Every line with text the register passes over is named for the log by its
+// number and key, so a misspelt or misplaced line is found; never by its
+// value, which may be a password.
+TEST(IdentityStore, LoadNamesTheLinesItDoesNotReadButNoValue) {
+    TestDir dir;
+    dir.Write("Tarvo.ini", "FtpHost=h\r\n"                   // 1 read
+                           "FtpHots=typo-value\r\n"          // 2 no such key
+                           "; a comment\r\n"                 // 3 a comment
+                           "\r\n"                            // 4 blank
+                           "a line without equals\r\n"       // 5
+                           "=orphan-value\r\n"               // 6
+                           "[Tarvo]\r\n"                     // 7
+                           "FtpPassword=first-secret\r\n"    // 8 given again on 9
+                           "ftppassword=second-secret\r\n"   // 9 read
+                           "Shop2Label=Garden\r\n"           // 10 read
+                           "[Printer]\r\n"                   // 11
+                           "Port=/dev/usb/lp0\r\n"           // 12 another section's
+                           "FtpPassword=printer-secret\r\n"  // 13 another section's
+    );
+    IdentityStore store(dir.Path());
+    ASSERT_TRUE(store.Load());
+    const std::string notice = store.TakeNotice();
+    for (const char* named :
+         {"line 2 (FtpHots is not a name the register reads)", "line 5 (no \"=\")", "line 6 (no name before \"=\")",
+          "line 8 (FtpPassword again on line 9, the one read)", "line 12 (Port in section [Printer], not [Tarvo])",
+          "line 13 (FtpPassword in section [Printer], not [Tarvo])", dir.Path().c_str()})
+        EXPECT_NE(notice.find(named), std::string::npos) << named << "\n" << notice;
+    for (const char* left : {"line 1 ", "line 3 ", "line 4 ", "line 7 ", "line 9 ", "line 10 ", "line 11 ", "secret",
+                             "typo-value", "orphan", "lp0", "a line without"})
+        EXPECT_EQ(notice.find(left), std::string::npos) << left << "\n" << notice;
+    EXPECT_EQ(store.TakeNotice(), "");
+
+    // A file of the register's lines alone says nothing.
+    dir.Write("Tarvo.ini", "[Tarvo]\nTerminalNumber=1234567\n; note\nFtpHost=h\nShop1Host=s\nDepositAgency3=x\n");
+    ASSERT_TRUE(store.Load());
+    EXPECT_EQ(store.TakeNotice(), "");
+}
+
+// A Tarvo.ini that is a symbolic link (one file shared by the registers of
+// a store) stays a link: the number is written into the file it names,
+// through a temporary file in that file's folder.
+TEST(IdentityStore, SaveValueWritesThroughALinkAndLeavesTheLink) {
+    for (const bool relative : {false, true}) {
+        SCOPED_TRACE(relative ? "relative link" : "absolute link");
+        TestDir dir;
+        const std::string shared = dir.Write("shared/Tarvo.ini", "[Tarvo]\r\nFtpHost=h\r\n");
+        ASSERT_EQ(::chmod(shared.c_str(), 0600), 0);
+        std::filesystem::create_directory(dir / "register");
+        const std::string link = dir / "register/Tarvo.ini";
+        const std::string names = relative ? "../shared/Tarvo.ini" : shared;
+        std::filesystem::create_symlink(names, link);
+        IdentityStore store(dir / "register");
+        ASSERT_TRUE(store.Load());
+        std::string error;
+        ASSERT_TRUE(store.SaveValue("TerminalNumber", "1234567", &error)) << error;
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(std::filesystem::read_symlink(link).string(), names);
+        EXPECT_EQ(dir.Read("shared/Tarvo.ini"), "[Tarvo]\r\nFtpHost=h\r\nTerminalNumber=1234567\r\n");
+        EXPECT_EQ(ModeOf(shared), 0600u);
+        // Nothing left beside either name.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "register"), {}), 1);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "shared"), {}), 1);
+        // A later edit of the shared file reaches the register.
+        dir.Write("shared/Tarvo.ini", "[Tarvo]\r\nFtpHost=new\r\nTerminalNumber=1234567\r\n");
+        IdentityStore again(dir / "register");
+        ASSERT_TRUE(again.Load());
+        EXPECT_EQ(again.Get("FtpHost"), "new");
+    }
+}
+
+// A link whose file is not there is refused with the reason; the link stays
+// as it was and nothing is made where it points.
+TEST(IdentityStore, SaveValueRefusesALinkToNoFile) {
+    TestDir dir;
+    const std::string link = dir / "Tarvo.ini";
+    std::filesystem::create_symlink(dir / "gone/Tarvo.ini", link);
+    IdentityStore store(dir.Path());
+    ASSERT_TRUE(store.Load());
+    std::string error;
+    EXPECT_FALSE(store.SaveValue("TerminalNumber", "1234567", &error));
+    EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+    EXPECT_NE(error.find(dir / "gone/Tarvo.ini"), std::string::npos) << error;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
 // A file that stands but cannot be read is never replaced by one made

@@ -126,7 +126,9 @@ TEST(RestartProgram, RunsTheSameBinaryAgainWithItsArgumentsAfterTheClosers) {
     ASSERT_TRUE(r.started);
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(dir.Read("restart record.txt"), "start\nclosed\nstart\n");
+    // The restarted copy keeps the name pgrep and top find, and its argv[0].
+    const std::string start = std::string("start restart_probe ") + TARVO_RESTART_PROBE + "\n";
+    EXPECT_EQ(dir.Read("restart record.txt"), start + "closed\n" + start);
 }
 
 }  // namespace

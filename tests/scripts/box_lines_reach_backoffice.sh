@@ -1,0 +1,94 @@
+#!/bin/bash
+# A first start on the real window (a private X server, boxes printed:
+# TARVO_NONINTERACTIVE) from a Tarvo.ini of the four lines the "No back
+# office" box names (FtpHost=, FtpUser=, FtpPassword= and InternetCheckUrl=,
+# no section line), as a person writes it from the box: 1234567 typed and
+# Register reach the back office (a plain FTP server and an Internet check
+# on 127.0.0.1), the terminal's files are fetched, the number is added to
+# the four lines, and the register restarts on them and opens. The
+# restarted program keeps its name: pgrep finds it as tarvo.
+# Usage: box_lines_reach_backoffice.sh <tarvo binary> <source folder> <x_type>
+set -u
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+tarvo=$(realpath "$1")
+source=$(realpath "$2")
+x_type=$(realpath "$3")
+work=$(mktemp -d "${TMPDIR:-/tmp}/tarvo-box-lines-XXXXXX")
+xvfb_pid=
+ftp_pid=
+http_pid=
+tarvo_pid=
+cleanup() {
+    [ -n "$tarvo_pid" ] && kill -KILL "$tarvo_pid" 2> /dev/null
+    [ -n "$ftp_pid" ] && kill "$ftp_pid" 2> /dev/null
+    [ -n "$http_pid" ] && kill "$http_pid" 2> /dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    for f in out.txt register/Files/1234567.LOG register/Tarvo.ini; do
+        [ -f "$work/$f" ] && { echo "--- $f"; cat -A "$work/$f" | head -80; }
+    done
+    echo "--- the back office's Files/"
+    ls "$work/server/Files"
+    exit 1
+}
+port_of() { sed -n 's/^PORT \([0-9]*\).*/\1/p' "$1" | head -1; }
+
+# The back office: the terminal's files over plain FTP; the Internet check
+# answers.
+kinds="SET PRD CLI CSH MAN SAL CTG VND KTM KTD PAX LBL"
+mkdir -p "$work/server/Files" "$work/register" "$work/www"
+for kind in $kinds; do cp "$source/demo/Files/1234567.$kind" "$work/server/Files/"; done
+/usr/bin/python3 "$source/tests/fixtures/ftp/ftp_server.py" "$work/server" store12 s3cret > "$work/ftp.txt" 2>&1 &
+ftp_pid=$!
+wait_for grep -q PORT "$work/ftp.txt" || fail "no FTP server"
+echo ok > "$work/www/index.html"
+/usr/bin/python3 -c '
+import http.server, socketserver, sys, os
+os.chdir(sys.argv[1])
+s = socketserver.TCPServer(("127.0.0.1", 0), http.server.SimpleHTTPRequestHandler)
+print("PORT", s.server_address[1], flush=True)
+s.serve_forever()' "$work/www" > "$work/http.txt" 2> /dev/null &
+http_pid=$!
+wait_for grep -q PORT "$work/http.txt" || fail "no HTTP server"
+printf 'FtpHost=127.0.0.1:%s\nFtpUser=store12\nFtpPassword=s3cret\nInternetCheckUrl=http://127.0.0.1:%s/\n' \
+    "$(port_of "$work/ftp.txt")" "$(port_of "$work/http.txt")" > "$work/register/Tarvo.ini"
+cp "$work/register/Tarvo.ini" "$work/expected.ini"
+printf 'TerminalNumber=1234567\n' >> "$work/expected.ini"
+
+start_x_server
+unset QT_QPA_PLATFORM TARVO_QUIT_AFTER_MS TARVO_HOME
+export TARVO_NONINTERACTIVE=1
+"$tarvo" --home "$work/register" > "$work/out.txt" 2>&1 &
+tarvo_pid=$!
+# The form takes the keyboard as it opens: the number, then Enter.
+"$x_type" $'1234567\n' || fail "the terminal-number form did not come up"
+# The register opens once it has restarted on the files fetched.
+opened() { grep -q "Terminal 1234567 (" "$work/register/Files/1234567.LOG" 2> /dev/null; }
+wait_running opened || fail "the register did not open"
+sleep 0.5
+kill -0 "$tarvo_pid" 2> /dev/null || fail "the register ended"
+! grep -q "No back office" "$work/out.txt" || fail "the box said no back office is configured"
+for kind in $kinds; do
+    cmp -s "$source/demo/Files/1234567.$kind" "$work/register/Files/1234567.$kind" ||
+        fail "1234567.$kind was not fetched whole"
+    [ ! -e "$work/server/Files/1234567.$kind" ] || fail "1234567.$kind is still on the back office"
+done
+cmp -s "$work/expected.ini" "$work/register/Tarvo.ini" || fail "Tarvo.ini is not the four lines plus the number"
+
+# The restarted program keeps its name and its command line.
+name=$(cat "/proc/$tarvo_pid/comm")
+[ "$name" = tarvo ] || fail "the restarted program is named \"$name\", not tarvo"
+pgrep -x tarvo | grep -qx "$tarvo_pid" || fail "pgrep tarvo does not find the restarted program"
+[ "$(tr '\0' ' ' < "/proc/$tarvo_pid/cmdline")" = "$tarvo --home $work/register " ] ||
+    fail "the restarted program's command line changed: $(tr '\0' ' ' < "/proc/$tarvo_pid/cmdline")"
+
+kill -TERM "$tarvo_pid"
+wait "$tarvo_pid"
+rc=$?
+tarvo_pid=
+[ "$rc" -eq 0 ] || fail "exit code $rc"
+echo "PASS"
