@@ -999,7 +999,7 @@ void FtpClient::Own(const std::string& remotePath) {
         SetTrust(Question::Size, false, ParentOf(remotePath), Trust::Trusted);
 }
 
-FtpResult FtpClient::Size(const std::string& remotePath, std::int64_t& size) {
+FtpResult FtpClient::Size(const std::string& remotePath, std::int64_t& size, bool own) {
     FtpResult r = SizeAnswer(remotePath, size);
     if (r.ok()) {
         if (Stored(remotePath)) SetTrust(Question::Size, false, ParentOf(remotePath), Trust::Trusted);
@@ -1007,7 +1007,7 @@ FtpResult FtpClient::Size(const std::string& remotePath, std::int64_t& size) {
     }
     if (!sizeKnown_) {
         // No SIZE on this server: the size its listing of the name gives.
-        return ListedSize(remotePath, size);
+        return own ? ListedSize(remotePath, size) : r;
     }
     if (r.status != FtpStatus::NotFound) return r;
     bool there = false;

@@ -153,9 +153,11 @@ public:
     // permission or disk error too); else the file's name is asked as
     // Exists asks it. A file there whose size the server would not tell is
     // Refused, with the server's reply; when no answer is sure it stays
-    // unknown (a failure). A server that does not know SIZE gives the size
-    // in its listing of the name (LIST name).
-    FtpResult Size(const std::string& remotePath, std::int64_t& size);
+    // unknown (a failure). With `own` (a file the register put, in this
+    // session or an earlier one, whose size it checks), a server that does
+    // not know SIZE gives the size in its listing of the name (LIST name);
+    // other files' sizes are then known only from their bytes.
+    FtpResult Size(const std::string& remotePath, std::int64_t& size, bool own = false);
     // Whether a remote file is there, asked of that one name: its facts
     // (MLST), its size (SIZE), a listing of the name alone (NLST name), one
     // the server has shown it answers for the folder first, so one round

@@ -218,7 +218,7 @@ Delivery Upload_Deliver(FtpClient& ftp, FinalNames& names, Outbox& outbox, const
 
     if (e.state == OutboxState::Put) {
         std::int64_t size = -1;
-        FtpResult r = ftp.Size(InFolder(folder, e.tempName), size);
+        FtpResult r = ftp.Size(InFolder(folder, e.tempName), size, true);
         if (r.ok() && size == e.size) {
             // Its own file, whole: SIZE has shown it answers for the folder.
             ftp.Own(InFolder(folder, e.tempName));
@@ -229,7 +229,7 @@ Delivery Upload_Deliver(FtpClient& ftp, FinalNames& names, Outbox& outbox, const
             // holds was stored before the rename, under the minute's lock:
             // there with the size put, it is the rename made before a stop.
             std::int64_t finalSize = -1;
-            if (ftp.Size(InFolder(folder, e.finalName), finalSize).ok() && finalSize == e.size) {
+            if (ftp.Size(InFolder(folder, e.finalName), finalSize, true).ok() && finalSize == e.size) {
                 ftp.Own(InFolder(folder, e.finalName));
                 e.state = OutboxState::Sent;
                 if (!outbox.Store(e, &error)) return {DeliveryOutcome::Failed, error};
@@ -265,7 +265,7 @@ Delivery Upload_Deliver(FtpClient& ftp, FinalNames& names, Outbox& outbox, const
     FtpResult put = ftp.Put(localPath, InFolder(folder, e.tempName));
     if (!put.ok()) return Fail(put);
     std::int64_t size = -1;
-    FtpResult checked = ftp.Size(InFolder(folder, e.tempName), size);
+    FtpResult checked = ftp.Size(InFolder(folder, e.tempName), size, true);
     if (!checked.ok()) return Fail(checked);
     if (size != e.size)
         return {DeliveryOutcome::Failed, "the server kept " + std::to_string(size) + " bytes of " + e.tempName + ", " +

@@ -588,7 +588,7 @@ TEST(FtpClient, AnAnswerGivenForSomeNamesOnlyIsNotReadAsNotThereForOthers) {
 
             ASSERT_TRUE(ftp.Put(up, folder + "up.TRA.part").ok());
             std::int64_t size = 0;
-            r = ftp.Size(folder + "up.TRA.part", size);
+            r = ftp.Size(folder + "up.TRA.part", size, true);
             ASSERT_TRUE(r.ok()) << r.text;
             EXPECT_EQ(size, 5);
             r = ftp.Rename(folder + "up.TRA.part", folder + "A1003.TRA");
@@ -615,7 +615,7 @@ TEST(FtpClient, AnAnswerGivenForSomeNamesOnlyIsNotReadAsNotThereForOthers) {
 }
 
 // A server without MLST that does not know SIZE (502): the size of a file
-// put is read from the listing of its name, and whether a final name is
+// put (the register's own) is read from the listing of its name, and whether a final name is
 // there from the listing of that name alone, shown by the file just stored.
 TEST(FtpClient, WithoutMlstAndSizeAFileStillReachesAFreeNameAndNeverATakenOne) {
     FolderServer server("no-size,no-mlst", 5);
@@ -625,7 +625,7 @@ TEST(FtpClient, WithoutMlstAndSizeAFileStillReachesAFreeNameAndNeverATakenOne) {
     const std::string up = server.local.Write("up.TRA", "new\r\n");
     ASSERT_TRUE(ftp.Put(up, "Data/up.TRA.part").ok());
     std::int64_t size = 0;
-    FtpResult r = ftp.Size("Data/up.TRA.part", size);
+    FtpResult r = ftp.Size("Data/up.TRA.part", size, true);
     ASSERT_TRUE(r.ok()) << r.text;
     EXPECT_EQ(size, 5);
     r = ftp.Rename("Data/up.TRA.part", "Data/A1001.TRA");
