@@ -389,6 +389,8 @@ TEST_F(SessionConnectionTest, AStaleLockCostsNoSecondLogin) {
 // of its own beside it), so no file goes without the lock. The log and the
 // session's result say the lock could not be made and the server's own
 // reply; the records stay unsent, nothing is left under a final name.
+// Where a folder of the session's own stands beside the lock, the lock is
+// shown absent and the file goes without it.
 TEST_F(SessionConnectionTest, AnAccountThatMayNotMakeFoldersSendsNothingWithoutTheLockAndSaysWhy) {
     for (const char* fault : {"mkd-refused", "mkd-refused,cwd-any"}) {
         SCOPED_TRACE(fault);
@@ -411,6 +413,20 @@ TEST_F(SessionConnectionTest, AnAccountThatMayNotMakeFoldersSendsNothingWithoutT
             << failureReason;
         EXPECT_EQ(CountLines(ServerLog(), "logged in."), 1) << ServerLog();
     }
+    // The program log goes to the Data folder: that folder, its file just
+    // stored in it, shows MLST answers for folders in the login folder, so
+    // the lock is shown absent and the file goes without it, as the log
+    // says once.
+    fs::create_directories(server / "Data");  // the account makes none
+    auto ftp = StartServer("mkd-refused");
+    ASSERT_TRUE(ftp->Running());
+    gConstants.servers.gFtpHost = ftp->Host();
+    const std::size_t logFrom = ProgramLogText().size();
+    EXPECT_EQ(Run(CommMode::Log), CommResult::Done) << ProgramLogText();
+    EXPECT_TRUE(fs::exists(server / "Data/12091030.LOG"));
+    const std::string log = ProgramLogText().substr(logFrom);
+    EXPECT_EQ(CountLines(log, "the server will not make upload-lock-12091030: \"550 Permission denied.\""), 1) << log;
+    EXPECT_EQ(CountLines(log, "registers sharing this account need the right to make folders"), 1) << log;
 }
 
 // A server that answers MLST for the login folder and for no name in it, or
