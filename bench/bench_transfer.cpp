@@ -25,6 +25,7 @@
 #include "test_ftp.h"
 #include "test_net.h"
 #include "transfer/backoffice_session.h"
+#include "transfer/outbox.h"
 #include "transfer/sales_upload.h"
 
 namespace {
@@ -225,6 +226,9 @@ void RunSessions(benchmark::State& state, int archived = 0, const std::string& f
         state.PauseTiming();
         day.Unflag();
         day.ClearServer(archived);
+        // The same minute again as a fresh day: the final names the last
+        // session gave are forgotten with its files.
+        fs::remove(Outbox_Path(gConstants.paths.gFilesPath));
         state.ResumeTiming();
         BackOfficeSession session(setup);
         if (session.Run(CommMode::Full, true) != CommResult::Done) state.SkipWithError("session failed");

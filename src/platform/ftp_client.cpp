@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sstream>
 
 #include "platform/internet.h"
 
@@ -28,7 +30,8 @@ CURLM* Multi(void* p) { return static_cast<CURLM*>(p); }
 // a few milliseconds.
 constexpr int kPollCapMs = 5;
 
-// A listing line is cut here: no file name comes near it.
+// The longest listing line held: no file name comes near it, and a longer
+// one is dropped whole (its end unread), never compared or kept cut short.
 constexpr std::size_t kLongestListingLine = 4096;
 
 }  // namespace
@@ -40,7 +43,9 @@ struct FtpListingSink {
     std::size_t cap = 0;
     std::size_t kept = 0;
     std::size_t left = 0;
-    std::string line;  // the line under way, cut at kLongestListingLine
+    std::string line;       // the line under way, up to kLongestListingLine
+    bool overlong = false;  // the line under way is longer: it says nothing
+    std::size_t overlongLines = 0;
     std::string wanted;
     bool machine = false;  // MLSD lines: facts, a blank, the name
     bool found = false;
@@ -59,6 +64,12 @@ std::string ListedName(const std::string& line, bool machine) {
 }
 
 void EndListingLine(FtpListingSink& sink) {
+    if (sink.overlong) {
+        ++sink.overlongLines;
+        sink.overlong = false;
+        sink.line.clear();
+        return;
+    }
     if (sink.line.empty()) return;
     if (sink.kept < sink.cap) {
         sink.body += sink.line;
@@ -80,6 +91,8 @@ size_t AppendListing(char* data, size_t size, size_t n, void* out) {
             EndListingLine(sink);
         else if (sink.line.size() < kLongestListingLine)
             sink.line += c;
+        else
+            sink.overlong = true;
     }
     return total;
 }
@@ -207,6 +220,16 @@ int KeepExchange(CURL*, curl_infotype type, char* data, size_t size, void* out) 
 }
 
 int ReplyCode(const std::string& reply) { return std::atoi(reply.substr(0, 3).c_str()); }
+
+// A reply that says the server does not know the command (or not with an
+// argument).
+bool NotKnown(int code) { return code == 500 || code == 501 || code == 502 || code == 504; }
+
+// The folder of a remote path ("" for the login folder).
+std::string ParentOf(const std::string& path) {
+    const std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
 
 }  // namespace
 
@@ -641,8 +664,15 @@ FtpResult FtpClient::SizeAnswer(const std::string& remotePath, std::int64_t& siz
     if (!r.ok()) return r;
     curl_off_t length = -1;
     curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    if (length < 0) return {FtpStatus::Failed, "size of \"" + remotePath + "\": the server gave no size"};
+    if (length < 0) {
+        // libcurl goes on past a SIZE it got no size for: its reply tells
+        // whether the server knows the command at all.
+        for (const FtpExchange& e : exchanges_)
+            if (e.command.rfind("SIZE ", 0) == 0 && NotKnown(ReplyCode(e.reply))) sizeKnown_ = false;
+        return {FtpStatus::Failed, "size of \"" + remotePath + "\": the server gave no size", ""};
+    }
     size = static_cast<std::int64_t>(length);
+    if (std::find(sized_.begin(), sized_.end(), remotePath) == sized_.end()) sized_.push_back(remotePath);
     return r;
 }
 
@@ -664,13 +694,42 @@ FtpResult FtpClient::Listed(const std::string& remotePath, bool& listed) {
     return {};
 }
 
-namespace {
-
-// A reply that says the server does not know the command (or not with an
-// argument).
-bool NotKnown(int code) { return code == 500 || code == 501 || code == 502 || code == 504; }
-
-}  // namespace
+// The size a line of the name's own listing gives (LIST name), as the
+// common "ls -l" lines have it: mode, links, owner, group, size, three
+// parts of the date, the name. For a server that does not know SIZE.
+FtpResult FtpClient::ListedSize(const std::string& remotePath, std::int64_t& size) {
+    size = -1;
+    const std::string folder = ParentOf(remotePath);
+    const std::string name = remotePath.substr(folder.empty() ? 0 : folder.size() + 1);
+    std::string url;
+    FtpResult r = Prepare(folder, true, url);
+    if (!r.ok()) return r;
+    const std::string command = "LIST " + name;
+    curl_easy_setopt(Handle(curl_), CURLOPT_CUSTOMREQUEST, command.c_str());
+    FtpListingSink sink;
+    sink.cap = 16;
+    curl_easy_setopt(Handle(curl_), CURLOPT_WRITEFUNCTION, AppendListing);
+    curl_easy_setopt(Handle(curl_), CURLOPT_WRITEDATA, &sink);
+    r = Perform("size of", remotePath);
+    EndListingLine(sink);
+    if (!r.ok()) return r;
+    for (const std::string& line : ListingLines(sink.body)) {
+        std::istringstream in(line);
+        std::string field[8];
+        for (std::string& f : field) in >> f;
+        std::string rest;
+        std::getline(in >> std::ws, rest);
+        if (rest != name || field[0].empty() || field[0][0] != '-') continue;
+        std::int64_t n = 0;
+        const auto [end, ec] = std::from_chars(field[4].data(), field[4].data() + field[4].size(), n);
+        if (ec != std::errc() || end != field[4].data() + field[4].size() || n < 0) continue;
+        size = n;
+        return {};
+    }
+    return {FtpStatus::Failed, "size of \"" + remotePath +
+                                   "\": the server knows no SIZE and its listing of the "
+                                   "name gave none"};
+}
 
 // The listing of the name alone (NLST name), from its folder: a line that
 // is the name (or ends in "/" and the name) says it is there; no line, or
@@ -698,7 +757,7 @@ FtpResult FtpClient::NamedAlone(const std::string& remotePath, Answer& answer) {
     if (r.ok()) {
         if (sink.found)
             answer = Answer::There;
-        else if (sink.left == 0)
+        else if (sink.left == 0 && sink.overlongLines == 0)
             answer = Answer::NotThere;
         else
             nameListingUseless_ = true;
@@ -717,138 +776,249 @@ FtpResult FtpClient::NamedAlone(const std::string& remotePath, Answer& answer) {
     return r;
 }
 
-// The facts of one name (MLST): a 2xx says it is there. A 550 says it is
-// not only once the server has told the facts of the login folder on this
-// connection (asked here the first time): a server that refuses the command
-// answers 550 to every name. Refused or not known, it is not asked again.
+// The facts of one name (MLST): a 2xx says it is there, a 550 that it is not
+// (taken as such only where the question has been shown, see NameThere).
+// Not known, it is not asked again on this connection.
 FtpResult FtpClient::AskFacts(const std::string& remotePath, Answer& answer) {
     answer = Answer::Unsure;
-    if (facts_ == Trust::Refused) return {};
     std::vector<std::string> replies;
     FtpResult r = QuoteReplies("look up", remotePath, {"MLST " + CommandPath(remotePath)}, replies);
     if (!r.ok()) return r;
     const int code = ReplyCode(replies[0]);
-    if (code >= 200 && code < 300) {
+    if (code >= 200 && code < 300)
         answer = Answer::There;
-        return {};
-    }
-    if (NotKnown(code)) {
-        facts_ = Trust::Refused;
-        return {};
-    }
-    if (code != 550)
+    else if (code == 550)
+        answer = Answer::NotThere;
+    else if (NotKnown(code))
+        factsKnown_ = false;
+    else
         return {FtpStatus::Refused, "look up \"" + remotePath + "\": the server answered \"" + replies[0] + "\"",
                 replies[0]};
-    if (facts_ == Trust::Unknown) {
-        facts_ = Trust::Refused;
-        if (!entryPath_.empty() && entryPath_.front() == '/') {
-            r = QuoteReplies("look up", remotePath, {"MLST " + entryPath_}, replies);
-            if (!r.ok()) return r;
-            const int login = ReplyCode(replies[0]);
-            if (login >= 200 && login < 300) facts_ = Trust::Trusted;
-        }
-    }
-    if (facts_ == Trust::Trusted) answer = Answer::NotThere;
     return {};
+}
+
+// The size of one name (SIZE): a 213 says it is there, a 550 that it is not.
+FtpResult FtpClient::AskSize(const std::string& remotePath, Answer& answer) {
+    answer = Answer::Unsure;
+    std::int64_t size = 0;
+    FtpResult r = SizeAnswer(remotePath, size);
+    if (r.ok()) answer = Answer::There;
+    if (r.status == FtpStatus::NotFound) {
+        answer = Answer::NotThere;
+        return {};
+    }
+    if (!sizeKnown_) return {};
+    return r;
+}
+
+// A step into the folder and back to the login folder (CWD; the commands go
+// before libcurl's own steps, which find it where it was): a 2xx says it is
+// there, a 550 that it is not.
+FtpResult FtpClient::AskStep(const std::string& remotePath, Answer& answer) {
+    answer = Answer::Unsure;
+    std::vector<std::string> replies;
+    FtpResult r = QuoteReplies("look up", remotePath, {"CWD " + CommandPath(remotePath), "CWD " + entryPath_}, replies);
+    if (!r.ok()) return r;
+    if (ReplyCode(replies[1]) >= 400) {
+        // Somewhere else now: a fresh login goes on from the start.
+        Disconnect();
+        const std::string back = "the way back to the login folder was refused: \"" + replies[1] + "\"";
+        return {FtpStatus::Failed, "look up \"" + remotePath + "\": " + back};
+    }
+    const int code = ReplyCode(replies[0]);
+    if (code < 400)
+        answer = Answer::There;
+    else if (code == 550)
+        answer = Answer::NotThere;
+    else
+        return {FtpStatus::Refused, "look up \"" + remotePath + "\": the server answered \"" + replies[0] + "\"",
+                replies[0]};
+    return {};
+}
+
+FtpResult FtpClient::Ask(Question question, const std::string& remotePath, Answer& answer) {
+    switch (question) {
+    case Question::Facts: return AskFacts(remotePath, answer);
+    case Question::Size: return AskSize(remotePath, answer);
+    case Question::NameListing: return NamedAlone(remotePath, answer);
+    case Question::Step: return AskStep(remotePath, answer);
+    }
+    answer = Answer::Unsure;
+    return {};
+}
+
+bool FtpClient::Asked(Question question) const {
+    switch (question) {
+    case Question::Facts: return factsKnown_;
+    case Question::Size: return sizeKnown_;
+    case Question::NameListing: return !nameListingUseless_;
+    case Question::Step: return !entryPath_.empty() && entryPath_.front() == '/';
+    }
+    return false;
+}
+
+FtpClient::Trust FtpClient::TrustIn(Question question, bool folders, const std::string& folder) const {
+    for (const Shown& s : shown_)
+        if (s.question == question && s.folders == folders && s.folder == folder) return s.trust;
+    return Trust::Unknown;
+}
+
+void FtpClient::SetTrust(Question question, bool folders, const std::string& folder, Trust trust) {
+    for (Shown& s : shown_)
+        if (s.question == question && s.folders == folders && s.folder == folder) {
+            if (s.trust == Trust::Unknown) s.trust = trust;
+            return;
+        }
+    shown_.push_back({question, folders, folder, trust});
 }
 
 bool FtpClient::Stored(const std::string& remotePath) const {
     return std::find(stored_.begin(), stored_.end(), remotePath) != stored_.end();
 }
 
-void FtpClient::ForgetQuestions() {
-    facts_ = Trust::Unknown;
-    size_ = Trust::Unknown;
-    nameListingUseless_ = false;
-    stored_.clear();
+bool FtpClient::Known(const std::string& remotePath, bool folders) const {
+    return folders ? KnownFolder(remotePath) : Stored(remotePath);
 }
 
-bool FtpClient::SettledByFacts(const std::string& remotePath, bool& there, FtpResult& r) {
+// A folder this connection made, or one a file it stored is in.
+bool FtpClient::KnownFolder(const std::string& remotePath) const {
+    if (std::find(made_.begin(), made_.end(), remotePath) != made_.end()) return true;
+    for (const std::string& file : stored_)
+        if (file.size() > remotePath.size() && file.compare(0, remotePath.size(), remotePath) == 0 &&
+            file[remotePath.size()] == '/')
+            return true;
+    return false;
+}
+
+// A name of the kind asked that this connection knows is there in `folder`,
+// other than `besides`; "" when there is none.
+std::string FtpClient::KnownIn(const std::string& folder, bool folders, const std::string& besides) const {
+    if (!folders) {
+        for (const std::string& file : stored_)
+            if (file != besides && ParentOf(file) == folder) return file;
+        return {};
+    }
+    for (const std::string& made : made_)
+        if (made != besides && ParentOf(made) == folder) return made;
+    for (const std::string& file : stored_) {
+        // Each folder on the way to a stored file.
+        for (std::string::size_type slash = file.find('/'); slash != std::string::npos;
+             slash = file.find('/', slash + 1)) {
+            const std::string part = file.substr(0, slash);
+            if (part != besides && ParentOf(part) == folder) return part;
+        }
+    }
+    return {};
+}
+
+void FtpClient::ForgetQuestions() {
+    factsKnown_ = true;
+    sizeKnown_ = true;
+    nameListingUseless_ = false;
+    shown_.clear();
+    stored_.clear();
+    made_.clear();
+    sized_.clear();
+}
+
+// Each question the server answers for one name, those it has shown on this
+// connection for names of the kind in the folder first. A "there" (2xx, 213)
+// is taken from any question; a "not there" only from one that has said
+// "there" of a name of the same kind in the same folder known to be there
+// (a file stored on this connection, a folder made or one a stored file is
+// in), asked of such a name the first time. A question that says "not
+// there" of a name known there, or shown there by another question, is
+// refused for that folder and kind. With no such
+// answer, a line of the folder's listing naming it says it is there, and
+// nothing else is sure (a failure).
+FtpResult FtpClient::NameThere(const std::string& remotePath, bool folders, Answer sizeSaid, bool& there) {
     there = false;
     std::vector<std::string> parts;
-    if (!SplitPath(remotePath, parts) || parts.empty()) {
-        r = {FtpStatus::BadName, "a name that cannot be sent: \"" + remotePath + "\""};
-        return true;
-    }
-    Answer answer = Answer::Unsure;
-    r = AskFacts(remotePath, answer);
-    if (r.ok() && answer == Answer::Unsure) return false;
-    there = answer == Answer::There;
-    return true;
-}
-
-FtpResult FtpClient::FileThere(const std::string& remotePath, bool sizeSaid550, bool& there) {
-    FtpResult r;
-    if (SettledByFacts(remotePath, there, r)) return r;
-    if (!sizeSaid550) {
-        std::int64_t size = 0;
-        r = SizeAnswer(remotePath, size);
-        if (r.ok()) {
-            if (size_ == Trust::Unknown && Stored(remotePath)) size_ = Trust::Trusted;
-            there = true;
-            return r;
-        }
-        if (r.status != FtpStatus::NotFound) return r;
-    }
-    // A file of this connection's is there whatever SIZE said.
-    if (Stored(remotePath))
-        size_ = Trust::Refused;
-    else if (size_ == Trust::Trusted)
-        return {};
-    if (!nameListingUseless_) {
+    if (!SplitPath(remotePath, parts) || parts.empty())
+        return {FtpStatus::BadName, "a name that cannot be sent: \"" + remotePath + "\""};
+    const std::string folder = ParentOf(remotePath);
+    std::vector<Question> order = folders
+                                      ? std::vector<Question>{Question::Facts, Question::Step}
+                                      : std::vector<Question>{Question::Facts, Question::Size, Question::NameListing};
+    std::stable_partition(order.begin(), order.end(),
+                          [&](Question q) { return TrustIn(q, folders, folder) == Trust::Trusted; });
+    std::vector<Question> saidNotThere;
+    for (Question q : order) {
+        if (!Asked(q) || TrustIn(q, folders, folder) == Trust::Refused) continue;
         Answer answer = Answer::Unsure;
-        r = NamedAlone(remotePath, answer);
-        if (!r.ok() || answer != Answer::Unsure) {
-            there = answer == Answer::There;
-            return r;
+        if (q == Question::Size && sizeSaid != Answer::Unsure) {
+            answer = sizeSaid;
+        } else {
+            const FtpResult r = Ask(q, remotePath, answer);
+            if (!r.ok()) return r;
         }
+        if (answer == Answer::There) {
+            if (Known(remotePath, folders)) SetTrust(q, folders, folder, Trust::Trusted);
+            for (Question wrong : saidNotThere) SetTrust(wrong, folders, folder, Trust::Refused);
+            there = true;
+            return {};
+        }
+        if (answer != Answer::NotThere) continue;
+        saidNotThere.push_back(q);
+        if (TrustIn(q, folders, folder) == Trust::Trusted) return {};
+        if (Known(remotePath, folders)) {
+            SetTrust(q, folders, folder, Trust::Refused);
+            continue;
+        }
+        const std::string known = KnownIn(folder, folders, remotePath);
+        if (known.empty()) continue;
+        Answer proof = Answer::Unsure;
+        const FtpResult r = Ask(q, known, proof);
+        if (!r.ok()) return r;
+        if (proof == Answer::There) {
+            SetTrust(q, folders, folder, Trust::Trusted);
+            return {};
+        }
+        if (proof == Answer::NotThere) SetTrust(q, folders, folder, Trust::Refused);
     }
-    return Listed(remotePath, there);
+    bool listed = false;
+    const FtpResult r = Listed(remotePath, listed);
+    if (!r.ok()) return r;
+    there = listed;
+    if (listed) {
+        for (Question wrong : saidNotThere) SetTrust(wrong, folders, folder, Trust::Refused);
+        return {};
+    }
+    return {FtpStatus::Failed, "look up \"" + remotePath +
+                                   "\": no answer of the server tells it is not there (a 550 counts only from a "
+                                   "question it has shown it answers for a name known there)"};
 }
 
 FtpResult FtpClient::FolderThere(const std::string& remotePath, bool& there) {
-    FtpResult r;
-    if (SettledByFacts(remotePath, there, r)) return r;
-    if (!entryPath_.empty() && entryPath_.front() == '/') {
-        // Stepped into and back to the login folder (the commands go before
-        // libcurl's own steps, which find it where it was); the way back
-        // shows the server answers CWD for a folder that is there.
-        std::vector<std::string> replies;
-        r = QuoteReplies("look up", remotePath, {"CWD " + CommandPath(remotePath), "CWD " + entryPath_}, replies);
-        if (!r.ok()) return r;
-        if (ReplyCode(replies[1]) >= 400) {
-            // Somewhere else now: a fresh login goes on from the start.
-            Disconnect();
-            const std::string back = "the way back to the login folder was refused: \"" + replies[1] + "\"";
-            return {FtpStatus::Failed, "look up \"" + remotePath + "\": " + back};
-        }
-        const int code = ReplyCode(replies[0]);
-        there = code < 400;
-        if (code < 400 || code == 550) return {};
-        return {FtpStatus::Refused, "look up \"" + remotePath + "\": the server answered \"" + replies[0] + "\"",
-                replies[0]};
-    }
-    r = Listed(remotePath, there);
-    if (!r.ok() || there) return r;
-    return {FtpStatus::Refused, "look up \"" + remotePath + "\": not in its folder's listing, which may be cut short"};
+    return NameThere(remotePath, true, Answer::Unsure, there);
 }
 
-FtpResult FtpClient::Size(const std::string& remotePath, std::int64_t& size) {
+void FtpClient::Own(const std::string& remotePath) {
+    if (!Stored(remotePath)) stored_.push_back(remotePath);
+    if (std::find(sized_.begin(), sized_.end(), remotePath) != sized_.end())
+        SetTrust(Question::Size, false, ParentOf(remotePath), Trust::Trusted);
+}
+
+FtpResult FtpClient::Size(const std::string& remotePath, std::int64_t& size, bool own) {
     FtpResult r = SizeAnswer(remotePath, size);
     if (r.ok()) {
-        if (size_ == Trust::Unknown && Stored(remotePath)) size_ = Trust::Trusted;
+        if (Stored(remotePath)) SetTrust(Question::Size, false, ParentOf(remotePath), Trust::Trusted);
         return r;
+    }
+    if (!sizeKnown_) {
+        // No SIZE on this server: the size its listing of the name gives.
+        return own ? ListedSize(remotePath, size) : r;
     }
     if (r.status != FtpStatus::NotFound) return r;
     bool there = false;
-    const FtpResult looked = FileThere(remotePath, true, there);
+    const FtpResult looked = NameThere(remotePath, false, Answer::NotThere, there);
     if (!looked.ok()) return {looked.status, r.text + "; " + looked.text, r.reply};
     if (there) return {FtpStatus::Refused, r.text + ", yet it is there", r.reply};
     return r;
 }
 
 FtpResult FtpClient::Exists(const std::string& remotePath, bool& exists) {
-    return FileThere(remotePath, false, exists);
+    return NameThere(remotePath, false, Answer::Unsure, exists);
 }
 
 FtpResult FtpClient::Quote(const std::string& what, const std::string& path, const std::vector<std::string>& commands) {
@@ -922,7 +1092,8 @@ FtpResult FtpClient::Rename(const std::string& from, const std::string& to) {
 FtpResult FtpClient::RemoveIfThere(const std::string& remotePath) {
     std::int64_t size = 0;
     const FtpResult r = SizeAnswer(remotePath, size);
-    if (r.status == FtpStatus::NotFound) return {};
+    // No SIZE on this server: the put replaces whatever is there.
+    if (r.status == FtpStatus::NotFound || (!r.ok() && !sizeKnown_)) return {};
     if (!r.ok()) return r;
     return Delete(remotePath);
 }
@@ -944,14 +1115,18 @@ FtpResult FtpClient::MakeFolder(const std::string& remotePath) {
     std::vector<std::string> parts;
     if (!SplitPath(remotePath, parts) || parts.empty())
         return {FtpStatus::BadName, "a name that cannot be sent: \"" + remotePath + "\""};
-    return Quote("make folder", remotePath, {"MKD " + CommandPath(remotePath)});
+    const FtpResult r = Quote("make folder", remotePath, {"MKD " + CommandPath(remotePath)});
+    if (r.ok() && !KnownFolder(remotePath)) made_.push_back(remotePath);
+    return r;
 }
 
 FtpResult FtpClient::RemoveFolder(const std::string& remotePath) {
     std::vector<std::string> parts;
     if (!SplitPath(remotePath, parts) || parts.empty())
         return {FtpStatus::BadName, "a name that cannot be sent: \"" + remotePath + "\""};
-    return Quote("remove folder", remotePath, {"RMD " + CommandPath(remotePath)});
+    const FtpResult r = Quote("remove folder", remotePath, {"RMD " + CommandPath(remotePath)});
+    if (r.ok()) made_.erase(std::remove(made_.begin(), made_.end(), remotePath), made_.end());
+    return r;
 }
 
 }  // namespace tarvo

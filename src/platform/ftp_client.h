@@ -149,35 +149,47 @@ public:
     // put under a name no one else reads, then Rename.
     FtpResult Put(const std::string& localPath, const std::string& remotePath);
     // The size of a remote file; NotFound when it is not there. A 550 to
-    // SIZE says so only where SIZE is trusted on this connection (see
-    // below) and the server tells no facts of a name; else (servers answer
-    // it on a permission or disk error too) the file's name is asked as
+    // SIZE says so only where Exists would take it (servers answer it on a
+    // permission or disk error too); else the file's name is asked as
     // Exists asks it. A file there whose size the server would not tell is
     // Refused, with the server's reply; when no answer is sure it stays
-    // unknown (a failure).
-    FtpResult Size(const std::string& remotePath, std::int64_t& size);
-    // Whether a remote file is there, asked of that one name in one round
-    // trip where the server has shown a question it answers for it: its
-    // facts (MLST), else its size (SIZE); else a listing of the name alone
-    // (NLST name), and only on a server that answers none of these its
-    // folder's whole listing (Listed). A failure when nothing sure is said.
+    // unknown (a failure). With `own` (a file the register put, in this
+    // session or an earlier one, whose size it checks), a server that does
+    // not know SIZE gives the size in its listing of the name (LIST name);
+    // other files' sizes are then known only from their bytes.
+    FtpResult Size(const std::string& remotePath, std::int64_t& size, bool own = false);
+    // Whether a remote file is there, asked of that one name: its facts
+    // (MLST), its size (SIZE), a listing of the name alone (NLST name), one
+    // the server has shown it answers for the folder first, so one round
+    // trip once shown; only when none tells, the folder's whole listing
+    // (Listed), whose line naming the file says it is there. A failure when
+    // nothing sure is said.
     //
-    // A 550 to MLST or SIZE is read as "not there" only once the server has
-    // shown on this connection that it answers the question: MLST once it
-    // has told the facts of the login folder, SIZE once it has told the
-    // size of a file stored on this connection (a server that refuses a
-    // command answers 550 to every name). The listing of the name says
-    // "there" only by a line that is the name (or ends in "/" and the name);
-    // lines naming other files say nothing. A question the server refuses
-    // is not asked again on the connection.
+    // A 2xx or 213 says "there" whatever question gave it. A 550 (or no
+    // line to NLST) says "not there" only from a question that has said
+    // "there" on this connection for a file in the same folder known to be
+    // there: one stored (or renamed into place) on this connection, or one
+    // the caller owns (Own); the first time such a file is asked too. A
+    // server may refuse a question for some names only (its administrator
+    // denies MLST inside the login folder, or answers 550 to SIZE on a
+    // permission error): a refusal, or an answer about a folder, says
+    // nothing of a file. The listing of the name says "there" only by a
+    // line that is the name (or ends in "/" and the name); lines naming
+    // other files say nothing. A question the server does not know is not
+    // asked again on the connection.
     FtpResult Exists(const std::string& remotePath, bool& exists);
     // Whether a remote folder is there, asked of that folder: its facts
-    // (MLST, as Exists trusts them), else a step into it and back to the
-    // login folder (CWD; the way back shows the server answers it). Only a
-    // server that has neither gets its parent listed whole: a line naming
-    // the folder says it is there, and no line says nothing sure (a server
-    // may cut a listing short): a failure.
+    // (MLST), else a step into it and back to the login folder (CWD), each
+    // "not there" taken as Exists takes it, from a question shown for a
+    // folder in the same parent known to be there: one made on this
+    // connection (MakeFolder), or one a file stored on it is in. Else a line
+    // of the parent's listing naming it says it is there, and nothing else
+    // is sure (a server may cut a listing short): a failure.
     FtpResult FolderThere(const std::string& remotePath, bool& there);
+    // A file the caller knows is there: one of its own whose size it has
+    // just had from the server (Size), matching what it put. SIZE, having
+    // said "there" of it, then says "not there" of other files in its folder.
+    void Own(const std::string& remotePath);
     // Renames a remote file, never over another one: Taken when `to` exists
     // already (a server's rename would silently replace it).
     FtpResult Rename(const std::string& from, const std::string& to);
@@ -211,18 +223,35 @@ private:
                            std::vector<std::string>& replies);
     // What one question said of a name: there, not there, or nothing sure.
     enum class Answer { There, NotThere, Unsure };
-    // How far a question is trusted on this connection (see Exists).
+    // How far a question is trusted for one kind of name in one folder on
+    // this connection (see Exists).
     enum class Trust { Unknown, Trusted, Refused };
+    // The questions of one name: MLST, SIZE, NLST name, CWD there and back.
+    enum class Question { Facts, Size, NameListing, Step };
+    struct Shown {
+        Question question;
+        bool folders;
+        std::string folder;
+        Trust trust;
+    };
+    FtpResult Ask(Question question, const std::string& remotePath, Answer& answer);
     FtpResult AskFacts(const std::string& remotePath, Answer& answer);
-    // The name checked and its facts asked: true when that ends the question
-    // (`there` set, `r` its result), false when other questions must follow.
-    bool SettledByFacts(const std::string& remotePath, bool& there, FtpResult& r);
+    FtpResult AskSize(const std::string& remotePath, Answer& answer);
+    FtpResult AskStep(const std::string& remotePath, Answer& answer);
     FtpResult NamedAlone(const std::string& remotePath, Answer& answer);
-    // Exists' questions from MLST on; `sizeSaid550`: SIZE was asked and
-    // answered 550.
-    FtpResult FileThere(const std::string& remotePath, bool sizeSaid550, bool& there);
+    // Whether the question may be asked on this connection at all.
+    bool Asked(Question question) const;
+    Trust TrustIn(Question question, bool folders, const std::string& folder) const;
+    // Sets a question's trust in a folder, once: what it has shown stays.
+    void SetTrust(Question question, bool folders, const std::string& folder, Trust trust);
+    // Exists and FolderThere; `sizeSaid`: what SIZE said of it already.
+    FtpResult NameThere(const std::string& remotePath, bool folders, Answer sizeSaid, bool& there);
     FtpResult SizeAnswer(const std::string& remotePath, std::int64_t& size);
+    FtpResult ListedSize(const std::string& remotePath, std::int64_t& size);
     bool Stored(const std::string& remotePath) const;
+    bool KnownFolder(const std::string& remotePath) const;
+    bool Known(const std::string& remotePath, bool folders) const;
+    std::string KnownIn(const std::string& folder, bool folders, const std::string& besides) const;
     void ForgetQuestions();
     void DropIfCancelled();
 
@@ -236,14 +265,16 @@ private:
     std::chrono::steady_clock::time_point sessionStart_{};
     std::size_t listingLeft_ = 0;
     // What this connection has shown of the server's questions about one
-    // name (see Exists): a question refused is not asked again, and "not
-    // there" is read only from a trusted one.
-    Trust facts_ = Trust::Unknown;
-    Trust size_ = Trust::Unknown;
+    // name (see Exists): a question not known is not asked again, and "not
+    // there" is read only from one shown for the kind and the folder.
+    bool factsKnown_ = true;
+    bool sizeKnown_ = true;
     bool nameListingUseless_ = false;  // NLST of a name answered other names
-    // Files stored (or renamed into place) on this connection: known to be
-    // there, so a 550 to SIZE for one is no "not there".
-    std::vector<std::string> stored_;
+    std::vector<Shown> shown_;
+    // Files stored (or renamed into place, or owned) and folders made on
+    // this connection: known to be there, so a 550 for one is no "not
+    // there"; and the files SIZE has told the size of.
+    std::vector<std::string> stored_, made_, sized_;
     const std::atomic<bool>* cancel_ = nullptr;
     // The commands of the operation under way and the server's replies,
     // for its result's text.

@@ -172,6 +172,9 @@ struct BackOfficeSession::Job {
     std::vector<std::string> passedOver;  // locks of others whose minutes were passed over
     std::string withoutLocks;             // the server's refusal to make a lock, when sent without
     bool withoutLocksLogged = false;
+    // Why no lock could be made, when nothing was sent for want of one.
+    std::string lockNotMade;
+    bool lockNotMadeLogged = false;
     std::string stopped;  // why the FTP work ended early (the server went silent)
 
     // The steps of a round before the network, on the user-interface thread
@@ -441,7 +444,7 @@ void BackOfficeSession::Job::RunNetwork() {
     Outbox ob(outboxPath);
     std::string why;
     const bool loaded = ob.Load(&why);
-    FinalNames names(*client);
+    FinalNames names(*client, loaded ? &ob : nullptr);
     for (Item& it : items)
         if (it.kind.extension != kTerminalLogKind) Deliver(*client, names, ob, loaded, why, it);
     if (snapshotRow) DeliverCopies(*client, names);
@@ -452,6 +455,7 @@ void BackOfficeSession::Job::RunNetwork() {
     if (!released.ok()) unreleased = released.text;
     passedOver = names.PassedOver();
     withoutLocks = names.WithoutLocks();
+    if (lockNotMade.empty()) lockNotMade = names.LockNotMade();
     downloads.Fetch(*client, [this](SessionRow row, StepReport what) { Show(row, what); });
     stopped = client->Stopped();
     client->Disconnect();
@@ -535,6 +539,10 @@ void BackOfficeSession::Job::LogLocks() {
         LogText(" Communication: sent without the upload lock; registers sharing this account need the right to "
                 "make folders");
         withoutLocksLogged = true;
+    }
+    if (!lockNotMade.empty() && !lockNotMadeLogged) {
+        LogText(" Communication: " + lockNotMade);
+        lockNotMadeLogged = true;
     }
 }
 
@@ -640,6 +648,7 @@ void BackOfficeSession::Finish(std::shared_ptr<Job> job, BackgroundRunner& runne
         return;
     }
     const bool mastersChanged = job->downloads.Install();
+    if (job->failed && !job->lockNotMade.empty()) failureReason_ = job->lockNotMade;
     End(job->window, job->done, job->failed ? CommResult::SendFailed : CommResult::Done, mastersChanged);
 }
 

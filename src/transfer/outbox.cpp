@@ -4,6 +4,9 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 #include "common/line_reader.h"
 #include "platform/files.h"
@@ -77,6 +80,7 @@ std::string Outbox_TemporaryName(const std::string& filesPath, const std::string
 
 bool Outbox::Load(std::string* error) {
     entries_.clear();
+    given_.clear();
     struct stat st;
     if (::lstat(path_.c_str(), &st) != 0 && errno == ENOENT) return true;  // nothing sent yet
     std::string bytes;
@@ -85,10 +89,21 @@ bool Outbox::Load(std::string* error) {
         return false;
     }
     std::vector<OutboxEntry> read;
+    std::vector<GivenName> given;
     int number = 0;
     for (const std::string& line : SplitLines(bytes)) {
         ++number;
         if (line.empty()) continue;
+        if (line.rfind("*|", 0) == 0) {
+            const auto bar = line.find('|', 2);
+            if (bar == std::string::npos || bar == 2 || line.size() - bar - 1 != 12 ||
+                line.find('|', bar + 1) != std::string::npos) {
+                if (error) *error = "the outbox " + path_ + " has a damaged line " + std::to_string(number);
+                return false;
+            }
+            given.push_back({line.substr(2, bar - 2), line.substr(bar + 1)});
+            continue;
+        }
         auto e = Parse(line);
         if (!e) {
             if (error) *error = "the outbox " + path_ + " has a damaged line " + std::to_string(number);
@@ -97,6 +112,7 @@ bool Outbox::Load(std::string* error) {
         read.push_back(*e);
     }
     entries_ = std::move(read);
+    given_ = std::move(given);
     return true;
 }
 
@@ -106,13 +122,78 @@ std::optional<OutboxEntry> Outbox::Find(const std::string& kind) const {
     return std::nullopt;
 }
 
-bool Outbox::Save(const std::vector<OutboxEntry>& entries, std::string* error) {
+bool Outbox::Save(const std::vector<OutboxEntry>& entries, const std::vector<GivenName>& given, std::string* error) {
     std::string bytes;
     for (const auto& e : entries) {
         bytes += e.kind + "|" + std::to_string(e.first) + "|" + std::to_string(e.last) + "|" + StateText(e.state) +
                  "|" + std::to_string(e.size) + "|" + e.tempName + "|" + e.finalName + "|" + e.stamp + "\r\n";
     }
+    for (const auto& g : given) bytes += "*|" + g.path + "|" + g.minute + "\r\n";
     return WriteFileAtomic(path_, bytes, 0600, error);
+}
+
+bool Outbox::Given(const std::string& remotePath) const {
+    for (const auto& g : given_)
+        if (g.path == remotePath) return true;
+    return false;
+}
+
+namespace {
+
+// The minute a day before `minute` (yyyymmddHHMM), in the same form.
+std::string DayBefore(const std::string& minute) {
+    std::tm tm{};
+    tm.tm_year = std::atoi(minute.substr(0, 4).c_str()) - 1900;
+    tm.tm_mon = std::atoi(minute.substr(4, 2).c_str()) - 1;
+    tm.tm_mday = std::atoi(minute.substr(6, 2).c_str()) - 1;
+    tm.tm_hour = std::atoi(minute.substr(8, 2).c_str());
+    tm.tm_min = std::atoi(minute.substr(10, 2).c_str());
+    const std::time_t at = ::timegm(&tm);
+    std::tm out{};
+    ::gmtime_r(&at, &out);
+    char b[64];
+    std::snprintf(b, sizeof b, "%04d%02d%02d%02d%02d", (out.tm_year + 1900) % 10000, out.tm_mon + 1, out.tm_mday,
+                  out.tm_hour, out.tm_min);
+    return b;
+}
+
+bool Digits(const std::string& s) {
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+}  // namespace
+
+bool Outbox::Give(const std::string& remotePath, const std::string& minute, const OutboxEntry* entry,
+                  std::string* error) {
+    if (remotePath.empty() || !Storable(remotePath) || minute.size() != 12 || !Digits(minute)) {
+        if (error) *error = "a final name that cannot be stored: " + remotePath;
+        return false;
+    }
+    std::vector<OutboxEntry> entries = entries_;
+    if (entry) {
+        if (entry->kind.empty() || !Storable(entry->finalName) || entry->finalName.empty()) {
+            if (error) *error = "an outbox entry that cannot be stored: " + entry->kind;
+            return false;
+        }
+        bool replaced = false;
+        for (auto& e : entries)
+            if (e.kind == entry->kind) {
+                e = *entry;
+                replaced = true;
+            }
+        if (!replaced) entries.push_back(*entry);
+    }
+    const std::string oldest = DayBefore(minute);
+    std::vector<GivenName> given;
+    for (const auto& g : given_)
+        if (g.minute >= oldest && g.path != remotePath) given.push_back(g);
+    given.push_back({remotePath, minute});
+    if (!Save(entries, given, error)) return false;
+    entries_ = std::move(entries);
+    given_ = std::move(given);
+    return true;
 }
 
 bool Outbox::Store(const OutboxEntry& entry, std::string* error) {
@@ -130,7 +211,7 @@ bool Outbox::Store(const OutboxEntry& entry, std::string* error) {
             replaced = true;
         }
     if (!replaced) next.push_back(entry);
-    if (!Save(next, error)) return false;
+    if (!Save(next, given_, error)) return false;
     entries_ = std::move(next);
     return true;
 }
@@ -140,7 +221,7 @@ bool Outbox::Remove(const std::string& kind, std::string* error) {
     for (const auto& e : entries_)
         if (e.kind != kind) next.push_back(e);
     if (next.size() == entries_.size()) return true;
-    if (!Save(next, error)) return false;
+    if (!Save(next, given_, error)) return false;
     entries_ = std::move(next);
     return true;
 }

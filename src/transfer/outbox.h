@@ -13,10 +13,17 @@
 // once its records are marked; a kind with an entry is not built again until
 // then.
 //
+// It also keeps the final names the register has given files on the server
+// in the last day: such a name is never given again, even where the server
+// cannot tell it is taken (a folder nothing can be asked of, a back office
+// that has taken the file away since).
+//
 // The file, Files/<terminal>.OUT, holds one entry a line (CR LF):
 //   kind|first|last|state|size|temporary name|final name|stamp
+// then one line for each final name given:
+//   *|remote path|yyyymmddHHMM of the minute it names
 // and is replaced whole (temporary file, flush, rename), readable by its
-// owner only.
+// owner only. A file without the lines of given names reads as before.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -62,13 +69,27 @@ public:
     // Takes the entry of `kind` out, on disk first.
     bool Remove(const std::string& kind, std::string* error);
 
+    // Whether the final name `remotePath` ("Data/12091030.LOG") was given.
+    bool Given(const std::string& remotePath) const;
+    // Records `remotePath` as given, for the minute `minute` (yyyymmddHHMM)
+    // it names, with `entry` stored as well when one is passed, in one write
+    // to disk before it returns; names of minutes more than a day before
+    // `minute` are forgotten. False (nothing changed) when it cannot be
+    // stored.
+    bool Give(const std::string& remotePath, const std::string& minute, const OutboxEntry* entry, std::string* error);
+
     const std::string& Path() const { return path_; }
 
+    struct GivenName {
+        std::string path, minute;
+    };
+
 private:
-    bool Save(const std::vector<OutboxEntry>& entries, std::string* error);
+    bool Save(const std::vector<OutboxEntry>& entries, const std::vector<GivenName>& given, std::string* error);
 
     std::string path_;
     std::vector<OutboxEntry> entries_;
+    std::vector<GivenName> given_;
 };
 
 // The outbox file of a terminal: gFilesPath & ".OUT".

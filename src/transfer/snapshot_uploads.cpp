@@ -145,7 +145,7 @@ void Snapshot_Deliver(FtpClient& ftp, FinalNames& names, const LocalTime& now, S
     FtpResult put = ftp.Put(s.local, temp);
     if (!put.ok()) return fail(DeliveryOutcome::Failed, put.text);
     std::int64_t size = -1;
-    FtpResult checked = ftp.Size(temp, size);
+    FtpResult checked = ftp.Size(temp, size, true);
     if (!checked.ok()) return fail(DeliveryOutcome::Failed, checked.text);
     if (size != static_cast<std::int64_t>(st.st_size))
         return fail(DeliveryOutcome::Failed, "the server kept " + std::to_string(size) + " bytes of " + temp + ", " +

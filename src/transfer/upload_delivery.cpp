@@ -41,7 +41,7 @@ Delivery RenameIntoPlace(FinalNames& names, Outbox& outbox, OutboxEntry e, const
                          const LocalTime& now) {
     std::string prefix, extension, chosen;
     SplitFinalName(e.finalName, prefix, extension);
-    FtpResult r = names.Rename(folder, e.tempName, prefix, extension, now, chosen);
+    FtpResult r = names.Rename(folder, e.tempName, prefix, extension, now, chosen, &e);
     if (r.status == FtpStatus::Taken) return {DeliveryOutcome::Waiting, r.text};
     if (!r.ok()) return Fail(r);
     e.finalName = chosen;
@@ -82,12 +82,24 @@ std::string UploadLockName(const LocalTime& t) {
     return "upload-lock-" + Two(t.month) + Two(t.day) + Two(t.hour) + Two(t.minute);
 }
 
+std::string MinuteStamp(const LocalTime& t) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%04d", t.year % 10000);
+    return b + Two(t.month) + Two(t.day) + Two(t.hour) + Two(t.minute);
+}
+
 bool FinalNames::Hold(const LocalTime& minute, FtpResult& failure) {
     if (!withoutLocks_.empty()) return true;
     const std::string lock = UploadLockName(minute);
     if (std::find(held_.begin(), held_.end(), lock) != held_.end()) return true;
     if (std::find(passed_.begin(), passed_.end(), lock) != passed_.end()) return false;
+    if (!notMade_.empty()) {
+        // Once no question could tell, none will for the next minutes.
+        failure = {FtpStatus::Refused, notMade_};
+        return false;
+    }
     FtpResult refused;
+    std::string unsure;  // why the last question could not tell
     // Twice: a lock gone between the refused MKD and the question was
     // another session's, released meanwhile.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -107,36 +119,83 @@ bool FinalNames::Hold(const LocalTime& minute, FtpResult& failure) {
         bool there = false;
         const FtpResult looked = ftp_.FolderThere(lock, there);
         if (!looked.ok()) {
+            if ((looked.status == FtpStatus::Refused || looked.status == FtpStatus::Failed) && ftp_.Connected() &&
+                ftp_.Stopped().empty()) {
+                // Nothing says whether it is there: asked to make it once
+                // more (another session's may have gone meanwhile).
+                unsure = looked.text;
+                continue;
+            }
             failure = {looked.status, refused.text + "; " + looked.text};
             return false;
         }
         if (there) {
             passed_.push_back(lock);
+            if (firstRefusal_.empty())
+                firstRefusal_ = "the server answered " +
+                                (refused.reply.empty() ? refused.text : "\"" + refused.reply + "\"") + " to MKD " +
+                                lock;
             return false;
         }
+        unsure.clear();
+    }
+    if (!unsure.empty()) {
+        // Not made, and nothing says it is not there: no file goes without it.
+        const std::string said = refused.reply.empty() ? refused.text : "\"" + refused.reply + "\"";
+        notMade_ = "the upload lock " + lock + " could not be made: the server answered " + said +
+                   " and no answer of its tells whether the lock is there; nothing sent without it";
+        failure = {FtpStatus::Refused, notMade_ + " (" + unsure + ")"};
+        return false;
     }
     withoutLocks_ = lock + ": \"" + (refused.reply.empty() ? refused.text : refused.reply) + "\"";
     return true;
 }
 
 FtpResult FinalNames::Rename(const std::string& folder, const std::string& from, const std::string& prefix,
-                             const std::string& extension, const LocalTime& at, std::string& chosen) {
+                             const std::string& extension, const LocalTime& at, std::string& chosen,
+                             const OutboxEntry* entry) {
+    bool anyHeld = false;
     for (int k = 0; k < kMinutesTried; ++k) {
         const LocalTime minute = MinutesLater(at, k);
+        const std::string name = prefix + UploadName(minute, extension);
+        // A name this register gave already, whether or not the server
+        // still shows it.
+        if (outbox_ && outbox_->Given(InFolder(folder, name))) continue;
         FtpResult failure;
         if (!Hold(minute, failure)) {
             if (!failure.ok()) return failure;
             continue;
         }
-        const std::string name = prefix + UploadName(minute, extension);
+        anyHeld = true;
+        if (outbox_) {
+            // On disk before the rename: after a crash the name is known
+            // given, and the entry names the file the rename may have made.
+            OutboxEntry reserved;
+            if (entry) {
+                reserved = *entry;
+                reserved.finalName = name;
+            }
+            std::string error;
+            if (!outbox_->Give(InFolder(folder, name), MinuteStamp(minute), entry ? &reserved : nullptr, &error))
+                return {FtpStatus::LocalFile, error};
+        }
         FtpResult r = ftp_.Rename(InFolder(folder, from), InFolder(folder, name));
         if (r.status == FtpStatus::Taken) continue;
         if (r.ok()) chosen = name;
         return r;
     }
-    return {FtpStatus::Taken, "rename \"" + InFolder(folder, from) + "\": no free name of " + prefix +
-                                  UploadName(at, extension) + " and the " + std::to_string(kMinutesTried - 1) +
-                                  " minutes after"};
+    std::string text = "rename \"" + InFolder(folder, from) + "\": no free name of " + prefix +
+                       UploadName(at, extension) + " and the " + std::to_string(kMinutesTried - 1) + " minutes after";
+    if (!anyHeld && !firstRefusal_.empty()) {
+        // Every minute passed over on a refused MKD: the server may say a
+        // folder is there that it would not make (a step into any name
+        // succeeds on some servers).
+        notMade_ = "the upload lock could not be made: " + firstRefusal_ +
+                   " yet says a folder of that name is there, and so for each minute tried; nothing sent without "
+                   "a lock";
+        text += "; " + notMade_;
+    }
+    return {FtpStatus::Taken, text};
 }
 
 FtpResult FinalNames::Release() {
@@ -159,8 +218,24 @@ Delivery Upload_Deliver(FtpClient& ftp, FinalNames& names, Outbox& outbox, const
 
     if (e.state == OutboxState::Put) {
         std::int64_t size = -1;
-        FtpResult r = ftp.Size(InFolder(folder, e.tempName), size);
-        if (r.ok() && size == e.size) return RenameIntoPlace(names, outbox, e, folder, now);
+        FtpResult r = ftp.Size(InFolder(folder, e.tempName), size, true);
+        if (r.ok() && size == e.size) {
+            // Its own file, whole: SIZE has shown it answers for the folder.
+            ftp.Own(InFolder(folder, e.tempName));
+            return RenameIntoPlace(names, outbox, e, folder, now);
+        }
+        if (r.status == FtpStatus::Failed) {
+            // Nothing sure of the temporary name. The final name the entry
+            // holds was stored before the rename, under the minute's lock:
+            // there with the size put, it is the rename made before a stop.
+            std::int64_t finalSize = -1;
+            if (ftp.Size(InFolder(folder, e.finalName), finalSize, true).ok() && finalSize == e.size) {
+                ftp.Own(InFolder(folder, e.finalName));
+                e.state = OutboxState::Sent;
+                if (!outbox.Store(e, &error)) return {DeliveryOutcome::Failed, error};
+                return {DeliveryOutcome::Sent, ""};
+            }
+        }
         if (r.status != FtpStatus::NotFound) {
             // Nothing sure (a size refused, no sure answer whether the
             // name is there): the entry stays Put for the next session, the
@@ -190,7 +265,7 @@ Delivery Upload_Deliver(FtpClient& ftp, FinalNames& names, Outbox& outbox, const
     FtpResult put = ftp.Put(localPath, InFolder(folder, e.tempName));
     if (!put.ok()) return Fail(put);
     std::int64_t size = -1;
-    FtpResult checked = ftp.Size(InFolder(folder, e.tempName), size);
+    FtpResult checked = ftp.Size(InFolder(folder, e.tempName), size, true);
     if (!checked.ok()) return Fail(checked);
     if (size != e.size)
         return {DeliveryOutcome::Failed, "the server kept " + std::to_string(size) + " bytes of " + e.tempName + ", " +

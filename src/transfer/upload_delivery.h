@@ -14,11 +14,14 @@
 // or whose name is taken, is passed over for the next one. A refused MKD is
 // told apart by asking the server about the lock's own name (never by a
 // listing, which a server may cut short): the folder there is another
-// session's lock; known to be absent (by an answer the server has shown it
-// gives: one that refuses MLST answers 550 for every name), the account may
-// not make folders, and the session goes on without locks (safe for one
+// session's lock; shown absent (by a question that has said "there" of a
+// folder beside it known there: see FtpClient::FolderThere), the account
+// may not make folders, and the session goes on without locks (safe for one
 // register on the account; the log says so). Anything less sure ends the
-// session's renames, the files left for the next session.
+// session's renames, the files left for the next session, and says the lock
+// could not be made (LockNotMade). A final name tried is recorded in the
+// outbox as given before the rename, and one given before is never tried
+// again: the server may not tell (a drop box, a file taken away since).
 //
 // These calls wait for the server: they run on the worker thread, with the
 // session's own FTP client and outbox and nothing of the program's state.
@@ -46,13 +49,18 @@ LocalTime MinutesLater(const LocalTime& t, int minutes);
 // final names of the minute of `t`.
 std::string UploadLockName(const LocalTime& t);
 
+// The minute of `t` as the outbox keeps it: yyyymmddHHMM.
+std::string MinuteStamp(const LocalTime& t);
+
 // The final names of one session: each rename goes onto the name of the
 // first minute from the time asked whose lock the session holds or can take
 // and whose name is free. Used on the worker thread with the session's FTP
 // client; Release at the end of the session's renames.
 class FinalNames {
 public:
-    explicit FinalNames(FtpClient& ftp) : ftp_(ftp) {}
+    // With `outbox`, each final name is recorded there as given before the
+    // rename onto it, and a name given before is never tried again.
+    explicit FinalNames(FtpClient& ftp, Outbox* outbox = nullptr) : ftp_(ftp), outbox_(outbox) {}
     FinalNames(const FinalNames&) = delete;
     FinalNames& operator=(const FinalNames&) = delete;
 
@@ -63,9 +71,11 @@ public:
     // Renames `from` (in `folder`, "" for the login folder) onto
     // `prefix` + UploadName(minute, `extension`) in the same folder. Taken
     // when no name of the minutes tried could be had; `chosen` gets the name
-    // (without the folder) on success.
+    // (without the folder) on success. `entry`, when given, is stored in the
+    // outbox with each name tried as its final name, before the rename.
     FtpResult Rename(const std::string& folder, const std::string& from, const std::string& prefix,
-                     const std::string& extension, const LocalTime& at, std::string& chosen);
+                     const std::string& extension, const LocalTime& at, std::string& chosen,
+                     const OutboxEntry* entry = nullptr);
     // Removes the locks held. A lock that cannot be removed is logged in the
     // result's text and blocks only its own minute.
     FtpResult Release();
@@ -76,6 +86,11 @@ public:
     // ("upload-lock-12091030: "550 Permission denied.""), when the session
     // went on without locks; "" when it did not. For the log.
     const std::string& WithoutLocks() const { return withoutLocks_; }
+    // Why no lock could be made and nothing was sent without one ("the
+    // upload lock upload-lock-12091030 could not be made: the server
+    // answered ..."); "" when locks could be had. For the log and the
+    // session's result.
+    const std::string& LockNotMade() const { return notMade_; }
 
 private:
     // Whether the session holds the lock of `minute` now; false (with the
@@ -83,8 +98,10 @@ private:
     bool Hold(const LocalTime& minute, FtpResult& failure);
 
     FtpClient& ftp_;
+    Outbox* outbox_ = nullptr;
     std::vector<std::string> held_, passed_;
-    std::string withoutLocks_;
+    std::string withoutLocks_, notMade_;
+    std::string firstRefusal_;  // the server's reply to the MKD of the first lock passed over
 };
 
 enum class DeliveryOutcome {

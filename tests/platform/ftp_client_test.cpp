@@ -324,13 +324,15 @@ struct LoggedServer {
 
 // A refused MKD, RMD, DELE or RNFR is an answer, not a broken line: the
 // control connection stays (one login), and the result carries the
-// server's own words.
+// server's own words; a file of the connection's own beside the names
+// shows their 550 means "not there".
 TEST(FtpClient, ARefusedCommandKeepsTheConnectionAndGivesTheServersWords) {
     LoggedServer s;
     ASSERT_TRUE(s.ftp->Running());
     fs::create_directories(s.root / "upload-lock-12091030");
     FtpClient ftp(Account({s.ftp->Host()}));
     ASSERT_TRUE(ftp.Connect().ok());
+    ASSERT_TRUE(ftp.Put(s.local.Write("own", "own"), "own.part").ok());
     const FtpResult made = ftp.MakeFolder("upload-lock-12091030");
     EXPECT_EQ(made.status, FtpStatus::Refused);
     EXPECT_NE(made.text.find("\"550 File exists.\""), std::string::npos) << made.text;
@@ -374,8 +376,12 @@ TEST(FtpClient, ASizeRefusedForAFileThatIsThereIsNotTakenForAMissingFile) {
         ASSERT_TRUE(asked.Exists(path, there).ok());
         EXPECT_TRUE(there);
         EXPECT_NE(existsServer.Log().find("SIZE refused"), std::string::npos);
-        // A file that is not there is still told as such.
+        // A file that is not there is still told as such, once SIZE has
+        // told the size of a file stored beside it.
         const std::string missing = std::string(path) + ".part";
+        const std::string own = (fs::path(path).parent_path() / "own.part").string();
+        ASSERT_TRUE(asked.Put(existsServer.local.Write("own", "own"), own).ok());
+        ASSERT_TRUE(asked.Size(own, size).ok());
         ASSERT_TRUE(asked.Exists(missing, there).ok());
         EXPECT_FALSE(there);
         EXPECT_EQ(asked.Size(missing, size).status, FtpStatus::NotFound);
@@ -439,8 +445,9 @@ struct FolderServer {
 // the server may have cut: a server that lists a folder's first names only
 // still tells of a file or a lock folder past them, with its facts (MLST) or,
 // without those, a step into the folder (CWD) and a listing of the name
-// alone. No listing of the folder is asked for, so the question costs the
-// same however full the folder is.
+// alone, each shown by a file the connection stored and a lock it made in
+// the folder, as a session has. No listing of the folder is asked for, so
+// the question costs the same however full the folder is.
 TEST(FtpClient, WhetherANameIsThereIsAskedOfThatNameNotReadFromACutListing) {
     for (const char* fault : {"none", "list-cap:3", "no-mlst", "list-cap:3,no-mlst"}) {
         SCOPED_TRACE(fault);
@@ -454,6 +461,11 @@ TEST(FtpClient, WhetherANameIsThereIsAskedOfThatNameNotReadFromACutListing) {
             return name.find("upload-lock") == std::string::npos ? ftp.Exists(name, there)
                                                                  : ftp.FolderThere(name, there);
         };
+        const std::string own = local.Write("own.TRA", "own\r\n");
+        for (const std::string folder : {"", "Data/"}) {
+            ASSERT_TRUE(ftp.Put(own, folder + "own.TRA.part").ok());
+            ASSERT_TRUE(ftp.MakeFolder(folder + "upload-lock-12091035").ok());
+        }
         for (const std::string folder : {"", "Data/"}) {
             for (const std::string name : {"A1000.TRA", "A1039.TRA", "upload-lock-12091030"}) {
                 bool there = false;
@@ -488,11 +500,11 @@ TEST(FtpClient, WhetherANameIsThereIsAskedOfThatNameNotReadFromACutListing) {
 
 // A server that answers 550 to every MLST (its administrator denies the
 // command) or lists its folder for NLST of any name: neither answer is read
-// as more than it says. The lock folder there is told from the one that is
-// not by a step into it, a file there from one that is not by its size once
-// SIZE has told the size of a file stored on the connection, by the listing
-// of its name before; a 550 to MLST is not taken for "not there" and the
-// refused question is asked once on the connection.
+// as more than it says. A name there is told there from any question; a
+// name not there is never told there, and told absent only in a folder
+// where the connection has stored a file whose size SIZE told (before that,
+// nothing sure: a failure); a 550 to MLST is not taken for "not there", and
+// MLST is asked once for each kind of name in each folder.
 TEST(FtpClient, AnAnswerTheServerGivesEveryNameIsNotReadAsNotThere) {
     for (const char* fault : {"mlst-550", "no-mlst,nlst-folder", "mlst-550,nlst-folder"}) {
         SCOPED_TRACE(fault);
@@ -518,8 +530,13 @@ TEST(FtpClient, AnAnswerTheServerGivesEveryNameIsNotReadAsNotThere) {
                     bool there = !c.there;
                     const std::string name = folder + c.name;
                     const FtpResult r = c.folder ? ftp.FolderThere(name, there) : ftp.Exists(name, there);
-                    ASSERT_TRUE(r.ok()) << name << ": " << r.text;
-                    EXPECT_EQ(there, c.there) << name;
+                    const bool shown = !c.folder && folder.empty() && std::string(when) == "a file stored";
+                    if (c.there || shown) {
+                        ASSERT_TRUE(r.ok()) << name << ": " << r.text;
+                        EXPECT_EQ(there, c.there) << name;
+                    } else {
+                        EXPECT_FALSE(r.ok() && there) << name;
+                    }
                 }
             }
             ASSERT_TRUE(ftp.Put(up, "up.TRA.part").ok());
@@ -535,9 +552,107 @@ TEST(FtpClient, AnAnswerTheServerGivesEveryNameIsNotReadAsNotThere) {
         int mlst = 0;
         for (const std::string& command : server.Commands())
             if (command == "MLST") ++mlst;
-        // The name asked, and the login folder the first time.
-        EXPECT_LE(mlst, 2);
+        // Once for each kind of name in each folder: a 550 for a name
+        // another question shows there says the server will not tell.
+        EXPECT_LE(mlst, 4);
     }
+}
+
+// A server that answers MLST for some names only: for the login folder and
+// for no name in it (its administrator denies MLST inside it), or for
+// folders and for no file. Its 550 is no "not there" for a name MLST has not
+// answered alike in that folder: a taken final name is never renamed over,
+// a lock folder there is told from one that is not, and a free name is still
+// told free once a question has said "there" of the file just stored.
+TEST(FtpClient, AnAnswerGivenForSomeNamesOnlyIsNotReadAsNotThereForOthers) {
+    for (const char* fault : {"mlst-login-only", "mlst-folders-only", "mlst-login-only,no-size"}) {
+        SCOPED_TRACE(fault);
+        FolderServer server(fault, 5);
+        ASSERT_TRUE(server.ftp->Running());
+        const TestDir &root = server.root, &local = server.local;
+        FtpClient ftp(Account({server.ftp->Host()}));
+        ASSERT_TRUE(ftp.Connect().ok());
+        const std::string up = local.Write("up.TRA", "new\r\n");
+        for (const std::string folder : {"", "Data/"}) {
+            SCOPED_TRACE(folder);
+            // Nothing of the connection's own in the folder yet: a name
+            // there is told there, and nothing is taken as not there.
+            bool there = false;
+            FtpResult r = ftp.Exists(folder + "A1002.TRA", there);
+            ASSERT_TRUE(r.ok()) << r.text;
+            EXPECT_TRUE(there);
+            r = ftp.Exists(folder + "A1040.TRA", there);
+            EXPECT_FALSE(r.ok() && !there) << "a name taken for absent before any question was shown";
+            ASSERT_TRUE(ftp.FolderThere(folder + "upload-lock-12091030", there).ok());
+            EXPECT_TRUE(there);
+
+            ASSERT_TRUE(ftp.Put(up, folder + "up.TRA.part").ok());
+            std::int64_t size = 0;
+            r = ftp.Size(folder + "up.TRA.part", size, true);
+            ASSERT_TRUE(r.ok()) << r.text;
+            EXPECT_EQ(size, 5);
+            r = ftp.Rename(folder + "up.TRA.part", folder + "A1003.TRA");
+            EXPECT_EQ(r.status, FtpStatus::Taken) << r.text;
+            EXPECT_EQ(root.Read(folder + "A1003.TRA"), "x");
+            r = ftp.Exists(folder + "A1040.TRA", there);
+            ASSERT_TRUE(r.ok()) << r.text;
+            EXPECT_FALSE(there);
+            r = ftp.Rename(folder + "up.TRA.part", folder + "12091030.TRA");
+            ASSERT_TRUE(r.ok()) << r.text;
+            EXPECT_EQ(root.Read(folder + "12091030.TRA"), "new\r\n");
+        }
+        // A lock made on the connection shows how the server answers for
+        // folders beside it.
+        ASSERT_TRUE(ftp.MakeFolder("upload-lock-12091031").ok());
+        bool there = false;
+        FtpResult r = ftp.FolderThere("upload-lock-12091030", there);
+        ASSERT_TRUE(r.ok()) << r.text;
+        EXPECT_TRUE(there);
+        r = ftp.FolderThere("upload-lock-12091032", there);
+        ASSERT_TRUE(r.ok()) << r.text;
+        EXPECT_FALSE(there);
+    }
+}
+
+// A server without MLST that does not know SIZE (502): the size of a file
+// put (the register's own) is read from the listing of its name, and whether a final name is
+// there from the listing of that name alone, shown by the file just stored.
+TEST(FtpClient, WithoutMlstAndSizeAFileStillReachesAFreeNameAndNeverATakenOne) {
+    FolderServer server("no-size,no-mlst", 5);
+    ASSERT_TRUE(server.ftp->Running());
+    FtpClient ftp(Account({server.ftp->Host()}));
+    ASSERT_TRUE(ftp.Connect().ok());
+    const std::string up = server.local.Write("up.TRA", "new\r\n");
+    ASSERT_TRUE(ftp.Put(up, "Data/up.TRA.part").ok());
+    std::int64_t size = 0;
+    FtpResult r = ftp.Size("Data/up.TRA.part", size, true);
+    ASSERT_TRUE(r.ok()) << r.text;
+    EXPECT_EQ(size, 5);
+    r = ftp.Rename("Data/up.TRA.part", "Data/A1001.TRA");
+    EXPECT_EQ(r.status, FtpStatus::Taken) << r.text;
+    r = ftp.Rename("Data/up.TRA.part", "Data/12091030.TRA");
+    ASSERT_TRUE(r.ok()) << r.text;
+    EXPECT_EQ(server.root.Read("Data/12091030.TRA"), "new\r\n");
+    EXPECT_EQ(server.root.Read("Data/A1001.TRA"), "x");
+}
+
+// A listing line longer than the client keeps (4,090 "x" then
+// "/A.TXT.OLD") is never read as the name its cut end would show.
+TEST(FtpClient, AnOverlongListingLineIsNeverReadCutShort) {
+    FolderServer server("no-size,no-mlst,nlst-overlong", 0);
+    ASSERT_TRUE(server.ftp->Running());
+    FtpClient ftp(Account({server.ftp->Host()}));
+    ASSERT_TRUE(ftp.Connect().ok());
+    std::vector<std::string> names;
+    ASSERT_TRUE(ftp.ListNames("", names).ok());
+    for (const std::string& name : names) {
+        EXPECT_NE(name, "A.TXT");
+        EXPECT_LE(name.size(), 4096u);
+    }
+    bool there = false;
+    const FtpResult r = ftp.Exists("A.TXT", there);
+    EXPECT_FALSE(r.ok() && there) << "A.TXT read from a line cut short";
+    EXPECT_FALSE(fs::exists(server.root / "A.TXT"));
 }
 
 // The session's deadline counts from the client's start, whatever logins

@@ -56,6 +56,48 @@ TEST(Outbox, EachStepIsOnDiskBeforeItReturnsAndReadsBackTheSame) {
     EXPECT_EQ(again.Pending(), 0);
 }
 
+// The final names given are kept with the entries, a day long, across a
+// new start; an entry stored with one is on disk in the same write.
+TEST(Outbox, TheFinalNamesGivenAreKeptADayBesideTheEntries) {
+    TestDir dir;
+    const std::string path = dir / "Files/1234567.OUT";
+    fs::create_directories(dir / "Files");
+    Outbox outbox(path);
+    ASSERT_TRUE(outbox.Load(nullptr));
+    ASSERT_TRUE(outbox.Store(Entry("ACC", OutboxState::Put), nullptr));
+    ASSERT_TRUE(outbox.Give("Data/12081500.LOG", "202612081500", nullptr, nullptr));
+    OutboxEntry sales = Entry("TRA", OutboxState::Put);
+    sales.finalName = "12091430.TRA";
+    ASSERT_TRUE(outbox.Give("12091430.TRA", "202612091430", &sales, nullptr));
+    EXPECT_EQ(dir.Read("Files/1234567.OUT"),
+              "ACC|12|2011|Put|81234|1234567-1209143.ACC.part|1209143.ACC|00c0ffee00c0ffee\r\n"
+              "TRA|12|2011|Put|81234|1234567-1209143.TRA.part|12091430.TRA|00c0ffee00c0ffee\r\n"
+              "*|Data/12081500.LOG|202612081500\r\n"
+              "*|12091430.TRA|202612091430\r\n");
+    Outbox again(path);
+    ASSERT_TRUE(again.Load(nullptr));
+    EXPECT_EQ(again.Pending(), 2);
+    EXPECT_TRUE(again.Given("12091430.TRA"));
+    EXPECT_TRUE(again.Given("Data/12081500.LOG"));
+    EXPECT_FALSE(again.Given("12081500.LOG"));
+    // Removing entries keeps the names; a name of a day later forgets the
+    // ones more than a day before it.
+    ASSERT_TRUE(again.Remove("ACC", nullptr));
+    ASSERT_TRUE(again.Remove("TRA", nullptr));
+    EXPECT_TRUE(again.Given("12091430.TRA"));
+    ASSERT_TRUE(again.Give("12091500.TRA", "202612091500", nullptr, nullptr));
+    EXPECT_TRUE(again.Given("Data/12081500.LOG"));
+    ASSERT_TRUE(again.Give("12091501.TRA", "202612091501", nullptr, nullptr));
+    EXPECT_FALSE(again.Given("Data/12081500.LOG"));
+    EXPECT_EQ(dir.Read("Files/1234567.OUT"),
+              "*|12091430.TRA|202612091430\r\n*|12091500.TRA|202612091500\r\n*|12091501.TRA|202612091501\r\n");
+    EXPECT_FALSE(again.Give("a|b", "202612091500", nullptr, nullptr));
+    EXPECT_FALSE(again.Give("12091501.TRA", "2026", nullptr, nullptr));
+    Outbox damaged(path);
+    dir.Write("Files/1234567.OUT", "*|12091430.TRA|2026120914\r\n");
+    EXPECT_FALSE(damaged.Load(nullptr));
+}
+
 TEST(Outbox, ADamagedFileIsReportedAndKeptNeverTakenForEmpty) {
     const char* damaged[] = {
         "TRA|12|2011|Put|81234|a.part\r\n",            // a field short

@@ -16,6 +16,7 @@
 
 #include "config/constants.h"
 #include "data/comm_state.h"
+#include "data/log.h"
 #include "platform/identity_store.h"
 #include "startup/startup_sequence.h"
 #include "test_ftp.h"
@@ -89,7 +90,9 @@ protected:
         setup.internet.connectTimeoutMs = 1000;
         setup.window = &window;
         BackOfficeSession session(setup);
-        return session.Run(mode, true);
+        const CommResult result = session.Run(mode, true);
+        failureReason = session.FailureReason();
+        return result;
     }
 
     // Tarvo.ini as the IT person writes it, read as the start-up reads it.
@@ -131,6 +134,7 @@ protected:
 
     TestDir server;
     const std::string serverLog = server.Path() + "-commands.log";
+    std::string failureReason;  // the last session's, as the cashier reads it
     LocalHttpServer internet{200};
     SessionWindow window;
 };
@@ -206,16 +210,16 @@ std::string NameIn(const std::string& command) {
 // that answers 550 to every MLST (denied by its administrator), and one
 // whose NLST lists its folder whatever name it is given. Every record
 // reaches the server once; each final name is asked once before it is
-// taken, as a file (no step into it), in one round trip: its facts where
-// the server tells them, else its size; never a listing of it or of the
+// taken, as a file (no step into it), in one round trip: by the question
+// the file just stored has shown the server answers in that folder (its
+// size, as the check of the put asked it); never a listing of it or of the
 // login folder, whose cost grows with the folder. MLST refused is asked on
-// one name (and the login folder) only.
+// one name (and the login folder) at most.
 TEST_F(SessionConnectionTest, EachFinalNameIsAskedOnceInOneRoundTripWhateverTheServerRefuses) {
     struct Case {
         const char* fault;
-        bool facts;    // MLST answered
-        int mostMlst;  // of all names, when not answered
-    } cases[] = {{"none", true, 0}, {"no-mlst", false, 1}, {"mlst-550", false, 2}, {"no-mlst,nlst-folder", false, 1}};
+        int mostMlst;  // of all names
+    } cases[] = {{"none", 0}, {"no-mlst", 1}, {"mlst-550", 2}, {"no-mlst,nlst-folder", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
         fs::remove_all(server.Path());
@@ -254,15 +258,10 @@ TEST_F(SessionConnectionTest, EachFinalNameIsAskedOnceInOneRoundTripWhateverTheS
                            (other.rfind("MLST ", 0) == 0) == facts;
                 });
             };
-            EXPECT_EQ(asked(false), c.facts ? 0 : 1) << name << "\n" << all;
-            if (c.facts) {
-                EXPECT_EQ(asked(true), 1) << name << "\n" << all;
-            }
+            EXPECT_EQ(asked(false) + asked(true), 1) << name << "\n" << all;
         }
         EXPECT_GE(renames, 2) << all;  // the sales and the status file
-        if (!c.facts) {
-            EXPECT_LE(mlst, c.mostMlst) << all;
-        }
+        EXPECT_LE(mlst, c.mostMlst) << all;
     }
 }
 
@@ -384,34 +383,161 @@ TEST_F(SessionConnectionTest, AStaleLockCostsNoSecondLogin) {
     EXPECT_TRUE(fs::is_directory(server / "upload-lock-12091030"));
 }
 
-// An account that may not make folders: the refused MKD is told from a
-// lock that is there by the listing, the files go up without the lock, and
-// the log gives the server's own reply and what a shared account needs,
-// once a session. A second session of the minute still replaces nothing.
-TEST_F(SessionConnectionTest, AnAccountThatMayNotMakeFoldersSendsWithoutTheLockAndSaysWhy) {
+// An account that may not make folders, on a server that answers MLST and
+// CWD for every name, or where a step into any missing folder succeeds:
+// nothing in the session shows the lock's absence (no lock made, no folder
+// of its own beside it), so no file goes without the lock. The log and the
+// session's result say the lock could not be made and the server's own
+// reply; the records stay unsent, nothing is left under a final name.
+// Where a folder of the session's own stands beside the lock, the lock is
+// shown absent and the file goes without it.
+TEST_F(SessionConnectionTest, AnAccountThatMayNotMakeFoldersSendsNothingWithoutTheLockAndSaysWhy) {
+    for (const char* fault : {"mkd-refused", "mkd-refused,cwd-any"}) {
+        SCOPED_TRACE(fault);
+        fs::remove(serverLog);
+        const std::size_t logFrom = ProgramLogText().size();
+        auto ftp = StartServer(fault);
+        ASSERT_TRUE(ftp->Running());
+        gConstants.servers.gFtpHost = ftp->Host();
+        EXPECT_EQ(Run(), CommResult::SendFailed) << ProgramLogText();
+        EXPECT_TRUE(FinalFiles().empty());
+        EXPECT_EQ(Flags(), "10");
+        const std::string log = ProgramLogText().substr(logFrom);
+        EXPECT_EQ(CountLines(log, "Communication: the upload lock"), 1) << log;
+        EXPECT_NE(log.find("could not be made: the server answered \"550 Permission denied.\""), std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("sent without the upload lock"), std::string::npos) << log;
+        EXPECT_NE(failureReason.find("the upload lock"), std::string::npos) << failureReason;
+        EXPECT_NE(failureReason.find("could not be made: the server answered \"550 Permission denied.\""),
+                  std::string::npos)
+            << failureReason;
+        EXPECT_EQ(CountLines(ServerLog(), "logged in."), 1) << ServerLog();
+    }
+    // The program log goes to the Data folder: that folder, its file just
+    // stored in it, shows MLST answers for folders in the login folder, so
+    // the lock is shown absent and the file goes without it, as the log
+    // says once.
+    fs::create_directories(server / "Data");  // the account makes none
     auto ftp = StartServer("mkd-refused");
+    ASSERT_TRUE(ftp->Running());
+    gConstants.servers.gFtpHost = ftp->Host();
+    const std::size_t logFrom = ProgramLogText().size();
+    EXPECT_EQ(Run(CommMode::Log), CommResult::Done) << ProgramLogText();
+    EXPECT_TRUE(fs::exists(server / "Data/12091030.LOG"));
+    const std::string log = ProgramLogText().substr(logFrom);
+    EXPECT_EQ(CountLines(log, "the server will not make upload-lock-12091030: \"550 Permission denied.\""), 1) << log;
+    EXPECT_EQ(CountLines(log, "registers sharing this account need the right to make folders"), 1) << log;
+}
+
+// A server that answers MLST for the login folder and for no name in it, or
+// for folders and for no file: a final name another register took is
+// passed over for the next minute's, never renamed over, and a lock left
+// there is passed over, never taken for absent.
+TEST_F(SessionConnectionTest, ATakenFinalNameOnAServerAnsweringMlstForSomeNamesIsPassedOver) {
+    for (const char* fault : {"mlst-login-only", "mlst-folders-only"}) {
+        SCOPED_TRACE(fault);
+        fs::remove_all(server.Path());
+        fs::create_directories(server.Path() + "/Files");
+        fs::create_directories(server / "upload-lock-12091031");
+        server.Write("12091030.TRA", "the other register's\r\n");
+        fs::remove(dir / "Files/1234567.OUT");
+        WriteFile(".INV", 150, {Header("0000002", '1', "C100"), Header("0000003", '0', "C100")});
+        auto ftp = StartServer(fault);
+        ASSERT_TRUE(ftp->Running());
+        gConstants.servers.gFtpHost = ftp->Host();
+        EXPECT_EQ(Run(), CommResult::Done) << ProgramLogText();
+        EXPECT_EQ(server.Read("12091030.TRA"), "the other register's\r\n");
+        EXPECT_FALSE(fs::exists(server / "12091031.TRA"));
+        EXPECT_EQ(server.Read("12091032.TRA").substr(0, 7), "0000003");
+        EXPECT_EQ(Flags(), "11");
+        EXPECT_EQ(ProgramLogText().find("sent without the upload lock"), std::string::npos);
+    }
+}
+
+// A session that finishes uploads a stop left put (their temporary names
+// answer SIZE with the very size recorded) asks each final name by its
+// size, on a server without MLST: never a listing of the name, whose cost
+// grows with the folder on some servers.
+TEST_F(SessionConnectionTest, FinishingLeftoversAsksNoListingOfAName) {
+    for (int i = 0; i < 50; ++i) server.Write("A" + std::to_string(1000 + i) + ".TXT", "read");
+    LeaveSalesUploadPut(dir, server, "12091029.TRA");
+    auto ftp = StartServer("no-mlst");
+    ASSERT_TRUE(ftp->Running());
+    gConstants.servers.gFtpHost = ftp->Host();
+    EXPECT_EQ(Run(), CommResult::Done) << ProgramLogText();
+    EXPECT_EQ(InvoicesOnServer(), (std::map<std::string, int>{{"0000003", 1}}));
+    EXPECT_EQ(Flags(), "11");
+    EXPECT_FALSE(TemporaryOrFolderLeft());
+    std::string all;
+    for (const std::string& command : CommandsIn(ServerLog())) all += command + "\n";
+    EXPECT_EQ(all.find("NLST "), std::string::npos) << all;
+}
+
+// A server without MLST that does not know SIZE (502): each file's size is
+// read from the listing of its name, each final name asked by the listing
+// of that name, and every record reaches the server once under its final
+// name, in this session and the next one of the same minute.
+TEST_F(SessionConnectionTest, AServerWithoutMlstAndSizeGetsEveryRecordOnceUnderItsFinalName) {
+    auto ftp = StartServer("no-size,no-mlst");
     ASSERT_TRUE(ftp->Running());
     gConstants.servers.gFtpHost = ftp->Host();
     EXPECT_EQ(Run(), CommResult::Done) << ProgramLogText();
     EXPECT_EQ(server.Read("12091030.TRA").substr(0, 7), "0000003");
     EXPECT_TRUE(fs::exists(server / "12091030.STT"));
     EXPECT_EQ(Flags(), "11");
-    const std::string log = ProgramLogText();
-    EXPECT_EQ(CountLines(log, "the server will not make upload-lock-12091030: \"550 Permission denied.\""), 1) << log;
-    EXPECT_EQ(CountLines(log, "registers sharing this account need the right to make folders"), 1) << log;
-    EXPECT_EQ(log.find("is held by another session"), std::string::npos) << log;
-    EXPECT_EQ(CountLines(ServerLog(), "logged in."), 1) << ServerLog();
     EXPECT_FALSE(TemporaryOrFolderLeft());
 
-    const std::string firstSales = server.Read("12091030.TRA");
     WriteFile(".INV", 150,
               {Header("0000002", '1', "C100"), Header("0000003", '1', "C100"), Header("0000004", '0', "C400")});
     WriteFile(".DTL", 90,
               {Line("0000002", 1, "1003", "PLAIN", "1", "1", ""), Line("0000003", 1, "1003", "PLAIN", "2", "3", ""),
                Line("0000004", 1, "1003", "PLAIN", "1", "4", "")});
     EXPECT_EQ(Run(), CommResult::Done) << ProgramLogText();
-    EXPECT_EQ(server.Read("12091030.TRA"), firstSales);
+    EXPECT_EQ(InvoicesOnServer(), (std::map<std::string, int>{{"0000003", 1}, {"0000004", 1}}));
+    EXPECT_EQ(Flags(), "111");
+    EXPECT_FALSE(TemporaryOrFolderLeft());
+}
+
+// A drop box: a folder where nothing can be listed nor its names' facts
+// asked. Two sessions sending the program log in one minute keep both
+// files, the second under the next minute's name.
+TEST_F(SessionConnectionTest, TwoSessionsInOneMinuteKeepBothFilesInADropBox) {
+    fs::create_directories(server / "Data");
+    auto ftp = StartServer("drop-box:Data");
+    ASSERT_TRUE(ftp->Running());
+    gConstants.servers.gFtpHost = ftp->Host();
+    ProgramLog().Write(1, " a line written before the first session");
+    EXPECT_EQ(Run(CommMode::Log), CommResult::Done) << ProgramLogText();
+    const std::string first = server.Read("Data/12091030.LOG");
+    EXPECT_FALSE(first.empty());
+    ProgramLog().Write(1, " a line written between the two sessions");
+    EXPECT_EQ(Run(CommMode::Log), CommResult::Done) << ProgramLogText();
+    EXPECT_EQ(server.Read("Data/12091030.LOG"), first);
+    EXPECT_NE(server.Read("Data/12091031.LOG").find("a line written between the two sessions"), std::string::npos);
+}
+
+// A final name the register gave a file is never given again, even once
+// the back office has taken that file away: a second session in the minute
+// sends under the next minute's name.
+TEST_F(SessionConnectionTest, AFinalNameGivenOnceIsNeverGivenAgain) {
+    auto ftp = StartServer();
+    ASSERT_TRUE(ftp->Running());
+    gConstants.servers.gFtpHost = ftp->Host();
+    EXPECT_EQ(Run(), CommResult::Done) << ProgramLogText();
+    EXPECT_EQ(server.Read("12091030.TRA").substr(0, 7), "0000003");
+    // The back office reads the files and takes them away.
+    for (const auto& [name, bytes] : FinalFiles()) fs::remove(server / name);
+
+    WriteFile(".INV", 150,
+              {Header("0000002", '1', "C100"), Header("0000003", '1', "C100"), Header("0000004", '0', "C400")});
+    WriteFile(".DTL", 90,
+              {Line("0000002", 1, "1003", "PLAIN", "1", "1", ""), Line("0000003", 1, "1003", "PLAIN", "2", "3", ""),
+               Line("0000004", 1, "1003", "PLAIN", "1", "4", "")});
+    EXPECT_EQ(Run(), CommResult::Done) << ProgramLogText();
+    EXPECT_FALSE(fs::exists(server / "12091030.TRA"));
+    EXPECT_FALSE(fs::exists(server / "12091030.STT"));
     EXPECT_EQ(server.Read("12091031.TRA").substr(0, 7), "0000004");
+    EXPECT_TRUE(fs::exists(server / "12091031.STT"));
     EXPECT_EQ(Flags(), "111");
 }
 

@@ -245,5 +245,16 @@ TEST(SharedAccountTest, TwoRegistersOnAServerThatRefusesMlstSendUnderLocksOnly) 
         ExpectUnderLocksOnly(fault);
 }
 
+// A server that answers MLST for the login folder and for no name in it
+// (its administrator denies the command inside), or for folders and for no
+// file: its 550 says nothing of a lock or a final name, so a lock left
+// there is passed over, the race for the next minute's lock is never read
+// as an account that may not make folders, and no file is renamed over
+// another register's.
+TEST(SharedAccountTest, TwoRegistersOnAServerAnsweringMlstForSomeNamesOnlySendUnderLocksOnly) {
+    for (const char* fault : {"mlst-login-only,rnfr-delay:0.2", "mlst-folders-only,rnfr-delay:0.2"})
+        ExpectUnderLocksOnly(fault);
+}
+
 }  // namespace
 }  // namespace tarvo
