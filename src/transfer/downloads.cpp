@@ -488,7 +488,9 @@ void DownloadStep::Fetch(FtpClient& ftp, const RowNews& show) {
     if (settingsFirst_) {
         const auto settings = std::find_if(mine.begin(), mine.end(),
                                            [](const Listed& l) { return std::strcmp(l.kind->extension, "SET") == 0; });
-        const bool came = settings != mine.end() && take(settings->name, settings->kind);
+        // Come: in place under the name the register reads it by.
+        const bool came = settings != mine.end() && take(settings->name, settings->kind) &&
+                          FileExists(folder_ + "/" + terminal_ + ".SET");
         if (settings != mine.end()) mine.erase(settings);
         if (!came) {
             std::vector<std::string> left;

@@ -116,10 +116,12 @@ public:
                  const DownloadLimits& limits = {});
     bool Wanted() const { return wanted_ && !fetched_; }
     // Lists the server folder and fetches each of the terminal's files of a
-    // known kind, in listing order (the others stay, named in one log line); first removes the temporaries a crash left
-    // in Files/. A terminal whose settings file is not in Files/ yet takes
-    // that first, and nothing else unless it came: the rest stays on the
-    // server, named in one log line. Touches no program state. `show` hears of each receive row's fetch (under way,
+    // known kind, in listing order (the others stay, named in one log line);
+    // first removes the temporaries a crash left in Files/. A terminal whose
+    // settings file is not in Files/ yet takes that first, and nothing else
+    // unless it is then in place under the name the register reads it by:
+    // the rest stays on the server, named in one log line. Touches no
+    // program state. `show` hears of each receive row's fetch (under way,
     // then installed or failed), on the worker's thread.
     using RowNews = std::function<void(SessionRow, StepReport)>;
     void Fetch(FtpClient& ftp, const RowNews& show = {});

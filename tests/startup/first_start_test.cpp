@@ -121,9 +121,9 @@ TEST_F(FirstStartTest, ABackOfficeWithoutTheSettingsFileEndsTheStartAfterOneSess
 }
 
 // A settings file the register does not read under its name (sent in lower
-// case) counts as come for the download, which then takes the rest: the box
-// that says no settings file is there names every file taken off the back
-// office, and where they are now, as the log does.
+// case) is taken, and nothing else with it: the box that says no settings
+// file is there names what was taken off the back office, and where it is
+// now, as the log does.
 TEST_F(FirstStartTest, WhatWasTakenWithoutAReadableSettingsFileIsNamed) {
     WriteIdentity("1234567");
     server.Write("Files/1234567.set", "100 REG01\r\n");
@@ -132,13 +132,13 @@ TEST_F(FirstStartTest, WhatWasTakenWithoutAReadableSettingsFileIsNamed) {
     ASSERT_EQ(view.messages.size(), 1u);
     const std::string& box = view.messages[0];
     const std::string taken = "\nTaken from the back office into " + dir.Path() +
-                              "/Files although no settings file came: 1234567.set, 1234567.CSH. They are terminal "
+                              "/Files although no settings file came: 1234567.set. They are terminal "
                               "1234567's: put them back on the back office if that number is not this register's.\n";
     EXPECT_NE(box.find(taken), std::string::npos) << box;
     const std::string log = dir.Read("Files/1234567.LOG");
-    EXPECT_NE(log.find("GetUpdates: taken from the back office into Files/: \"1234567.set\", \"1234567.CSH\""),
-              std::string::npos)
+    EXPECT_NE(log.find("GetUpdates: taken from the back office into Files/: \"1234567.set\""), std::string::npos)
         << log;
+    EXPECT_EQ(FilesIn(server / "Files"), (std::map<std::string, std::string>{{"1234567.CSH", "cashiers\r\n"}}));
 }
 
 // A start whose download brought no settings file says why on the box's
