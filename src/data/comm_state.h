@@ -4,6 +4,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "data/comm_result.h"
 
@@ -91,6 +92,9 @@ public:
     // Why the last session reached no back office, for the operator; empty
     // when it did, or when nothing is known.
     virtual std::string FailureReason() const { return {}; }
+    // The names of the files the last session took off the back office
+    // into Files/, in order.
+    virtual std::vector<std::string> Taken() const { return {}; }
 };
 
 class NoCommunicationSession : public CommunicationSession {

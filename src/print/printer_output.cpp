@@ -44,6 +44,10 @@ struct Output {
     // Columns used on the printout's last line on the screen, a double-width
     // character counting two: a line goes on at the next as on paper.
     int panelColumn = 0;
+    // A printout on the screen ended without feed or cut (Printer_End): the
+    // next one goes on below it, as on paper (the communication log's
+    // heading, its lines and its end are one printout).
+    bool screenGoesOn = false;
 };
 Output gOut;
 std::string* gCapture = nullptr;
@@ -277,11 +281,19 @@ void Printer_Open() {
     }
     std::string error;
     if (!Output_Close(error)) LogLine("Printer_Open: the printout before could not be finished (" + error + ")");
-    gOut.behind = false;
-    gOut.behindText.clear();
-    gOut.behindWide.clear();
+    const bool goesOn = gOut.screenGoesOn && Printer_ToScreen() && !gPrint.gDrawerKick;
+    gOut.screenGoesOn = false;
+    if (!goesOn) {
+        gOut.behind = false;
+        gOut.behindText.clear();
+        gOut.behindWide.clear();
+    }
     gOut.kickOnScreen = false;
-    if (Printer_ToScreen()) {
+    if (goesOn) {
+        // Below the part before it, where that part is (on the screen, or
+        // waiting behind the printout up), with no initialise line between.
+        gPrint.gPrintNoInit = true;
+    } else if (Printer_ToScreen()) {
         // A printout still on the screen stays there; this one waits its turn.
         gOut.kickOnScreen = gPrint.gDrawerKick;
         gOut.behind = Reg().screen && !gOut.kickOnScreen && Printout_Up();
@@ -335,6 +347,7 @@ void Printer_Line(int newLine, int code, const std::string& text) {
 
 void Printer_Close(bool closeHandle) {
     (void)closeHandle;  // the spooler connection is released with every close
+    gOut.screenGoesOn = false;
     std::string error;
     if (Type() == PrinterType::Off) {
         // After the spooler printer was lost, what was asked for did not
@@ -441,6 +454,7 @@ void Printer_OpenPlain() {
 }
 
 void Printer_End() {
+    gOut.screenGoesOn = Printer_ToScreen() && !gOut.kickOnScreen;
     std::string error;
     const bool writeFailed = gOut.writeFailed;
     if (!Output_Close(error) || writeFailed) {
@@ -452,6 +466,7 @@ void Printer_End() {
 }
 
 void Printer_Abandon() {
+    gOut.screenGoesOn = false;
     if (gOut.sink == Sink::Port) gOut.port.Close(nullptr);
     gOut.sink = Sink::None;
     gOut.job.clear();

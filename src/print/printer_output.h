@@ -91,6 +91,7 @@ PrintStatus Drawer_Open();
 void Printer_OpenPlain();
 // Ends the printout without paper feed or cut: a spooler job is sent, a port
 // closed. A failure leaves status 3 and a log line; else the status is kept.
+// On the screen the next Printer_Open goes on below it, as the paper does.
 void Printer_End();
 // Drops the printout under way after an error: the port is closed, an
 // unsent spooler job discarded; nothing more is sent and the status is kept.

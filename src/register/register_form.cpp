@@ -1,7 +1,11 @@
 #include "register/register_form.h"
 
+#include <string>
+#include <vector>
+
 #include "config/constants.h"
 #include "config/settings.h"
+#include "data/data_state.h"
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
 #include "office/communication.h"
@@ -27,6 +31,29 @@
 
 namespace tarvo {
 
+namespace {
+
+// A register opened without the cashiers or the products the back office
+// sends (a settings file put in place by hand, alone): nobody can log in or
+// ring a product, and the login prompt alone does not say why. The box and
+// the log name the files missing and where they go.
+void MissingFiles_Report() {
+    std::vector<std::string> missing;
+    const std::string& files = gConstants.paths.gFilesPath;
+    if (gData.gCashierCount == 0) missing.push_back(files + ".CSH (the cashiers)");
+    if (gData.gProductCount == 0) missing.push_back(files + ".PRD (the products)");
+    if (missing.empty()) return;
+    std::string names;
+    for (std::size_t i = 0; i < missing.size(); ++i) names += (i == 0 ? "" : " and ") + missing[i];
+    Data_MessageBox(gData, "Error: this register has " + std::string(missing.size() == 1 ? "a file" : "files") +
+                               " missing or empty: " + names +
+                               ". They come from the back office: a session fetches them once Tarvo.ini names its "
+                               "FTP server (FtpHost=), or copy them from it to those places and start the register "
+                               "again.");
+}
+
+}  // namespace
+
 bool Form_Load(const std::function<bool(std::string&)>& loadDataAndSettings, std::string& message) {
     RegisterContext& r = Reg();
     Sale& sale = CurrentSale();
@@ -40,6 +67,7 @@ bool Form_Load(const std::function<bool(std::string&)>& loadDataAndSettings, std
     DEA_Initialize();
 
     if (!loadDataAndSettings(message)) return false;
+    MissingFiles_Report();
     UI_Setup();
     PrinterCodes_Load();
     Customer_Open();

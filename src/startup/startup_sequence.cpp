@@ -79,6 +79,19 @@ std::string FirstDownload_Failure(const StartupContext& ctx) {
     return why;
 }
 
+// What the session took off the back office although the settings file did
+// not come, for the box: a person must know that files of the number typed
+// left the server. "" when nothing was taken.
+std::string TakenWithoutSettings(const StartupContext& ctx) {
+    const std::vector<std::string> taken = ctx.comm ? ctx.comm->Taken() : std::vector<std::string>();
+    if (taken.empty()) return "";
+    std::string names;
+    for (const std::string& n : taken) names += (names.empty() ? "" : ", ") + n;
+    return "Taken from the back office into " + ctx.programFolder + "/Files although no settings file came: " + names +
+           ". They are terminal " + gTerminalNumber +
+           "'s: put them back on the back office if that number is not this register's.";
+}
+
 // The check's own words, with a capital: "The Internet check had no answer
 // from <address>: <why>".
 std::string NoInternetReason(const StartupContext& ctx, const InternetAnswer& check) {
@@ -127,13 +140,20 @@ bool Communicate_First(StartupContext& ctx) {
     gConstants.servers.gFtpPassword = conn.ftpPassword;
 
     // With no back office to fetch from, neither the Internet check nor a
-    // dial-up can help: say what is missing and where it goes.
+    // dial-up can help: say what is missing and where it goes. Without a
+    // back office no session fetches the rest later either: a start by hand
+    // needs every file the back office keeps for the terminal, not only the
+    // settings (without cashiers nobody can log in).
     if (conn.ftpHost.empty() && conn.ftpHostAlternate.empty()) {
-        const std::string text = "No back office is configured for this register. Add its FTP server to " +
-                                 ctx.identity->Path() +
-                                 " (FtpHost=, FtpUser=, FtpPassword=, and InternetCheckUrl=), or put the settings "
-                                 "file Files/" +
-                                 gTerminalNumber + ".SET in the program folder, then start the register again.";
+        const std::string& t = gTerminalNumber;
+        const std::string text =
+            "No back office is configured for this register. Add its FTP server to " + ctx.identity->Path() +
+            " (FtpHost=, FtpUser=, FtpPassword=, and InternetCheckUrl=), or copy this terminal's files from the back "
+            "office into " +
+            ctx.programFolder + "/Files: " + t + ".SET (the settings), " + t + ".CSH (the cashiers) and " + t +
+            ".PRD (the products) at least, and the managers (.MAN), clients (.CLI), salespeople (.SAL), "
+            "categories (.CTG), vendors (.VND), kits (.KTM, .KTD), aliases (.PAX) and label (.LBL) it has for "
+            "this terminal; then start the register again.";
         Log("Communicate_First: no back-office host (FtpHost) in Tarvo.ini, nothing to fetch the settings from");
         ctx.view->MessageBox(text);
         return false;
@@ -290,7 +310,10 @@ StartupOutcome StartupSequence(StartupContext& ctx) {
             // Under it, why, as the log has it: the store's IT person can act on that.
             const std::string reason = FirstDownload_Failure(ctx);
             Log(reason);
-            ctx.view->MessageBox(std::string(kSetupMissing) + "\n" + reason +
+            // The log named them as they came ("GetUpdates: taken ...").
+            std::string taken = TakenWithoutSettings(ctx);
+            if (!taken.empty()) taken = "\n" + taken;
+            ctx.view->MessageBox(std::string(kSetupMissing) + "\n" + reason + taken +
                                  "\nTo register this computer under another terminal number, delete the "
                                  "TerminalNumber line from " +
                                  ctx.identity->Path() + ".");
@@ -334,7 +357,10 @@ TerminalFormResult TerminalForm_Register(StartupContext& ctx, const std::string&
             const std::string reason = FirstDownload_Failure(ctx);
             Log(kSetupMissing);
             Log(reason);
-            ctx.view->MessageBox(std::string(kSetupMissing) + "\n" + reason + "\nThe terminal number " + text +
+            // The log named them as they came ("GetUpdates: taken ...").
+            std::string taken = TakenWithoutSettings(ctx);
+            if (!taken.empty()) taken = "\n" + taken;
+            ctx.view->MessageBox(std::string(kSetupMissing) + "\n" + reason + taken + "\nThe terminal number " + text +
                                  " is not kept: correct it, or what the line above names, and Register again.");
             return TerminalFormResult::StayOpen;
         }

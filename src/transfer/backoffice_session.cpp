@@ -47,10 +47,12 @@ void CommLog_Line(const LocalTime& now, Message message) {
 }
 
 // The end of the communication log: five empty lines, the feed and the cut.
+// On the screen the log is shown whole, with no empty lines to feed past a
+// cutter.
 void CommLog_End() {
     if (!gComm.gCommLog) return;
     Printer_Open();
-    if (gPrint.gPrintStatus == PrintStatus::Printed)
+    if (gPrint.gPrintStatus == PrintStatus::Printed && !Printer_ToScreen())
         for (int i = 0; i < 5; ++i) Printer_Line(1, 0, "");
     Printer_Close(true);
 }
@@ -214,6 +216,7 @@ void BackOfficeSession::Begin(CommMode mode, bool hidden, BackgroundRunner& runn
                               std::function<void(const CommOutcome&)> done) {
     Snapshots_RemoveLeftovers();
     failureReason_.clear();
+    taken_.clear();
     auto job = std::make_shared<Job>();
     job->mode = mode;
     job->done = std::move(done);
@@ -649,6 +652,7 @@ void BackOfficeSession::Finish(std::shared_ptr<Job> job, BackgroundRunner& runne
     }
     const bool mastersChanged = job->downloads.Install();
     if (job->failed && !job->lockNotMade.empty()) failureReason_ = job->lockNotMade;
+    taken_ = job->downloads.Taken();
     End(job->window, job->done, job->failed ? CommResult::SendFailed : CommResult::Done, mastersChanged);
 }
 

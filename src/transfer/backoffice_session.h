@@ -100,6 +100,7 @@ public:
     // The same session, whole, on the calling thread.
     CommResult Run(CommMode mode, bool hidden) override;
     std::string FailureReason() const override { return failureReason_; }
+    std::vector<std::string> Taken() const override { return taken_; }
 
 private:
     struct Job;
@@ -111,6 +112,7 @@ private:
 
     SessionSetup setup_;
     std::string failureReason_;
+    std::vector<std::string> taken_;
 };
 
 }  // namespace tarvo

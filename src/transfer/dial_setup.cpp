@@ -27,6 +27,7 @@ const DialSetupCaptions kEnglish{
     "Username",
     "Password",
     "OK",
+    "Cancel",
     "Connection Saved",
     "Please type the connection name.",
     "A name, user name or password must be one line of at most 256 characters.",
@@ -52,6 +53,7 @@ const DialSetupCaptions kFrench{
     "Nom d'utilisateur",
     "Mot de passe",
     "OK",
+    "Annuler",
     "Connexion enregistrée",
     "Veuillez taper le nom de la connexion.",
     "Un nom, un nom d'utilisateur ou un mot de passe doit tenir sur une ligne d'au plus 256 caractères.",
@@ -64,6 +66,26 @@ const DialSetupCaptions kFrench{
 };
 
 void Log(const std::string& text) { ProgramLog().Write(1, "Dial-up set-up: " + text); }
+
+// What the dial-up did, from its last note, as the first start's box says
+// it: the dial command that could not be started or did not end, or the
+// Internet check that never answered. The warning of a password on the
+// command line is no failure.
+std::string DialFailure(const std::vector<std::string>& notes) {
+    std::string last;
+    for (const std::string& n : notes)
+        if (n.find("puts the password on the command line") == std::string::npos) last = n;
+    if (last.rfind("Dial-up: ", 0) == 0) return last.substr(9);
+    return "the dial command (DialCommand in Tarvo.ini) ran four times and the Internet check still had no answer";
+}
+
+// `why` as a sentence of its own under the window's message.
+std::string WhyLine(std::string why) {
+    if (why.empty()) return "";
+    if (why[0] >= 'a' && why[0] <= 'z') why[0] = static_cast<char>(why[0] - 'a' + 'A');
+    if (why.back() != '.') why += '.';
+    return "\n" + why;
+}
 
 }  // namespace
 
@@ -134,7 +156,7 @@ void DialSetupForm::Connect_Click() {
     if (phonebook_.Establish_Link(entry, &why) != 0) {
         // Dial.Set changed or went since the list was read.
         Log(why);
-        message_ = MessageOf(Message::UnableToDialOutToInternet);
+        message_ = MessageOf(Message::UnableToDialOutToInternet) + WhyLine(why);
         ReadEntries(Captions().selectConnection);
         Update();
         return;
@@ -166,7 +188,13 @@ void DialSetupForm::Connect_Click() {
         for (const std::string& text : job->notes) ProgramLog().Write(1, text);
         busy_ = false;
         Log(job->result == 1 ? entry + " dialled, the Internet answers" : entry + " dialled, no Internet");
-        message_ = MessageOf(job->result == 1 ? Message::ConnectionTestSuccessful : Message::UnableToDialOutToInternet);
+        if (job->result == 1) {
+            message_ = MessageOf(Message::ConnectionTestSuccessful);
+        } else {
+            // Why, on the window's own line: a folder without a terminal
+            // number has no log to look in.
+            message_ = MessageOf(Message::UnableToDialOutToInternet) + WhyLine(DialFailure(job->notes));
+        }
         Update();
     };
     if (setup_.runner) {

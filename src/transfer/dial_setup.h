@@ -20,7 +20,7 @@ namespace tarvo {
 // The windows' fixed texts in one language.
 struct DialSetupCaptions {
     std::string title, prompt, noConnections, selectConnection, createConnection, connect, newEntry, exit;
-    std::string newTitle, name, user, password, ok, saved;
+    std::string newTitle, name, user, password, ok, cancel, saved;
     std::string nameRequired, valueUnfit, notSaved;
     // The box of a set-up that cannot go on, and the window's message and
     // the box when no dial command is configured (the set-up goes on).
@@ -70,8 +70,8 @@ public:
     // Exit, and the close box of frmDialUp: the end of the program (not while
     // a dial runs).
     void Exit_Click();
-    // frmNewDialUp: OK with the three texts typed; Cancel (its close box)
-    // goes back to frmDialUp keeping nothing.
+    // frmNewDialUp: OK with the three texts typed; Cancel (its button,
+    // Escape or its close box) goes back to frmDialUp keeping nothing.
     void Ok_Click(const std::string& name, const std::string& user, const std::string& password);
     void NewCancel_Click();
 

@@ -178,11 +178,11 @@ std::int32_t ReloadSalesmen(std::int32_t index) {
     return 0;
 }
 
-// The one log line of a session for the names left on the server, as many
-// of them named as the log's line (120 characters) holds.
-std::string LeftOnServer(const std::vector<std::string>& names) {
+// One log line naming files after `head`, as many of them as the log's line
+// (120 characters) holds.
+std::string NamedFiles(const std::string& head, const std::vector<std::string>& names) {
     constexpr std::size_t kLine = 120, kMore = 16;  // room kept for " and 9999 more"
-    std::string line = "GetUpdates: " + std::to_string(names.size()) + " file(s) not for this terminal left there:";
+    std::string line = head;
     std::size_t named = 0;
     for (; named < names.size(); ++named) {
         std::string shown = names[named];
@@ -195,6 +195,12 @@ std::string LeftOnServer(const std::vector<std::string>& names) {
     }
     if (named < names.size()) line += " and " + std::to_string(names.size() - named) + " more";
     return line;
+}
+
+// The one log line of a session for the names left on the server.
+std::string LeftOnServer(const std::vector<std::string>& names) {
+    return NamedFiles("GetUpdates: " + std::to_string(names.size()) + " file(s) not for this terminal left there:",
+                      names);
 }
 
 // Is the kind a master a package also brings (.PRD, .CLI)? Sent plain, it
@@ -310,6 +316,7 @@ void DownloadStep::Prepare(CommMode mode, const std::string& filesPath, const st
     terminal_ = slash == std::string::npos ? filesPath : filesPath.substr(slash + 1);
     // Without a terminal number no name is this terminal's.
     if (terminal_.empty()) wanted_ = false;
+    settingsFirst_ = wanted_ && !FileExists(filesPath + ".SET");
     remote_ = remoteFolder;
     while (!remote_.empty() && (remote_.back() == '/' || remote_.back() == '\\')) remote_.pop_back();
     // Never the login folder itself: the uploads go there.
@@ -383,6 +390,11 @@ void DownloadStep::Fetch(FtpClient& ftp, const RowNews& show) {
                          std::to_string(serverFileItems_.Count()) + " names; " + std::to_string(ftp.ListingLeft()) +
                          " more left on the server for a later session");
     std::vector<std::string> others;  // not this terminal's: they stay on the server
+    struct Listed {
+        std::string name;
+        const DownloadKind* kind;
+    };
+    std::vector<Listed> mine;  // this terminal's, in listing order
     for (const clsItem& item : serverFileItems_) {
         const std::string& name = item.Name();
         const DownloadKind* kind = Download_KindOf(name);
@@ -402,6 +414,11 @@ void DownloadStep::Fetch(FtpClient& ftp, const RowNews& show) {
             others.push_back(name);
             continue;
         }
+        mine.push_back({name, kind});
+    }
+    // Fetches one of the terminal's files, installs it and deletes it on
+    // the server; whether it is in place.
+    auto take = [&](const std::string& name, const DownloadKind* kind) {
         DownloadedFile f;
         f.name = name;
         f.kind = kind;
@@ -424,7 +441,7 @@ void DownloadStep::Fetch(FtpClient& ftp, const RowNews& show) {
                             " it may hold",
                         bound);
             done(f);
-            continue;
+            return false;
         }
         std::string fetched;
         const FtpResult got = ftp.GetToTemporary(remote, folder_, fetched, limit);
@@ -432,17 +449,17 @@ void DownloadStep::Fetch(FtpClient& ftp, const RowNews& show) {
             RefuseWhole(f, "more than the " + std::to_string(limit) + " bytes it may hold came; the fetch was stopped",
                         bound);
             done(f);
-            continue;
+            return false;
         }
         if (!got.ok()) {
             f.why = got.text;
             done(f);
-            continue;
+            return false;
         }
         if (kind->unpackTo) {
             if (!InstallPackage(f, fetched)) {
                 done(f);
-                continue;
+                return false;
             }
         } else if (SameBytes(fetched, f.path)) {
             // Fetched before, its server delete failed then: nothing new.
@@ -451,7 +468,7 @@ void DownloadStep::Fetch(FtpClient& ftp, const RowNews& show) {
         } else {
             if (!RenameInto(fetched, f.path, f.why)) {
                 done(f);
-                continue;
+                return false;
             }
             SyncFolderOf(f.path);
             f.outcome = DownloadOutcome::Installed;
@@ -462,7 +479,30 @@ void DownloadStep::Fetch(FtpClient& ftp, const RowNews& show) {
             f.why = del.text;
         }
         done(f);
+        return true;
+    };
+    // A terminal without its settings file has not been shown to be this
+    // register's (a number mistyped is another register's): its settings
+    // file comes first, and nothing else is taken off the server, where the
+    // register it belongs to waits for it, until that has come.
+    if (settingsFirst_) {
+        const auto settings = std::find_if(mine.begin(), mine.end(),
+                                           [](const Listed& l) { return std::strcmp(l.kind->extension, "SET") == 0; });
+        // Come: in place under the name the register reads it by.
+        const bool came = settings != mine.end() && take(settings->name, settings->kind) &&
+                          FileExists(folder_ + "/" + terminal_ + ".SET");
+        if (settings != mine.end()) mine.erase(settings);
+        if (!came) {
+            std::vector<std::string> left;
+            for (const Listed& l : mine) left.push_back(l.name);
+            if (!left.empty())
+                notes_.push_back(NamedFiles("GetUpdates: no settings file " + terminal_ +
+                                                ".SET came; nothing else was taken, left there:",
+                                            left));
+            mine.clear();
+        }
     }
+    for (const Listed& l : mine) take(l.name, l.kind);
     if (!others.empty()) notes_.push_back(LeftOnServer(others));
 }
 
@@ -495,12 +535,23 @@ void Download_Load(Sale& sale, DownloadAction action, const std::string& name, b
 
 }  // namespace
 
+std::vector<std::string> DownloadStep::Taken() const {
+    std::vector<std::string> taken;
+    for (const DownloadedFile& f : files_)
+        if (f.outcome != DownloadOutcome::Failed) taken.push_back(Trimmed(f.name));
+    return taken;
+}
+
 bool DownloadStep::Install() {
     if (!fetched_ || installed_) return mastersChanged_;
     installed_ = true;
     for (const std::string& note : notes_) Log(note);
     gComm.gProductsUpdated = false;
     const bool full = mode_ == CommMode::Full;
+    // At the first start the IT person learns what came for the number typed.
+    if (!full)
+        if (const std::vector<std::string> taken = Taken(); !taken.empty())
+            Log(NamedFiles("GetUpdates: taken from the back office into Files/:", taken));
 
     // A product update written onto the old working file would be saved over
     // the new product master: it waits for the next start, which applies it

@@ -116,9 +116,13 @@ public:
                  const DownloadLimits& limits = {});
     bool Wanted() const { return wanted_ && !fetched_; }
     // Lists the server folder and fetches each of the terminal's files of a
-    // known kind, in listing order (the others stay, named in one log line); first removes the temporaries a crash left
-    // in Files/. Touches no program state. `show` hears of each receive row's fetch (under way, then installed or
-    // failed), on the worker's thread.
+    // known kind, in listing order (the others stay, named in one log line);
+    // first removes the temporaries a crash left in Files/. A terminal whose
+    // settings file is not in Files/ yet takes that first, and nothing else
+    // unless it is then in place under the name the register reads it by:
+    // the rest stays on the server, named in one log line. Touches no
+    // program state. `show` hears of each receive row's fetch (under way,
+    // then installed or failed), on the worker's thread.
     using RowNews = std::function<void(SessionRow, StepReport)>;
     void Fetch(FtpClient& ftp, const RowNews& show = {});
     // The log lines, what is built from a new master removed, and
@@ -130,12 +134,16 @@ public:
     bool Install();
 
     const std::vector<DownloadedFile>& Files() const { return files_; }
+    // The names of the files this step took off the server (installed, or
+    // found in place already), in order.
+    std::vector<std::string> Taken() const;
 
 private:
     bool InstallPackage(DownloadedFile& f, const std::string& fetched);
     void RefuseWhole(DownloadedFile& f, const std::string& detail, const std::string& bound);
 
     bool wanted_ = false, fetched_ = false, installed_ = false, mastersChanged_ = false;
+    bool settingsFirst_ = false;  // no settings file in Files/ at Prepare
     CommMode mode_ = CommMode::Full;
     DownloadLimits limits_;
     std::string folder_, terminal_, remote_;

@@ -121,6 +121,7 @@ CommResult AppController::ForegroundSession::Run(CommMode mode, bool hidden) {
         bool done = false;
         CommResult result = CommResult::NotRun;
         std::string why;
+        std::vector<std::string> taken;
     };
     auto wait = std::make_shared<Wait>();
     auto start = [app, wait, mode, hidden] {
@@ -130,6 +131,7 @@ CommResult AppController::ForegroundSession::Run(CommMode mode, bool hidden) {
                 std::lock_guard<std::mutex> lock(wait->mutex);
                 wait->result = outcome.result;
                 wait->why = app->backOffice_->FailureReason();
+                wait->taken = app->backOffice_->Taken();
                 wait->done = true;
             }
             wait->ended.notify_all();
@@ -139,6 +141,7 @@ CommResult AppController::ForegroundSession::Run(CommMode mode, bool hidden) {
         // On the window's thread nothing could deliver its end: run whole.
         const CommResult result = app->backOffice_->Run(mode, hidden);
         why_ = app->backOffice_->FailureReason();
+        taken_ = app->backOffice_->Taken();
         return result;
     }
     QMetaObject::invokeMethod(app, std::move(start), Qt::QueuedConnection);
@@ -146,6 +149,7 @@ CommResult AppController::ForegroundSession::Run(CommMode mode, bool hidden) {
     // The program's end drops the session's completion: the flag ends the wait.
     while (!wait->done && !app->quitting_) wait->ended.wait_for(lock, std::chrono::milliseconds(20));
     why_ = wait->done ? wait->why : std::string();
+    taken_ = wait->done ? wait->taken : std::vector<std::string>();
     return wait->done ? wait->result : CommResult::NotRun;
 }
 

@@ -119,10 +119,12 @@ private:
         explicit ForegroundSession(AppController* app) : app_(app) {}
         CommResult Run(CommMode mode, bool hidden) override;
         std::string FailureReason() const override { return why_; }
+        std::vector<std::string> Taken() const override { return taken_; }
 
     private:
         AppController* app_;
-        std::string why_;  // the caller's thread only
+        std::string why_;                 // the caller's thread only
+        std::vector<std::string> taken_;  // the same
     };
 
     void AfterStartup(StartupOutcome outcome);

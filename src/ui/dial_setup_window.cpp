@@ -5,6 +5,7 @@
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -22,14 +23,16 @@ namespace {
 
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-// A top-level window whose close box runs `onClose` instead of closing. As
-// the register's other windows, it draws its own title in a strip (a bare X
-// session has no window manager to give it a title bar or a place) and
-// stands in the middle of the screen, sized to what it holds.
+// A top-level window whose close box (and Escape) runs `onClose` instead of
+// closing. As the register's other windows, it draws its own title in a
+// strip (a bare X session has no window manager to give it a title bar or a
+// place) and stands in the middle of the screen, sized to what it holds.
 class SetupWindow : public QWidget {
 public:
-    explicit SetupWindow(std::function<void()> onClose)
-        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), onClose_(std::move(onClose)) {
+    explicit SetupWindow(std::function<void()> onClose, bool escapeCloses = false)
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+          onClose_(std::move(onClose)),
+          escapeCloses_(escapeCloses) {
         QFrame* frame = AddWindowFrame(this);
         auto* column = new QVBoxLayout(frame);
         column->setContentsMargins(0, 0, 0, 0);
@@ -50,9 +53,19 @@ protected:
         CentreOnScreen(this);
         QWidget::showEvent(event);
     }
+    // The line edits leave Escape to their window.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (escapeCloses_ && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            event->accept();
+            if (onClose_) onClose_();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
 
 private:
     std::function<void()> onClose_;
+    bool escapeCloses_ = false;
     QLabel* title_ = nullptr;
     QWidget* body_ = nullptr;
 };
@@ -101,9 +114,13 @@ DialSetupWindows::DialSetupWindows(std::function<void()> onEnd) : onEnd_(std::mo
         if (form_) form_->Exit_Click();
     });
 
-    auto newDialUp = std::make_unique<SetupWindow>([this] {
-        if (form_) form_->NewCancel_Click();
-    });
+    // Its close box, Cancel and Escape go back to frmDialUp keeping nothing:
+    // on a bare X server Escape and Cancel are the only ways back.
+    auto newDialUp = std::make_unique<SetupWindow>(
+        [this] {
+            if (form_) form_->NewCancel_Click();
+        },
+        true);
     newDialUpTitle_ = newDialUp->Title();
     newDialUpTitle_->setObjectName("newDialUpTitle");
     QWidget* newDialUpBody = newDialUp->Body();
@@ -128,10 +145,18 @@ DialSetupWindows::DialSetupWindows(std::function<void()> onEnd) : onEnd_(std::mo
     ok_ = new QPushButton(newDialUp_.get());
     ok_->setObjectName("btnOk");
     ok_->setDefault(true);
-    form->addRow(ok_);
+    cancel_ = new QPushButton(newDialUp_.get());
+    cancel_->setObjectName("btnCancel");
+    auto* newButtons = new QHBoxLayout;
+    newButtons->addWidget(ok_);
+    newButtons->addWidget(cancel_);
+    form->addRow(newButtons);
     QObject::connect(ok_, &QPushButton::clicked, newDialUp_.get(), [this] {
         if (form_)
             form_->Ok_Click(name_->text().toStdString(), user_->text().toStdString(), password_->text().toStdString());
+    });
+    QObject::connect(cancel_, &QPushButton::clicked, newDialUp_.get(), [this] {
+        if (form_) form_->NewCancel_Click();
     });
 }
 
@@ -151,6 +176,7 @@ void DialSetupWindows::Captions(const DialSetupCaptions& c) {
     userLabel_->setText(Text(c.user));
     passwordLabel_->setText(Text(c.password));
     ok_->setText(Text(c.ok));
+    cancel_->setText(Text(c.cancel));
 }
 
 void DialSetupWindows::Fill(const DialSetupForm& form) {
@@ -171,7 +197,15 @@ void DialSetupWindows::Fill(const DialSetupForm& form) {
 void DialSetupWindows::DialSetup_Update(const DialSetupForm& form) {
     Captions(form.Captions());
     Fill(form);
-    message_->setText(Text(form.Message()));
+    if (message_->text() != Text(form.Message())) {
+        message_->setText(Text(form.Message()));
+        // A reason under the message may take more lines than the window
+        // had: it grows to show them whole, in the middle still.
+        if (dialUp_->isVisible()) {
+            dialUp_->adjustSize();
+            CentreOnScreen(dialUp_.get());
+        }
+    }
     connect_->setEnabled(form.ConnectEnabled());
     new_->setEnabled(form.NewEnabled());
     exit_->setEnabled(form.ExitEnabled());
@@ -199,8 +233,8 @@ void DialSetupWindows::DialSetup_End() {
 }
 
 std::vector<QWidget*> DialSetupWindows::TextControls() const {
-    return {dialUpTitle_,    message_,   connect_,   new_,           exit_,
-            newDialUpTitle_, nameLabel_, userLabel_, passwordLabel_, ok_};
+    return {dialUpTitle_, message_,   connect_,       new_, exit_,  newDialUpTitle_,
+            nameLabel_,   userLabel_, passwordLabel_, ok_,  cancel_};
 }
 
 int RunDialSetup(const std::string& programFolder) {

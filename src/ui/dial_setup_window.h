@@ -1,7 +1,7 @@
 // The dial-up set-up's two small windows (frmDialUp, frmNewDialUp): thin
 // windows over the core's DialSetupForm. They draw its state and hand the
-// clicks back; the close box of frmDialUp is its Exit, that of frmNewDialUp
-// goes back without keeping anything.
+// clicks back; the close box of frmDialUp is its Exit; that of frmNewDialUp,
+// its Cancel and Escape go back without keeping anything.
 #pragma once
 #include <QComboBox>
 #include <QLabel>
@@ -45,6 +45,7 @@ public:
     QLineEdit* Username() const { return user_; }
     QLineEdit* Password() const { return password_; }
     QPushButton* BtnOk() const { return ok_; }
+    QPushButton* BtnCancel() const { return cancel_; }
     // Every control that shows a text, for the checks that it fits.
     std::vector<QWidget*> TextControls() const;
 
@@ -70,6 +71,7 @@ private:
     QLineEdit* user_ = nullptr;
     QLineEdit* password_ = nullptr;
     QPushButton* ok_ = nullptr;
+    QPushButton* cancel_ = nullptr;
     const DialSetupCaptions* captions_ = nullptr;
     bool updating_ = false;
 };

@@ -625,7 +625,7 @@ TEST_F(MasterFilesTest, DemoStoreLoadsWholeAndItsKeysFindTheirProducts) {
     EXPECT_EQ(gData.gCashierCount, 3);
     EXPECT_EQ(gData.gSalesmanCount, 2);
     EXPECT_EQ(gData.gCategoryCount, 5);
-    EXPECT_EQ(gData.gProductCount, 30);
+    EXPECT_EQ(gData.gProductCount, 34);  // 30 products and the 4 department keys' records
     EXPECT_EQ(gData.gClientCount, 10);
     EXPECT_EQ(gData.gVendorCount, 3);
     EXPECT_EQ(gData.gKitCount, 1);

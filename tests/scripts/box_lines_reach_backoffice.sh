@@ -65,7 +65,7 @@ export TARVO_NONINTERACTIVE=1
 "$tarvo" --home "$work/register" > "$work/out.txt" 2>&1 &
 tarvo_pid=$!
 # The form takes the keyboard as it opens: the number, then Enter.
-"$x_type" $'1234567\n' || fail "the terminal-number form did not come up"
+"$x_type" "$tarvo_pid" $'1234567\n' || fail "the terminal-number form did not come up"
 # The register opens once it has restarted on the files fetched.
 opened() { grep -q "Terminal 1234567 (" "$work/register/Files/1234567.LOG" 2> /dev/null; }
 wait_running opened || fail "the register did not open"

@@ -1,6 +1,9 @@
 #!/bin/bash
 # The terminal-number form of the real program, typed on a private X server
-# (boxes are printed, not shown: TARVO_NONINTERACTIVE), in three folders:
+# (boxes are printed, not shown: TARVO_NONINTERACTIVE), in four folders:
+#  0. no Tarvo.ini, no back office, the settings file alone put in Files/:
+#     the register opens, and a box and the log name the cashiers' and
+#     products' files missing;
 #  1. no Tarvo.ini, no back office, the settings file put in Files/ by hand
 #     (the "No back office" box's second way out): the number is kept and
 #     the register opens on the files in place;
@@ -57,7 +60,7 @@ kinds="SET PRD CLI CSH MAN SAL CTG VND KTM KTD PAX LBL"
 start() {
     (cd "$work" && exec "$tarvo" --home "$work/$1") > "$work/out-$1.txt" 2>&1 &
     tarvo_pid=$!
-    "$x_type" $'1234567\n' || fail "$1: the terminal-number form did not come up"
+    "$x_type" "$tarvo_pid" $'1234567\n' || fail "$1: the terminal-number form did not come up"
 }
 # The register came up on its files, and still runs.
 opened() {
@@ -84,7 +87,7 @@ register_again() {
     before=$(grep -c '^MESSAGE:' "$work/out-$1.txt")
     for _ in 1 2 3 4 5; do
         sleep 1
-        "$x_type" $'\n' || fail "$1: no window took the keyboard"
+        "$x_type" "$tarvo_pid" $'\n' || fail "$1: no window took the keyboard"
         for _ in $(seq 50); do
             grep -q '^TerminalNumber=1234567' "$work/$1/Tarvo.ini" && return 0
             [ "$(grep -c '^MESSAGE:' "$work/out-$1.txt")" -gt "$before" ] && return 0
@@ -94,12 +97,27 @@ register_again() {
     done
 }
 
+# 0. The settings file alone put in place, no back office: the register
+# opens, and a box and the log name the cashiers' and products' files it
+# lacks (nobody could log in, and the login prompt does not say why).
+mkdir -p "$work/settings-only/Files"
+cp "$source/demo/Files/1234567.SET" "$work/settings-only/Files/"
+start settings-only
+opened settings-only
+for kind in CSH PRD; do
+    named="$work/settings-only/Files/1234567.$kind"
+    said settings-only "$named" || fail "settings-only: no box named $named"
+    grep -qF "$named" "$work/settings-only/Files/1234567.LOG" || fail "settings-only: the log does not name $named"
+done
+stop settings-only
+
 # 1. The settings file in place, no back office at all.
 mkdir -p "$work/by-hand/Files"
 for kind in $kinds; do cp "$source/demo/Files/1234567.$kind" "$work/by-hand/Files/"; done
 start by-hand
 opened by-hand
 said by-hand "No back office" && fail "by-hand: the box of no back office came although the settings file is there"
+said by-hand "missing or empty" && fail "by-hand: a box said files are missing although all are there"
 printf '[Tarvo]\nTerminalNumber=1234567\n' > "$work/by-hand.expected"
 cmp -s "$work/by-hand.expected" "$work/by-hand/Tarvo.ini" || fail "by-hand: Tarvo.ini is not the number's line alone"
 stop by-hand

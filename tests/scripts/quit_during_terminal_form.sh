@@ -68,7 +68,7 @@ for quit in 1 2 3; do
     "$tarvo" --home "$work/register" >> "$work/out.txt" 2>&1 &
     tarvo_pid=$!
     # The form takes the keyboard as it opens: the number, then Enter.
-    "$x_type" $'1234567\n' || fail "quit $quit: the terminal-number form did not come up"
+    "$x_type" "$tarvo_pid" $'1234567\n' || fail "quit $quit: the terminal-number form did not come up"
     wait_for fetching || fail "quit $quit: the settings file was not being fetched"
     kill -0 "$tarvo_pid" 2> /dev/null || fail "quit $quit: the program ended by itself"
     started=$(date +%s%N)

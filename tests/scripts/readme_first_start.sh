@@ -69,7 +69,7 @@ ready() { grep -q "fake back office on" "$work/backoffice.txt" 2> /dev/null; }
 wait_for ready || fail "the fake back office did not start"
 # The form takes the keyboard as it opens: the number, then Enter (its
 # default button, Register).
-"$x_type" $'1234567\n' || fail "the terminal-number form did not come up"
+"$x_type" "$tarvo_pid" $'1234567\n' || fail "the terminal-number form did not come up"
 
 registered() { grep -q "^TerminalNumber=1234567" "$work/register/Tarvo.ini" 2> /dev/null; }
 wait_running registered || fail "the terminal number was not stored"

@@ -104,6 +104,9 @@ TEST_F(FirstStartTest, ANewTerminalFetchesItsFilesFromTheBackOfficeAndComesUp) {
     EXPECT_EQ(view.lines, expected);
 }
 
+// The number kept in Tarvo.ini is not shown to be this register's while no
+// settings file came for it: nothing else of it is taken off the server
+// (a number mistyped there would take another register's cashiers).
 TEST_F(FirstStartTest, ABackOfficeWithoutTheSettingsFileEndsTheStartAfterOneSession) {
     WriteIdentity("1234567");
     server.Write("Files/1234567.CSH", "cashiers\r\n");
@@ -113,7 +116,29 @@ TEST_F(FirstStartTest, ABackOfficeWithoutTheSettingsFileEndsTheStartAfterOneSess
                                         "begin.\nThe back office has no settings file 1234567.SET for this terminal, "
                                         "or it could not be fetched (the log says why).\n" +
                                         Another()}));
-    EXPECT_EQ(dir.Read("Files/1234567.CSH"), "cashiers\r\n");  // what came is kept for the next start
+    EXPECT_FALSE(fs::exists(dir / "Files/1234567.CSH"));
+    EXPECT_EQ(FilesIn(server / "Files"), (std::map<std::string, std::string>{{"1234567.CSH", "cashiers\r\n"}}));
+}
+
+// A settings file the register does not read under its name (sent in lower
+// case) is taken, and nothing else with it: the box that says no settings
+// file is there names what was taken off the back office, and where it is
+// now, as the log does.
+TEST_F(FirstStartTest, WhatWasTakenWithoutAReadableSettingsFileIsNamed) {
+    WriteIdentity("1234567");
+    server.Write("Files/1234567.set", "100 REG01\r\n");
+    server.Write("Files/1234567.CSH", "cashiers\r\n");
+    EXPECT_EQ(StartupSequence(ctx), StartupOutcome::EndProgram);
+    ASSERT_EQ(view.messages.size(), 1u);
+    const std::string& box = view.messages[0];
+    const std::string taken = "\nTaken from the back office into " + dir.Path() +
+                              "/Files although no settings file came: 1234567.set. They are terminal "
+                              "1234567's: put them back on the back office if that number is not this register's.\n";
+    EXPECT_NE(box.find(taken), std::string::npos) << box;
+    const std::string log = dir.Read("Files/1234567.LOG");
+    EXPECT_NE(log.find("GetUpdates: taken from the back office into Files/: \"1234567.set\""), std::string::npos)
+        << log;
+    EXPECT_EQ(FilesIn(server / "Files"), (std::map<std::string, std::string>{{"1234567.CSH", "cashiers\r\n"}}));
 }
 
 // A start whose download brought no settings file says why on the box's
@@ -176,9 +201,16 @@ TEST_F(FirstStartTest, TheBoxSaysWhyTheFirstDownloadBroughtNoSettingsFile) {
 // it says what to configure and where, logs it and ends. Through the start
 // and through the terminal-number form alike.
 TEST_F(FirstStartTest, WithoutABackOfficeHostTheStartSaysWhatToConfigure) {
-    const std::string said = "No back office is configured for this register. Add its FTP server to " + dir.Path() +
-                             "/Tarvo.ini (FtpHost=, FtpUser=, FtpPassword=, and InternetCheckUrl=), or put the "
-                             "settings file Files/1234567.SET in the program folder, then start the register again.";
+    // The way out by hand names every file a register needs to open and be
+    // logged in to, and where they go.
+    const std::string said =
+        "No back office is configured for this register. Add its FTP server to " + dir.Path() +
+        "/Tarvo.ini (FtpHost=, FtpUser=, FtpPassword=, and InternetCheckUrl=), or copy this terminal's files from the "
+        "back office into " +
+        dir.Path() +
+        "/Files: 1234567.SET (the settings), 1234567.CSH (the cashiers) and 1234567.PRD (the products) at least, and "
+        "the managers (.MAN), clients (.CLI), salespeople (.SAL), categories (.CTG), vendors (.VND), kits (.KTM, "
+        ".KTD), aliases (.PAX) and label (.LBL) it has for this terminal; then start the register again.";
     dir.Write("Tarvo.ini", "[Tarvo]\nTerminalNumber=1234567\nInternetCheckUrl=" + internet.Url() + "\n");
     EXPECT_EQ(StartupSequence(ctx), StartupOutcome::EndProgram);
     EXPECT_EQ(view.messages, std::vector<std::string>{said});

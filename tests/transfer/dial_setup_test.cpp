@@ -232,10 +232,12 @@ TEST_F(DialSetupFormTest, TheEntryIsListedChosenAndDialledWithTheButtonsLocked) 
     EXPECT_NE(log.find("Dial-up set-up: Shop Line dialled, the Internet answers"), std::string::npos) << log;
     EXPECT_EQ(log.find("secret"), std::string::npos) << log;
 
-    up = false;  // the line does not come up: four tries, then the failure
+    up = false;  // the line does not come up: four tries, then the failure, and why
     f.Connect_Click();
     ASSERT_TRUE(runner.RunUntilIdle(20000));
-    EXPECT_EQ(view.message, "Unable to Dial Out to Internet");
+    EXPECT_EQ(view.message,
+              "Unable to Dial Out to Internet\nThe dial command (DialCommand in Tarvo.ini) ran four times and the "
+              "Internet check still had no answer.");
     EXPECT_EQ(SplitLines(dir.Read("dialled")).size(), 5u);
 
     f.Exit_Click();
@@ -326,7 +328,7 @@ TEST_F(DialSetupFormTest, AnEntryGoneSinceTheListWasReadIsNotDialled) {
     f.Connect_Click();
     EXPECT_EQ(runner.Pending(), 0);
     EXPECT_FALSE(fs::exists(dir / "dialled"));
-    EXPECT_EQ(view.message, "Unable to Dial Out to Internet");
+    EXPECT_EQ(view.message, "Unable to Dial Out to Internet\nDial.Set not found.");
     EXPECT_TRUE(view.entries.empty());
     EXPECT_EQ(view.listText, "Please create a new connection");
 }

@@ -54,8 +54,11 @@ protected:
         gComm = CommState{};
         gSettings.gProductKeyMode = ProductKey::Number;
         oldProducts = dir.Read("Files/1234567.PRD");
+        // A register with its settings, as every one whose number is kept.
+        dir.Write("Files/1234567.SET", kOldSettings);
         fs::create_directories(server / "Files");
     }
+    static constexpr const char* kOldSettings = "100 OLD01\r\n";
 
     // Each session a minute after the one before: a full session sends the
     // status file under the minute's name, which a second session in the
@@ -195,6 +198,53 @@ TEST_F(DownloadTest, TheFirstCommunicationUnpacksButLoadsNothing) {
         }
         EXPECT_EQ(gData.gCashierCount, 0);
         EXPECT_EQ(gComm.gProductsUpdated, c.restart);
+    }
+}
+
+// A terminal whose settings file is not in Files/ (a number typed at the
+// first start, or prepared in Tarvo.ini, not yet shown to be this
+// register's) takes its settings file first, and nothing else unless that
+// came: a number mistyped leaves the register it belongs to its master and
+// cashiers on the server. What was taken is named in the log.
+TEST_F(DownloadTest, WithoutItsSettingsFileATerminalTakesThatFirstAndNothingElseUnlessItCame) {
+    const std::string cashiers = CrLf({Cashier("00000007", "Ann")});
+    struct Case {
+        const char* name;
+        Files sent;
+        bool taken;
+    } cases[] = {
+        {"no settings file on the server", {{"1234567.PRD", newProducts}, {"1234567.CSH", cashiers}}, false},
+        {"the settings file listed with the others",
+         {{"1234567.PRD", newProducts}, {"1234567.CSH", cashiers}, {"1234567.SET", "100 REG01\r\n"}},
+         true},
+    };
+    const std::string left = "GetUpdates: no settings file 1234567.SET came; nothing else was taken, left there: ";
+    const std::string taken = "GetUpdates: taken from the back office into Files/: \"1234567.SET\", ";
+    LocalFtpServer ftp(server.Path(), kUser, kPassword);
+    ASSERT_TRUE(ftp.Running());
+    // A full session first: it names nothing it took.
+    for (const CommMode mode : {CommMode::Full, CommMode::DownloadOnly}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (mode == CommMode::Full ? ", a full session" : ", the first start"));
+            fs::remove(dir / "Files/1234567.SET");
+            fs::remove(dir / "Files/1234567.CSH");
+            dir.Write("Files/1234567.PRD", oldProducts);
+            for (const auto& [name, bytes] : c.sent) OnServer(name, bytes);
+            EXPECT_EQ(RunOn(ftp.Host(), mode), CommResult::Done);
+            if (c.taken) {
+                EXPECT_TRUE(ServerFiles().empty());
+                for (const auto& [name, bytes] : c.sent) EXPECT_EQ(Local(name), bytes) << name;
+                EXPECT_EQ(Logged(taken), mode == CommMode::DownloadOnly) << Log();
+            } else {
+                EXPECT_EQ(ServerFiles(), c.sent);
+                EXPECT_FALSE(fs::exists(dir / "Files/1234567.CSH"));
+                EXPECT_FALSE(fs::exists(dir / "Files/1234567.SET"));
+                EXPECT_EQ(Local("1234567.PRD"), oldProducts);
+                EXPECT_TRUE(Logged(left)) << Log();
+                for (const auto& [name, bytes] : c.sent) EXPECT_TRUE(Logged("\"" + name + "\"")) << name;
+            }
+            for (const auto& [name, bytes] : c.sent) fs::remove(server / ("Files/" + name));
+        }
     }
 }
 

@@ -69,6 +69,9 @@ protected:
         gData.CashierTable.push_back(CashierRow{"17", "1111", "Demo", 1});
         gData.gCashierCount = 1;
         gData.gNoCashiers = false;
+        // A register that runs has its settings file: what the back office
+        // sends it is taken.
+        dir.Write("Files/1234567.SET", "100 REG01\r\n");
         Reg().services = services.Set();
         Reg().services.program = &program;
         Reg().runner = &runner;

@@ -9,10 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "config/constants.h"
 #include "config/settings.h"
 #include "data/comm_state.h"
+#include "office/comm_log_heading.h"
 #include "platform/background_runner.h"
+#include "print/printer_output.h"
 #include "screen/controls.h"
+#include "screen/messages.h"
 #include "test_ftp.h"
 #include "test_net.h"
 #include "transfer/backoffice_session.h"
@@ -342,6 +346,42 @@ TEST_F(SessionWindowTest, TheCommunicationLogPrintsEachStepsLine) {
     gComm.gCommLog = false;
     Session(ftp.Host(), internet.Url());
     EXPECT_EQ(screen.Text(printout), "");
+}
+
+// A register whose printer is its screen (PrintToScreen=1): a shown
+// session's communication log is one printout, put up once the session has
+// ended: the heading and each step's line, not a page of the empty lines
+// that feed paper past the cutter (each part of the log used to clear the
+// panel, leaving those alone on it).
+TEST_F(SessionWindowTest, OnAScreenThatIsThePrinterTheCommunicationLogShowsWhole) {
+    LocalFtpServer ftp(server.Path(), kUser, kPassword);
+    ASSERT_TRUE(ftp.Running());
+    struct ScreenIsPrinter {
+        ScreenIsPrinter() { gPrint.gScreenIsPrinter = true; }
+        ~ScreenIsPrinter() { gPrint.gScreenIsPrinter = false; }
+    } screenIsPrinter;
+    gSettings.gPrinterType = PrinterType::Lpt1;  // never opened: the screen prints
+    const ControlId printout{Control::Txt_Printer, 0};
+    gTerminalNumber = "1234567";
+    gComm.gCommLog = true;
+    Communicate_Header();
+    Session(ftp.Host(), internet.Url());
+    EXPECT_TRUE(Printout_Up());
+    EXPECT_TRUE(screen.Visible(printout));
+    std::vector<std::string> lines;
+    const std::string text = screen.Text(printout);
+    for (std::size_t p = 0; p < text.size();) {
+        const std::size_t end = text.find("\r\n", p);
+        lines.push_back(text.substr(p, end == std::string::npos ? std::string::npos : end - p));
+        if (end == std::string::npos) break;
+        p = end + 2;
+    }
+    while (!lines.empty() && lines.front().empty()) lines.erase(lines.begin());
+    EXPECT_EQ(lines, (std::vector<std::string>{"***** Automatic Communication Log *****", "Date:     12-09-2026",
+                                               "Time:     10:30:00", "Terminal: 1234567",
+                                               "10:30:00 Connected to Internet", "10:30:00 Connected to QZ-Web Server",
+                                               "10:30:00 Communicated Sales Information"}))
+        << text;
 }
 
 // One picture a row. An Internet try that failed before one passed shows

@@ -157,7 +157,7 @@ TEST_F(AppControllerTest, DemoCashierLogsInAndRingsUpAProduct) {
     // What the start loaded, in the log whole, its end past the first 120
     // characters on the next line.
     const std::string log = dir.Read("Files/1234567.LOG");
-    EXPECT_NE(log.find("30 products, 10 clients, 3"), std::string::npos) << log;
+    EXPECT_NE(log.find("34 products, 10 clients, 3"), std::string::npos) << log;
     EXPECT_NE(log.find("cashiers"), std::string::npos) << log;
     // The cashier's code, then the opening amount the settings ask for.
     QTest::keyClicks(entry, "1111");

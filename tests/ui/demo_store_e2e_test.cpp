@@ -184,6 +184,39 @@ TEST_F(DemoStoreE2ETest, SaleRefundAndSuspendedSaleThroughTheKeysLeaveTheirRecor
     EXPECT_EQ(openings, 1);
 }
 
+// The department keys of the demo's first page, each touched after a typed
+// price, ring a department line at that price: the product file holds the
+// record each key's target names.
+TEST_F(DemoStoreE2ETest, EachDepartmentKeyOfTheFirstPageRingsTheTypedPrice) {
+    LogIn();
+    ASSERT_EQ(gReg.gKeyPage, KeyPage::Department1);
+    const struct {
+        const char* key;
+        const char* caption;
+        const char* department;
+    } departments[] = {{"mDept_1", "Grocery", "10"},
+                       {"mDept_2", "Produce", "20"},
+                       {"mDept_3", "Dairy", "30"},
+                       {"mDept_4", "Bakery", "40"}};
+    int lines = 0;
+    for (const auto& d : departments) {
+        SCOPED_TRACE(d.caption);
+        QPushButton* key = Key(d.key);
+        ASSERT_NE(key, nullptr);
+        EXPECT_TRUE(key->text().startsWith(d.caption)) << key->text().toStdString();
+        QTest::keyClicks(entry, "3.50");
+        Touch(d.key);
+        ASSERT_EQ(TestSale().itemCount, ++lines) << "no line rung";
+        const SaleLine& line = TestSale().lines[static_cast<std::size_t>(lines)];
+        EXPECT_EQ(line.description, d.caption);
+        EXPECT_EQ(line.department, d.department);
+        EXPECT_EQ(line.unitPrice.Text(), "3.5");
+        EXPECT_EQ(line.extension.Text(), "3.5");
+        EXPECT_EQ(line.note, "Department");
+    }
+    EXPECT_EQ(TestSale().subtotal.Text(), "14");
+}
+
 // The demo store switches on the web-shop import (key 21) and the shipping
 // export (key 24) of the Extras page, which the README walks through.
 TEST_F(DemoStoreE2ETest, TheExtrasPageOffersTheWebShopImportAndTheShippingExport) {

@@ -12,6 +12,7 @@
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,13 +39,16 @@ protected:
         form.reset();
         windows.reset();
     }
-    void Open(int language, bool withCommand = true) {
+    void Open(int language, bool withCommand = true, const std::string& command = "",
+              const std::string& internetUrl = "") {
         form.reset();
         windows = std::make_unique<DialSetupWindows>([this] { ++ended; });
         DialSetupSetup s;
         s.programFolder = dir.Path();
-        if (withCommand) s.commands = {"/bin/sh " + (dir / "dial.sh") + " {entry}", "", 5000};
-        s.internet.url = internet.Url();
+        if (withCommand)
+            s.commands = {command.empty() ? "/bin/sh " + (dir / "dial.sh") + " {entry}" : command, "", 5000};
+        s.internet.url = internetUrl.empty() ? internet.Url() : internetUrl;
+        s.internet.connectTimeoutMs = 1000;
         s.runner = &runner;
         s.tables = &tables;
         s.language = language;
@@ -167,6 +171,70 @@ TEST_F(DialSetupWindowTest, AnEntryMadeChosenAndDialledThroughTheWindows) {
     windows->FrmDialUp()->close();  // the close box is Exit
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(windows->FrmDialUp()->isVisible());
+}
+
+// The new entry's window is left by Cancel or by Escape as by its close box:
+// back to the first window, Dial.Set as it was (on a bare X server there is
+// no close box, and these are the only ways back but OK).
+TEST_F(DialSetupWindowTest, CancelAndEscapeLeaveTheNewEntryKeepingDialSet) {
+    const std::string kept = "Main Line\r\nshop12\r\nold pw\r\n";
+    dir.Write("Files/Dial.Set", kept);
+    Open(1);
+    EXPECT_EQ(windows->BtnCancel()->text().toStdString(), "Cancel");
+    const struct {
+        const char* how;
+        std::function<void()> leave;
+    } ways[] = {
+        {"Cancel", [&] { QTest::mouseClick(windows->BtnCancel(), Qt::LeftButton); }},
+        {"Escape in the name", [&] { QTest::keyClick(windows->DialUpName(), Qt::Key_Escape); }},
+        {"Escape in the password", [&] { QTest::keyClick(windows->Password(), Qt::Key_Escape); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        QTest::mouseClick(windows->BtnNew(), Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_TRUE(windows->FrmNewDialUp()->isVisible());
+        QTest::keyClicks(windows->DialUpName(), "Other Line");
+        QTest::keyClicks(windows->Username(), "other");
+        QTest::keyClicks(windows->Password(), "new pw");
+        way.leave();
+        QApplication::processEvents();
+        EXPECT_FALSE(windows->FrmNewDialUp()->isVisible());
+        EXPECT_TRUE(windows->FrmDialUp()->isVisible());
+        EXPECT_EQ(dir.Read("Files/Dial.Set"), kept);
+        ASSERT_EQ(windows->CboDevices()->count(), 1);
+        EXPECT_EQ(windows->CboDevices()->itemText(0).toStdString(), "Main Line");
+        EXPECT_TRUE(windows->Password()->text().isEmpty()) << "the password typed is not kept";
+    }
+    EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(MessageBoxesShown().isEmpty());
+}
+
+// A Connect that brings no Internet says why on the window's line, as the
+// first start's box does: a folder without a terminal number has no log.
+TEST_F(DialSetupWindowTest, AFailedConnectSaysWhyOnTheWindowsLine) {
+    ClosedPort closed;
+    ASSERT_TRUE(closed.Bound());
+    const struct {
+        const char* name;
+        std::string command, internetUrl, why;
+    } cases[] = {
+        {"a dial command that cannot be started", "/nonexistent/dial {entry}", closed.Url(),
+         "The dial command cannot be started: /nonexistent/dial."},
+        {"the Internet check without an answer", "", closed.Url(),
+         "The dial command (DialCommand in Tarvo.ini) ran four times and the Internet check still had no answer."},
+    };
+    dir.Write("Files/Dial.Set", "Main Line\r\nshop12\r\npw\r\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(1, true, c.command, c.internetUrl);
+        windows->CboDevices()->setCurrentIndex(0);
+        QTest::mouseClick(windows->BtnConnect(), Qt::LeftButton);
+        ASSERT_TRUE(runner.RunUntilIdle(30000));
+        QApplication::processEvents();
+        EXPECT_EQ(windows->LblMessage()->text().toStdString(), "Unable to Dial Out to Internet\n" + c.why);
+        EXPECT_EQ(Overflowing(), std::vector<std::string>{});
+    }
 }
 
 }  // namespace

@@ -86,8 +86,11 @@ inline BoxTextShown ShowBoxAndReadItsText(XScreen& screen, QWidget* over, const 
 // Long texts the register's boxes show at a first start.
 inline const char* const kLongBoxTexts[] = {
     "No back office is configured for this register. Add its FTP server to "
-    "/home/store/tarvo-register/Tarvo.ini (FtpHost=, FtpUser=, FtpPassword=, and InternetCheckUrl=), or put the "
-    "settings file Files/1234567.SET in the program folder, then start the register again.",
+    "/home/store/tarvo-register/Tarvo.ini (FtpHost=, FtpUser=, FtpPassword=, and InternetCheckUrl=), or copy this "
+    "terminal's files from the back office into /home/store/tarvo-register/Files: 1234567.SET (the settings), "
+    "1234567.CSH (the cashiers) and 1234567.PRD (the products) at least, and the managers (.MAN), clients (.CLI), "
+    "salespeople (.SAL), categories (.CTG), vendors (.VND), kits (.KTM, .KTD), aliases (.PAX) and label (.LBL) it "
+    "has for this terminal; then start the register again.",
     "Error: The Dial up configuration file does not exist.\nThe Internet check had no answer from "
     "http://127.0.0.1:8080/: Couldn't connect to server; and no dial-up is set up (Dial.Set not found). Start the "
     "back office's Internet check or correct InternetCheckUrl in /home/store/tarvo-register/Tarvo.ini.",

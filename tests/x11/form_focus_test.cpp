@@ -29,6 +29,7 @@
 #include "transfer/session_window.h"
 #include "ui/app_controller.h"
 #include "ui/dial_setup_window.h"
+#include "ui/register_box.h"
 #include "ui/register_layout.h"
 #include "ui/session_window.h"
 #include "ui/startup_window.h"
@@ -228,6 +229,60 @@ TEST_F(BareXServerTest, TheDialUpWindowsDrawTheirTitleAndStandInTheMiddle) {
         EXPECT_LE(std::abs(where.center().x() - screen.Size().center().x()), 1) << where.x();
         EXPECT_LE(std::abs(where.center().y() - screen.Size().center().y()), 1) << where.y();
     }
+}
+
+// The dial-up set-up's new entry on a bare X server, where it has no close
+// box: Escape on the keyboard goes back to the first window, Dial.Set kept.
+// A Connect that fails says why on the first window's line, the window
+// grown to show it, whole and in the middle still.
+TEST_F(BareXServerTest, TheDialUpSetUpIsLeftWithEscapeAndSaysWhyAConnectFailed) {
+    std::filesystem::create_directories(dir / "Files");
+    const std::string kept = "Main Line\r\nshop12\r\npw\r\n";
+    dir.Write("Files/Dial.Set", kept);
+    TextTables tables;
+    FillTextTables(tables);
+    DialSetupWindows windows([] {});
+    DialSetupSetup setup;
+    setup.programFolder = dir.Path();
+    setup.tables = &tables;
+    setup.commands.connect = "/nonexistent/dial {entry}";
+    setup.internet.url = offline.Url();
+    setup.internet.connectTimeoutMs = 300;
+    FormFocus focus;  // as `tarvo --dial-setup` has it: each window takes the keyboard as it opens
+    qApp->installEventFilter(&focus);
+    DialSetupForm form(windows, setup);
+    windows.SetForm(&form);
+    form.Load();
+    form.New_Click();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(windows.FrmNewDialUp(), kWaitMs));
+    ASSERT_TRUE(HasTheKeyboard(windows.FrmNewDialUp()));
+    keyboard.Type("other");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows.DialUpName()->text() == "other"; }, kWaitMs));
+    keyboard.Type("\x1b");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows.FrmDialUp()->isVisible(); }, kWaitMs));
+    EXPECT_FALSE(windows.FrmNewDialUp()->isVisible());
+    EXPECT_EQ(dir.Read("Files/Dial.Set"), kept);
+
+    form.Entry_Chosen(0);
+    form.Connect_Click();  // no runner: the dial runs here and now
+    const std::string said = windows.LblMessage()->text().toStdString();
+    EXPECT_EQ(said, "Unable to Dial Out to Internet\nThe dial command cannot be started: /nonexistent/dial.");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(windows.FrmDialUp(), kWaitMs));
+    QRect where;
+    // The window on the screen as it is now: grown, and placed again.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            where = screen.Where(windows.FrmDialUp()->winId());
+            return where.size() == windows.FrmDialUp()->frameGeometry().size();
+        },
+        kWaitMs));
+    EXPECT_TRUE(screen.Size().contains(where));
+    EXPECT_LE(std::abs(where.center().x() - screen.Size().center().x()), 1) << where.x();
+    EXPECT_LE(std::abs(where.center().y() - screen.Size().center().y()), 1) << where.y();
+    const QRect line(windows.LblMessage()->mapTo(windows.FrmDialUp(), QPoint(0, 0)) + where.topLeft(),
+                     windows.LblMessage()->size());
+    EXPECT_TRUE(where.contains(line));
+    EXPECT_GE(windows.LblMessage()->height(), windows.LblMessage()->heightForWidth(windows.LblMessage()->width()));
 }
 
 // A box sized to its wrapped text: every line of a long text shows whole,

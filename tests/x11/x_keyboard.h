@@ -14,10 +14,15 @@ public:
     XKeyboard& operator=(const XKeyboard&) = delete;
 
     bool Ready() const { return display_ != nullptr && fakeKey_ != nullptr; }
-    // Types digits and letters; "\n" is Enter.
+    // Types digits and letters; "\n" is Enter, "\x1b" Escape.
     void Type(const std::string& text);
     // The window with the input focus; 0 when none has it.
     unsigned long FocusWindow();
+    // Does a window of process `pid` have the input focus, shown on the
+    // screen? (Its top-level window carries the process id, as Qt and most
+    // toolkits set it.) The focus on the root window, or on a window of
+    // another program, is not the program's.
+    bool ProcessHasFocus(long pid);
     // Puts the pointer at (x, y) of the screen.
     void MovePointerTo(int x, int y);
 
