@@ -8,7 +8,7 @@ WorkerRunner::WorkerRunner() : thread_([this] { Loop(); }) {}
 
 WorkerRunner::~WorkerRunner() { Stop(); }
 
-void WorkerRunner::Stop() {
+void WorkerRunner::Drop() {
     Cancel();
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -16,7 +16,22 @@ void WorkerRunner::Stop() {
         jobs_.clear();
     }
     wake_.notify_all();
+}
+
+void WorkerRunner::Stop() {
+    Drop();
     if (thread_.joinable()) thread_.join();
+}
+
+bool WorkerRunner::Stop(std::chrono::milliseconds bound) {
+    Drop();
+    if (!thread_.joinable()) return true;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!endedCv_.wait_for(lock, bound, [this] { return ended_; })) return false;
+    }
+    thread_.join();
+    return true;
 }
 
 void WorkerRunner::Post(std::function<void()> work, std::function<void()> done) {
@@ -35,6 +50,15 @@ void WorkerRunner::Post(std::function<void()> work, std::function<void()> done) 
 }
 
 void WorkerRunner::Loop() {
+    Serve();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ended_ = true;
+    }
+    endedCv_.notify_all();
+}
+
+void WorkerRunner::Serve() {
     while (true) {
         Job job;
         {

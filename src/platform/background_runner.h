@@ -6,6 +6,7 @@
 // fire the manual timers.
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -69,9 +70,15 @@ protected:
     // goes away. Work not started yet is dropped, and so is the completion of
     // the work in hand.
     void Stop();
+    // The same, waiting at most `bound`: false when the worker still runs
+    // then (a step that does not heed the flag); it is left running, and the
+    // caller must then not destroy the runner (the program ends without it).
+    bool Stop(std::chrono::milliseconds bound);
 
 private:
     void Loop();
+    void Serve();
+    void Drop();
 
     struct Job {
         std::function<void()> work;
@@ -81,6 +88,8 @@ private:
     std::condition_variable wake_;
     std::deque<Job> jobs_;
     bool stopping_ = false;
+    bool ended_ = false;  // the worker has left its loop
+    std::condition_variable endedCv_;
     std::atomic<bool> stopFlag_{false};
     int pending_ = 0;  // user-interface thread only
     std::thread thread_;

@@ -274,6 +274,7 @@ void FtpClient::SetCommonOptions(const std::string& url) {
     curl_easy_setopt(c, CURLOPT_USERNAME, account_.user.c_str());
     curl_easy_setopt(c, CURLOPT_PASSWORD, account_.password.c_str());
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    Curl_LeaveLookupOnStop(c);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, account_.connectTimeoutMs);
     curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, account_.responseTimeoutS);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, account_.lowSpeedBytesPerSecond);

@@ -12,8 +12,11 @@ void Curl_GlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+void Curl_LeaveLookupOnStop(CURL* easy) { curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L); }
+
 CURLcode Curl_Perform(CURL* easy, const std::atomic<bool>* cancel, CURLM* multi) {
     if (!cancel) return curl_easy_perform(easy);
+    Curl_LeaveLookupOnStop(easy);
     if (cancel->load()) return CURLE_ABORTED_BY_CALLBACK;
     CURLM* own = nullptr;
     if (!multi) multi = own = curl_multi_init();

@@ -41,8 +41,15 @@ inline constexpr long kCancelPollMs = 50;
 // within kCancelPollMs of `*cancel` being raised, wherever it waits: to
 // connect, for a reply, between bytes. libcurl's own progress function is
 // asked only while bytes flow, so it cannot end a wait on a silent peer.
-// The transfer runs through `multi`, which keeps the connection for the next
-// transfer through it; with none, a multi handle of its own.
+// A name lookup in hand is then left to end by itself in libcurl's resolver
+// thread instead of being waited for. The transfer runs through `multi`,
+// which keeps the connection for the next transfer through it; with none, a
+// multi handle of its own.
 CURLcode Curl_Perform(CURL* easy, const std::atomic<bool>* cancel, CURLM* multi = nullptr);
+
+// Set on every handle a cancel can give up: leaving it then never waits for
+// the name lookup in hand (libcurl joins its resolver thread otherwise, and a
+// lookup on a silent name server takes 30 s).
+void Curl_LeaveLookupOnStop(CURL* easy);
 
 }  // namespace tarvo

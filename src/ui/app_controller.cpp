@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -35,10 +36,11 @@ QThread* RunInWorker(QObject* owner, std::function<void()> work, std::function<v
 }
 
 namespace {
-// How long the program's end waits for the start-up's or the form's worker:
-// its waits on the back office give up on the quit at once, this bounds
-// one that does not.
-constexpr int kWorkerEndMs = 3000;
+// How long the program's end waits for all its workers together: their
+// waits give up on the quit at once, this bounds a step that does not, so
+// that the program has ended (and let its folder go) before a start a
+// second later.
+constexpr auto kWorkersEnd = std::chrono::milliseconds(800);
 }  // namespace
 
 void ShowFullScreen(QWidget* window) {
@@ -97,13 +99,19 @@ bool AppController::StopWorkers() {
     // A worker waiting for the start-up form goes on at once: the window's
     // thread runs nothing more for it.
     view_.Close();
-    sessionRunner_.Stop();
-    runner_.Stop();
+    using std::chrono::milliseconds;
+    using Steady = std::chrono::steady_clock;
+    const auto until = Steady::now() + kWorkersEnd;
+    const auto left = [until] {
+        return std::max(milliseconds(0), std::chrono::duration_cast<milliseconds>(until - Steady::now()));
+    };
+    bool ended = sessionRunner_.Stop(left());
+    ended = runner_.Stop(left()) && ended;
     // A session stopped so never ends on this thread.
     TerminalIP_SaveWaiting();
     // The start-up's or the form's worker, its remaining steps skipped, ends
     // before what it uses goes.
-    return !worker_ || worker_->wait(QDeadlineTimer(kWorkerEndMs));
+    return (!worker_ || worker_->wait(QDeadlineTimer(left().count()))) && ended;
 }
 
 void AppController::RunWorker(std::function<void()> work, std::function<void()> done) {

@@ -65,10 +65,10 @@ public:
     StartupContext& Context() { return ctx_; }
     // The program ends: a session's network steps stop at once (what it
     // sent is known from the outbox, as after a crash) and every worker is
-    // joined, before the log and the data files close. The start-up's or
-    // the terminal-number form's worker is waited for a bounded time: false
-    // when it still runs then, and the controller must not be destroyed
-    // (the program ends without it).
+    // waited for, before the log and the data files close: all together for
+    // a bounded time (a restart waits so on the window's thread), false when
+    // one still runs then, and the controller must not be destroyed (the
+    // program ends without it).
     bool StopWorkers();
 
 signals:

@@ -16,7 +16,8 @@ public:
     // queued are dropped with the object.
     ~QtBackgroundRunner() override { Stop(); }
     // Waits for the work in hand and ends the worker (the program's end):
-    // nothing posted afterwards runs.
+    // nothing posted afterwards runs. With a bound: false when the worker
+    // still runs then.
     using WorkerRunner::Stop;
 
 protected:
