@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <stop_token>
 #include <thread>
 
 #include <filesystem>
@@ -360,13 +361,13 @@ void SilentWaitCpu(benchmark::State& state, Wait wait) {
     double cpu = 0;
     int runs = 0;
     for (auto _ : state) {
-        std::atomic<bool> stop{false};
+        std::stop_source stop;
         std::thread quit([&stop] {
             std::this_thread::sleep_for(std::chrono::seconds(3));
-            stop = true;
+            stop.request_stop();
         });
         const double before = ThreadCpuMs();
-        wait(silent, &stop);
+        wait(silent, stop.get_token());
         cpu += ThreadCpuMs() - before;
         ++runs;
         quit.join();
@@ -375,18 +376,17 @@ void SilentWaitCpu(benchmark::State& state, Wait wait) {
 }
 
 void BM_SilentPeerWaitCpu_Request(benchmark::State& state) {
-    SilentWaitCpu(state, [](const tarvo::SilentListener& s, const std::atomic<bool>* stop) {
+    SilentWaitCpu(state, [](const tarvo::SilentListener& s, std::stop_token stop) {
         tarvo::BackOfficeRequestAt(tarvo::DispatcherUrl(s.HostPort()), "task=0", 60000, stop);
     });
 }
 BENCHMARK(BM_SilentPeerWaitCpu_Request)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SilentPeerWaitCpu_InternetCheck(benchmark::State& state) {
-    SilentWaitCpu(state, [](const tarvo::SilentListener& s, const std::atomic<bool>* stop) {
+    SilentWaitCpu(state, [](const tarvo::SilentListener& s, std::stop_token stop) {
         tarvo::InternetCheckConfig c;
         c.url = s.Url();
-        c.cancel = stop;
-        tarvo::Internet_Ask(c);
+        tarvo::Internet_Ask(c, stop);
     });
 }
 BENCHMARK(BM_SilentPeerWaitCpu_InternetCheck)->Unit(benchmark::kMillisecond)->Iterations(3);

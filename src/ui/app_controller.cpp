@@ -63,17 +63,15 @@ AppController::AppController(std::string programFolder, CommunicationSession* co
     setup.internetFrom = &ctx_.internet;
     setup.runner = &sessionRunner_;
     setup.window = &sessionModel_;
-    setup.cancel = &quitting_;
+    setup.stop = stop_.get_token();
     backOffice_ = std::make_unique<BackOfficeSession>(std::move(setup));
     services_.transfer.session = comm ? comm : backOffice_.get();
     // The first start of a new terminal, and Change Terminal, run the same
     // session (mode 9), started on the window's thread while the start-up's
     // or the form's worker waits for it.
     ctx_.comm = comm ? comm : &foregroundSession_;
-    ctx_.cancel = &quitting_;
-    // The Internet checks and the dial command give up when the program ends.
-    ctx_.internet.cancel = &quitting_;
-    ctx_.dial.cancel = &quitting_;
+    // The start-up's Internet check and dial command give up when the program ends.
+    ctx_.stop = stop_.get_token();
     services_.transfer.internet = &ctx_.internet;
     services_.transfer.dial = &ctx_.dial;
     services_.transfer.runner = &sessionRunner_;
@@ -93,12 +91,10 @@ void AppController::WindowProgram::EndProgram() {
 }
 
 bool AppController::StopWorkers() {
-    quitting_ = true;
-    // Both workers' waits give up together; neither waits out the other's.
-    runner_.Cancel();
-    // A worker waiting for the start-up form goes on at once: the window's
-    // thread runs nothing more for it.
-    view_.Close();
+    // Every worker's waits give up together, none waiting out another's;
+    // a worker waiting for the start-up form goes on at once, the window's
+    // thread running nothing more for it.
+    stop_.request_stop();
     using std::chrono::milliseconds;
     using Steady = std::chrono::steady_clock;
     const auto until = Steady::now() + kWorkersEnd;
@@ -117,7 +113,7 @@ bool AppController::StopWorkers() {
 void AppController::RunWorker(std::function<void()> work, std::function<void()> done) {
     worker_ = RunInWorker(this, std::move(work), [this, done = std::move(done)] {
         worker_ = nullptr;
-        if (!quitting_) done();
+        if (!stop_.stop_requested()) done();
     });
 }
 
@@ -125,14 +121,14 @@ CommResult AppController::ForegroundSession::Run(CommMode mode, bool hidden) {
     AppController* app = app_;
     struct Wait {
         std::mutex mutex;
-        std::condition_variable ended;
+        std::condition_variable_any ended;
         bool done = false;
         CommResult result = CommResult::NotRun;
         std::string why;
     };
     auto wait = std::make_shared<Wait>();
     auto start = [app, wait, mode, hidden] {
-        if (app->quitting_) return;
+        if (app->stop_.stop_requested()) return;
         app->backOffice_->Start(mode, hidden, [app, wait](const CommOutcome& outcome) {
             {
                 std::lock_guard<std::mutex> lock(wait->mutex);
@@ -151,8 +147,8 @@ CommResult AppController::ForegroundSession::Run(CommMode mode, bool hidden) {
     }
     QMetaObject::invokeMethod(app, std::move(start), Qt::QueuedConnection);
     std::unique_lock<std::mutex> lock(wait->mutex);
-    // The program's end drops the session's completion: the flag ends the wait.
-    while (!wait->done && !app->quitting_) wait->ended.wait_for(lock, std::chrono::milliseconds(20));
+    // The program's end drops the session's completion: the stop ends the wait.
+    wait->ended.wait(lock, app->stop_.get_token(), [&wait] { return wait->done; });
     why_ = wait->done ? wait->why : std::string();
     return wait->done ? wait->result : CommResult::NotRun;
 }
@@ -229,9 +225,8 @@ void AppController::WindowForms::DepositForm_Show(int mode) {
 
 AppController::~AppController() {
     // Nothing the start-up's or the form's worker uses goes while it runs:
-    // its waits give up on the flag, and their time-outs bound the rest.
-    quitting_ = true;
-    view_.Close();
+    // its waits give up on the stop, and their time-outs bound the rest.
+    stop_.request_stop();
     if (worker_) {
         worker_->wait();
         delete worker_;

@@ -3,8 +3,8 @@
 #pragma once
 #include <QObject>
 #include <QThread>
-#include <atomic>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "data/comm_state.h"
@@ -136,6 +136,10 @@ private:
     FormFocus formFocus_;
     WindowManagerWatch windowManagerWatch_;
     std::string home_;
+    // The program's stop, requested by StopWorkers: every runner hands its
+    // token to the work it runs, and the start-up's worker and view read it
+    // too. It outlives the workers.
+    std::stop_source stop_;
     IdentityStore identity_;
     Decoder decoder_;
     // The start-up's first download has nothing to fetch yet; the register's
@@ -146,7 +150,7 @@ private:
     std::unique_ptr<BackOfficeSession> backOffice_;
     ForegroundSession foregroundSession_{this};
     StartupWindow startup_;
-    GuiStartupView view_{&startup_};
+    GuiStartupView view_{&startup_, stop_.get_token()};
     StartupContext ctx_;
     std::unique_ptr<TerminalForm> terminalForm_;
     // The register: its screen, clock and services (Reg() points here while
@@ -154,15 +158,13 @@ private:
     ScreenModel screen_;
     SystemClock clock_;
     Clock* registerClock_ = &clock_;
-    // Raised by StopWorkers; outlives the workers that read it.
-    std::atomic<bool> quitting_{false};
     // The start-up's or the terminal-number form's worker while it runs.
     QThread* worker_ = nullptr;
-    QtBackgroundRunner runner_;
+    QtBackgroundRunner runner_{stop_};
     // The sessions' own worker: a session that waits on the back office
     // never holds up the register's requests (a card terminal's, the online
     // services') while the cashier goes on.
-    QtBackgroundRunner sessionRunner_;
+    QtBackgroundRunner sessionRunner_{stop_};
     ProgramServices services_;
     WindowProgram program_{this};
     WindowForms forms_{this};

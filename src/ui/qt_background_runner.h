@@ -11,7 +11,9 @@ namespace tarvo::ui {
 class QtBackgroundRunner : public QObject, public WorkerRunner {
     Q_OBJECT
 public:
-    explicit QtBackgroundRunner(QObject* parent = nullptr) : QObject(parent) {}
+    // `stop` is the program's, which ends the work of all its runners at once.
+    explicit QtBackgroundRunner(std::stop_source stop = std::stop_source(), QObject* parent = nullptr)
+        : QObject(parent), WorkerRunner(std::move(stop)) {}
     // Waits for the work in hand (its time-outs bound it); completions still
     // queued are dropped with the object.
     ~QtBackgroundRunner() override { Stop(); }
