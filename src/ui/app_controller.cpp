@@ -91,10 +91,11 @@ void AppController::WindowProgram::EndProgram() {
 }
 
 bool AppController::StopWorkers() {
-    // Every worker's waits give up together, none waiting out another's;
-    // a worker waiting for the start-up form goes on at once, the window's
-    // thread running nothing more for it.
+    // Every worker's waits give up together; none waits out another's.
     stop_.request_stop();
+    // A worker waiting for the start-up form goes on at once: the window's
+    // thread runs nothing more for it.
+    view_.Close();
     using std::chrono::milliseconds;
     using Steady = std::chrono::steady_clock;
     const auto until = Steady::now() + kWorkersEnd;
@@ -227,6 +228,7 @@ AppController::~AppController() {
     // Nothing the start-up's or the form's worker uses goes while it runs:
     // its waits give up on the stop, and their time-outs bound the rest.
     stop_.request_stop();
+    view_.Close();
     if (worker_) {
         worker_->wait();
         delete worker_;

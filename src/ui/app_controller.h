@@ -137,8 +137,8 @@ private:
     WindowManagerWatch windowManagerWatch_;
     std::string home_;
     // The program's stop, requested by StopWorkers: every runner hands its
-    // token to the work it runs, and the start-up's worker and view read it
-    // too. It outlives the workers.
+    // token to the work it runs, and the start-up's worker reads it too. It
+    // outlives the workers.
     std::stop_source stop_;
     IdentityStore identity_;
     Decoder decoder_;
@@ -150,7 +150,7 @@ private:
     std::unique_ptr<BackOfficeSession> backOffice_;
     ForegroundSession foregroundSession_{this};
     StartupWindow startup_;
-    GuiStartupView view_{&startup_, stop_.get_token()};
+    GuiStartupView view_{&startup_};
     StartupContext ctx_;
     std::unique_ptr<TerminalForm> terminalForm_;
     // The register: its screen, clock and services (Reg() points here while

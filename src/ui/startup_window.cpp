@@ -75,7 +75,7 @@ void ShowMessageBox(QWidget* parent, std::string_view text, std::string_view tit
 template <typename F>
 void GuiStartupView::OnWindowThread(F f) {
     if (QThread::currentThread() == window_->thread()) {
-        if (!stop_.stop_requested()) f();
+        if (!closed_) f();
         return;
     }
     // Not Qt's blocking call: that one waits for the window's thread even
@@ -84,13 +84,19 @@ void GuiStartupView::OnWindowThread(F f) {
         bool done = false;
     };
     auto call = std::make_shared<Call>();
-    if (stop_.stop_requested()) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (closed_) return;
+    }
     // Carried to the window (dropped with it); `f` is used only while this
     // thread waits for it: a closed view runs nothing more.
     QMetaObject::invokeMethod(
         window_,
         [this, call, &f] {
-            if (stop_.stop_requested()) return;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (closed_) return;
+            }
             f();
             {
                 std::lock_guard<std::mutex> lock(mutex_);
@@ -100,8 +106,15 @@ void GuiStartupView::OnWindowThread(F f) {
         },
         Qt::QueuedConnection);
     std::unique_lock<std::mutex> lock(mutex_);
-    // The stop wakes the wait.
-    done_.wait(lock, stop_, [&] { return call->done; });
+    done_.wait(lock, [&] { return call->done || closed_; });
+}
+
+void GuiStartupView::Close() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closed_ = true;
+    }
+    done_.notify_all();
 }
 
 void GuiStartupView::ProgressLine(int line, const std::string& text) {
