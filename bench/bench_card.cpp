@@ -15,9 +15,8 @@ void BM_Discovery_Complete(benchmark::State& state) {
     tarvo::card::DiscoveryConfig config;
     config.port = terminal.Port();
     tarvo::card::DiscoveryRange_Make("127.0.0.10", false, config.range);
-    const std::atomic<bool> cancel{false};
     for (auto _ : state) {
-        const auto hosts = tarvo::card::Discovery_Scan(config, cancel);
+        const auto hosts = tarvo::card::Discovery_Scan(config, std::stop_token(), {});
         if (tarvo::card::Discovery_Chosen(hosts) != "127.0.0.77") state.SkipWithError("terminal not found");
         benchmark::DoNotOptimize(hosts.data());
     }

@@ -36,6 +36,7 @@ public:
     void Post(std::function<void()>, std::function<void()>) override { ++posted; }
     void Notify(std::function<void()>) override {}
     int Pending() const override { return posted; }
+    std::stop_token StopToken() const override { return {}; }
     int posted = 0;
 };
 
@@ -54,7 +55,7 @@ struct Bench {
         DepositFormSetup s;
         s.runner = &runner;
         s.clock = &clock;
-        s.sender = [] { return Deposit_BackOfficeSender(3000); };
+        s.sender = [] { return Deposit_BackOfficeSender(3000, std::stop_token()); };
         s.printTicket = [](const DepositTicketData&) { return true; };
         form = std::make_unique<DepositForm>(view, s);
     }

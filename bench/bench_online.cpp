@@ -12,8 +12,13 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <stop_token>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -36,12 +41,14 @@
 #include "online/web_orders.h"
 #include "platform/background_runner.h"
 #include "platform/clock.h"
+#include "platform/internet.h"
 #include "platform/timers.h"
 #include "sale/sale.h"
 #include "sale/sale_state.h"
 #include "screen/controls.h"
 #include "screen/screen_model.h"
 #include "test_ftp.h"
+#include "test_net.h"
 
 namespace {
 
@@ -334,5 +341,54 @@ void BM_ShippingExport_100(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ShippingExport_100)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+
+}  // namespace
+
+// A wait on a peer that took the connection and says nothing (a dispatcher
+// gone silent, a dead router behind the check address), ended after 3 s as
+// the program's end ends it: the processor time of the waiting thread.
+namespace {
+
+double ThreadCpuMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+template <class Wait>
+void SilentWaitCpu(benchmark::State& state, Wait wait) {
+    tarvo::SilentListener silent;
+    double cpu = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        std::stop_source stop;
+        std::thread quit([&stop] {
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            stop.request_stop();
+        });
+        const double before = ThreadCpuMs();
+        wait(silent, stop.get_token());
+        cpu += ThreadCpuMs() - before;
+        ++runs;
+        quit.join();
+    }
+    state.counters["cpu_ms"] = runs ? cpu / runs : 0;
+}
+
+void BM_SilentPeerWaitCpu_Request(benchmark::State& state) {
+    SilentWaitCpu(state, [](const tarvo::SilentListener& s, std::stop_token stop) {
+        tarvo::BackOfficeRequestAt(tarvo::DispatcherUrl(s.HostPort()), "task=0", 60000, stop);
+    });
+}
+BENCHMARK(BM_SilentPeerWaitCpu_Request)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SilentPeerWaitCpu_InternetCheck(benchmark::State& state) {
+    SilentWaitCpu(state, [](const tarvo::SilentListener& s, std::stop_token stop) {
+        tarvo::InternetCheckConfig c;
+        c.url = s.Url();
+        tarvo::Internet_Ask(c, stop);
+    });
+}
+BENCHMARK(BM_SilentPeerWaitCpu_InternetCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

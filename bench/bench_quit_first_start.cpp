@@ -2,6 +2,9 @@
 // file, which the back office sends at 100 bytes a second (or lists its
 // folder at a crawl); SIGTERM meanwhile: the time from the signal to the end
 // of the process, and how it ended. The goal is under 2 s, exit code 0.
+// Also with the check address or the FTP host given by name and a name server
+// that never answers (a lookup held 30 s): the same time, and whether a start
+// a second after the signal opens on the folder.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,6 +15,7 @@
 #include <thread>
 
 #include "demo_copy.h"
+#include "held_lookup.h"
 #include "test_dir.h"
 #include "test_ftp.h"
 #include "test_net.h"
@@ -43,7 +47,9 @@ bool WaitFor(F ready) {
 // download as `fault` says.
 class FirstStart {
 public:
-    explicit FirstStart(const char* fault) {
+    // `held`: the Internet check's address ("check") or the FTP host
+    // ("host") is given by a name whose lookup is held; none when empty.
+    explicit FirstStart(const char* fault, const std::string& held = "") : lookup_(scratch_.Path()) {
         ok_ = offline_.Bound() && CopyDemoStore(dir_.Path(), offline_.Port());
         if (!ok_) return;
         server_.Write("Files/1234567.SET", dir_.Read("Files/1234567.SET"));
@@ -52,12 +58,19 @@ public:
         ::setenv("FTP_COMMAND_LOG", commands_.c_str(), 1);
         ftp_ = std::make_unique<LocalFtpServer>(server_.Path(), "store12", "s3cret", fault);
         ::unsetenv("FTP_COMMAND_LOG");
-        ok_ = ftp_->Running();
-        std::ofstream(dir_ / "Tarvo.ini", std::ios::binary | std::ios::trunc)
-            << "[Tarvo]\nTerminalNumber=1234567\nFtpHost=" << ftp_->Host()
-            << "\nFtpUser=store12\nFtpPassword=s3cret\nFtpTls=0\nInternetCheckUrl=" << internet_.Url()
-            << "\nPrintToScreen=1\n";
+        ok_ = ftp_->Running() && (held.empty() || lookup_.Possible());
+        const std::string name = std::string(kHeldName) + ":" + std::to_string(offline_.Port());
+        Configure(held == "host" ? name : ftp_->Host(), held == "check" ? "http://" + name + "/" : internet_.Url());
     }
+    void Configure(const std::string& host, const std::string& check) {
+        std::ofstream(dir_ / "Tarvo.ini", std::ios::binary | std::ios::trunc)
+            << "[Tarvo]\nTerminalNumber=1234567\nFtpHost=" << host
+            << "\nFtpUser=store12\nFtpPassword=s3cret\nFtpTls=0\nInternetCheckUrl=" << check << "\nPrintToScreen=1\n";
+    }
+    // The lines that work, for the next start.
+    void Mend() { Configure(ftp_->Host(), internet_.Url()); }
+    const HeldLookup& Lookup() const { return lookup_; }
+    bool Opened() const { return ReadAll(dir_ / "Files/1234567.LOG").find(" Terminal 1234567 (") != std::string::npos; }
     bool Ok() const { return ok_; }
     const std::string& Home() const { return dir_.Path(); }
     bool Fetching() const {
@@ -69,6 +82,7 @@ public:
 
 private:
     TestDir dir_, server_, scratch_;
+    HeldLookup lookup_;
     ClosedPort offline_;
     LocalHttpServer internet_{200};
     std::unique_ptr<LocalFtpServer> ftp_;
@@ -107,5 +121,49 @@ void BM_QuitToEnd_FirstStartRetr(benchmark::State& state) { QuitToEnd(state, "tr
 void BM_QuitToEnd_FirstStartListing(benchmark::State& state) { QuitToEnd(state, "trickle", true); }
 BENCHMARK(BM_QuitToEnd_FirstStartRetr)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuitToEnd_FirstStartListing)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The name of the check address or of the FTP host looked up on a name
+// server that never answers; SIGTERM once the question has come. `opened`
+// counts the starts a second after the signal that opened the register.
+void QuitToEndHeldLookup(benchmark::State& state, const char* held) {
+    int exitedZero = 0, opened = 0, runs = 0;
+    for (auto _ : state) {
+        FirstStart store("none", held);
+        if (!store.Ok()) {
+            state.SkipWithError("no test back office, or no mount namespace for the name server");
+            break;
+        }
+        RealProgram program(store.Home(), [&store] { return store.Lookup().Enter(); });
+        if (!WaitFor([&] { return store.Lookup().Asked() || !program.Running(); }) || !program.Running()) {
+            state.SkipWithError("the start did not look the name up");
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const auto signalled = Clock::now();
+        const auto took = program.Terminate(std::chrono::seconds(40));
+        if (!took) {
+            state.SkipWithError("the program did not end within 40 s");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(*took).count());
+        ++runs;
+        if (program.ExitedWith(0)) ++exitedZero;
+        state.PauseTiming();
+        std::this_thread::sleep_until(signalled + std::chrono::seconds(1));
+        store.Mend();
+        RealProgram next(store.Home());
+        if (WaitFor([&] { return store.Opened() || !next.Running(); }) && next.Running()) ++opened;
+        next.Terminate(std::chrono::seconds(10));
+        state.ResumeTiming();
+    }
+    state.counters["exit0"] = exitedZero;
+    state.counters["opened"] = opened;
+    state.counters["runs"] = runs;
+}
+
+void BM_QuitToEnd_HeldLookupFirstStartCheck(benchmark::State& state) { QuitToEndHeldLookup(state, "check"); }
+void BM_QuitToEnd_HeldLookupSessionConnect(benchmark::State& state) { QuitToEndHeldLookup(state, "host"); }
+BENCHMARK(BM_QuitToEnd_HeldLookupFirstStartCheck)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuitToEnd_HeldLookupSessionConnect)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

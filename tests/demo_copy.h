@@ -17,7 +17,8 @@ namespace tarvo {
 // 127.0.0.1:`port` (the Internet check at http://127.0.0.1:`port`/). False
 // when the copy or the rewrite failed.
 inline bool CopyDemoStore(const std::string& home, int port) {
-    const RunResult copy = RunAndWait({"cp", "-a", std::string(TARVO_SOURCE_DIR) + "/demo/.", home}, 10000);
+    const RunResult copy =
+        RunAndWait({"cp", "-a", std::string(TARVO_SOURCE_DIR) + "/demo/.", home}, 10000, "", std::stop_token());
     if (copy.exitCode != 0) return false;
     const std::string iniPath = home + "/Tarvo.ini";
     std::ifstream in(iniPath, std::ios::binary);

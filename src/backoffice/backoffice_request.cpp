@@ -63,9 +63,9 @@ std::string EncodeQueryValue(std::string_view bytes) {
     return out;
 }
 
-BackOfficeResult BackOfficeRequest(const std::string& query, long timeoutMs) {
+BackOfficeResult BackOfficeRequest(const std::string& query, long timeoutMs, std::stop_token stop) {
     const std::string& prefix = gConstants.servers.RequestPrefix();
-    BackOfficeResult r = BackOfficeRequestAt(prefix, query, timeoutMs);
+    BackOfficeResult r = BackOfficeRequestAt(prefix, query, timeoutMs, std::move(stop));
     if (!r) BackOfficeRequest_LogFailure(prefix, query, r);
     return r;
 }
@@ -75,9 +75,9 @@ void BackOfficeRequest_LogFailure(const std::string& prefix, const std::string& 
 }
 
 BackOfficeResult BackOfficeRequestAt(const std::string& prefix, const std::string& query, long timeoutMs,
-                                     const std::atomic<bool>* cancel) {
+                                     std::stop_token stop) {
     BackOfficeConnection once;
-    return once.Request(prefix, query, timeoutMs, cancel);
+    return once.Request(prefix, query, timeoutMs, std::move(stop));
 }
 
 BackOfficeConnection::~BackOfficeConnection() {
@@ -87,7 +87,7 @@ BackOfficeConnection::~BackOfficeConnection() {
 }
 
 BackOfficeResult BackOfficeConnection::Request(const std::string& prefix, const std::string& query, long timeoutMs,
-                                               const std::atomic<bool>* cancel) {
+                                               std::stop_token stop) {
     const std::string url = prefix + query;
     if (timeoutMs <= 0) timeoutMs = kRequestTimeoutMs;
     if (!handle_) {
@@ -114,8 +114,8 @@ BackOfficeResult BackOfficeConnection::Request(const std::string& prefix, const 
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &received);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(c, CURLOPT_USERAGENT, "Tarvo");
-    if (cancel && !multi_) multi_ = curl_multi_init();
-    const CURLcode rc = cancel && multi_ ? Curl_Perform(c, cancel, static_cast<CURLM*>(multi_)) : curl_easy_perform(c);
+    if (!multi_) multi_ = curl_multi_init();
+    const CURLcode rc = multi_ ? Curl_Perform(c, std::move(stop), static_cast<CURLM*>(multi_)) : CURLE_OUT_OF_MEMORY;
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     long requestBytes = 0;
@@ -141,8 +141,8 @@ BackOfficeResult BackOfficeConnection::Request(const std::string& prefix, const 
     return r;
 }
 
-BackOfficeResult RequestIntoReply(const std::string& query, long timeoutMs) {
-    BackOfficeResult r = BackOfficeRequest(query, timeoutMs);
+BackOfficeResult RequestIntoReply(const std::string& query, long timeoutMs, std::stop_token stop) {
+    BackOfficeResult r = BackOfficeRequest(query, timeoutMs, std::move(stop));
     gOnline.gReply = r.reply;
     return r;
 }

@@ -3,8 +3,8 @@
 // flat tag text (see tag_text.h). The query builders below give every family
 // of requests its exact key order; callers only pass the task and the payload.
 #pragma once
-#include <atomic>
 #include <cstddef>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -60,17 +60,18 @@ struct BackOfficeResult {
 // the answer (the calling thread blocks). The credentials of the address go as
 // HTTP basic authentication. No connection, a time-out, a bad host, an HTTP
 // status other than 2xx or a reply larger than kMaxReplyBytes give ok = false
-// and one log line (the address without its credentials).
-BackOfficeResult BackOfficeRequest(const std::string& query, long timeoutMs = kRequestTimeoutMs);
+// and one log line (the address without its credentials). The `stop` ends
+// the wait at once, as a failure.
+BackOfficeResult BackOfficeRequest(const std::string& query, long timeoutMs, std::stop_token stop);
 
 // The same exchange for a worker thread: the dispatcher address is given (a
 // copy taken on the user-interface thread) and nothing is logged; the caller
 // hands a failure to BackOfficeRequest_LogFailure once back on that thread.
-// A raised `cancel` (the runner's stop flag: the program ends) ends the wait
-// at once, as a failure; whether the server saw the request is then unknown,
-// as after a crash.
-BackOfficeResult BackOfficeRequestAt(const std::string& prefix, const std::string& query,
-                                     long timeoutMs = kRequestTimeoutMs, const std::atomic<bool>* cancel = nullptr);
+// The `stop` (the runner's: the program ends) ends the wait at once, as a
+// failure; whether the server saw the request is then unknown, as after a
+// crash.
+BackOfficeResult BackOfficeRequestAt(const std::string& prefix, const std::string& query, long timeoutMs,
+                                     std::stop_token stop);
 void BackOfficeRequest_LogFailure(const std::string& prefix, const std::string& query, const BackOfficeResult& r);
 
 // One connection to the dispatcher kept open for a chain of requests (the
@@ -84,18 +85,17 @@ public:
     BackOfficeConnection(const BackOfficeConnection&) = delete;
     BackOfficeConnection& operator=(const BackOfficeConnection&) = delete;
 
-    BackOfficeResult Request(const std::string& prefix, const std::string& query, long timeoutMs = kRequestTimeoutMs,
-                             const std::atomic<bool>* cancel = nullptr);
+    BackOfficeResult Request(const std::string& prefix, const std::string& query, long timeoutMs, std::stop_token stop);
 
 private:
     void* handle_ = nullptr;  // the HTTP library's handle, made at the first request
-    void* multi_ = nullptr;   // what a cancellable request runs through; it keeps the connection
+    void* multi_ = nullptr;   // what each request runs through; it keeps the connection
 };
 
 // BackOfficeRequest for the register window's requests: the reply is also kept
 // in gOnline.gReply for ASP_Decode, which is emptied when the request fails so
 // an earlier reply is never read as this one's.
-BackOfficeResult RequestIntoReply(const std::string& query, long timeoutMs = kRequestTimeoutMs);
+BackOfficeResult RequestIntoReply(const std::string& query, long timeoutMs, std::stop_token stop);
 
 // A data value as it goes into the query: every byte except letters, digits
 // and "-", "_", ".", "~" as "%" and two upper-case hex digits (payloads are

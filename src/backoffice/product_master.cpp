@@ -12,7 +12,8 @@ bool ASP_Product_Master() {
     for (std::size_t i = 1; i < p.size(); ++i) p[i].clear();
     if (p[0].empty() || gOnline.gProductLookupOn != 1) return true;
 
-    if (!RequestIntoReply(ProductMasterQuery(Trim(p[0])))) return false;
+    // On the window's thread, which cannot take the quit while it waits.
+    if (!RequestIntoReply(ProductMasterQuery(Trim(p[0])), kRequestTimeoutMs, std::stop_token())) return false;
     static constexpr const char* kTags[] = {"category", "class", "department"};
     for (std::size_t i = 0; i < 3; ++i) {
         gOnline.gReplyTag = kTags[i];

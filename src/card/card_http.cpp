@@ -22,7 +22,7 @@ size_t Collect(char* data, size_t size, size_t n, void* user) {
 
 }  // namespace
 
-HttpReply HttpGet(const HttpGetRequest& request) {
+HttpReply HttpGet(const HttpGetRequest& request, std::stop_token stop) {
     HttpReply reply;
     Curl_GlobalInit();
     CURL* c = curl_easy_init();
@@ -51,7 +51,7 @@ HttpReply HttpGet(const HttpGetRequest& request) {
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.postBody.size()));
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.postBody.c_str());
     }
-    const CURLcode rc = Curl_Perform(c, request.cancel);
+    const CURLcode rc = Curl_Perform(c, std::move(stop));
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
     curl_easy_cleanup(c);
     curl_slist_free_all(headers);

@@ -4,7 +4,7 @@
 // always verified (against `caFile` when one is given, else the system's
 // store).
 #pragma once
-#include <atomic>
+#include <stop_token>
 #include <string>
 
 namespace tarvo::card {
@@ -15,8 +15,6 @@ struct HttpGetRequest {
     std::string postBody;
     long timeoutMs = 120000;
     std::string caFile;
-    // The runner's stop flag: raised, the wait ends at once (Failed).
-    const std::atomic<bool>* cancel = nullptr;
 };
 
 struct HttpReply {
@@ -28,7 +26,8 @@ struct HttpReply {
     std::string error;  // why it failed, for the log (never the URL)
 };
 
-HttpReply HttpGet(const HttpGetRequest& request);
+// The `stop` (the runner's) ends the wait at once (Failed).
+HttpReply HttpGet(const HttpGetRequest& request, std::stop_token stop);
 
 // `text` with every byte but letters, digits and "-_.~" written as "%XX".
 std::string UrlEncode(const std::string& text);

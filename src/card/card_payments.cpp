@@ -56,12 +56,9 @@ constexpr const char* kTerminalWaitText = "Swipe Card at Dejavoo & Follow Instru
 
 void Log(const std::string& text) { ProgramLog().Write(1, text); }
 
-// The request with the register worker's stop flag: the program's end ends
-// its wait, as a crash would.
-card::HttpGetRequest Stoppable(card::HttpGetRequest request) {
-    request.cancel = Reg().runner ? Reg().runner->StopFlag() : nullptr;
-    return request;
-}
+// The register worker's stop: the program's end ends a request's wait, as a
+// crash would.
+std::stop_token RunnerStop() { return Reg().runner ? Reg().runner->StopToken() : std::stop_token(); }
 
 bool FileBackend() { return gSettings.gCardBackend == CardBackend::ExchangeFiles; }
 
@@ -735,7 +732,9 @@ void CardPayments::Terminal_Charge() {
     const std::uint64_t exchange = exchange_ = ++exchangeCount_;
     RunInBackground<card::HttpReply>(
         *Reg().runner,
-        [request = Stoppable(card::HttpGetRequest{url, "", timeoutMs, ""})] { return card::HttpGet(request); },
+        [stop = RunnerStop(), request = card::HttpGetRequest{url, "", timeoutMs, ""}] {
+            return card::HttpGet(request, stop);
+        },
         [this, exchange](card::HttpReply reply) { Terminal_Reply(exchange, reply); });
 }
 
@@ -909,8 +908,8 @@ void CardPayments::Gateway_Charge() {
     const std::uint64_t exchange = exchange_ = ++exchangeCount_;
     RunInBackground<card::HttpReply>(
         *Reg().runner,
-        [request = Stoppable(std::move(request))]() mutable {
-            card::HttpReply reply = card::HttpGet(request);
+        [stop = RunnerStop(), request = std::move(request)]() mutable {
+            card::HttpReply reply = card::HttpGet(request, stop);
             card::Wipe(request.postBody);
             return reply;
         },
@@ -1035,7 +1034,7 @@ void CardPayments::Network_Settlement(const SaleState& shown) {
     Wait_ForResponse();
     const std::uint64_t exchange = settleExchange_ = ++exchangeCount_;
     RunInBackground<card::HttpReply>(
-        *Reg().runner, [request = Stoppable(std::move(request))] { return card::HttpGet(request); },
+        *Reg().runner, [stop = RunnerStop(), request = std::move(request)] { return card::HttpGet(request, stop); },
         [this, exchange](card::HttpReply reply) { Settlement_Started(exchange, reply); });
 }
 
@@ -1104,7 +1103,7 @@ void CardPayments::Settlement_Timer_Timer() {
     if (request.timeoutMs <= 0) request.timeoutMs = 120000;
     const std::uint64_t exchange = settleExchange_ = ++exchangeCount_;
     RunInBackground<card::HttpReply>(
-        *Reg().runner, [request = Stoppable(std::move(request))] { return card::HttpGet(request); },
+        *Reg().runner, [stop = RunnerStop(), request = std::move(request)] { return card::HttpGet(request, stop); },
         [this, exchange](card::HttpReply reply) { Settlement_Polled(exchange, reply, false); });
 }
 
@@ -1139,7 +1138,7 @@ void CardPayments::Settlement_Polled(std::uint64_t exchange, const card::HttpRep
         if (request.timeoutMs <= 0) request.timeoutMs = 120000;
         const std::uint64_t next = settleExchange_ = ++exchangeCount_;
         RunInBackground<card::HttpReply>(
-            *Reg().runner, [request = Stoppable(std::move(request))] { return card::HttpGet(request); },
+            *Reg().runner, [stop = RunnerStop(), request = std::move(request)] { return card::HttpGet(request, stop); },
             [this, next](card::HttpReply r) { Settlement_Polled(next, r, true); });
         return;
     }
@@ -1243,7 +1242,7 @@ void CardPayments::TerminalInfo_Mail() {
     Credit_Card_Start();
     RunInBackground<BackOfficeResult>(
         *Reg().runner,
-        [prefix, query, stop = Reg().runner->StopFlag()] { return BackOfficeRequestAt(prefix, query, 15000, stop); },
+        [prefix, query, stop = Reg().runner->StopToken()] { return BackOfficeRequestAt(prefix, query, 15000, stop); },
         [this, prefix, query](BackOfficeResult r) {
             operation_ = Operation::None;
             Credit_Card_End();
@@ -1258,9 +1257,7 @@ void CardPayments::TerminalInfo_Mail() {
         });
 }
 
-void CardPayments::Terminal_FindCancel() {
-    if (findCancel_) *findCancel_ = true;
-}
+void CardPayments::Terminal_FindCancel() { findStop_.request_stop(); }
 
 void CardPayments::Terminal_Find() {
     if (operation_ != Operation::None || Reg().runner == nullptr) return;
@@ -1292,29 +1289,30 @@ void CardPayments::Terminal_Find() {
                      0);
     operation_ = Operation::Tool;
     Credit_Card_Start();
-    findCancel_ = std::make_shared<std::atomic<bool>>(false);
+    findStop_ = std::stop_source();
     findHost_ = std::make_shared<std::atomic<int>>(0);
     findFirst_ = config.range.first;
     findLast_ = config.range.last;
-    config.stop = Reg().runner->StopFlag();
     Reg().timers->Stop(TimerId::Credit);
     Reg().timers->Start(TimerId::Credit, kTickMs);
     RunInBackground<std::vector<card::DiscoveryHost>>(
         *Reg().runner,
-        [config, cancel = findCancel_, host = findHost_] {
-            return card::Discovery_Scan(config, *cancel, [host](int n) { host->store(n); });
+        [config, find = findStop_, host = findHost_, stop = Reg().runner->StopToken()] {
+            // The cashier's Escape and the program's end: one stop for the scan.
+            std::stop_callback quit(stop, [find]() mutable { find.request_stop(); });
+            return card::Discovery_Scan(config, find.get_token(), [host](int n) { host->store(n); });
         },
-        [this, cancel = findCancel_, port = config.port](std::vector<card::DiscoveryHost> hosts) {
+        [this, cancelled = findStop_.get_token(), port = config.port](std::vector<card::DiscoveryHost> hosts) {
             operation_ = Operation::None;
             Credit_Card_End();
-            findCancel_.reset();
+            findStop_ = std::stop_source(std::nostopstate);
             findHost_.reset();
             for (const card::DiscoveryHost& h : hosts) {
                 const std::string line = h.address + "-->" + (h.alive ? "True " : "False ") + h.name;
                 TerminalLog_Add(line);
                 if (h.alive) Log("Terminal search: " + line);
             }
-            if (cancel->load()) {
+            if (cancelled.stop_requested()) {
                 Log("Terminal search cancelled");
                 MessageLine_Show("Terminal Not Found", 5);
                 return;
@@ -1345,8 +1343,10 @@ void CardPayments::Terminal_Test() {
     Credit_Card_Start();
     RunInBackground<card::HttpReply>(
         *Reg().runner,
-        [request = Stoppable(card::HttpGetRequest{"http://" + host + ":" + std::to_string(port) + "/index.html", "",
-                                                  5000, ""})] { return card::HttpGet(request); },
+        [stop = RunnerStop(),
+         request = card::HttpGetRequest{"http://" + host + ":" + std::to_string(port) + "/index.html", "", 5000, ""}] {
+            return card::HttpGet(request, stop);
+        },
         [this, ip](card::HttpReply reply) {
             operation_ = Operation::None;
             Credit_Card_End();
@@ -1372,7 +1372,7 @@ void CardPayments::Gateway_Test() {
                                  gConstants.servers.gCardGatewayCaFile};
     if (request.timeoutMs <= 0) request.timeoutMs = 120000;
     RunInBackground<card::HttpReply>(
-        *Reg().runner, [request = Stoppable(std::move(request))] { return card::HttpGet(request); },
+        *Reg().runner, [stop = RunnerStop(), request = std::move(request)] { return card::HttpGet(request, stop); },
         [this](card::HttpReply reply) {
             operation_ = Operation::None;
             Credit_Card_End();

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "card/card_http.h"
@@ -101,7 +102,8 @@ private:
     void TerminalInfo_Mail();
     std::string terminalInfo_;
     std::function<std::string()> ownAddress_;
-    std::shared_ptr<std::atomic<bool>> findCancel_;
+    // The terminal search's own stop (the cashier's Escape); none between searches.
+    std::stop_source findStop_{std::nostopstate};
     // The host number the search is probing (set by the worker, shown on the
     // Credit tick), with the range's ends for the message.
     std::shared_ptr<std::atomic<int>> findHost_;

@@ -4,11 +4,15 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <stop_token>
 
 #include "card/card_http.h"
 #include "card/terminal_exchange.h"
@@ -59,10 +63,23 @@ bool DiscoveryRange_Make(const std::string& ownAddress, bool quick, DiscoveryRan
     return true;
 }
 
-std::vector<DiscoveryHost> Discovery_Scan(const DiscoveryConfig& config, const std::atomic<bool>& cancel,
+std::vector<DiscoveryHost> Discovery_Scan(const DiscoveryConfig& config, std::stop_token stop,
                                           const std::function<void(int)>& progress) {
     const DiscoveryRange& r = config.range;
-    const auto stopped = [&] { return cancel.load() || (config.stop && config.stop->load()); };
+    const auto stopped = [&] { return stop.stop_requested(); };
+    // The stop wakes the wait for the probes' connections (the descriptor
+    // goes after the callback that writes to it).
+    struct Wakeup {
+        int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        ~Wakeup() {
+            if (fd >= 0) ::close(fd);
+        }
+    } wakeup;
+    const int woken = wakeup.fd;
+    std::stop_callback wake(stop, [woken] {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(woken, &one, sizeof one);
+    });
     std::vector<DiscoveryHost> hosts;
     for (int n = r.first; n <= r.last; ++n) {
         DiscoveryHost h;
@@ -87,8 +104,14 @@ std::vector<DiscoveryHost> Discovery_Scan(const DiscoveryConfig& config, const s
         }
         if (inFlight.empty()) continue;
         std::vector<pollfd> fds;
-        for (const Probe& p : inFlight) fds.push_back(pollfd{p.fd, POLLOUT, 0});
-        ::poll(fds.data(), fds.size(), 50);
+        auto soonest = inFlight.front().deadline;
+        for (const Probe& p : inFlight) {
+            fds.push_back(pollfd{p.fd, POLLOUT, 0});
+            soonest = std::min(soonest, p.deadline);
+        }
+        fds.push_back(pollfd{woken, POLLIN, 0});
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(soonest - Clock::now()).count();
+        ::poll(fds.data(), fds.size(), static_cast<int>(std::clamp<long long>(left + 1, 0, 1000)));
         const auto now = Clock::now();
         std::vector<Probe> still;
         for (std::size_t i = 0; i < inFlight.size(); ++i) {
@@ -114,7 +137,8 @@ std::vector<DiscoveryHost> Discovery_Scan(const DiscoveryConfig& config, const s
         if (!h.alive || stopped()) continue;
         const HttpReply reply =
             HttpGet(HttpGetRequest{"http://" + h.address + ":" + std::to_string(config.port) + "/index.html", "",
-                                   config.pageTimeoutMs, "", config.stop});
+                                   config.pageTimeoutMs, ""},
+                    stop);
         if (reply.kind != HttpReply::Kind::Ok || reply.body.empty()) continue;
         h.found = true;
         if (reply.body.find("<H3>mini_httpd is running</H3>") != std::string::npos) h.name = "*** Terminal Found ***";

@@ -4,9 +4,9 @@
 // the connection asked for the terminal's page. Runs on the background
 // runner's worker; a cancel stops it between probes.
 #pragma once
-#include <atomic>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -35,16 +35,15 @@ struct DiscoveryConfig {
     int port = 8443;
     int connectTimeoutMs = 300;
     long pageTimeoutMs = 1000;
-    // The register worker's stop flag: the program's end stops the scan as
-    // `cancel` does, a page request in hand too.
-    const std::atomic<bool>* stop = nullptr;
 };
 
 // Every address of the range in increasing order with what it answered.
-// `cancel` set stops the scan; the hosts probed so far are returned.
-// `progress` (may be empty) is told each host number as its probe starts.
-std::vector<DiscoveryHost> Discovery_Scan(const DiscoveryConfig& config, const std::atomic<bool>& cancel,
-                                          const std::function<void(int)>& progress = {});
+// The `stop` (the cashier's cancel or the program's end, as the caller joins
+// them) ends the scan at once, a page request in hand too; the hosts probed
+// so far are returned. `progress` (may be empty) is told each host number as
+// its probe starts.
+std::vector<DiscoveryHost> Discovery_Scan(const DiscoveryConfig& config, std::stop_token stop,
+                                          const std::function<void(int)>& progress);
 
 // The address to keep: the last host found, empty when none.
 std::string Discovery_Chosen(const std::vector<DiscoveryHost>& hosts);

@@ -106,10 +106,10 @@ const char* Deposit_Text(DepositText text, int language) {
 }
 
 DepositForm::DepositForm(DepositView& view, DepositFormSetup setup) : view_(view), setup_(std::move(setup)) {
-    // The program's end ends a request's wait (the runner's stop flag).
+    // The program's end ends a request's wait (the runner's stop).
     if (!setup_.sender)
         setup_.sender = [runner = setup_.runner] {
-            return Deposit_BackOfficeSender(kDepositRequestTimeoutMs, runner ? runner->StopFlag() : nullptr);
+            return Deposit_BackOfficeSender(kDepositRequestTimeoutMs, runner ? runner->StopToken() : std::stop_token());
         };
 }
 

@@ -93,7 +93,7 @@ public:
 struct DepositFormSetup {
     BackgroundRunner* runner = nullptr;
     const Clock* clock = nullptr;
-    std::function<DepositSender()> sender;  // default: Deposit_BackOfficeSender()
+    std::function<DepositSender()> sender;  // default: Deposit_BackOfficeSender with the runner's stop
     // Prints the ticket of a deposit fetched; false when the printer failed.
     std::function<bool(const DepositTicketData&)> printTicket;
 };

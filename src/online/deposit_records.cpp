@@ -63,15 +63,15 @@ DepositResult Update(const DepositSender& send, const std::string& sql, DepositF
 
 }  // namespace
 
-DepositSender Deposit_BackOfficeSender(long timeoutMs, const std::atomic<bool>* cancel) {
+DepositSender Deposit_BackOfficeSender(long timeoutMs, std::stop_token stop) {
     const std::string prefix = gConstants.servers.RequestPrefix();
     const std::string terminal = gTerminalNumber;
     const std::string debug = gSettings.gDebugMode;
-    return [prefix, terminal, debug, timeoutMs, cancel](TaskCode task, const std::string& sql) {
+    return [prefix, terminal, debug, timeoutMs, stop](TaskCode task, const std::string& sql) {
         const std::string query = "task=" + std::to_string(TaskNumber(task)) +
                                   "&terminal=" + EncodeQueryValue(terminal) + "&debugmode=" + EncodeQueryValue(debug) +
                                   "&data=" + EncodeQueryValue(sql);
-        return BackOfficeRequestAt(prefix, query, timeoutMs, cancel);
+        return BackOfficeRequestAt(prefix, query, timeoutMs, stop);
     };
 }
 

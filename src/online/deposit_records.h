@@ -30,8 +30,8 @@ using DepositSender = std::function<BackOfficeResult(TaskCode task, const std::s
 // The program's sender: the standard query family to the current server,
 // 30 seconds per request. Call it on the user-interface thread: it copies
 // the server address, the terminal number and the debug mode it needs.
-DepositSender Deposit_BackOfficeSender(long timeoutMs = kDepositRequestTimeoutMs,
-                                       const std::atomic<bool>* cancel = nullptr);
+// The `stop` (the runner's) ends a request's wait at once, as a failure.
+DepositSender Deposit_BackOfficeSender(long timeoutMs, std::stop_token stop);
 
 // --- the SQL texts --------------------------------------------------------
 

@@ -54,7 +54,8 @@ void AllKeys_Lock() {
 
 void Online_Test() {
     ServerTest_Announce();
-    ServerTest_Show(RequestIntoReply(ServerTestQuery()));
+    // On the window's thread, which cannot take the quit while it waits.
+    ServerTest_Show(RequestIntoReply(ServerTestQuery(), kRequestTimeoutMs, std::stop_token()));
 }
 
 void Online_Test_Start(BackgroundRunner& runner) {
@@ -64,7 +65,7 @@ void Online_Test_Start(BackgroundRunner& runner) {
     const std::string query = ServerTestQuery();
     RunInBackground<BackOfficeResult>(
         runner,
-        [prefix, query, stop = runner.StopFlag()] {
+        [prefix, query, stop = runner.StopToken()] {
             return BackOfficeRequestAt(prefix, query, kRequestTimeoutMs, stop);
         },
         [prefix, query](BackOfficeResult r) {

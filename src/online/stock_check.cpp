@@ -114,7 +114,7 @@ void StockCheck::Ask(BackgroundRunner& runner, const std::string& productId) {
                     RegisterDatabaseQuery(TaskCode::DatabaseSelect, StockCheck_Sql(product, site), terminal);
                 product.clear();
                 if (!slot->connection) slot->connection = std::make_unique<BackOfficeConnection>();
-                BackOfficeResult result = slot->connection->Request(prefix, query, timeoutMs, r->StopFlag());
+                BackOfficeResult result = slot->connection->Request(prefix, query, timeoutMs, r->StopToken());
                 if (!result) slot->connection.reset();
                 std::string text = StockCheck_Message(result.ok, result.reply);
                 {

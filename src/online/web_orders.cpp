@@ -114,14 +114,13 @@ std::vector<WebShop> WebShops_Read(const std::string& programFolder) {
 std::string WebOrders_Folder(const std::string& programFolder) { return programFolder + "/WebOrders"; }
 
 std::string WebShop_Fetch(const WebShop& shop, int index, const std::string& folder, const std::string& stamp,
-                          std::vector<std::string>& log, std::string& why, const std::atomic<bool>* cancel) {
+                          std::vector<std::string>& log, std::string& why, std::stop_token stop) {
     FtpAccount account;
     account.hosts = {shop.host};
     account.user = shop.user;
     account.password = shop.password;
     account.connectTimeoutMs = 10000;
-    FtpClient ftp(account);
-    ftp.SetCancelFlag(cancel);
+    FtpClient ftp(account, stop);
     const FtpResult login = ftp.Connect();
     if (!login.ok()) {
         log.push_back("Error: Unable to connect to " + shop.label + " server");
@@ -171,16 +170,16 @@ std::string WebShop_Fetch(const WebShop& shop, int index, const std::string& fol
     return local;
 }
 
-WebOrderSender WebOrders_BackOfficeSender(const std::atomic<bool>* cancel) {
+WebOrderSender WebOrders_BackOfficeSender(std::stop_token stop) {
     const std::string prefix = gConstants.servers.RequestPrefix();
     const std::string head =
         "&terminal=" + EncodeQueryValue(gTerminalNumber) + "&debugmode=" + EncodeQueryValue(gSettings.gDebugMode);
     const std::string flag = EncodeQueryValue(gSettings.gOnlineParameter644);
-    return [prefix, head, flag, cancel](TaskCode task, const std::string& payload) {
+    return [prefix, head, flag, stop](TaskCode task, const std::string& payload) {
         std::string query = "task=" + std::to_string(TaskNumber(task)) + head;
         if (task == TaskCode::NewClient) query += "&flag=" + flag;
         query += "&data=" + EncodeQueryValue(payload);
-        return BackOfficeRequestAt(prefix, query, kRequestTimeoutMs, cancel);
+        return BackOfficeRequestAt(prefix, query, kRequestTimeoutMs, stop);
     };
 }
 
@@ -521,7 +520,7 @@ void WebOrderImport::Start(BackgroundRunner& runner) {
     if (!gReg.gLoggedOut && gReg.gCashierIndex > 0 &&
         gReg.gCashierIndex < static_cast<std::int32_t>(gData.CashierTable.size()))
         job->employee = Trim(gData.CashierTable[static_cast<std::size_t>(gReg.gCashierIndex)].CashierNumber);
-    job->send = WebOrders_BackOfficeSender(runner.StopFlag());
+    job->send = WebOrders_BackOfficeSender(runner.StopToken());
     job->log = {"             COMMUNICATION LOG", "             -----------------",
                 "Date: " + Two(now.month) + "/" + Two(now.day) + "/" + std::to_string(now.year) +
                     "       Time: " + Two(now.hour) + ":" + Two(now.minute)};
@@ -531,7 +530,7 @@ void WebOrderImport::Start(BackgroundRunner& runner) {
     MessageLine_Show(Msg(Message::RequestInProgress), 0);
     RunInBackground<int>(
         runner,
-        [job, stop = runner.StopFlag()] {
+        [job, stop = runner.StopToken()] {
             // Files an earlier import left part-way come first, then the new
             // ones. A fetch cut short left only a temporary copy (the shop
             // still has its file): it goes.

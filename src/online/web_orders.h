@@ -15,11 +15,11 @@
 // is never sent again; its order stops there, named in the log for a person
 // to check at the back office. A file whose journal ends with "END" is done.
 #pragma once
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -47,17 +47,18 @@ std::string WebOrders_Folder(const std::string& programFolder);
 // suffix ("1.txt", "2.txt" ...; then "1-2.txt" ... when taken); only once the
 // copy is on disk under that name is the shop's file deleted on its server.
 // The local path, or "" when nothing was fetched. `log` gets the printed log's
-// lines, `why` what the program log should say about a failure. A raised
-// `cancel` (the program's end) stops the transfer in hand; the shop keeps its
-// file for the next import.
+// lines, `why` what the program log should say about a failure. The `stop`
+// (the program's end) stops the transfer in hand; the shop keeps its file for
+// the next import.
 std::string WebShop_Fetch(const WebShop& shop, int index, const std::string& folder, const std::string& stamp,
-                          std::vector<std::string>& log, std::string& why, const std::atomic<bool>* cancel = nullptr);
+                          std::vector<std::string>& log, std::string& why, std::stop_token stop);
 
 // What the replay sends with: a task and its payload to the back office.
 using WebOrderSender = std::function<BackOfficeResult(TaskCode task, const std::string& payload)>;
 // The back office's sender, for a worker thread: the address, terminal, debug
-// mode and client flag copied now (on the user-interface thread).
-WebOrderSender WebOrders_BackOfficeSender(const std::atomic<bool>* cancel = nullptr);
+// mode and client flag copied now (on the user-interface thread); the
+// `stop` (the runner's) ends a request's wait at once.
+WebOrderSender WebOrders_BackOfficeSender(std::stop_token stop);
 
 // The payloads of one order (lines as read, a TAB appended).
 std::string WebOrder_ClientPayload(const std::string& line);

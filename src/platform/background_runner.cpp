@@ -4,19 +4,30 @@
 
 namespace tarvo {
 
-WorkerRunner::WorkerRunner() : thread_([this] { Loop(); }) {}
+WorkerRunner::WorkerRunner(std::stop_source stop) : stop_(std::move(stop)), thread_([this] { Loop(); }) {}
 
 WorkerRunner::~WorkerRunner() { Stop(); }
 
+void WorkerRunner::Drop() {
+    RequestStop();
+    std::lock_guard<std::mutex> lock(mutex_);
+    jobs_.clear();
+}
+
 void WorkerRunner::Stop() {
-    Cancel();
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-        jobs_.clear();
-    }
-    wake_.notify_all();
+    Drop();
     if (thread_.joinable()) thread_.join();
+}
+
+bool WorkerRunner::Stop(std::chrono::milliseconds bound) {
+    Drop();
+    if (!thread_.joinable()) return true;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!endedCv_.wait_for(lock, bound, [this] { return ended_; })) return false;
+    }
+    thread_.join();
+    return true;
 }
 
 void WorkerRunner::Post(std::function<void()> work, std::function<void()> done) {
@@ -35,21 +46,27 @@ void WorkerRunner::Post(std::function<void()> work, std::function<void()> done) 
 }
 
 void WorkerRunner::Loop() {
+    const std::stop_token stop = stop_.get_token();
     while (true) {
         Job job;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (stopping_ || stopFlag_) return;
+            // The stop wakes the wait; no work starts once it is requested.
+            if (!wake_.wait(lock, stop, [this] { return !jobs_.empty(); }) || stop.stop_requested()) break;
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
         if (job.work) job.work();
         // Stopped meanwhile: the work may have given up half way, and the
         // program state it would change is going (as in a crash).
-        if (stopFlag_) return;
+        if (stop.stop_requested()) break;
         Deliver(std::move(job.done));
     }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ended_ = true;
+    }
+    endedCv_.notify_all();
 }
 
 void ManualRunner::Deliver(std::function<void()> completion) {

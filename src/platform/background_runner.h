@@ -5,12 +5,13 @@
 // backs it with Qt's event loop; tests run the completions by hand, as they
 // fire the manual timers.
 #pragma once
-#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 
 namespace tarvo {
@@ -27,12 +28,14 @@ public:
     virtual void Notify(std::function<void()> note) = 0;
     // Pieces of work posted whose completion has not run yet.
     virtual int Pending() const = 0;
-    // Raised when the runner is stopped (the program's end): work that waits
-    // on a server or a device hands it to the wait (taken when posted, on the
-    // user-interface thread), which then gives up at once. The work's
-    // completion never runs, so what it had under way is settled at the next
-    // start as after a crash. Null for a runner that is never stopped.
-    virtual const std::atomic<bool>* StopFlag() const { return nullptr; }
+    // The program's stop, as the runner hands it to the work it runs: work
+    // that waits on a server, a device, a child process or a timer passes it
+    // to the wait (taken when posted, on the user-interface thread), which
+    // gives up at once when the stop is requested (the program's end). The
+    // work's completion then never runs, so what it had under way is settled
+    // at the next start as after a crash. A runner that is never stopped
+    // hands a token no one can request.
+    virtual std::stop_token StopToken() const = 0;
 };
 
 // Work that gives a result: the result is handed to `done`.
@@ -47,7 +50,9 @@ void RunInBackground(BackgroundRunner& runner, std::function<T()> work, std::fun
 // user-interface thread is the subclass's.
 class WorkerRunner : public BackgroundRunner {
 public:
-    WorkerRunner();
+    // `stop` is the program's (one for all its runners); a runner of its own
+    // when none is given.
+    explicit WorkerRunner(std::stop_source stop = std::stop_source());
     ~WorkerRunner() override;
     WorkerRunner(const WorkerRunner&) = delete;
     WorkerRunner& operator=(const WorkerRunner&) = delete;
@@ -55,33 +60,40 @@ public:
     void Post(std::function<void()> work, std::function<void()> done) override;
     void Notify(std::function<void()> note) override { Deliver(std::move(note)); }
     int Pending() const override { return pending_; }
-    const std::atomic<bool>* StopFlag() const override { return &stopFlag_; }
-    // Raises the stop flag without waiting: the work in hand gives up, no
-    // completion runs from here on. Stop() raises it too.
-    void Cancel() { stopFlag_ = true; }
+    std::stop_token StopToken() const override { return stop_.get_token(); }
+    // Requests the stop without waiting: the work in hand gives up, no
+    // completion runs from here on. Stop() requests it too.
+    void RequestStop() { stop_.request_stop(); }
 
 protected:
     // Called on the worker thread: have `completion` run on the
     // user-interface thread.
     virtual void Deliver(std::function<void()> completion) = 0;
-    // Raises the stop flag, waits for the work in hand to end and stops the
+    // Requests the stop, waits for the work in hand to end and stops the
     // worker; a subclass calls it first in its destructor, before Deliver
     // goes away. Work not started yet is dropped, and so is the completion of
     // the work in hand.
     void Stop();
+    // The same, waiting at most `bound`: false when the worker still runs
+    // then (a step that does not heed the stop); it is left running, and
+    // the caller must then not destroy the runner (the program ends without
+    // it).
+    bool Stop(std::chrono::milliseconds bound);
 
 private:
     void Loop();
+    void Drop();
 
     struct Job {
         std::function<void()> work;
         std::function<void()> done;
     };
+    std::stop_source stop_;
     std::mutex mutex_;
-    std::condition_variable wake_;
+    std::condition_variable_any wake_;
     std::deque<Job> jobs_;
-    bool stopping_ = false;
-    std::atomic<bool> stopFlag_{false};
+    bool ended_ = false;  // the worker has left its loop
+    std::condition_variable_any endedCv_;
     int pending_ = 0;  // user-interface thread only
     std::thread thread_;
 };

@@ -183,9 +183,8 @@ size_t ReadFromFd(char* data, size_t size, size_t n, void* fdp) {
     return r < 0 ? CURL_READFUNC_ABORT : static_cast<size_t>(r);
 }
 
-int CheckCancel(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    auto* f = static_cast<const std::atomic<bool>*>(flag);
-    return f && f->load() ? 1 : 0;
+int CheckCancel(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::stop_token*>(stop)->stop_requested() ? 1 : 0;
 }
 
 void FreeList(curl_slist* l) { curl_slist_free_all(l); }
@@ -254,8 +253,8 @@ const char* FtpStatusName(FtpStatus status) {
     return "failed";
 }
 
-FtpClient::FtpClient(FtpAccount account)
-    : account_(std::move(account)), sessionStart_(std::chrono::steady_clock::now()) {
+FtpClient::FtpClient(FtpAccount account, std::stop_token stop)
+    : account_(std::move(account)), sessionStart_(std::chrono::steady_clock::now()), stop_(std::move(stop)) {
     Curl_GlobalInit();
     curl_ = curl_easy_init();
     multi_ = curl_multi_init();
@@ -297,6 +296,7 @@ void FtpClient::SetCommonOptions(const std::string& url) {
     curl_easy_setopt(c, CURLOPT_USERNAME, account_.user.c_str());
     curl_easy_setopt(c, CURLOPT_PASSWORD, account_.password.c_str());
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    Curl_LeaveLookupOnStop(c);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, account_.connectTimeoutMs);
     curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, account_.responseTimeoutS);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, account_.lowSpeedBytesPerSecond);
@@ -306,7 +306,7 @@ void FtpClient::SetCommonOptions(const std::string& url) {
     curl_easy_setopt(c, CURLOPT_DEBUGDATA, &exchanges_);
     curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, CheckCancel);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel_));
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::stop_token*>(&stop_));
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     if (account_.tls) {
         curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
@@ -340,14 +340,15 @@ struct Deadline {
 // One transfer through the multi handle, to its end or to `deadline`;
 // false when the deadline came first (the transfer is dropped, and with it
 // its connection).
-bool RunTransfer(CURLM* m, CURL* c, const Deadline& deadline, const std::atomic<bool>* cancel, CURLcode& rc) {
+bool RunTransfer(CURLM* m, CURL* c, const Deadline& deadline, const std::stop_token& stop, CURLcode& rc) {
     rc = CURLE_FAILED_INIT;
     if (curl_multi_add_handle(m, c) != CURLM_OK) return true;
     bool done = false, inTime = true;
+    // libcurl asks its progress function only while bytes flow: the stop
+    // wakes a wait for a reply (a silent server), which is ended here.
+    std::stop_callback wake(stop, [m] { curl_multi_wakeup(m); });
     while (!done) {
-        // libcurl asks its progress function only while bytes flow: a wait
-        // for a reply (a silent server) is ended here.
-        if (cancel && cancel->load()) {
+        if (stop.stop_requested()) {
             rc = CURLE_ABORTED_BY_CALLBACK;
             break;
         }
@@ -401,7 +402,7 @@ FtpResult FtpClient::Perform(const std::string& what, const std::string& path) {
         char error[CURL_ERROR_SIZE] = {0};
         curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
         CURLcode rc = CURLE_OK;
-        const bool inTime = multi_ && RunTransfer(Multi(multi_), c, deadline, cancel_, rc);
+        const bool inTime = multi_ && RunTransfer(Multi(multi_), c, deadline, stop_, rc);
         curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
         if (!multi_) return {FtpStatus::Failed, text + ": the transfer library could not start"};
         const bool late = rc == CURLE_OPERATION_TIMEDOUT &&

@@ -11,10 +11,10 @@
 // The password goes to the server in the login only: never in an address,
 // and never in a result's text.
 #pragma once
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,7 +100,11 @@ const char* FtpStatusName(FtpStatus status);
 
 class FtpClient {
 public:
-    explicit FtpClient(FtpAccount account);
+    // The `stop` (the runner's: the program's end) gives up a transfer in
+    // progress at once (Cancelled); once requested, no operation begins
+    // (Cancelled) and the connection is cut without waiting for the
+    // server's goodbye.
+    FtpClient(FtpAccount account, std::stop_token stop);
     ~FtpClient();
     FtpClient(const FtpClient&) = delete;
     FtpClient& operator=(const FtpClient&) = delete;
@@ -121,12 +125,7 @@ public:
     // at once (TimedOut, "not begun") instead of waiting out its own time.
     const std::string& Stopped() const { return stopped_; }
 
-    // A transfer in progress gives up (Cancelled) soon after `*flag` becomes
-    // true. The flag must outlive the client's operations.
-    // Once raised, no operation begins (Cancelled) and the connection is
-    // cut without waiting for the server's goodbye.
-    void SetCancelFlag(const std::atomic<bool>* flag) { cancel_ = flag; }
-    bool Cancelled() const { return cancel_ && cancel_->load(); }
+    bool Cancelled() const { return stop_.stop_requested(); }
 
     // The names in a remote folder ("" = the login folder), in the server's
     // order: the first `listingCap` of them.
@@ -275,7 +274,7 @@ private:
     // this connection: known to be there, so a 550 for one is no "not
     // there"; and the files SIZE has told the size of.
     std::vector<std::string> stored_, made_, sized_;
-    const std::atomic<bool>* cancel_ = nullptr;
+    std::stop_token stop_;
     // The commands of the operation under way and the server's replies,
     // for its result's text.
     std::vector<FtpExchange> exchanges_;

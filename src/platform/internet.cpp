@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <mutex>
+#include <stop_token>
 #include <string>
 
 namespace tarvo {
@@ -12,16 +13,25 @@ void Curl_GlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-CURLcode Curl_Perform(CURL* easy, const std::atomic<bool>* cancel, CURLM* multi) {
-    if (!cancel) return curl_easy_perform(easy);
-    if (cancel->load()) return CURLE_ABORTED_BY_CALLBACK;
+void Curl_LeaveLookupOnStop(CURL* easy) { curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L); }
+
+namespace {
+// The longest wait between two turns when libcurl names none.
+constexpr int kLongestTurnMs = 1000;
+}  // namespace
+
+CURLcode Curl_Perform(CURL* easy, std::stop_token stop, CURLM* multi) {
+    if (stop.stop_requested()) return CURLE_ABORTED_BY_CALLBACK;
+    Curl_LeaveLookupOnStop(easy);
     CURLM* own = nullptr;
     if (!multi) multi = own = curl_multi_init();
     if (!multi) return CURLE_OUT_OF_MEMORY;
     CURLcode rc = CURLE_FAILED_INIT;
     if (curl_multi_add_handle(multi, easy) == CURLM_OK) {
+        // The stop wakes the wait below; nothing polls for it.
+        std::stop_callback wake(stop, [multi] { curl_multi_wakeup(multi); });
         for (bool done = false; !done;) {
-            if (cancel->load()) {
+            if (stop.stop_requested()) {
                 rc = CURLE_ABORTED_BY_CALLBACK;
                 break;
             }
@@ -34,8 +44,9 @@ CURLcode Curl_Perform(CURL* easy, const std::atomic<bool>* cancel, CURLM* multi)
                     done = true;
                 }
             if (done || running == 0) break;
-            long wait = kCancelPollMs;
-            if (curl_multi_timeout(multi, &wait) != CURLM_OK || wait < 0 || wait > kCancelPollMs) wait = kCancelPollMs;
+            long wait = kLongestTurnMs;
+            if (curl_multi_timeout(multi, &wait) != CURLM_OK || wait < 0 || wait > kLongestTurnMs)
+                wait = kLongestTurnMs;
             curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait), nullptr);
         }
         curl_multi_remove_handle(multi, easy);
@@ -48,7 +59,7 @@ namespace {
 size_t Discard(char*, size_t size, size_t n, void*) { return size * n; }
 }  // namespace
 
-InternetAnswer Internet_Ask(const InternetCheckConfig& config) {
+InternetAnswer Internet_Ask(const InternetCheckConfig& config, std::stop_token stop) {
     Curl_GlobalInit();
     InternetAnswer answer;
     CURL* c = curl_easy_init();
@@ -66,7 +77,7 @@ InternetAnswer Internet_Ask(const InternetCheckConfig& config) {
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Discard);
     curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
     curl_easy_setopt(c, CURLOPT_USERAGENT, "Tarvo");
-    const CURLcode rc = Curl_Perform(c, config.cancel);
+    const CURLcode rc = Curl_Perform(c, std::move(stop));
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &answer.status);
     curl_slist_free_all(headers);
     curl_easy_cleanup(c);

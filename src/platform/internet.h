@@ -3,7 +3,7 @@
 #pragma once
 #include <curl/curl.h>
 
-#include <atomic>
+#include <stop_token>
 #include <string>
 
 namespace tarvo {
@@ -12,8 +12,6 @@ struct InternetCheckConfig {
     std::string url = "http://www.example.com/";
     long connectTimeoutMs = 5000;
     long totalTimeoutMs = 10000;
-    // Raised when the program ends: a check in hand gives up at once.
-    const std::atomic<bool>* cancel = nullptr;
 };
 
 // What the check address gave back.
@@ -27,22 +25,29 @@ struct InternetAnswer {
 
 // Any HTTP answer from the address within the time-outs means the line is
 // up, a server error or "not found" too: only no answer (refused, not
-// resolved, timed out, no HTTP reply) means it is down.
-InternetAnswer Internet_Ask(const InternetCheckConfig& config);
-inline bool Internet_Check(const InternetCheckConfig& config) { return Internet_Ask(config).online; }
+// resolved, timed out, no HTTP reply) means it is down. The `stop` (the
+// program's end) gives the check up at once, as no answer.
+InternetAnswer Internet_Ask(const InternetCheckConfig& config, std::stop_token stop);
+inline bool Internet_Check(const InternetCheckConfig& config, std::stop_token stop) {
+    return Internet_Ask(config, std::move(stop)).online;
+}
 
 // libcurl's global set-up, done once for the program.
 void Curl_GlobalInit();
 
-// How soon a transfer notices its cancel flag.
-inline constexpr long kCancelPollMs = 50;
-
 // One transfer of `easy` to its end, or given up (CURLE_ABORTED_BY_CALLBACK)
-// within kCancelPollMs of `*cancel` being raised, wherever it waits: to
-// connect, for a reply, between bytes. libcurl's own progress function is
-// asked only while bytes flow, so it cannot end a wait on a silent peer.
-// The transfer runs through `multi`, which keeps the connection for the next
-// transfer through it; with none, a multi handle of its own.
-CURLcode Curl_Perform(CURL* easy, const std::atomic<bool>* cancel, CURLM* multi = nullptr);
+// as soon as `stop` is requested, wherever it waits: for a name, to connect,
+// for a reply, between bytes. The stop wakes the wait (libcurl's own progress
+// function is asked only while bytes flow, so it cannot end a wait on a
+// silent peer), and a name lookup in hand is left to end by itself in
+// libcurl's resolver thread instead of being waited for. The transfer runs
+// through `multi`, which keeps the connection for the next transfer through
+// it; with none, a multi handle of its own.
+CURLcode Curl_Perform(CURL* easy, std::stop_token stop, CURLM* multi = nullptr);
+
+// Set on every handle a stop can give up: leaving it then never waits for
+// the name lookup in hand (libcurl joins its resolver thread otherwise, and a
+// lookup on a silent name server takes 30 s).
+void Curl_LeaveLookupOnStop(CURL* easy);
 
 }  // namespace tarvo

@@ -1,15 +1,20 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 
@@ -69,16 +74,8 @@ pid_t Spawn(const std::vector<std::string>& argv, bool detached, const std::stri
 
 }  // namespace
 
-RunResult RunAndWait(const std::vector<std::string>& argv, int timeoutMs) {
-    return RunAndWait(argv, timeoutMs, std::string());
-}
-
-RunResult RunAndWait(const std::vector<std::string>& argv, int timeoutMs, const std::string& input) {
-    return RunAndWait(argv, timeoutMs, input, nullptr);
-}
-
 RunResult RunAndWait(const std::vector<std::string>& argv, int timeoutMs, const std::string& input,
-                     const std::atomic<bool>* cancel) {
+                     std::stop_token stop) {
     RunResult r;
     pid_t pid = -1;
     if (input.empty()) {
@@ -97,6 +94,22 @@ RunResult RunAndWait(const std::vector<std::string>& argv, int timeoutMs, const 
     if (pid < 0) return r;
     r.started = true;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    // The program's end and the stop wake the wait (a process descriptor and
+    // an event the stop signals); where the kernel has no process
+    // descriptors, the wait looks every 10 ms.
+    struct Fds {
+        int child = -1;
+        int woken = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        ~Fds() {
+            if (child >= 0) ::close(child);
+            if (woken >= 0) ::close(woken);
+        }
+    } fds;
+    fds.child = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    std::stop_callback wake(stop, [woken = fds.woken] {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(woken, &one, sizeof one);
+    });
     for (;;) {
         int status = 0;
         pid_t w = ::waitpid(pid, &status, WNOHANG);
@@ -105,14 +118,21 @@ RunResult RunAndWait(const std::vector<std::string>& argv, int timeoutMs, const 
             return r;
         }
         if (w < 0 && errno != EINTR) return r;
-        const bool cancelled = cancel && cancel->load();
-        if (cancelled || std::chrono::steady_clock::now() >= deadline) {
+        const bool cancelled = stop.stop_requested();
+        const auto now = std::chrono::steady_clock::now();
+        if (cancelled || now >= deadline) {
             ::kill(-pid, SIGKILL);
             ::waitpid(pid, &status, 0);
             (cancelled ? r.cancelled : r.timedOut) = true;
             return r;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (fds.child >= 0 && fds.woken >= 0) {
+            pollfd p[2] = {{fds.child, POLLIN, 0}, {fds.woken, POLLIN, 0}};
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
+            ::poll(p, 2, static_cast<int>(std::min<long long>(left, 60000)));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
 }
 

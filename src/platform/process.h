@@ -1,7 +1,7 @@
 // Starting other programs (never through a shell), and restarting this one.
 #pragma once
-#include <atomic>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -10,20 +10,17 @@ namespace tarvo {
 struct RunResult {
     bool started = false;
     bool timedOut = false;
-    bool cancelled = false;  // ended (killed) because the cancel flag was raised
+    bool cancelled = false;  // ended (killed) because the stop was requested
     int exitCode = -1;
 };
 
 // Runs argv[0] (looked up in PATH) with the arguments and waits at most
-// `timeoutMs` for it to end; a program still running then is killed.
-RunResult RunAndWait(const std::vector<std::string>& argv, int timeoutMs);
-// The same with `input` on the program's standard input (then its end); the
-// bytes are handed over before the program starts, so they must be small
-// (a pipe's buffer, 64 KiB).
-RunResult RunAndWait(const std::vector<std::string>& argv, int timeoutMs, const std::string& input);
-// The same, and the program is killed as soon as `*cancel` is raised.
+// `timeoutMs` for it to end; a program still running then is killed, and so
+// is it as soon as `stop` is requested. `input` (may be empty) goes on the
+// program's standard input (then its end); the bytes are handed over before
+// the program starts, so they must be small (a pipe's buffer, 64 KiB).
 RunResult RunAndWait(const std::vector<std::string>& argv, int timeoutMs, const std::string& input,
-                     const std::atomic<bool>* cancel);
+                     std::stop_token stop);
 
 // Starts a program and does not wait for it (its own session, no output to
 // our terminal). False when it could not be started.

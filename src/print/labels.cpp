@@ -531,7 +531,9 @@ void Online_Label_By_Order(Sale& sale) {
         MessageLine_Show(Msg(Message::ReceivingItem) + line, 0);
         const std::string payload =
             "<purchase order number>" + order + "</purchase order number><line number>" + line + "</line number>";
-        if (!RequestIntoReply(StandardQuery(TaskCode::LabelsByPurchaseOrder, payload))) {
+        // On the window's thread, which cannot take the quit while it waits.
+        if (!RequestIntoReply(StandardQuery(TaskCode::LabelsByPurchaseOrder, payload), kRequestTimeoutMs,
+                              std::stop_token())) {
             communicated = false;
             MessageLine_Show(Msg(Message::UnsuccessfulCommunicationError), 0);
             break;

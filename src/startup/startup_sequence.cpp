@@ -159,7 +159,7 @@ bool Communicate_First(StartupContext& ctx) {
         return false;
     }
 
-    const InternetAnswer check = Internet_Ask(ctx.internet);
+    const InternetAnswer check = Internet_Ask(ctx.internet, ctx.stop);
     if (ctx.Cancelled()) return false;
     gComm.gInternetAvailable = check.online;
     int result = 1;
@@ -176,14 +176,15 @@ bool Communicate_First(StartupContext& ctx) {
             gComm.gDialPassword = v.password;
             dialled = true;
             result = RasDialConnect(
-                ctx.dial, v, [&] { return gComm.gInternetAvailable = Internet_Check(ctx.internet); },
+                ctx.dial, v, [&] { return gComm.gInternetAvailable = Internet_Check(ctx.internet, ctx.stop); },
+                ctx.stop,
                 [&dialNote](const std::string& note) {
                     Log(note);
                     // The warning of a password on the command line is no failure.
                     if (note.find("puts the password on the command line") == std::string::npos) dialNote = note;
                 });
             if (ctx.Cancelled()) {
-                if (result == 1) RasDialHangUp(ctx.dial, v);
+                if (result == 1) RasDialHangUp(ctx.dial, v, ctx.stop);
                 return false;
             }
         } else {
@@ -206,7 +207,7 @@ bool Communicate_First(StartupContext& ctx) {
     }
     if (result != 1) {
         // A line the dial command half brought up is taken down again.
-        if (dialled) RasDialHangUp(ctx.dial, {gComm.gDialEntry, gComm.gDialUser, gComm.gDialPassword});
+        if (dialled) RasDialHangUp(ctx.dial, {gComm.gDialEntry, gComm.gDialUser, gComm.gDialPassword}, ctx.stop);
         // Under the box's own text, as the box without Dial.Set has it: the
         // check that failed first, and what the dial-up did.
         std::string did;
@@ -227,7 +228,7 @@ bool Communicate_First(StartupContext& ctx) {
         return false;
     }
     gComm.gCommResult = ctx.comm ? ctx.comm->Run(CommMode::DownloadOnly, gComm.gCommHidden) : CommResult::Done;
-    if (dialled) RasDialHangUp(ctx.dial, {gComm.gDialEntry, gComm.gDialUser, gComm.gDialPassword});
+    if (dialled) RasDialHangUp(ctx.dial, {gComm.gDialEntry, gComm.gDialUser, gComm.gDialPassword}, ctx.stop);
     // The program ends: what the caller would do next (a message, the log)
     // is not done.
     return !ctx.Cancelled();

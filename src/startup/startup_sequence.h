@@ -3,8 +3,8 @@
 // and paths, log, settings file), the first download-only communication, and
 // the terminal-number form.
 #pragma once
-#include <atomic>
 #include <functional>
+#include <stop_token>
 #include <string>
 
 #include "data/comm_state.h"
@@ -39,10 +39,11 @@ struct StartupContext {
     Decoder* decoder = nullptr;
     InternetCheckConfig internet;  // the reachability test
     DialCommands dial;
-    // Raised when the program ends: the steps left are not taken (no log
-    // line, no form, no message), and the sequence returns at once.
-    const std::atomic<bool>* cancel = nullptr;
-    bool Cancelled() const { return cancel && cancel->load(); }
+    // The program's stop: once requested the steps left are not taken (no
+    // log line, no form, no message), a wait in hand gives up, and the
+    // sequence returns at once.
+    std::stop_token stop;
+    bool Cancelled() const { return stop.stop_requested(); }
 };
 
 // The connection values of the identity store that configure this machine:
@@ -52,7 +53,7 @@ void LoadMachineConfig(StartupContext& ctx);
 // Runs the sequence in order, first taking the program folder's lock (a
 // second copy on the folder is told so and ends, touching nothing).
 // OpenRegister: the settings file is there and gTerminalNumber, the paths and
-// the log are set. Once `ctx.cancel` is raised it ends with EndProgram.
+// the log are set. Once `ctx.stop` is requested it ends with EndProgram.
 StartupOutcome StartupSequence(StartupContext& ctx);
 
 // One download-only session, dialling first when the Internet cannot be

@@ -80,12 +80,17 @@ namespace {
 // Runs each piece of work at once on the calling thread, then its completion.
 class InlineRunner final : public BackgroundRunner {
 public:
+    explicit InlineRunner(std::stop_token stop) : stop_(std::move(stop)) {}
     void Post(std::function<void()> work, std::function<void()> done) override {
         work();
         done();
     }
     void Notify(std::function<void()> note) override { note(); }
     int Pending() const override { return 0; }
+    std::stop_token StopToken() const override { return stop_; }
+
+private:
+    std::stop_token stop_;
 };
 
 // The kinds of a full session in their order: new entries first (a sale may
@@ -162,8 +167,8 @@ struct BackOfficeSession::Job {
     FtpAccount account;
     std::chrono::steady_clock::time_point started;  // the session's deadline counts from here
     InternetCheckConfig internet;
-    const std::atomic<bool>* cancel = nullptr;  // the program's end
-    bool Cancelled() const { return cancel && cancel->load(); }
+    std::stop_token stop;  // the runner's: the program's end
+    bool Cancelled() const { return stop.stop_requested(); }
     LocalTime now;  // the round's time, which names its files
     std::string outboxPath;
     // What it gives back.
@@ -198,7 +203,7 @@ struct BackOfficeSession::Job {
 
 void BackOfficeSession::Start(CommMode mode, bool hidden, std::function<void(const CommOutcome&)> done) {
     if (!setup_.runner) {
-        InlineRunner runner;
+        InlineRunner runner(setup_.stop);
         Begin(mode, hidden, runner, std::move(done));
         return;
     }
@@ -206,7 +211,7 @@ void BackOfficeSession::Start(CommMode mode, bool hidden, std::function<void(con
 }
 
 CommResult BackOfficeSession::Run(CommMode mode, bool hidden) {
-    InlineRunner runner;
+    InlineRunner runner(setup_.stop);
     CommResult result = CommResult::Done;
     Begin(mode, hidden, runner, [&result](const CommOutcome& o) { result = o.result; });
     return result;
@@ -228,7 +233,7 @@ void BackOfficeSession::Begin(CommMode mode, bool hidden, BackgroundRunner& runn
     job->account = Account();
     job->started = std::chrono::steady_clock::now();
     job->internet = setup_.internetFrom ? *setup_.internetFrom : setup_.internet;
-    job->cancel = setup_.cancel;
+    job->stop = runner.StopToken();
     job->online = false;
     job->internetNote.clear();
     job->login = FtpResult{};
@@ -423,8 +428,7 @@ void BackOfficeSession::Job::PrepareWholeFile(Outbox& outbox) {
 // The worker's first part: the Internet, then the login.
 void BackOfficeSession::Job::Connect() {
     if (!ReachInternet()) return;
-    client = std::make_unique<FtpClient>(account);
-    client->SetCancelFlag(cancel);
+    client = std::make_unique<FtpClient>(account, stop);
     client->StartSession(started);
     if (!LogIn(*client)) client.reset();
 }
@@ -467,10 +471,8 @@ void BackOfficeSession::Job::RunNetwork() {
 // Three tries, no pause between them; a try in hand gives up when the
 // program ends.
 bool BackOfficeSession::Job::ReachInternet() {
-    InternetCheckConfig check = internet;
-    if (!check.cancel) check.cancel = cancel;
     for (int attempt = 0; attempt < 3 && !online && !Cancelled(); ++attempt) {
-        const InternetAnswer answer = Internet_Ask(check);
+        const InternetAnswer answer = Internet_Ask(internet, stop);
         online = answer.online;
         internetNote = answer.note;
         Show(SessionRow::Internet, online ? StepReport::Passed : StepReport::Failed);

@@ -3,10 +3,10 @@
 // each upload delivered exactly once through the outbox (see
 // upload_delivery.h).
 #pragma once
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "data/comm_state.h"
@@ -56,10 +56,11 @@ struct SessionSetup {
     SessionWindow* window = nullptr;
     // What a downloaded package may unpack to, and the free disk kept.
     DownloadLimits downloadLimits;
-    // Raised when the program ends: the session's network steps stop at
+    // The program's stop for a session run on the calling thread (one with
+    // a runner takes the runner's): the session's network steps stop at
     // once (the open transfer aborted); what was sent is known from the
     // outbox, as after a crash.
-    const std::atomic<bool>* cancel = nullptr;
+    std::stop_token stop;
 };
 
 // At start: the upload files a register stopped mid-session left, which may

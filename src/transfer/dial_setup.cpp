@@ -177,11 +177,9 @@ void DialSetupForm::Connect_Click() {
     job->values = phonebook_.Values();
     job->internet = setup_.internet;
     // The program's end (the runner stopped) ends the dial command and the check.
-    if (setup_.runner && setup_.runner->StopFlag())
-        job->commands.cancel = job->internet.cancel = setup_.runner->StopFlag();
-    auto work = [job] {
+    auto work = [job, stop = setup_.runner ? setup_.runner->StopToken() : std::stop_token()] {
         job->result = RasDialConnect(
-            job->commands, job->values, [&job] { return Internet_Check(job->internet); },
+            job->commands, job->values, [&job, &stop] { return Internet_Check(job->internet, stop); }, stop,
             [&job](const std::string& text) { job->notes.push_back(text); });
     };
     auto done = [this, job, entry] {

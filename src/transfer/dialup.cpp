@@ -91,8 +91,9 @@ void WarnOfPasswordOnCommandLine(const std::string& pattern, const DialNote& not
 
 // One run of a configured command with the values put in; the password on
 // its standard input, and in a file when the command names "{passwordfile}".
-RunResult RunDialCommand(const std::string& pattern, const DialCommands& cmd, const DialValues& v, const DialNote& note,
-                         const char* what, bool* couldNotPrepare = nullptr) {
+RunResult RunDialCommand(const std::string& pattern, const DialCommands& cmd, const DialValues& v,
+                         const std::stop_token& stop, const DialNote& note, const char* what,
+                         bool* couldNotPrepare = nullptr) {
     PasswordFile file;
     if (pattern.find("{passwordfile}") != std::string::npos) {
         std::string why;
@@ -105,7 +106,7 @@ RunResult RunDialCommand(const std::string& pattern, const DialCommands& cmd, co
     const auto argv =
         ExpandCommand(pattern,
                       {{"entry", v.entry}, {"user", v.user}, {"passwordfile", file.Path()}, {"password", v.password}});
-    RunResult rr = RunAndWait(argv, cmd.timeoutMs, v.password + "\n", cmd.cancel);
+    RunResult rr = RunAndWait(argv, cmd.timeoutMs, v.password + "\n", stop);
     if (!rr.started)
         Note(note, std::string("Dial-up: the ") + what + " command cannot be started: " + ProgramOf(pattern));
     else if (rr.timedOut)
@@ -142,25 +143,25 @@ int ReadDialSettings(const std::string& programFolder, DialValues& out, std::str
 }
 
 int RasDialConnect(const DialCommands& cmd, const DialValues& v, const std::function<bool()>& internetCheck,
-                   const DialNote& note) {
+                   std::stop_token stop, const DialNote& note) {
     if (cmd.connect.empty()) {
         Note(note, "Dial-up not available: no dial command is configured");
         return 3;
     }
     WarnOfPasswordOnCommandLine(cmd.connect, note, "dial");
-    for (int attempt = 0; attempt < 4 && !(cmd.cancel && cmd.cancel->load()); ++attempt) {
+    for (int attempt = 0; attempt < 4 && !stop.stop_requested(); ++attempt) {
         bool couldNotPrepare = false;
-        const RunResult rr = RunDialCommand(cmd.connect, cmd, v, note, "dial", &couldNotPrepare);
+        const RunResult rr = RunDialCommand(cmd.connect, cmd, v, stop, note, "dial", &couldNotPrepare);
         if (couldNotPrepare || rr.cancelled) return 3;
         if (internetCheck()) return 1;
     }
     return 3;
 }
 
-void RasDialHangUp(const DialCommands& cmd, const DialValues& v, const DialNote& note) {
+void RasDialHangUp(const DialCommands& cmd, const DialValues& v, std::stop_token stop, const DialNote& note) {
     if (cmd.hangUp.empty()) return;
     WarnOfPasswordOnCommandLine(cmd.hangUp, note, "hang-up");
-    RunDialCommand(cmd.hangUp, cmd, v, note, "hang-up");
+    RunDialCommand(cmd.hangUp, cmd, v, stop, note, "hang-up");
 }
 
 }  // namespace tarvo

@@ -8,8 +8,8 @@
 // every user of the machine can read it: each use is warned of in the log.
 // Neither the password nor a command line that holds it is ever logged.
 #pragma once
-#include <atomic>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <utility>
 
@@ -25,9 +25,6 @@ struct DialCommands {
     int timeoutMs = 60000;  // per run of a command
     // Where a "{passwordfile}" is made; empty: the system's temporary folder.
     std::string passwordFolder;
-    // Raised when the program ends: a command still running is ended and no
-    // other run begins.
-    const std::atomic<bool>* cancel = nullptr;
 };
 
 struct DialValues {
@@ -44,11 +41,13 @@ int ReadDialSettings(const std::string& programFolder, DialValues& out, std::str
 
 // Up to four runs of the connect command, each followed by `internetCheck`;
 // 1 as soon as the Internet answers, 3 after the fourth failure or when no
-// connect command is configured ("not available").
+// connect command is configured ("not available"). The `stop` (the
+// program's end) ends a command still running, and no other run begins.
 int RasDialConnect(const DialCommands& cmd, const DialValues& v, const std::function<bool()>& internetCheck,
-                   const DialNote& note = {});
+                   std::stop_token stop, const DialNote& note = {});
 
-// Runs the hang-up command (when one is configured) and waits for it.
-void RasDialHangUp(const DialCommands& cmd, const DialValues& v, const DialNote& note = {});
+// Runs the hang-up command (when one is configured) and waits for it, or
+// for the `stop`.
+void RasDialHangUp(const DialCommands& cmd, const DialValues& v, std::stop_token stop, const DialNote& note = {});
 
 }  // namespace tarvo

@@ -1,6 +1,7 @@
 #include "transfer/transfer_service.h"
 
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -13,15 +14,22 @@ namespace {
 DialValues DialValuesOf(const CommState& c) { return {c.gDialEntry, c.gDialUser, c.gDialPassword}; }
 
 // On `runner`, else the register's runner, or here and now when there is
-// none.
-void Run(BackgroundRunner* runner, std::function<void()> work, std::function<void()> done) {
+// none; the work is handed the runner's stop.
+void Run(BackgroundRunner* runner, std::function<void(std::stop_token)> work, std::function<void()> done) {
     if (!runner) runner = Reg().runner;
     if (runner) {
-        runner->Post(std::move(work), std::move(done));
+        runner->Post([work = std::move(work), stop = runner->StopToken()] { work(stop); }, std::move(done));
         return;
     }
-    work();
+    work(std::stop_token());
     done();
+}
+
+// The stop of a step run here and now: the program's, as the runner it
+// would have run on has it.
+std::stop_token StopOf(BackgroundRunner* runner) {
+    if (!runner) runner = Reg().runner;
+    return runner ? runner->StopToken() : std::stop_token();
 }
 }  // namespace
 
@@ -37,7 +45,7 @@ void SessionTransfer::Session_Start(CommMode mode, bool hidden, std::function<vo
 }
 
 bool SessionTransfer::Internet_Check() {
-    const InternetAnswer answer = Internet_Ask(Internet());
+    const InternetAnswer answer = Internet_Ask(Internet(), StopOf(runner));
     if (!answer.note.empty()) ProgramLog().Write(1, "Internet check: " + answer.note);
     return answer.online;
 }
@@ -58,11 +66,13 @@ int SessionTransfer::ReadDialSettings() {
 
 int SessionTransfer::RasDialConnect() {
     const InternetCheckConfig check = Internet();
-    return tarvo::RasDialConnect(Dial(), DialValuesOf(gComm),
-                                 [&] { return gComm.gInternetAvailable = tarvo::Internet_Check(check); });
+    const std::stop_token stop = StopOf(runner);
+    return tarvo::RasDialConnect(
+        Dial(), DialValuesOf(gComm), [&] { return gComm.gInternetAvailable = tarvo::Internet_Check(check, stop); },
+        stop);
 }
 
-void SessionTransfer::RasDialHangUp() { tarvo::RasDialHangUp(Dial(), DialValuesOf(gComm)); }
+void SessionTransfer::RasDialHangUp() { tarvo::RasDialHangUp(Dial(), DialValuesOf(gComm), StopOf(runner)); }
 
 void SessionTransfer::Connect_Start(std::function<void(ConnectResult)> done) {
     // What the worker reads and writes; nothing else.
@@ -83,15 +93,16 @@ void SessionTransfer::Connect_Start(std::function<void(ConnectResult)> done) {
     job->settings = tarvo::ReadDialSettings(Reg().programFolder, job->values, &job->why);
     Run(
         runner,
-        [job] {
-            job->online = tarvo::Internet_Check(job->check);
+        [job](std::stop_token stop) {
+            job->online = tarvo::Internet_Check(job->check, stop);
             if (job->online) {
                 job->result = ConnectResult::Online;
             } else if (job->settings != 1) {
                 job->result = ConnectResult::NoDialSettings;
             } else {
                 const int dialled = tarvo::RasDialConnect(
-                    job->dial, job->values, [&job] { return job->online = tarvo::Internet_Check(job->check); },
+                    job->dial, job->values,
+                    [&job, &stop] { return job->online = tarvo::Internet_Check(job->check, stop); }, stop,
                     [&job](const std::string& text) { job->notes.push_back(text); });
                 job->result = dialled == 1 ? ConnectResult::Dialled : ConnectResult::DialFailed;
             }
@@ -113,8 +124,8 @@ void SessionTransfer::HangUp_Start(std::function<void()> done) {
     auto notes = std::make_shared<std::vector<std::string>>();
     Run(
         runner,
-        [dial = Dial(), values = DialValuesOf(gComm), notes] {
-            tarvo::RasDialHangUp(dial, values, [&notes](const std::string& text) { notes->push_back(text); });
+        [dial = Dial(), values = DialValuesOf(gComm), notes](std::stop_token stop) {
+            tarvo::RasDialHangUp(dial, values, stop, [&notes](const std::string& text) { notes->push_back(text); });
         },
         [notes, done = std::move(done)] {
             for (const std::string& text : *notes) ProgramLog().Write(1, text);
@@ -125,7 +136,7 @@ void SessionTransfer::HangUp_Start(std::function<void()> done) {
 void SessionTransfer::InternetCheck_Start(std::function<void(bool)> done) {
     auto answer = std::make_shared<InternetAnswer>();
     Run(
-        runner, [answer, check = Internet()] { *answer = Internet_Ask(check); },
+        runner, [answer, check = Internet()](std::stop_token stop) { *answer = Internet_Ask(check, stop); },
         [answer, done = std::move(done)] {
             if (!answer->note.empty()) ProgramLog().Write(1, "Internet check: " + answer->note);
             gComm.gInternetAvailable = answer->online;

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -35,10 +36,11 @@ QThread* RunInWorker(QObject* owner, std::function<void()> work, std::function<v
 }
 
 namespace {
-// How long the program's end waits for the start-up's or the form's worker:
-// its waits on the back office give up on the quit at once, this bounds
-// one that does not.
-constexpr int kWorkerEndMs = 3000;
+// How long the program's end waits for all its workers together: their
+// waits give up on the quit at once, this bounds a step that does not, so
+// that the program has ended (and let its folder go) before a start a
+// second later.
+constexpr auto kWorkersEnd = std::chrono::milliseconds(800);
 }  // namespace
 
 void ShowFullScreen(QWidget* window) {
@@ -61,17 +63,15 @@ AppController::AppController(std::string programFolder, CommunicationSession* co
     setup.internetFrom = &ctx_.internet;
     setup.runner = &sessionRunner_;
     setup.window = &sessionModel_;
-    setup.cancel = &quitting_;
+    setup.stop = stop_.get_token();
     backOffice_ = std::make_unique<BackOfficeSession>(std::move(setup));
     services_.transfer.session = comm ? comm : backOffice_.get();
     // The first start of a new terminal, and Change Terminal, run the same
     // session (mode 9), started on the window's thread while the start-up's
     // or the form's worker waits for it.
     ctx_.comm = comm ? comm : &foregroundSession_;
-    ctx_.cancel = &quitting_;
-    // The Internet checks and the dial command give up when the program ends.
-    ctx_.internet.cancel = &quitting_;
-    ctx_.dial.cancel = &quitting_;
+    // The start-up's Internet check and dial command give up when the program ends.
+    ctx_.stop = stop_.get_token();
     services_.transfer.internet = &ctx_.internet;
     services_.transfer.dial = &ctx_.dial;
     services_.transfer.runner = &sessionRunner_;
@@ -91,25 +91,30 @@ void AppController::WindowProgram::EndProgram() {
 }
 
 bool AppController::StopWorkers() {
-    quitting_ = true;
-    // Both workers' waits give up together; neither waits out the other's.
-    runner_.Cancel();
+    // Every worker's waits give up together; none waits out another's.
+    stop_.request_stop();
     // A worker waiting for the start-up form goes on at once: the window's
     // thread runs nothing more for it.
     view_.Close();
-    sessionRunner_.Stop();
-    runner_.Stop();
+    using std::chrono::milliseconds;
+    using Steady = std::chrono::steady_clock;
+    const auto until = Steady::now() + kWorkersEnd;
+    const auto left = [until] {
+        return std::max(milliseconds(0), std::chrono::duration_cast<milliseconds>(until - Steady::now()));
+    };
+    bool ended = sessionRunner_.Stop(left());
+    ended = runner_.Stop(left()) && ended;
     // A session stopped so never ends on this thread.
     TerminalIP_SaveWaiting();
     // The start-up's or the form's worker, its remaining steps skipped, ends
     // before what it uses goes.
-    return !worker_ || worker_->wait(QDeadlineTimer(kWorkerEndMs));
+    return (!worker_ || worker_->wait(QDeadlineTimer(left().count()))) && ended;
 }
 
 void AppController::RunWorker(std::function<void()> work, std::function<void()> done) {
     worker_ = RunInWorker(this, std::move(work), [this, done = std::move(done)] {
         worker_ = nullptr;
-        if (!quitting_) done();
+        if (!stop_.stop_requested()) done();
     });
 }
 
@@ -117,7 +122,7 @@ CommResult AppController::ForegroundSession::Run(CommMode mode, bool hidden) {
     AppController* app = app_;
     struct Wait {
         std::mutex mutex;
-        std::condition_variable ended;
+        std::condition_variable_any ended;
         bool done = false;
         CommResult result = CommResult::NotRun;
         std::string why;
@@ -125,7 +130,7 @@ CommResult AppController::ForegroundSession::Run(CommMode mode, bool hidden) {
     };
     auto wait = std::make_shared<Wait>();
     auto start = [app, wait, mode, hidden] {
-        if (app->quitting_) return;
+        if (app->stop_.stop_requested()) return;
         app->backOffice_->Start(mode, hidden, [app, wait](const CommOutcome& outcome) {
             {
                 std::lock_guard<std::mutex> lock(wait->mutex);
@@ -146,8 +151,8 @@ CommResult AppController::ForegroundSession::Run(CommMode mode, bool hidden) {
     }
     QMetaObject::invokeMethod(app, std::move(start), Qt::QueuedConnection);
     std::unique_lock<std::mutex> lock(wait->mutex);
-    // The program's end drops the session's completion: the flag ends the wait.
-    while (!wait->done && !app->quitting_) wait->ended.wait_for(lock, std::chrono::milliseconds(20));
+    // The program's end drops the session's completion: the stop ends the wait.
+    wait->ended.wait(lock, app->stop_.get_token(), [&wait] { return wait->done; });
     why_ = wait->done ? wait->why : std::string();
     taken_ = wait->done ? wait->taken : std::vector<std::string>();
     return wait->done ? wait->result : CommResult::NotRun;
@@ -225,8 +230,8 @@ void AppController::WindowForms::DepositForm_Show(int mode) {
 
 AppController::~AppController() {
     // Nothing the start-up's or the form's worker uses goes while it runs:
-    // its waits give up on the flag, and their time-outs bound the rest.
-    quitting_ = true;
+    // its waits give up on the stop, and their time-outs bound the rest.
+    stop_.request_stop();
     view_.Close();
     if (worker_) {
         worker_->wait();

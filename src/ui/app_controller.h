@@ -3,8 +3,8 @@
 #pragma once
 #include <QObject>
 #include <QThread>
-#include <atomic>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "data/comm_state.h"
@@ -65,10 +65,10 @@ public:
     StartupContext& Context() { return ctx_; }
     // The program ends: a session's network steps stop at once (what it
     // sent is known from the outbox, as after a crash) and every worker is
-    // joined, before the log and the data files close. The start-up's or
-    // the terminal-number form's worker is waited for a bounded time: false
-    // when it still runs then, and the controller must not be destroyed
-    // (the program ends without it).
+    // waited for, before the log and the data files close: all together for
+    // a bounded time (a restart waits so on the window's thread), false when
+    // one still runs then, and the controller must not be destroyed (the
+    // program ends without it).
     bool StopWorkers();
 
 signals:
@@ -138,6 +138,10 @@ private:
     FormFocus formFocus_;
     WindowManagerWatch windowManagerWatch_;
     std::string home_;
+    // The program's stop, requested by StopWorkers: every runner hands its
+    // token to the work it runs, and the start-up's worker reads it too. It
+    // outlives the workers.
+    std::stop_source stop_;
     IdentityStore identity_;
     Decoder decoder_;
     // The start-up's first download has nothing to fetch yet; the register's
@@ -156,15 +160,13 @@ private:
     ScreenModel screen_;
     SystemClock clock_;
     Clock* registerClock_ = &clock_;
-    // Raised by StopWorkers; outlives the workers that read it.
-    std::atomic<bool> quitting_{false};
     // The start-up's or the terminal-number form's worker while it runs.
     QThread* worker_ = nullptr;
-    QtBackgroundRunner runner_;
+    QtBackgroundRunner runner_{stop_};
     // The sessions' own worker: a session that waits on the back office
     // never holds up the register's requests (a card terminal's, the online
     // services') while the cashier goes on.
-    QtBackgroundRunner sessionRunner_;
+    QtBackgroundRunner sessionRunner_{stop_};
     ProgramServices services_;
     WindowProgram program_{this};
     WindowForms forms_{this};

@@ -11,12 +11,15 @@ namespace tarvo::ui {
 class QtBackgroundRunner : public QObject, public WorkerRunner {
     Q_OBJECT
 public:
-    explicit QtBackgroundRunner(QObject* parent = nullptr) : QObject(parent) {}
+    // `stop` is the program's, which ends the work of all its runners at once.
+    explicit QtBackgroundRunner(std::stop_source stop = std::stop_source(), QObject* parent = nullptr)
+        : QObject(parent), WorkerRunner(std::move(stop)) {}
     // Waits for the work in hand (its time-outs bound it); completions still
     // queued are dropped with the object.
     ~QtBackgroundRunner() override { Stop(); }
     // Waits for the work in hand and ends the worker (the program's end):
-    // nothing posted afterwards runs.
+    // nothing posted afterwards runs. With a bound: false when the worker
+    // still runs then.
     using WorkerRunner::Stop;
 
 protected:

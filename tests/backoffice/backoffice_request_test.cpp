@@ -59,7 +59,7 @@ protected:
 
 TEST_F(BackOfficeTest, SendsTheCredentialsAndTreatsARefusalAsAFailure) {
     server1.SetReply(TaskCode::ServerTest, "<test>Test Successful</test>");
-    BackOfficeResult ok = BackOfficeRequest(ServerTestQuery());
+    BackOfficeResult ok = BackOfficeRequest(ServerTestQuery(), kRequestTimeoutMs, std::stop_token());
     EXPECT_TRUE(ok.ok);
     EXPECT_EQ(ok.httpStatus, 200);
     EXPECT_EQ(ok.reply, "<test>Test Successful</test>");
@@ -67,7 +67,7 @@ TEST_F(BackOfficeTest, SendsTheCredentialsAndTreatsARefusalAsAFailure) {
 
     DispatcherStub strict("tarvo", "another password");
     PointSlot(1, strict.Host());
-    BackOfficeResult refused = BackOfficeRequest(ServerTestQuery());
+    BackOfficeResult refused = BackOfficeRequest(ServerTestQuery(), kRequestTimeoutMs, std::stop_token());
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.httpStatus, 401);
     EXPECT_EQ(refused.reply, "");
@@ -117,7 +117,7 @@ TEST_F(BackOfficeTest, EachQueryFamilyReachesTheDispatcherInItsOwnKeyOrder) {
          {{"task", "301"}, {"terminal", "1234567"}, {"debugmode", "1"}, {"data", sql}}},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(BackOfficeRequest(c.query).ok) << c.family;
+        ASSERT_TRUE(BackOfficeRequest(c.query, kRequestTimeoutMs, std::stop_token()).ok) << c.family;
         const DispatcherCall call = server1.LastCall();
         EXPECT_EQ(call.query, c.raw) << c.family;
         EXPECT_EQ(call.pairs, c.pairs) << c.family;
@@ -127,7 +127,7 @@ TEST_F(BackOfficeTest, EachQueryFamilyReachesTheDispatcherInItsOwnKeyOrder) {
 TEST_F(BackOfficeTest, EveryPayloadByteArrivesAndNoneTravelsRaw) {
     std::string payload;
     for (int b = 1; b < 256; ++b) payload += static_cast<char>(b);
-    ASSERT_TRUE(BackOfficeRequest(StandardQuery(TaskCode::NewOrder, payload)).ok);
+    ASSERT_TRUE(BackOfficeRequest(StandardQuery(TaskCode::NewOrder, payload), kRequestTimeoutMs, std::stop_token()).ok);
     const DispatcherCall call = server1.LastCall();
     EXPECT_EQ(call.Param("data"), payload);
     const std::string data = call.query.substr(call.query.find("&data=") + 6);
@@ -142,7 +142,8 @@ TEST_F(BackOfficeTest, EveryPayloadByteArrivesAndNoneTravelsRaw) {
 TEST_F(BackOfficeTest, KeepsTheReplyBytesAsTheServerSentThem) {
     const std::string reply = "<client name>Ren\xE9 \x80 M\xFCller</client name>\r\n";
     server1.SetReply(TaskCode::ShippingExport, reply);
-    BackOfficeResult r = RequestIntoReply(StandardQuery(TaskCode::ShippingExport, "<order number>5</order number>"));
+    BackOfficeResult r = RequestIntoReply(StandardQuery(TaskCode::ShippingExport, "<order number>5</order number>"),
+                                          kRequestTimeoutMs, std::stop_token());
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.reply, reply);
     EXPECT_EQ(gOnline.gReply, reply);
@@ -152,9 +153,12 @@ TEST_F(BackOfficeTest, KeepsTheReplyBytesAsTheServerSentThem) {
 TEST_F(BackOfficeTest, WithSlotTwoSelectedEveryRequestGoesToTheSecondServer) {
     gConstants.servers.gServerSlot = 2;
     server2.SetReply(TaskCode::ProductMaster, "<class>K2</class>");
-    ASSERT_TRUE(BackOfficeRequest(StandardQuery(TaskCode::FetchPurchaseOrder, "x")).ok);
-    ASSERT_TRUE(BackOfficeRequest(EmailQuery("x")).ok);
-    ASSERT_TRUE(BackOfficeRequest(RegisterDatabaseQuery(TaskCode::DatabaseUpdate, "x")).ok);
+    ASSERT_TRUE(
+        BackOfficeRequest(StandardQuery(TaskCode::FetchPurchaseOrder, "x"), kRequestTimeoutMs, std::stop_token()).ok);
+    ASSERT_TRUE(BackOfficeRequest(EmailQuery("x"), kRequestTimeoutMs, std::stop_token()).ok);
+    ASSERT_TRUE(BackOfficeRequest(RegisterDatabaseQuery(TaskCode::DatabaseUpdate, "x"), kRequestTimeoutMs,
+                                  std::stop_token())
+                    .ok);
     gOnline.gProductLookup[0] = "P1";
     gOnline.gProductLookupOn = 1;
     ASSERT_TRUE(ASP_Product_Master());
@@ -186,7 +190,8 @@ TEST_F(BackOfficeTest, TransportFailuresAreErrorsNeverEmptySuccesses) {
     for (const auto& c : cases) {
         PointSlot(1, c.host);
         gOnline.gReply = "<result>successful</result>";  // an earlier reply
-        BackOfficeResult r = RequestIntoReply(DepositDatabaseQuery(TaskCode::DatabaseUpdate, "UPDATE x"));
+        BackOfficeResult r = RequestIntoReply(DepositDatabaseQuery(TaskCode::DatabaseUpdate, "UPDATE x"),
+                                              kRequestTimeoutMs, std::stop_token());
         EXPECT_FALSE(r.ok) << c.what;
         EXPECT_FALSE(r) << c.what;
         EXPECT_FALSE(r.error.empty()) << c.what;
@@ -205,7 +210,8 @@ TEST_F(BackOfficeTest, AServerThatAnswersTooLateIsATimeOut) {
         server1.Hold(std::chrono::seconds(20));
         return DispatcherAnswer{200, "<stock>4</stock>"};
     });
-    BackOfficeResult r = BackOfficeRequest(RegisterDatabaseQuery(TaskCode::DatabaseSelect, "SELECT 1"), 1000);
+    BackOfficeResult r =
+        BackOfficeRequest(RegisterDatabaseQuery(TaskCode::DatabaseSelect, "SELECT 1"), 1000, std::stop_token());
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.reply, "");
     EXPECT_NE(r.error.find("timed out"), std::string::npos) << r.error;
@@ -214,23 +220,24 @@ TEST_F(BackOfficeTest, AServerThatAnswersTooLateIsATimeOut) {
 // The program ends while a request waits on a dispatcher that took it and
 // says nothing: the request gives up at once, a failure that says the server
 // may have seen it, for a single request and for a kept connection alike.
-TEST_F(BackOfficeTest, ARaisedStopFlagEndsTheWaitAtOnce) {
+TEST_F(BackOfficeTest, TheStopEndsTheWaitAtOnce) {
     SilentListener silent;
     ASSERT_TRUE(silent.Bound());
     const std::string prefix = DispatcherUrl(silent.HostPort());
     for (bool kept : {false, true}) {
         SCOPED_TRACE(kept ? "a kept connection" : "a single request");
-        std::atomic<bool> stop{false};
+        std::stop_source stop;
         const std::size_t before = silent.Received().size();
         std::thread quit([&] {
             for (int i = 0; i < 2000 && silent.Received().size() == before; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            stop = true;
+            stop.request_stop();
         });
         BackOfficeConnection connection;
         const auto start = std::chrono::steady_clock::now();
-        const BackOfficeResult r = kept ? connection.Request(prefix, ServerTestQuery(), kRequestTimeoutMs, &stop)
-                                        : BackOfficeRequestAt(prefix, ServerTestQuery(), kRequestTimeoutMs, &stop);
+        const BackOfficeResult r =
+            kept ? connection.Request(prefix, ServerTestQuery(), kRequestTimeoutMs, stop.get_token())
+                 : BackOfficeRequestAt(prefix, ServerTestQuery(), kRequestTimeoutMs, stop.get_token());
         const auto took = std::chrono::steady_clock::now() - start;
         quit.join();
         EXPECT_FALSE(r.ok);
@@ -254,7 +261,8 @@ TEST_F(BackOfficeTest, RepliesAboveOneMegabyteAreRefused) {
         server1.SetHandler([&](const DispatcherCall&) {
             return DispatcherAnswer{200, std::string(c.size, 'x'), c.chunked};
         });
-        BackOfficeResult r = BackOfficeRequest(StandardQuery(TaskCode::FetchOrderToPack, "x"));
+        BackOfficeResult r =
+            BackOfficeRequest(StandardQuery(TaskCode::FetchOrderToPack, "x"), kRequestTimeoutMs, std::stop_token());
         EXPECT_EQ(r.ok, c.ok) << c.size << " chunked " << c.chunked;
         EXPECT_EQ(r.reply.size(), c.ok ? c.size : 0u) << c.size << " chunked " << c.chunked;
     }

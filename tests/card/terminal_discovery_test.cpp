@@ -22,8 +22,7 @@ TEST(TerminalDiscovery, TwoAnsweringHostsAreBothFoundAndTheLaterIsKept) {
     card::DiscoveryConfig config;
     config.port = first.Port();
     ASSERT_TRUE(card::DiscoveryRange_Make("127.0.0.5", true, config.range));
-    const std::atomic<bool> cancel{false};
-    const auto hosts = card::Discovery_Scan(config, cancel);
+    const auto hosts = card::Discovery_Scan(config, std::stop_token(), {});
 
     ASSERT_EQ(hosts.size(), 15u);  // 1 to 15
     EXPECT_EQ(hosts.front().address, "127.0.0.1");
@@ -47,8 +46,7 @@ TEST(TerminalDiscovery, NothingAnsweringFindsNothing) {
     ASSERT_TRUE(card::DiscoveryRange_Make("127.0.0.250", true, config.range));
     EXPECT_EQ(config.range.first, 240);
     EXPECT_EQ(config.range.last, 254);  // never the broadcast address
-    const std::atomic<bool> cancel{false};
-    const auto hosts = card::Discovery_Scan(config, cancel);
+    const auto hosts = card::Discovery_Scan(config, std::stop_token(), {});
     EXPECT_EQ(hosts.size(), 15u);
     EXPECT_EQ(card::Discovery_Chosen(hosts), "");
 }
@@ -59,11 +57,11 @@ TEST(TerminalDiscovery, CancelStopsTheScanWhereItIs) {
     config.port = late.Port();
     ASSERT_TRUE(card::DiscoveryRange_Make("127.0.0.10", false, config.range));
     EXPECT_EQ(config.range.first, 1);
-    std::atomic<bool> cancel{false};
+    std::stop_source cancel;
     int lastStarted = 0;
-    const auto hosts = card::Discovery_Scan(config, cancel, [&](int n) {
+    const auto hosts = card::Discovery_Scan(config, cancel.get_token(), [&](int n) {
         lastStarted = n;
-        if (n == 100) cancel = true;
+        if (n == 100) cancel.request_stop();
     });
     EXPECT_LE(lastStarted, 100 + card::kMaxProbesInFlight);
     EXPECT_LT(hosts.size(), 200u);

@@ -29,7 +29,7 @@ protected:
         office.stub.UseAsSlot(1);
         gConstants.servers.gServerSlot = 1;
         office.Healthy();
-        send = Deposit_BackOfficeSender(3000);
+        send = Deposit_BackOfficeSender(3000, std::stop_token());
     }
     void TearDown() override {
         ProgramLog().Close();
@@ -202,7 +202,7 @@ private:
 TEST_F(DepositRecordsTest, AddedLinesFollowEachOtherInADatabaseThatKeepsThem) {
     StoringLinesOffice db;
     ASSERT_TRUE(db.stub.Bound());
-    const DepositSender toDb = Deposit_BackOfficeSender(3000);
+    const DepositSender toDb = Deposit_BackOfficeSender(3000, std::stop_token());
     std::vector<int> numbers;
     for (int k = 0; k < 3; ++k) numbers.push_back(Deposit_AddLine(Entry(), toDb).lineNumber);
     EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3}));
@@ -274,7 +274,7 @@ TEST_F(DepositRecordsTest, FailuresStopTheOperationAtTheirStep) {
         DepositOffice fresh;
         fresh.Healthy();
         fresh.Answer(c.prefix, c.answer, std::string(c.what) == "server error" ? 500 : 200);
-        const DepositSender sender = Deposit_BackOfficeSender(3000);
+        const DepositSender sender = Deposit_BackOfficeSender(3000, std::stop_token());
         const DepositResult r = c.addLine ? Deposit_AddLine(Entry(), sender) : Deposit_SaveNew(Entry(), sender);
         EXPECT_EQ(r.failure, c.failure);
         EXPECT_EQ(r.newId, c.newId);
@@ -284,7 +284,7 @@ TEST_F(DepositRecordsTest, FailuresStopTheOperationAtTheirStep) {
 
 TEST_F(DepositRecordsTest, ATimeOutIsATransferFailure) {
     office.Stall(DepositOffice::kSequence, 2000);
-    const DepositResult r = Deposit_SaveNew(Entry(), Deposit_BackOfficeSender(300));
+    const DepositResult r = Deposit_SaveNew(Entry(), Deposit_BackOfficeSender(300, std::stop_token()));
     EXPECT_EQ(r.failure, DepositFailure::Transfer);
     EXPECT_FALSE(r.error.empty());
 }

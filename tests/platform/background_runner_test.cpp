@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,22 +91,25 @@ TEST(BackgroundRunner, ARunnerGoneWithWorkQueuedEndsWithoutRunningCompletions) {
     EXPECT_EQ(completed, 0);
 }
 
-// The runner stopped while its work waits: the work sees the stop flag
-// raised and gives up, the stop returns as soon as it has, and its
+// The runner stopped while its work waits: the work sees the stop
+// requested and gives up, the stop returns as soon as it has, and its
 // completion never runs (the program state it would change is going).
-TEST(BackgroundRunner, StoppingRaisesTheFlagTheWorkWatchesAndDropsItsCompletion) {
+TEST(BackgroundRunner, StoppingRequestsTheStopTheWorkWatchesAndDropsItsCompletion) {
     std::atomic<bool> started{false}, sawStop{false};
     int completed = 0;
     auto runner = std::make_unique<ManualRunner>();
-    const std::atomic<bool>* stop = runner->StopFlag();
-    ASSERT_NE(stop, nullptr);
-    EXPECT_FALSE(stop->load());
+    const std::stop_token stop = runner->StopToken();
+    ASSERT_TRUE(stop.stop_possible());
+    EXPECT_FALSE(stop.stop_requested());
     runner->Post(
         [&, stop] {
             started = true;
-            // A wait of a minute unless stopped.
-            for (int i = 0; i < 6000 && !stop->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            sawStop = stop->load();
+            // A wait of a minute unless stopped, woken by the stop.
+            std::mutex m;
+            std::condition_variable_any cv;
+            std::unique_lock<std::mutex> lock(m);
+            cv.wait_for(lock, stop, std::chrono::minutes(1), [] { return false; });
+            sawStop = stop.stop_requested();
         },
         [&] { ++completed; });
     while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -61,7 +61,7 @@ TEST(FtpClient, PutsChecksRenamesListsGetsAndDeletesByteForByte) {
     const std::string bytes = BinaryBytes(70000);
     std::string local = s.local.Write("0101.TRA", bytes);
 
-    FtpClient ftp(Account({s.ftp.Host()}));
+    FtpClient ftp(Account({s.ftp.Host()}), std::stop_token());
     ASSERT_TRUE(ftp.Connect().ok());
     EXPECT_EQ(ftp.Host(), s.ftp.Host());
 
@@ -96,7 +96,7 @@ TEST(FtpClient, NamesWithBlanksHashesAndPercentsReachTheServerAsTheyAre) {
     Server s;
     ASSERT_TRUE(s.ftp.Running());
     std::string local = s.local.Write("x", "payload");
-    FtpClient ftp(Account({s.ftp.Host()}));
+    FtpClient ftp(Account({s.ftp.Host()}), std::stop_token());
     ASSERT_TRUE(ftp.Connect().ok());
     for (std::string name : {"a b.txt", "c#d.txt", "e%20f.txt", "g?h;type=a.txt"}) {
         ASSERT_TRUE(ftp.Put(local, "In Box/" + name).ok()) << name;
@@ -114,7 +114,7 @@ TEST(FtpClient, NamesThatCouldEscapeTheFolderOrAddACommandAreRefused) {
     ASSERT_TRUE(s.ftp.Running());
     s.root.Write("keep.txt", "kept");
     std::string local = s.local.Write("x", "payload");
-    FtpClient ftp(Account({s.ftp.Host()}));
+    FtpClient ftp(Account({s.ftp.Host()}), std::stop_token());
     ASSERT_TRUE(ftp.Connect().ok());
     for (std::string bad :
          {"../x", "Data/../keep.txt", "/keep.txt", "a//b", "x\r\nDELE keep.txt", "x\nDELE keep.txt", "", "."}) {
@@ -125,7 +125,7 @@ TEST(FtpClient, NamesThatCouldEscapeTheFolderOrAddACommandAreRefused) {
     EXPECT_EQ(s.root.Read("keep.txt"), "kept");
 
     for (std::string host : {"evil.example/x", "user@host", "host:0", "host:99999", "host:21x", "-x", " h"}) {
-        FtpClient h(Account({host}));
+        FtpClient h(Account({host}), std::stop_token());
         EXPECT_EQ(h.Connect().status, FtpStatus::BadName) << host;
     }
 }
@@ -151,14 +151,14 @@ TEST(FtpClient, PrimaryHostDownOrRefusingTheLoginGivesWayToTheAlternate) {
         {{}, FtpStatus::NotConnected, ""},
     };
     for (const auto& c : cases) {
-        FtpClient ftp(Account(c.hosts));
+        FtpClient ftp(Account(c.hosts), std::stop_token());
         FtpResult r = ftp.Connect();
         EXPECT_EQ(r.status, c.status) << r.text;
         EXPECT_EQ(ftp.Host(), c.host);
         EXPECT_EQ(r.text.find(kPassword), std::string::npos) << r.text;
     }
 
-    FtpClient never(Account({s.ftp.Host()}));
+    FtpClient never(Account({s.ftp.Host()}), std::stop_token());
     std::vector<std::string> names;
     EXPECT_EQ(never.ListNames("", names).status, FtpStatus::NotConnected);
     EXPECT_FALSE(fs::exists(s.root / "x"));
@@ -169,7 +169,7 @@ TEST(FtpClient, ARenameNeverReplacesAFileAlreadyThere) {
     ASSERT_TRUE(s.ftp.Running());
     s.root.Write("Data/0101.TRA", "sent by the other register");
     std::string local = s.local.Write("x", "ours");
-    FtpClient ftp(Account({s.ftp.Host()}));
+    FtpClient ftp(Account({s.ftp.Host()}), std::stop_token());
     ASSERT_TRUE(ftp.Connect().ok());
     ASSERT_TRUE(ftp.Put(local, "Data/0101.TRA.part").ok());
     EXPECT_EQ(ftp.Rename("Data/0101.TRA.part", "Data/0101.TRA").status, FtpStatus::Taken);
@@ -182,7 +182,7 @@ TEST(FtpClient, ListsEveryNameOfALargeFolder) {
     Server s;
     ASSERT_TRUE(s.ftp.Running());
     for (int i = 0; i < 150; ++i) s.root.Write("Files/F" + std::to_string(1000 + i) + ".PRC", "x");
-    FtpClient ftp(Account({s.ftp.Host()}));
+    FtpClient ftp(Account({s.ftp.Host()}), std::stop_token());
     ASSERT_TRUE(ftp.Connect().ok());
     std::vector<std::string> names;
     ASSERT_TRUE(ftp.ListNames("Files", names).ok());
@@ -197,7 +197,7 @@ TEST(FtpClient, ListsEveryNameOfALargeFolder) {
 TEST(FtpClient, AFetchThatFailsLeavesNoLocalFile) {
     Server s;
     ASSERT_TRUE(s.ftp.Running());
-    FtpClient ftp(Account({s.ftp.Host()}));
+    FtpClient ftp(Account({s.ftp.Host()}), std::stop_token());
     ASSERT_TRUE(ftp.Connect().ok());
     std::string temp = "unchanged";
     EXPECT_EQ(ftp.GetToTemporary("Files/missing.PRC", s.local.Path(), temp).status, FtpStatus::NotFound);
@@ -214,7 +214,7 @@ TEST(FtpClient, AFetchPastItsMostBytesStopsAndLeavesNoLocalFile) {
     ASSERT_TRUE(s.ftp.Running());
     const std::string bytes = BinaryBytes(200000);
     s.root.Write("Files/big.PRD", bytes);
-    FtpClient ftp(Account({s.ftp.Host()}));
+    FtpClient ftp(Account({s.ftp.Host()}), std::stop_token());
     ASSERT_TRUE(ftp.Connect().ok());
     std::string temp = "unchanged";
     const FtpResult over = ftp.GetToTemporary("Files/big.PRD", s.local.Path(), temp, 199999);
@@ -243,7 +243,7 @@ TEST(FtpClient, UploadFaultsAreReportedNeverTakenForSuccess) {
         Server s(c.fault);
         ASSERT_TRUE(s.ftp.Running()) << c.fault;
         std::string local = s.local.Write("big", BinaryBytes(3 << 20));
-        FtpClient ftp(Account({s.ftp.Host()}));
+        FtpClient ftp(Account({s.ftp.Host()}), std::stop_token());
         ASSERT_TRUE(ftp.Connect().ok()) << c.fault;
         auto start = std::chrono::steady_clock::now();
         FtpResult r = ftp.Put(local, "Data/big.part");
@@ -258,7 +258,7 @@ TEST(FtpClient, AServerThatKeepsFewerBytesIsCaughtBySize) {
     Server s("short-store");
     ASSERT_TRUE(s.ftp.Running());
     std::string local = s.local.Write("f", BinaryBytes(10000));
-    FtpClient ftp(Account({s.ftp.Host()}));
+    FtpClient ftp(Account({s.ftp.Host()}), std::stop_token());
     ASSERT_TRUE(ftp.Connect().ok());
     ASSERT_TRUE(ftp.Put(local, "f.part").ok());  // the server says it has it all
     std::int64_t size = 0;
@@ -271,26 +271,25 @@ TEST(FtpClient, AfterADroppedConnectionTheNextOperationConnectsAgain) {
     ASSERT_TRUE(s.ftp.Running());
     std::string big = s.local.Write("big", BinaryBytes(1 << 20));
     std::string small = s.local.Write("small", "small");
-    FtpClient ftp(Account({s.ftp.Host()}));
+    FtpClient ftp(Account({s.ftp.Host()}), std::stop_token());
     ASSERT_TRUE(ftp.Connect().ok());
     EXPECT_FALSE(ftp.Put(big, "big.part").ok());
     ASSERT_TRUE(ftp.Put(small, "small.part").ok());
     EXPECT_EQ(s.root.Read("small.part"), "small");
 }
 
-TEST(FtpClient, ARaisedCancelFlagStopsATransfer) {
+TEST(FtpClient, TheStopEndsATransfer) {
     Server s("stall");
     ASSERT_TRUE(s.ftp.Running());
     std::string local = s.local.Write("big", BinaryBytes(3 << 20));
     FtpAccount account = Account({s.ftp.Host()});
-    account.lowSpeedTimeS = 30;  // only the flag can stop it in time
-    FtpClient ftp(account);
-    std::atomic<bool> cancel{false};
-    ftp.SetCancelFlag(&cancel);
+    account.lowSpeedTimeS = 30;  // only the stop can end it in time
+    std::stop_source cancel;
+    FtpClient ftp(account, cancel.get_token());
     ASSERT_TRUE(ftp.Connect().ok());
     std::thread raiser([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        cancel = true;
+        cancel.request_stop();
     });
     auto start = std::chrono::steady_clock::now();
     FtpResult r = ftp.Put(local, "big.part");
@@ -330,7 +329,7 @@ TEST(FtpClient, ARefusedCommandKeepsTheConnectionAndGivesTheServersWords) {
     LoggedServer s;
     ASSERT_TRUE(s.ftp->Running());
     fs::create_directories(s.root / "upload-lock-12091030");
-    FtpClient ftp(Account({s.ftp->Host()}));
+    FtpClient ftp(Account({s.ftp->Host()}), std::stop_token());
     ASSERT_TRUE(ftp.Connect().ok());
     ASSERT_TRUE(ftp.Put(s.local.Write("own", "own"), "own.part").ok());
     const FtpResult made = ftp.MakeFolder("upload-lock-12091030");
@@ -360,7 +359,7 @@ TEST(FtpClient, ASizeRefusedForAFileThatIsThereIsNotTakenForAMissingFile) {
             ASSERT_TRUE(s->ftp->Running());
             s->root.Write(path, "sent\r\n");
         }
-        FtpClient sized(Account({sizeServer.ftp->Host()}));
+        FtpClient sized(Account({sizeServer.ftp->Host()}), std::stop_token());
         ASSERT_TRUE(sized.Connect().ok());
         std::int64_t size = 0;
         const FtpResult r = sized.Size(path, size);
@@ -370,7 +369,7 @@ TEST(FtpClient, ASizeRefusedForAFileThatIsThereIsNotTakenForAMissingFile) {
         ASSERT_TRUE(sized.Size(path, size).ok());  // answered this time
         EXPECT_EQ(size, 6);
 
-        FtpClient asked(Account({existsServer.ftp->Host()}));
+        FtpClient asked(Account({existsServer.ftp->Host()}), std::stop_token());
         ASSERT_TRUE(asked.Connect().ok());
         bool there = false;
         ASSERT_TRUE(asked.Exists(path, there).ok());
@@ -400,7 +399,7 @@ TEST(FtpClient, ANameIsLookedForInTheWholeListingPastTheCap) {
         fs::create_directories(server->root / "Data/upload-lock-12091030");
         FtpAccount account = Account({server->ftp.Host()});
         account.listingCap = 3;
-        FtpClient ftp(account);
+        FtpClient ftp(account, std::stop_token());
         ASSERT_TRUE(ftp.Connect().ok());
         for (const char* name : {"Data/1000.TRA", "Data/1039.TRA", "Data/upload-lock-12091030"}) {
             bool listed = false;
@@ -454,7 +453,7 @@ TEST(FtpClient, WhetherANameIsThereIsAskedOfThatNameNotReadFromACutListing) {
         FolderServer server(fault, 40);
         ASSERT_TRUE(server.ftp->Running());
         const TestDir &root = server.root, &local = server.local;
-        FtpClient ftp(Account({server.ftp->Host()}));
+        FtpClient ftp(Account({server.ftp->Host()}), std::stop_token());
         ASSERT_TRUE(ftp.Connect().ok());
         // A file's name asked as a file, a folder's as a folder.
         auto ask = [&ftp](const std::string& name, bool& there) {
@@ -511,7 +510,7 @@ TEST(FtpClient, AnAnswerTheServerGivesEveryNameIsNotReadAsNotThere) {
         FolderServer server(fault, 5);
         ASSERT_TRUE(server.ftp->Running());
         const TestDir &root = server.root, &local = server.local;
-        FtpClient ftp(Account({server.ftp->Host()}));
+        FtpClient ftp(Account({server.ftp->Host()}), std::stop_token());
         ASSERT_TRUE(ftp.Connect().ok());
         const std::string up = local.Write("up.TRA", "new\r\n");
         // Before any file of the connection, and after one stored and sized.
@@ -570,7 +569,7 @@ TEST(FtpClient, AnAnswerGivenForSomeNamesOnlyIsNotReadAsNotThereForOthers) {
         FolderServer server(fault, 5);
         ASSERT_TRUE(server.ftp->Running());
         const TestDir &root = server.root, &local = server.local;
-        FtpClient ftp(Account({server.ftp->Host()}));
+        FtpClient ftp(Account({server.ftp->Host()}), std::stop_token());
         ASSERT_TRUE(ftp.Connect().ok());
         const std::string up = local.Write("up.TRA", "new\r\n");
         for (const std::string folder : {"", "Data/"}) {
@@ -620,7 +619,7 @@ TEST(FtpClient, AnAnswerGivenForSomeNamesOnlyIsNotReadAsNotThereForOthers) {
 TEST(FtpClient, WithoutMlstAndSizeAFileStillReachesAFreeNameAndNeverATakenOne) {
     FolderServer server("no-size,no-mlst", 5);
     ASSERT_TRUE(server.ftp->Running());
-    FtpClient ftp(Account({server.ftp->Host()}));
+    FtpClient ftp(Account({server.ftp->Host()}), std::stop_token());
     ASSERT_TRUE(ftp.Connect().ok());
     const std::string up = server.local.Write("up.TRA", "new\r\n");
     ASSERT_TRUE(ftp.Put(up, "Data/up.TRA.part").ok());
@@ -641,7 +640,7 @@ TEST(FtpClient, WithoutMlstAndSizeAFileStillReachesAFreeNameAndNeverATakenOne) {
 TEST(FtpClient, AnOverlongListingLineIsNeverReadCutShort) {
     FolderServer server("no-size,no-mlst,nlst-overlong", 0);
     ASSERT_TRUE(server.ftp->Running());
-    FtpClient ftp(Account({server.ftp->Host()}));
+    FtpClient ftp(Account({server.ftp->Host()}), std::stop_token());
     ASSERT_TRUE(ftp.Connect().ok());
     std::vector<std::string> names;
     ASSERT_TRUE(ftp.ListNames("", names).ok());
@@ -662,7 +661,7 @@ TEST(FtpClient, TheSessionDeadlineIsNotRenewedByALoginAgain) {
     ASSERT_TRUE(s.ftp.Running());
     FtpAccount account = Account({s.ftp.Host()});
     account.sessionDeadlineS = 1;
-    FtpClient ftp(account);
+    FtpClient ftp(account, std::stop_token());
     ASSERT_TRUE(ftp.Connect().ok());
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     ftp.Disconnect();
@@ -678,7 +677,7 @@ TEST(FtpClient, AfterAServerWentSilentNoFurtherOperationIsBegun) {
     ASSERT_TRUE(s.ftp->Running());
     FtpAccount account = Account({s.ftp->Host()});
     account.responseTimeoutS = 1;
-    FtpClient ftp(account);
+    FtpClient ftp(account, std::stop_token());
     ASSERT_TRUE(ftp.Connect().ok());
     std::int64_t size = 0;
     EXPECT_EQ(ftp.Size("12091030.TRA", size).status, FtpStatus::TimedOut);
@@ -712,13 +711,12 @@ TEST(FtpClient, TheCancelFlagEndsAnOperationTheServerHolds) {
         account.responseTimeoutS = 20;
         account.lowSpeedBytesPerSecond = 10;
         account.lowSpeedTimeS = 20;
-        std::atomic<bool> cancel{false};
-        auto ftp = std::make_unique<FtpClient>(account);
-        ftp->SetCancelFlag(&cancel);
+        std::stop_source cancel;
+        auto ftp = std::make_unique<FtpClient>(account, cancel.get_token());
         ASSERT_TRUE(ftp->Connect().ok());
         std::thread quit([&cancel] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            cancel = true;
+            cancel.request_stop();
         });
         std::string temp;
         std::int64_t size = 0;
@@ -761,17 +759,17 @@ TEST(FtpClient, OverTlsTheServerMustProveItselfAndTheLoginNeverGoesInClear) {
     FtpAccount trusted = Account({server.Host()});
     trusted.tls = true;
     trusted.caFile = certs / "cert.pem";
-    FtpClient ftp(trusted);
+    FtpClient ftp(trusted, std::stop_token());
     ASSERT_TRUE(ftp.Connect().ok());
 
     FtpAccount unknown = trusted;
     unknown.caFile = certs / "key.pem";  // not the server's certificate
-    FtpClient untrusting(unknown);
+    FtpClient untrusting(unknown, std::stop_token());
     EXPECT_FALSE(untrusting.Connect().ok());
 
     FtpAccount noTls = trusted;
     noTls.hosts = {clearServer.Host()};
-    FtpClient refusing(noTls);
+    FtpClient refusing(noTls, std::stop_token());
     FtpResult r = refusing.Connect();
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.text.find(kPassword), std::string::npos);
@@ -791,7 +789,7 @@ TEST(FtpClient, AHugeListingIsCutAtTheCapWithoutBeingHeld) {
     ASSERT_TRUE(s.ftp.Running());
     FtpAccount account = Account({s.ftp.Host()});
     account.listingCap = 3000;
-    FtpClient ftp(account);
+    FtpClient ftp(account, std::stop_token());
     ASSERT_TRUE(ftp.Connect().ok());
     const long before = PeakMemoryKb();
 
@@ -815,7 +813,7 @@ TEST(FtpClient, AHugeListingIsCutAtTheCapWithoutBeingHeld) {
     for (int i = 0; i < 40; ++i) small.root.Write("f" + std::to_string(i), "x");
     account.hosts = {small.ftp.Host()};
     account.listingCap = 40;
-    FtpClient whole(account);
+    FtpClient whole(account, std::stop_token());
     ASSERT_TRUE(whole.Connect().ok());
     ASSERT_TRUE(whole.ListNames("", names).ok());
     EXPECT_EQ(names.size(), 40u);
@@ -833,7 +831,7 @@ TEST(FtpClient, ListsEachFileWithItsAttributesAndFallsBackToTheNames) {
         s.root.Write("Files/1234567.SET", "100 REG01\r\n");
         s.root.Write("Files/a b;c.PRD", "x");
         fs::create_directories(s.root / "Files/1234567.CSH");
-        FtpClient ftp(Account({s.ftp.Host()}));
+        FtpClient ftp(Account({s.ftp.Host()}), std::stop_token());
         ASSERT_TRUE(ftp.Connect().ok());
         colItem items;
         items.Add("left from before", 0);

@@ -40,9 +40,9 @@ TEST(InternetCheck, AnyAnswerMeansOnlineAndAnUnusualOneSaysItsStatus) {
     for (const auto& c : cases) {
         LocalHttpServer server(c.status);
         ASSERT_TRUE(server.Bound());
-        const InternetAnswer a = Internet_Ask(Loopback(server.Url()));
+        const InternetAnswer a = Internet_Ask(Loopback(server.Url()), std::stop_token());
         EXPECT_TRUE(a.online) << c.status;
-        EXPECT_TRUE(Internet_Check(Loopback(server.Url()))) << c.status;
+        EXPECT_TRUE(Internet_Check(Loopback(server.Url()), std::stop_token())) << c.status;
         EXPECT_EQ(a.status, c.status);
         EXPECT_EQ(a.note, c.note);
     }
@@ -50,20 +50,20 @@ TEST(InternetCheck, AnyAnswerMeansOnlineAndAnUnusualOneSaysItsStatus) {
 
 TEST(InternetCheck, AsksForAFreshLoad) {
     LocalHttpServer server(200);
-    ASSERT_TRUE(Internet_Check(Loopback(server.Url())));
-    ASSERT_TRUE(Internet_Check(Loopback(server.Url())));
+    ASSERT_TRUE(Internet_Check(Loopback(server.Url()), std::stop_token()));
+    ASSERT_TRUE(Internet_Check(Loopback(server.Url()), std::stop_token()));
     EXPECT_EQ(server.CacheControl(), (std::vector<std::string>{"no-cache", "no-cache"}));
 }
 
 TEST(InternetCheck, NothingListeningMeansOffline) {
     ClosedPort port;
     ASSERT_TRUE(port.Bound());
-    const InternetAnswer refused = Internet_Ask(Loopback(port.Url()));
+    const InternetAnswer refused = Internet_Ask(Loopback(port.Url()), std::stop_token());
     EXPECT_FALSE(refused.online);
     EXPECT_EQ(refused.status, 0);
     EXPECT_NE(refused.note.find("no answer from " + port.Url()), std::string::npos) << refused.note;
-    EXPECT_FALSE(Internet_Check(Loopback(port.Url())));
-    EXPECT_FALSE(Internet_Check(Loopback("not a url")));
+    EXPECT_FALSE(Internet_Check(Loopback(port.Url()), std::stop_token()));
+    EXPECT_FALSE(Internet_Check(Loopback("not a url"), std::stop_token()));
 }
 
 // A server that takes the connection but never answers: the time-out says
@@ -80,7 +80,7 @@ TEST(InternetCheck, NoAnswerWithinTheTimeOutMeansOffline) {
     ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len), 0);
     InternetCheckConfig c = Loopback("http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/");
     c.totalTimeoutMs = 300;
-    const InternetAnswer silent = Internet_Ask(c);
+    const InternetAnswer silent = Internet_Ask(c, std::stop_token());
     ::close(fd);
     EXPECT_FALSE(silent.online);
     EXPECT_EQ(silent.status, 0);
@@ -90,20 +90,19 @@ TEST(InternetCheck, NoAnswerWithinTheTimeOutMeansOffline) {
 // The program ends while the check waits on an address that took the
 // connection and never answers (a dead router, a firewall that drops): the
 // check gives up at once rather than after its time-outs.
-TEST(InternetCheck, ARaisedCancelFlagEndsAWaitOnASilentAddress) {
+TEST(InternetCheck, TheStopEndsAWaitOnASilentAddress) {
     SilentListener silent;
     ASSERT_TRUE(silent.Bound());
-    std::atomic<bool> quitting{false};
-    InternetCheckConfig c;
+    std::stop_source quitting;
+    InternetCheckConfig c;  // the program's 5 s and 10 s
     c.url = silent.Url();
-    c.cancel = &quitting;  // the program's 5 s and 10 s
     std::thread quit([&] {
         for (int i = 0; i < 2000 && silent.Received().empty(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        quitting = true;
+        quitting.request_stop();
     });
     const auto start = std::chrono::steady_clock::now();
-    const InternetAnswer answer = Internet_Ask(c);
+    const InternetAnswer answer = Internet_Ask(c, quitting.get_token());
     const auto took = std::chrono::steady_clock::now() - start;
     quit.join();
     EXPECT_FALSE(answer.online);
@@ -112,7 +111,7 @@ TEST(InternetCheck, ARaisedCancelFlagEndsAWaitOnASilentAddress) {
     // Raised before the check: nothing is asked.
     SilentListener second;
     c.url = second.Url();
-    EXPECT_FALSE(Internet_Ask(c).online);
+    EXPECT_FALSE(Internet_Ask(c, quitting.get_token()).online);
     EXPECT_EQ(second.Accepted(), 0);
 }
 

@@ -44,7 +44,7 @@ TEST(RunAndWait, ReportsTheExitCode) {
         {{"/bin/sh", "-c", "exit 7"}, 7},
     };
     for (const auto& c : cases) {
-        RunResult r = RunAndWait(c.argv, 5000);
+        RunResult r = RunAndWait(c.argv, 5000, "", std::stop_token());
         EXPECT_TRUE(r.started) << c.argv[0];
         EXPECT_FALSE(r.timedOut) << c.argv[0];
         EXPECT_EQ(r.exitCode, c.exitCode) << c.argv[0];
@@ -52,10 +52,10 @@ TEST(RunAndWait, ReportsTheExitCode) {
 }
 
 TEST(RunAndWait, AMissingProgramIsNotStarted) {
-    RunResult r = RunAndWait({"tarvo-no-such-program-here"}, 1000);
+    RunResult r = RunAndWait({"tarvo-no-such-program-here"}, 1000, "", std::stop_token());
     EXPECT_FALSE(r.started);
     EXPECT_FALSE(r.timedOut);
-    EXPECT_FALSE(RunAndWait({}, 1000).started);
+    EXPECT_FALSE(RunAndWait({}, 1000, "", std::stop_token()).started);
 }
 
 TEST(RunAndWait, TimeOutKillsTheProgramAndWhatItStarted) {
@@ -63,7 +63,8 @@ TEST(RunAndWait, TimeOutKillsTheProgramAndWhatItStarted) {
     std::string pids = dir / "pids";
     // The shell starts a background sleep, notes both process ids, and waits.
     auto start = Clock::now();
-    RunResult r = RunAndWait({"/bin/sh", "-c", "sleep 30 & echo $$ $! > " + pids + "; wait"}, 300);
+    RunResult r =
+        RunAndWait({"/bin/sh", "-c", "sleep 30 & echo $$ $! > " + pids + "; wait"}, 300, "", std::stop_token());
     auto took = Clock::now() - start;
     EXPECT_TRUE(r.started);
     EXPECT_TRUE(r.timedOut);
@@ -122,7 +123,7 @@ TEST(ProgramExists, FindsProgramsInPathAndByPath) {
 TEST(RestartProgram, RunsTheSameBinaryAgainWithItsArgumentsAfterTheClosers) {
     TestDir dir;
     std::string record = dir / "restart record.txt";  // a blank: must stay one argument
-    RunResult r = RunAndWait({TARVO_RESTART_PROBE, record}, 5000);
+    RunResult r = RunAndWait({TARVO_RESTART_PROBE, record}, 5000, "", std::stop_token());
     ASSERT_TRUE(r.started);
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0);

@@ -1303,7 +1303,8 @@ TEST_F(CrashSweepTest, AWebOrderReplayCutAtAnyWriteNeverSendsARequestTwice) {
                     WebOrderReplay resume;
                     ASSERT_TRUE(resume.Open(w.Path() + "/WebOrders/orders.txt", log));
                     while (resume.Next() < resume.Orders())
-                        ASSERT_TRUE(resume.ReplayNext(WebOrders_BackOfficeSender(), "7", log, why)) << why;
+                        ASSERT_TRUE(resume.ReplayNext(WebOrders_BackOfficeSender(std::stop_token()), "7", log, why))
+                            << why;
                     ASSERT_TRUE(resume.Finish(why)) << why;
                 }
                 std::set<std::string> held;

@@ -174,6 +174,7 @@ public:
     }
     void Notify(std::function<void()> note) override { note(); }
     int Pending() const override { return 0; }
+    std::stop_token StopToken() const override { return {}; }
 
 private:
     int posts_ = 0;
@@ -452,7 +453,7 @@ int main(int argc, char** argv) {
         gConstants.servers.gServerSlot = 1;
         gConstants.servers.gServerUrls[0] = DispatcherUrl(host ? host : "");
         gTerminalNumber = "1234567";
-        const WebOrderSender send = WebOrders_BackOfficeSender();
+        const WebOrderSender send = WebOrders_BackOfficeSender(std::stop_token());
         std::vector<std::string> log;
         std::string why;
         WebOrderReplay replay;

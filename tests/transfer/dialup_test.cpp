@@ -82,7 +82,8 @@ TEST_F(DialTest, DialsUntilTheInternetAnswersAtMostFourTimes) {
     for (int answersAfter : {1, 2, 3, 4, 0}) {  // 0: never
         std::filesystem::remove(dir / "runs");
         int checks = 0;
-        int result = RasDialConnect(cmd, values, [&] { return ++checks == answersAfter; });
+        int result = RasDialConnect(
+            cmd, values, [&] { return ++checks == answersAfter; }, std::stop_token());
         int expectedRuns = answersAfter == 0 ? 4 : answersAfter;
         EXPECT_EQ(result, answersAfter == 0 ? 3 : 1) << answersAfter;
         EXPECT_EQ(checks, expectedRuns) << answersAfter;
@@ -91,28 +92,34 @@ TEST_F(DialTest, DialsUntilTheInternetAnswersAtMostFourTimes) {
 }
 
 TEST_F(DialTest, ValuesWithBlanksReachTheCommandAsSingleArguments) {
-    ASSERT_EQ(RasDialConnect(cmd, values, [] { return true; }), 1);
-    RasDialHangUp(cmd, values);
+    ASSERT_EQ(RasDialConnect(
+                  cmd, values, [] { return true; }, std::stop_token()),
+              1);
+    RasDialHangUp(cmd, values, std::stop_token());
     EXPECT_EQ(Runs(), (std::vector<std::string>{"3|Home Dial Up|shop 12|p w", "2|down|Home Dial Up|"}));
 }
 
 TEST_F(DialTest, NoDialCommandMeansNotAvailable) {
     int checks = 0;
-    EXPECT_EQ(RasDialConnect(DialCommands{}, values, [&] { return ++checks > 0; }), 3);
+    EXPECT_EQ(RasDialConnect(
+                  DialCommands{}, values, [&] { return ++checks > 0; }, std::stop_token()),
+              3);
     EXPECT_EQ(checks, 0);
     EXPECT_NE(dir.Read("test.LOG").find("Dial-up not available: no dial command is configured"), std::string::npos);
-    RasDialHangUp(DialCommands{}, values);  // nothing configured: nothing runs
+    RasDialHangUp(DialCommands{}, values, std::stop_token());  // nothing configured: nothing runs
     EXPECT_FALSE(std::filesystem::exists(dir / "runs"));
 }
 
 TEST_F(DialTest, ACommandThatCannotStartIsLoggedAndStillCheckedFourTimes) {
     int checks = 0;
     DialCommands missing{"tarvo-no-such-dialer {entry}", "", 1000};
-    EXPECT_EQ(RasDialConnect(missing, values,
-                             [&] {
-                                 ++checks;
-                                 return false;
-                             }),
+    EXPECT_EQ(RasDialConnect(
+                  missing, values,
+                  [&] {
+                      ++checks;
+                      return false;
+                  },
+                  std::stop_token()),
               3);
     EXPECT_EQ(checks, 4);
     EXPECT_NE(dir.Read("test.LOG").find("the dial command cannot be started: tarvo-no-such-dialer"), std::string::npos);
@@ -121,7 +128,9 @@ TEST_F(DialTest, ACommandThatCannotStartIsLoggedAndStillCheckedFourTimes) {
 TEST_F(DialTest, ADialCommandThatHangsIsCutOff) {
     DialCommands slow{"sleep 30", "", 200};
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(RasDialConnect(slow, values, [] { return true; }), 1);
+    EXPECT_EQ(RasDialConnect(
+                  slow, values, [] { return true; }, std::stop_token()),
+              1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     EXPECT_NE(dir.Read("test.LOG").find("the dial command did not end in time"), std::string::npos);
 }
@@ -131,18 +140,19 @@ TEST_F(DialTest, ADialCommandThatHangsIsCutOff) {
 // other run or check follows.
 TEST_F(DialTest, TheProgramsEndEndsARunningDialCommand) {
     dir.Write("slow.sh", "echo $$ > " + (dir / "pid") + "\nexec sleep 60\n");
-    std::atomic<bool> quitting{false};
+    std::stop_source quitting;
     DialCommands slow{"/bin/sh " + (dir / "slow.sh"), "", 60000};
-    slow.cancel = &quitting;
     std::thread quit([&] {
         for (int i = 0; i < 2000 && !std::filesystem::exists(dir / "pid"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        quitting = true;
+        quitting.request_stop();
     });
     int checks = 0;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(RasDialConnect(slow, values, [&] { return ++checks > 0; }), 3);
+    EXPECT_EQ(RasDialConnect(
+                  slow, values, [&] { return ++checks > 0; }, quitting.get_token()),
+              3);
     const auto took = std::chrono::steady_clock::now() - start;
     quit.join();
     EXPECT_LT(took, std::chrono::seconds(10));
@@ -191,8 +201,10 @@ protected:
 
 TEST_F(PasswordTest, ThePasswordReachesTheCommandByFileAndInputNeverByItsArguments) {
     const DialCommands cmd = Commands("{entry} {user} {passwordfile}");
-    ASSERT_EQ(RasDialConnect(cmd, values, [] { return true; }), 1);
-    RasDialHangUp(cmd, values);
+    ASSERT_EQ(RasDialConnect(
+                  cmd, values, [] { return true; }, std::stop_token()),
+              1);
+    RasDialHangUp(cmd, values, std::stop_token());
     const std::vector<std::string> runs = SplitLines(dir.Read("runs"));
     ASSERT_EQ(runs.size(), 8u) << dir.Read("runs");
     for (int run : {0, 4}) {
@@ -210,7 +222,9 @@ TEST_F(PasswordTest, ThePasswordReachesTheCommandByFileAndInputNeverByItsArgumen
 }
 
 TEST_F(PasswordTest, OnlyStandardInputWhenTheCommandNamesNoPassword) {
-    ASSERT_EQ(RasDialConnect(Commands("{entry}"), values, [] { return true; }), 1);
+    ASSERT_EQ(RasDialConnect(
+                  Commands("{entry}"), values, [] { return true; }, std::stop_token()),
+              1);
     EXPECT_EQ(dir.Read("runs"), "argv:Home Dial Up\nstdin:s3cr:t p@ss\n");
     ExpectNoPasswordFileLeft();
 }
@@ -218,8 +232,10 @@ TEST_F(PasswordTest, OnlyStandardInputWhenTheCommandNamesNoPassword) {
 TEST_F(PasswordTest, ThePasswordOnTheCommandLineStillWorksButIsWarnedOfAndNeverLogged) {
     const DialCommands cmd = Commands("{entry} {password}");
     int checks = 0;
-    EXPECT_EQ(RasDialConnect(cmd, values, [&] { return ++checks == 2; }), 1);
-    RasDialHangUp(cmd, values);
+    EXPECT_EQ(RasDialConnect(
+                  cmd, values, [&] { return ++checks == 2; }, std::stop_token()),
+              1);
+    RasDialHangUp(cmd, values, std::stop_token());
     EXPECT_NE(dir.Read("runs").find("argv:Home Dial Up s3cr:t p@ss\n"), std::string::npos);
     const std::string log = dir.Read("test.LOG");
     EXPECT_EQ(log.find("s3cr:t"), std::string::npos) << log;
@@ -235,7 +251,9 @@ TEST_F(PasswordTest, WithoutRoomForThePasswordFileNothingIsRun) {
     DialCommands cmd = Commands("{entry} {passwordfile}");
     cmd.passwordFolder = dir / "no such folder";
     int checks = 0;
-    EXPECT_EQ(RasDialConnect(cmd, values, [&] { return ++checks > 0; }), 3);
+    EXPECT_EQ(RasDialConnect(
+                  cmd, values, [&] { return ++checks > 0; }, std::stop_token()),
+              3);
     EXPECT_EQ(checks, 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "runs"));
     const std::string log = dir.Read("test.LOG");
@@ -250,7 +268,9 @@ TEST_F(PasswordTest, APasswordFileACrashLeftIsRemovedWhenItIsAnHourOld) {
     const std::string fresh = dir.Write("Files/tarvo-dial-pw.fresh1", "being used\n");
     const std::string other = dir.Write("Files/1234567.SET", "kept");
     fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(2));
-    ASSERT_EQ(RasDialConnect(Commands("{entry} {passwordfile}"), values, [] { return true; }), 1);
+    ASSERT_EQ(RasDialConnect(
+                  Commands("{entry} {passwordfile}"), values, [] { return true; }, std::stop_token()),
+              1);
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_TRUE(fs::exists(fresh));  // another dial-up may be using it
     EXPECT_EQ(dir.Read("Files/1234567.SET"), "kept");
@@ -304,14 +324,16 @@ TEST(DialUpLine, TheDialCommandBringsTheCheckAddressUpAndTheHangUpTakesItDown) {
     check.connectTimeoutMs = 1000;
     check.totalTimeoutMs = 2000;
 
-    EXPECT_FALSE(Internet_Check(check));
+    EXPECT_FALSE(Internet_Check(check, std::stop_token()));
     DialValues v;
     ASSERT_EQ(ReadDialSettings(dir.Path(), v), 1);
-    EXPECT_EQ(RasDialConnect(cmd, v, [&] { return Internet_Check(check); }), 1);
+    EXPECT_EQ(RasDialConnect(
+                  cmd, v, [&] { return Internet_Check(check, std::stop_token()); }, std::stop_token()),
+              1);
     EXPECT_EQ(dir.Read("dialled"), "Shop Line\n");  // connected at the first try
-    EXPECT_TRUE(Internet_Check(check));
-    RasDialHangUp(cmd, v);
-    EXPECT_FALSE(Internet_Check(check));
+    EXPECT_TRUE(Internet_Check(check, std::stop_token()));
+    RasDialHangUp(cmd, v, std::stop_token());
+    EXPECT_FALSE(Internet_Check(check, std::stop_token()));
     EXPECT_FALSE(std::filesystem::exists(pidFile));
 
     // Whatever failed above, the server does not outlive the test.

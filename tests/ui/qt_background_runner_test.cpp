@@ -88,5 +88,32 @@ TEST(QtBackgroundRunner, GoneBeforeItsCompletionRunsDropsIt) {
     EXPECT_FALSE(ran);
 }
 
+// The program's end waits for its workers a bounded time: a step that does
+// not heed the stop (here two seconds of sleep) is not waited out, the stop
+// says so, and the work's completion never runs; the runner's own end then
+// waits for it.
+TEST(QtBackgroundRunner, AStopWithABoundDoesNotWaitOutAStepThatIgnoresTheStop) {
+    bool ran = false;
+    std::atomic<bool> started{false};
+    QtBackgroundRunner runner;
+    runner.Post(
+        [&started] {
+            started = true;
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+        },
+        [&ran] { ran = true; });
+    while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto stopping = std::chrono::steady_clock::now();
+    EXPECT_FALSE(runner.Stop(std::chrono::milliseconds(200)));
+    const auto took = std::chrono::steady_clock::now() - stopping;
+    EXPECT_GE(took, std::chrono::milliseconds(190));
+    EXPECT_LT(took, std::chrono::seconds(1));
+    EXPECT_TRUE(runner.StopToken().stop_requested());
+    // Ended within its bound the next time.
+    EXPECT_TRUE(runner.Stop(std::chrono::seconds(5)));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ran);
+}
+
 }  // namespace
 }  // namespace tarvo::ui

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -22,7 +23,12 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // Its standard output and error are appended to `home` + ".out".
-    explicit RealProgram(const std::string& home, const std::string& binary = TARVO_BINARY) {
+    explicit RealProgram(const std::string& home, const std::string& binary = TARVO_BINARY)
+        : RealProgram(home, nullptr, binary) {}
+    // The same, `inChild` run first in the new process (system calls only):
+    // when it returns false the program is not started (exit status 126).
+    RealProgram(const std::string& home, const std::function<bool()>& inChild,
+                const std::string& binary = TARVO_BINARY) {
         // Everything the child needs is made before the fork.
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) env.emplace_back(*e);
@@ -40,6 +46,7 @@ public:
                 ::dup2(fd, 1);
                 ::dup2(fd, 2);
             }
+            if (inChild && !inChild()) ::_exit(126);
             ::execve(argv[0], argv, envp.data());
             ::_exit(127);
         }
@@ -61,8 +68,18 @@ public:
     // SIGTERM, as a shutdown sends it; how long the program took to end,
     // or nothing when it still runs after `limit`.
     std::optional<Clock::duration> Terminate(Clock::duration limit) {
-        const auto sent = Clock::now();
+        Signal();
+        return Ended(limit);
+    }
+    // SIGTERM, and nothing waited for.
+    void Signal() {
+        signalled_ = Clock::now();
         ::kill(pid_, SIGTERM);
+    }
+    // How long after Signal the program ended, waiting until `limit` after
+    // it; nothing when it still runs then.
+    std::optional<Clock::duration> Ended(Clock::duration limit) {
+        const auto sent = signalled_;
         while (Clock::now() - sent < limit) {
             if (!Running()) return Clock::now() - sent;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -76,6 +93,7 @@ public:
 private:
     pid_t pid_ = -1;
     int status_ = 0;
+    Clock::time_point signalled_{};
 };
 
 }  // namespace tarvo
