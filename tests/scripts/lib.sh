@@ -33,3 +33,15 @@ start_x_server() {
     wait_for grep -q . "$work/display" || fail "no X server"
     export DISPLAY=":$(head -1 "$work/display")"
 }
+# The trap of a script that runs the program beside an FTP server and an
+# Internet check: ends each that was started (tarvo_pid, ftp_pid, http_pid,
+# xvfb_pid, empty when not) and removes $work.
+end_program_and_servers() {
+    [ -n "$tarvo_pid" ] && kill -KILL "$tarvo_pid" 2> /dev/null
+    [ -n "$ftp_pid" ] && kill "$ftp_pid" 2> /dev/null
+    [ -n "$http_pid" ] && kill "$http_pid" 2> /dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null
+    rm -rf "$work"
+}
+# The port a test server printed on its "PORT n" line in file $1.
+port_of() { sed -n 's/^PORT \([0-9]*\).*/\1/p' "$1" | head -1; }

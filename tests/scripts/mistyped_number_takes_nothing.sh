@@ -20,14 +20,7 @@ xvfb_pid=
 ftp_pid=
 http_pid=
 tarvo_pid=
-cleanup() {
-    [ -n "$tarvo_pid" ] && kill -KILL "$tarvo_pid" 2> /dev/null
-    [ -n "$ftp_pid" ] && kill "$ftp_pid" 2> /dev/null
-    [ -n "$http_pid" ] && kill "$http_pid" 2> /dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap end_program_and_servers EXIT
 fail() {
     echo "FAIL: $*"
     for f in "$work"/out-*.txt "$work"/*/Files/7654321.LOG; do
@@ -36,7 +29,6 @@ fail() {
     ls -la "$work"/server/Files "$work"/*/Files 2> /dev/null
     exit 1
 }
-port_of() { sed -n 's/^PORT \([0-9]*\).*/\1/p' "$1" | head -1; }
 
 # The back office: 7654321's master and cashiers wait there; the Internet
 # check answers.

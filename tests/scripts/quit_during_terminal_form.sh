@@ -17,14 +17,7 @@ xvfb_pid=
 ftp_pid=
 http_pid=
 tarvo_pid=
-cleanup() {
-    [ -n "$tarvo_pid" ] && kill -KILL "$tarvo_pid" 2>/dev/null
-    [ -n "$ftp_pid" ] && kill "$ftp_pid" 2>/dev/null
-    [ -n "$http_pid" ] && kill "$http_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap end_program_and_servers EXIT
 fail() {
     echo "FAIL: $*"
     for f in out.txt register/Files/1234567.LOG register/Tarvo.ini; do
@@ -32,7 +25,6 @@ fail() {
     done
     exit 1
 }
-port_of() { sed -n 's/^PORT \([0-9]*\).*/\1/p' "$1" | head -1; }
 
 # The back office: the settings file, trickled; the Internet check answers.
 mkdir -p "$work/server/Files" "$work/register/Files" "$work/www"
