@@ -1,4 +1,5 @@
-# The time limit of each long test (label `long`, see CMakeLists.txt), read
+# The time limit (and cost, the order ctest starts them in) of each long
+# test (label `long`, see CMakeLists.txt), read
 # by ctest after the discovered tests. Each is at least three times the
 # longest the test took on a shared 8-core machine at a load average of
 # 16-30 (the measured seconds are in the comments), so a loaded machine does
@@ -67,6 +68,9 @@ foreach(_tarvo_i RANGE 0 ${_tarvo_last} 2)
   math(EXPR _tarvo_j "${_tarvo_i} + 1")
   list(GET _tarvo_long_test_limits ${_tarvo_i} _tarvo_name)
   list(GET _tarvo_long_test_limits ${_tarvo_j} _tarvo_limit)
-  # A test this build does not have (no front end) is passed over.
-  set_tests_properties("${_tarvo_name}" PROPERTIES TIMEOUT ${_tarvo_limit})
+  # A test this build does not have (no front end) is passed over. The
+  # longest start first (ctest runs a higher cost first where it has no
+  # times of its own yet, as in a fresh clone): the held sessions' two
+  # minute ticks started last had the whole run wait on them.
+  set_tests_properties("${_tarvo_name}" PROPERTIES TIMEOUT ${_tarvo_limit} COST ${_tarvo_limit})
 endforeach()

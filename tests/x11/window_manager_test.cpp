@@ -167,6 +167,13 @@ protected:
             ASSERT_TRUE(manager.Start(screen)) << "openbox";
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return screen.Framed(reg->winId()); }, kWaitMs)) << "openbox frames it";
+        // The register stands where the manager put it, as the program
+        // knows it: a window placed over it from here on is placed over
+        // that (on a loaded machine the manager's fitting of it into its
+        // frame came after the first window placed over it).
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reg->geometry() == screen.Where(reg->winId()); }, kWaitMs))
+            << "the program's register at " << reg->geometry().y() << ", the server's at "
+            << screen.Where(reg->winId()).y();
     }
 
     RegisterWindow* reg = nullptr;
