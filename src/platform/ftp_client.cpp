@@ -713,7 +713,12 @@ FtpResult FtpClient::ListedSize(const std::string& remotePath, std::int64_t& siz
     curl_easy_setopt(Handle(curl_), CURLOPT_WRITEDATA, &sink);
     r = Perform("size of", remotePath);
     EndListingLine(sink);
-    if (!r.ok()) return r;
+    if (!r.ok()) {
+        // A refused step into the folder or listing says nothing sure of
+        // the name.
+        if (r.status == FtpStatus::NotFound) r.status = FtpStatus::Failed;
+        return r;
+    }
     for (const std::string& line : ListingLines(sink.body)) {
         std::istringstream in(line);
         std::string field[8];

@@ -94,14 +94,14 @@ bool Outbox::Load(std::string* error) {
     for (const std::string& line : SplitLines(bytes)) {
         ++number;
         if (line.empty()) continue;
-        if (line.rfind("*|", 0) == 0) {
+        if (line.rfind("*|", 0) == 0 || line.rfind("-|", 0) == 0) {
             const auto bar = line.find('|', 2);
             if (bar == std::string::npos || bar == 2 || line.size() - bar - 1 != 12 ||
                 line.find('|', bar + 1) != std::string::npos) {
                 if (error) *error = "the outbox " + path_ + " has a damaged line " + std::to_string(number);
                 return false;
             }
-            given.push_back({line.substr(2, bar - 2), line.substr(bar + 1)});
+            given.push_back({line.substr(2, bar - 2), line.substr(bar + 1), line[0] == '-'});
             continue;
         }
         auto e = Parse(line);
@@ -128,7 +128,7 @@ bool Outbox::Save(const std::vector<OutboxEntry>& entries, const std::vector<Giv
         bytes += e.kind + "|" + std::to_string(e.first) + "|" + std::to_string(e.last) + "|" + StateText(e.state) +
                  "|" + std::to_string(e.size) + "|" + e.tempName + "|" + e.finalName + "|" + e.stamp + "\r\n";
     }
-    for (const auto& g : given) bytes += "*|" + g.path + "|" + g.minute + "\r\n";
+    for (const auto& g : given) bytes += (g.taken ? "-|" : "*|") + g.path + "|" + g.minute + "\r\n";
     return WriteFileAtomic(path_, bytes, 0600, error);
 }
 
@@ -157,6 +157,24 @@ std::string DayBefore(const std::string& minute) {
     return b;
 }
 
+// An entry every field of which the file can hold.
+bool StorableEntry(const OutboxEntry& entry) {
+    return !entry.kind.empty() && !entry.tempName.empty() && !entry.finalName.empty() && Storable(entry.kind) &&
+           Storable(entry.tempName) && Storable(entry.finalName) && Storable(entry.stamp) && entry.first >= 0 &&
+           entry.last >= 0 && entry.size >= 0;
+}
+
+// `entries` with `entry` in place of the one of its kind, or added.
+std::vector<OutboxEntry> WithEntry(std::vector<OutboxEntry> entries, const OutboxEntry& entry) {
+    for (auto& e : entries)
+        if (e.kind == entry.kind) {
+            e = entry;
+            return entries;
+        }
+    entries.push_back(entry);
+    return entries;
+}
+
 bool Digits(const std::string& s) {
     for (char c : s)
         if (c < '0' || c > '9') return false;
@@ -171,20 +189,11 @@ bool Outbox::Give(const std::string& remotePath, const std::string& minute, cons
         if (error) *error = "a final name that cannot be stored: " + remotePath;
         return false;
     }
-    std::vector<OutboxEntry> entries = entries_;
-    if (entry) {
-        if (entry->kind.empty() || !Storable(entry->finalName) || entry->finalName.empty()) {
-            if (error) *error = "an outbox entry that cannot be stored: " + entry->kind;
-            return false;
-        }
-        bool replaced = false;
-        for (auto& e : entries)
-            if (e.kind == entry->kind) {
-                e = *entry;
-                replaced = true;
-            }
-        if (!replaced) entries.push_back(*entry);
+    if (entry && !StorableEntry(*entry)) {
+        if (error) *error = "an outbox entry that cannot be stored: " + entry->kind;
+        return false;
     }
+    std::vector<OutboxEntry> entries = entry ? WithEntry(entries_, *entry) : entries_;
     const std::string oldest = DayBefore(minute);
     std::vector<GivenName> given;
     for (const auto& g : given_)
@@ -196,21 +205,29 @@ bool Outbox::Give(const std::string& remotePath, const std::string& minute, cons
     return true;
 }
 
+bool Outbox::FoundTaken(const std::string& remotePath) const {
+    for (const auto& g : given_)
+        if (g.path == remotePath) return g.taken;
+    return false;
+}
+
+bool Outbox::MarkTaken(const std::string& remotePath, std::string* error) {
+    std::vector<GivenName> given = given_;
+    bool marked = false;
+    for (auto& g : given)
+        if (g.path == remotePath && !g.taken) marked = g.taken = true;
+    if (!marked) return true;
+    if (!Save(entries_, given, error)) return false;
+    given_ = std::move(given);
+    return true;
+}
+
 bool Outbox::Store(const OutboxEntry& entry, std::string* error) {
-    if (entry.kind.empty() || entry.tempName.empty() || entry.finalName.empty() || !Storable(entry.kind) ||
-        !Storable(entry.tempName) || !Storable(entry.finalName) || !Storable(entry.stamp) || entry.first < 0 ||
-        entry.last < 0 || entry.size < 0) {
+    if (!StorableEntry(entry)) {
         if (error) *error = "an outbox entry that cannot be stored: " + entry.kind;
         return false;
     }
-    std::vector<OutboxEntry> next = entries_;
-    bool replaced = false;
-    for (auto& e : next)
-        if (e.kind == entry.kind) {
-            e = entry;
-            replaced = true;
-        }
-    if (!replaced) next.push_back(entry);
+    std::vector<OutboxEntry> next = WithEntry(entries_, entry);
     if (!Save(next, given_, error)) return false;
     entries_ = std::move(next);
     return true;

@@ -22,8 +22,10 @@
 //   kind|first|last|state|size|temporary name|final name|stamp
 // then one line for each final name given:
 //   *|remote path|yyyymmddHHMM of the minute it names
-// and is replaced whole (temporary file, flush, rename), readable by its
-// owner only. A file without the lines of given names reads as before.
+// ("-" in place of "*" once its rename found the name taken), and is
+// replaced whole (temporary file, flush, rename), readable by its owner
+// only. A file without lines of given names reads as one with no name
+// given.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -77,11 +79,18 @@ public:
     // `minute` are forgotten. False (nothing changed) when it cannot be
     // stored.
     bool Give(const std::string& remotePath, const std::string& minute, const OutboxEntry* entry, std::string* error);
+    // Marks a final name given as found taken by its rename (on disk before
+    // it returns): the file there is another's, and no later session takes
+    // it for this register's.
+    bool MarkTaken(const std::string& remotePath, std::string* error);
+    // Whether the final name `remotePath` was given and then found taken.
+    bool FoundTaken(const std::string& remotePath) const;
 
     const std::string& Path() const { return path_; }
 
     struct GivenName {
         std::string path, minute;
+        bool taken = false;
     };
 
 private:

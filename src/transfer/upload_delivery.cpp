@@ -82,11 +82,7 @@ std::string UploadLockName(const LocalTime& t) {
     return "upload-lock-" + Two(t.month) + Two(t.day) + Two(t.hour) + Two(t.minute);
 }
 
-std::string MinuteStamp(const LocalTime& t) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%04d", t.year % 10000);
-    return b + Two(t.month) + Two(t.day) + Two(t.hour) + Two(t.minute);
-}
+std::string MinuteStamp(const LocalTime& t) { return DateText(t) + TimeText(t); }
 
 bool FinalNames::Hold(const LocalTime& minute, FtpResult& failure) {
     if (!withoutLocks_.empty()) return true;
@@ -180,7 +176,12 @@ FtpResult FinalNames::Rename(const std::string& folder, const std::string& from,
                 return {FtpStatus::LocalFile, error};
         }
         FtpResult r = ftp_.Rename(InFolder(folder, from), InFolder(folder, name));
-        if (r.status == FtpStatus::Taken) continue;
+        if (r.status == FtpStatus::Taken) {
+            // Another's file: never to be taken for this one's after a stop.
+            std::string error;
+            if (outbox_ && !outbox_->MarkTaken(InFolder(folder, name), &error)) return {FtpStatus::LocalFile, error};
+            continue;
+        }
         if (r.ok()) chosen = name;
         return r;
     }
@@ -224,10 +225,11 @@ Delivery Upload_Deliver(FtpClient& ftp, FinalNames& names, Outbox& outbox, const
             ftp.Own(InFolder(folder, e.tempName));
             return RenameIntoPlace(names, outbox, e, folder, now);
         }
-        if (r.status == FtpStatus::Failed) {
+        if (r.status == FtpStatus::Failed && !outbox.FoundTaken(InFolder(folder, e.finalName))) {
             // Nothing sure of the temporary name. The final name the entry
-            // holds was stored before the rename, under the minute's lock:
-            // there with the size put, it is the rename made before a stop.
+            // holds was given it before the rename, under the minute's
+            // lock, and not found taken: there with the size put, it is the
+            // rename made before a stop.
             std::int64_t finalSize = -1;
             if (ftp.Size(InFolder(folder, e.finalName), finalSize, true).ok() && finalSize == e.size) {
                 ftp.Own(InFolder(folder, e.finalName));

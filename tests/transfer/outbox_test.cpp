@@ -91,6 +91,16 @@ TEST(Outbox, TheFinalNamesGivenAreKeptADayBesideTheEntries) {
     EXPECT_FALSE(again.Given("Data/12081500.LOG"));
     EXPECT_EQ(dir.Read("Files/1234567.OUT"),
               "*|12091430.TRA|202612091430\r\n*|12091500.TRA|202612091500\r\n*|12091501.TRA|202612091501\r\n");
+    // A name found taken by its rename stays given, marked so, across a
+    // new start.
+    ASSERT_TRUE(again.MarkTaken("12091500.TRA", nullptr));
+    EXPECT_EQ(dir.Read("Files/1234567.OUT"),
+              "*|12091430.TRA|202612091430\r\n-|12091500.TRA|202612091500\r\n*|12091501.TRA|202612091501\r\n");
+    Outbox marked(path);
+    ASSERT_TRUE(marked.Load(nullptr));
+    EXPECT_TRUE(marked.Given("12091500.TRA"));
+    EXPECT_TRUE(marked.FoundTaken("12091500.TRA"));
+    EXPECT_FALSE(marked.FoundTaken("12091501.TRA"));
     EXPECT_FALSE(again.Give("a|b", "202612091500", nullptr, nullptr));
     EXPECT_FALSE(again.Give("12091501.TRA", "2026", nullptr, nullptr));
     Outbox damaged(path);

@@ -451,6 +451,10 @@ TEST_F(SessionConnectionTest, ATakenFinalNameOnAServerAnsweringMlstForSomeNamesI
         EXPECT_EQ(server.Read("12091032.TRA").substr(0, 7), "0000003");
         EXPECT_EQ(Flags(), "11");
         EXPECT_EQ(ProgramLogText().find("sent without the upload lock"), std::string::npos);
+        // The name found taken is kept so, the one renamed onto as given.
+        const std::string out = dir.Read("Files/1234567.OUT");
+        EXPECT_NE(out.find("-|12091030.TRA|202612091030\r\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("*|12091032.TRA|202612091032\r\n"), std::string::npos) << out;
     }
 }
 
@@ -472,6 +476,49 @@ TEST_F(SessionConnectionTest, FinishingLeftoversAsksNoListingOfAName) {
     for (const std::string& command : CommandsIn(ServerLog())) all += command + "\n";
     EXPECT_EQ(all.find("NLST "), std::string::npos) << all;
 }
+
+// A leftover whose temporary name is gone, on a server none of whose
+// answers has yet shown it is not there: the outbox's final name counts as
+// the rename made before a stop unless the register found that name taken:
+// a file of the same size there is then another register's, left as it
+// is, the records unsent.
+class GoneLeftoverTest : public SessionConnectionTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(GoneLeftoverTest, IsSentOnlyUnderAFinalNameGivenAndNotFoundTaken) {
+    const bool ours = GetParam();
+    LeaveSalesUploadPut(dir, server, "12091029.TRA");
+    const std::string put = dir.Read("Files/1234567.TRA");
+    for (const auto& e : fs::directory_iterator(server.Path()))
+        if (e.path().filename().string().ends_with(".part")) fs::remove(e.path());
+    // The name given before the rename, as the register does.
+    Outbox outbox(dir / "Files/1234567.OUT");
+    ASSERT_TRUE(outbox.Load(nullptr));
+    ASSERT_TRUE(outbox.Give("12091029.TRA", "202612091029", nullptr, nullptr));
+    std::string there = put;
+    if (!ours) {
+        ASSERT_TRUE(outbox.MarkTaken("12091029.TRA", nullptr));
+        there.replace(0, 7, "0000099");
+    }
+    server.Write("12091029.TRA", there);
+    auto ftp = StartServer("none");
+    ASSERT_TRUE(ftp->Running());
+    gConstants.servers.gFtpHost = ftp->Host();
+    if (ours) {
+        EXPECT_EQ(Run(), CommResult::Done) << ProgramLogText();
+        EXPECT_EQ(InvoicesOnServer(), (std::map<std::string, int>{{"0000003", 1}}));
+        EXPECT_EQ(Flags(), "11");
+    } else {
+        EXPECT_EQ(Run(), CommResult::SendFailed) << ProgramLogText();
+        EXPECT_EQ(server.Read("12091029.TRA"), there);
+        EXPECT_EQ(InvoicesOnServer(), (std::map<std::string, int>{{"0000099", 1}}));
+        EXPECT_EQ(Flags(), "10");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Leftovers, GoneLeftoverTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? "GivenName" : "NameFoundTaken";
+                         });
 
 // A server without MLST that does not know SIZE (502): each file's size is
 // read from the listing of its name, each final name asked by the listing
