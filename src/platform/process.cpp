@@ -77,6 +77,11 @@ pid_t Spawn(const std::vector<std::string>& argv, bool detached, const std::stri
 RunResult RunAndWait(const std::vector<std::string>& argv, int timeoutMs, const std::string& input,
                      std::stop_token stop) {
     RunResult r;
+    if (stop.stop_requested()) {
+        // The program is ending: nothing started to be killed at once.
+        r.cancelled = true;
+        return r;
+    }
     pid_t pid = -1;
     if (input.empty()) {
         pid = Spawn(argv, false, "");

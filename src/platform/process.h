@@ -10,7 +10,7 @@ namespace tarvo {
 struct RunResult {
     bool started = false;
     bool timedOut = false;
-    bool cancelled = false;  // ended (killed) because the stop was requested
+    bool cancelled = false;  // not started, or ended (killed), because the stop was requested
     int exitCode = -1;
 };
 

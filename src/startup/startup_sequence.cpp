@@ -166,7 +166,7 @@ bool Communicate_First(StartupContext& ctx) {
     bool dialled = false;
     std::string dialWhy;
     // What the dial-up said last (logged as it comes), for the box.
-    std::string dialNote;
+    std::vector<std::string> dialNotes;
     if (!gComm.gInternetAvailable) {
         DialValues v{gComm.gDialEntry, gComm.gDialUser, gComm.gDialPassword};
         result = ReadDialSettings(ctx.programFolder, v, &dialWhy);
@@ -178,10 +178,9 @@ bool Communicate_First(StartupContext& ctx) {
             result = RasDialConnect(
                 ctx.dial, v, [&] { return gComm.gInternetAvailable = Internet_Check(ctx.internet, ctx.stop); },
                 ctx.stop,
-                [&dialNote](const std::string& note) {
+                [&dialNotes](const std::string& note) {
                     Log(note);
-                    // The warning of a password on the command line is no failure.
-                    if (note.find("puts the password on the command line") == std::string::npos) dialNote = note;
+                    dialNotes.push_back(note);
                 });
             if (ctx.Cancelled()) {
                 if (result == 1) RasDialHangUp(ctx.dial, v, ctx.stop);
@@ -213,11 +212,8 @@ bool Communicate_First(StartupContext& ctx) {
         std::string did;
         if (ctx.dial.connect.empty())
             did = "no dial command is configured (DialCommand in Tarvo.ini)";
-        else if (!dialNote.empty() && dialNote.rfind("Dial-up: ", 0) == 0)
-            did = dialNote.substr(9);
         else
-            did = "the dial command (DialCommand in Tarvo.ini) ran four times and the Internet check still had no "
-                  "answer";
+            did = Dial_Failure(dialNotes);
         const std::string text = "You require a default dialup connection to the Internet in this computer.";
         const std::string why = NoInternetReason(ctx, check) + "; and the dial-up did not connect: " + did +
                                 ". Start the back office's Internet check or correct InternetCheckUrl in " +

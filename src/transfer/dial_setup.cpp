@@ -8,6 +8,7 @@
 #include "config/settings.h"
 #include "data/log.h"
 #include "platform/files.h"
+#include "transfer/dialup.h"
 
 namespace tarvo {
 
@@ -66,18 +67,6 @@ const DialSetupCaptions kFrench{
 };
 
 void Log(const std::string& text) { ProgramLog().Write(1, "Dial-up set-up: " + text); }
-
-// What the dial-up did, from its last note, as the first start's box says
-// it: the dial command that could not be started or did not end, or the
-// Internet check that never answered. The warning of a password on the
-// command line is no failure.
-std::string DialFailure(const std::vector<std::string>& notes) {
-    std::string last;
-    for (const std::string& n : notes)
-        if (n.find("puts the password on the command line") == std::string::npos) last = n;
-    if (last.rfind("Dial-up: ", 0) == 0) return last.substr(9);
-    return "the dial command (DialCommand in Tarvo.ini) ran four times and the Internet check still had no answer";
-}
 
 // `why` as a sentence of its own under the window's message.
 std::string WhyLine(std::string why) {
@@ -191,7 +180,7 @@ void DialSetupForm::Connect_Click() {
         } else {
             // Why, on the window's own line: a folder without a terminal
             // number has no log to look in.
-            message_ = MessageOf(Message::UnableToDialOutToInternet) + WhyLine(DialFailure(job->notes));
+            message_ = MessageOf(Message::UnableToDialOutToInternet) + WhyLine(Dial_Failure(job->notes));
         }
         Update();
     };

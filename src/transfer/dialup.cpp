@@ -82,11 +82,13 @@ private:
     std::string path_;
 };
 
+constexpr const char* kPasswordOnCommandLine = " command puts the password on the command line";
+
 void WarnOfPasswordOnCommandLine(const std::string& pattern, const DialNote& note, const char* what) {
     if (pattern.find("{password}") != std::string::npos)
-        Note(note, std::string("Dial-up: the ") + what +
-                       " command puts the password on the command line, where every user of this machine can "
-                       "read it; use {passwordfile} or the command's standard input instead");
+        Note(note, std::string("Dial-up: the ") + what + kPasswordOnCommandLine +
+                       ", where every user of this machine can read it; use {passwordfile} or the command's "
+                       "standard input instead");
 }
 
 // One run of a configured command with the values put in; the password on
@@ -107,12 +109,12 @@ RunResult RunDialCommand(const std::string& pattern, const DialCommands& cmd, co
         ExpandCommand(pattern,
                       {{"entry", v.entry}, {"user", v.user}, {"passwordfile", file.Path()}, {"password", v.password}});
     RunResult rr = RunAndWait(argv, cmd.timeoutMs, v.password + "\n", stop);
-    if (!rr.started)
+    if (rr.cancelled)
+        Note(note, std::string("Dial-up: the ") + what + " command was ended: the program is ending");
+    else if (!rr.started)
         Note(note, std::string("Dial-up: the ") + what + " command cannot be started: " + ProgramOf(pattern));
     else if (rr.timedOut)
         Note(note, std::string("Dial-up: the ") + what + " command did not end in time");
-    else if (rr.cancelled)
-        Note(note, std::string("Dial-up: the ") + what + " command was ended: the program is ending");
     return rr;
 }
 
@@ -156,6 +158,14 @@ int RasDialConnect(const DialCommands& cmd, const DialValues& v, const std::func
         if (internetCheck()) return 1;
     }
     return 3;
+}
+
+std::string Dial_Failure(const std::vector<std::string>& notes) {
+    std::string last;
+    for (const std::string& n : notes)
+        if (n.find(kPasswordOnCommandLine) == std::string::npos) last = n;
+    if (last.rfind("Dial-up: ", 0) == 0) return last.substr(9);
+    return "the dial command (DialCommand in Tarvo.ini) ran four times and the Internet check still had no answer";
 }
 
 void RasDialHangUp(const DialCommands& cmd, const DialValues& v, std::stop_token stop, const DialNote& note) {

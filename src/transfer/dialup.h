@@ -12,6 +12,7 @@
 #include <stop_token>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace tarvo {
 
@@ -45,6 +46,12 @@ int ReadDialSettings(const std::string& programFolder, DialValues& out, std::str
 // program's end) ends a command still running, and no other run begins.
 int RasDialConnect(const DialCommands& cmd, const DialValues& v, const std::function<bool()>& internetCheck,
                    std::stop_token stop, const DialNote& note = {});
+
+// What a dial-up that did not connect did, from the notes RasDialConnect
+// gave, as a box says it: the dial command that could not be started or
+// did not end, or the Internet check that never answered. The warning of a
+// password on the command line is no failure.
+std::string Dial_Failure(const std::vector<std::string>& notes);
 
 // Runs the hang-up command (when one is configured) and waits for it, or
 // for the `stop`.
