@@ -34,18 +34,7 @@ fail() {
 kinds="SET PRD CLI CSH MAN SAL CTG VND KTM KTD PAX LBL"
 mkdir -p "$work/server/Files" "$work/register" "$work/www"
 for kind in $kinds; do cp "$source/demo/Files/1234567.$kind" "$work/server/Files/"; done
-/usr/bin/python3 "$source/tests/fixtures/ftp/ftp_server.py" "$work/server" store12 s3cret > "$work/ftp.txt" 2>&1 &
-ftp_pid=$!
-wait_for grep -q PORT "$work/ftp.txt" || fail "no FTP server"
-echo ok > "$work/www/index.html"
-/usr/bin/python3 -c '
-import http.server, socketserver, sys, os
-os.chdir(sys.argv[1])
-s = socketserver.TCPServer(("127.0.0.1", 0), http.server.SimpleHTTPRequestHandler)
-print("PORT", s.server_address[1], flush=True)
-s.serve_forever()' "$work/www" > "$work/http.txt" 2> /dev/null &
-http_pid=$!
-wait_for grep -q PORT "$work/http.txt" || fail "no HTTP server"
+start_back_office "$source/tests/fixtures/ftp/ftp_server.py" "$work/server"
 printf 'FtpHost=127.0.0.1:%s\nFtpUser=store12\nFtpPassword=s3cret\nInternetCheckUrl=http://127.0.0.1:%s/\n' \
     "$(port_of "$work/ftp.txt")" "$(port_of "$work/http.txt")" > "$work/register/Tarvo.ini"
 cp "$work/register/Tarvo.ini" "$work/expected.ini"

@@ -45,3 +45,23 @@ end_program_and_servers() {
 }
 # The port a test server printed on its "PORT n" line in file $1.
 port_of() { sed -n 's/^PORT \([0-9]*\).*/\1/p' "$1" | head -1; }
+# Starts the back office of a script: ftp_server.py (the path in $1) on the
+# folder $2 for store12 with password s3cret, misbehaving as $3 says when
+# given, and an Internet check answering from $work/www; their pids in
+# ftp_pid and http_pid, their ports on the PORT lines of $work/ftp.txt and
+# $work/http.txt.
+start_back_office() {
+    /usr/bin/python3 "$1" "$2" store12 s3cret ${3:+"$3"} > "$work/ftp.txt" 2>&1 &
+    ftp_pid=$!
+    wait_for grep -q PORT "$work/ftp.txt" || fail "no FTP server"
+    mkdir -p "$work/www"
+    echo ok > "$work/www/index.html"
+    /usr/bin/python3 -c '
+import http.server, socketserver, sys, os
+os.chdir(sys.argv[1])
+s = socketserver.TCPServer(("127.0.0.1", 0), http.server.SimpleHTTPRequestHandler)
+print("PORT", s.server_address[1], flush=True)
+s.serve_forever()' "$work/www" > "$work/http.txt" 2> /dev/null &
+    http_pid=$!
+    wait_for grep -q PORT "$work/http.txt" || fail "no HTTP server"
+}

@@ -37,18 +37,7 @@ mkdir -p "$work/server/Files" "$work/www"
 cp "$demo/1234567.PRD" "$work/server/Files/7654321.PRD"
 cp "$demo/1234567.CSH" "$work/server/Files/7654321.CSH"
 cp -r "$work/server" "$work/server.before"
-/usr/bin/python3 "$fixtures/ftp/ftp_server.py" "$work/server" store12 s3cret > "$work/ftp.txt" 2>&1 &
-ftp_pid=$!
-wait_for grep -q PORT "$work/ftp.txt" || fail "no FTP server"
-echo ok > "$work/www/index.html"
-/usr/bin/python3 -c '
-import http.server, socketserver, sys, os
-os.chdir(sys.argv[1])
-s = socketserver.TCPServer(("127.0.0.1", 0), http.server.SimpleHTTPRequestHandler)
-print("PORT", s.server_address[1], flush=True)
-s.serve_forever()' "$work/www" > "$work/http.txt" 2> /dev/null &
-http_pid=$!
-wait_for grep -q PORT "$work/http.txt" || fail "no HTTP server"
+start_back_office "$fixtures/ftp/ftp_server.py" "$work/server"
 ini() {
     printf '[Tarvo]\nFtpHost=127.0.0.1:%s\nFtpUser=store12\nFtpPassword=s3cret\nFtpTls=0\nInternetCheckUrl=http://127.0.0.1:%s/\n%s' \
         "$(port_of "$work/ftp.txt")" "$(port_of "$work/http.txt")" "$1"

@@ -29,18 +29,7 @@ fail() {
 # The back office: the settings file, trickled; the Internet check answers.
 mkdir -p "$work/server/Files" "$work/register/Files" "$work/www"
 cp "$fixtures/../../demo/Files/1234567.SET" "$work/server/Files/1234567.SET"
-/usr/bin/python3 "$fixtures/ftp/ftp_server.py" "$work/server" store12 s3cret trickle-get:100 > "$work/ftp.txt" 2>&1 &
-ftp_pid=$!
-wait_for grep -q PORT "$work/ftp.txt" || fail "no FTP server"
-echo ok > "$work/www/index.html"
-/usr/bin/python3 -c '
-import http.server, socketserver, sys, os
-os.chdir(sys.argv[1])
-s = socketserver.TCPServer(("127.0.0.1", 0), http.server.SimpleHTTPRequestHandler)
-print("PORT", s.server_address[1], flush=True)
-s.serve_forever()' "$work/www" > "$work/http.txt" 2> /dev/null &
-http_pid=$!
-wait_for grep -q PORT "$work/http.txt" || fail "no HTTP server"
+start_back_office "$fixtures/ftp/ftp_server.py" "$work/server" trickle-get:100
 cat > "$work/register/Tarvo.ini" << EOF
 [Tarvo]
 FtpHost=127.0.0.1:$(port_of "$work/ftp.txt")

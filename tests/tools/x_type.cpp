@@ -8,15 +8,28 @@
 //   x_type PID TEXT      ("\n" in TEXT is Enter)
 // Exit code 1 when the X server cannot be used, or no window of PID took the
 // focus within 30 seconds (or PID ended).
-#include <signal.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "x_keyboard.h"
+
+namespace {
+
+// True while the process `pid` runs: not once it has ended, even before the
+// script that started it has reaped it (a zombie, state Z).
+bool Running(long pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    if (!std::getline(in, stat)) return false;
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z' && stat[close + 2] != 'X';
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     char* end = nullptr;
@@ -32,7 +45,7 @@ int main(int argc, char** argv) {
     }
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!keyboard.ProcessHasFocus(pid)) {
-        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+        if (!Running(pid)) {
             std::fprintf(stderr, "x_type: process %ld ended before its window took the keyboard\n", pid);
             return 1;
         }

@@ -40,6 +40,19 @@ std::string Describe(const RowPictures& p) {
     return s.empty() ? "-" : s;
 }
 
+// The lines of the printout panel's text, split at each CR LF (its empty
+// lines kept, a last line without one too).
+std::vector<std::string> PrintoutLines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t p = 0; p < text.size();) {
+        const std::size_t end = text.find("\r\n", p);
+        lines.push_back(text.substr(p, end == std::string::npos ? std::string::npos : end - p));
+        if (end == std::string::npos) break;
+        p = end + 2;
+    }
+    return lines;
+}
+
 // The window as the cashier sees it change: each row whose pictures changed,
 // with the picture it shows now.
 class RecordingSessionView : public SessionView {
@@ -318,14 +331,7 @@ TEST_F(SessionWindowTest, TheCommunicationLogPrintsEachStepsLine) {
         screen.SetText(printout, "");
         gComm.gCommLog = true;
         Session(c.host, internet.Url());
-        std::vector<std::string> lines;
-        const std::string text = screen.Text(printout);
-        for (std::size_t p = 0; p < text.size();) {
-            const std::size_t end = text.find("\r\n", p);
-            lines.push_back(text.substr(p, end == std::string::npos ? std::string::npos : end - p));
-            if (end == std::string::npos) break;
-            p = end + 2;
-        }
+        const std::vector<std::string> lines = PrintoutLines(screen.Text(printout));
         // The printed lines in order (the panel parts printouts by an empty
         // line), then at least the five empty lines of the end.
         std::vector<std::string> printed;
@@ -351,8 +357,7 @@ TEST_F(SessionWindowTest, TheCommunicationLogPrintsEachStepsLine) {
 // A register whose printer is its screen (PrintToScreen=1): a shown
 // session's communication log is one printout, put up once the session has
 // ended: the heading and each step's line, not a page of the empty lines
-// that feed paper past the cutter (each part of the log used to clear the
-// panel, leaving those alone on it).
+// that feed paper past the cutter.
 TEST_F(SessionWindowTest, OnAScreenThatIsThePrinterTheCommunicationLogShowsWhole) {
     LocalFtpServer ftp(server.Path(), kUser, kPassword);
     ASSERT_TRUE(ftp.Running());
@@ -368,20 +373,13 @@ TEST_F(SessionWindowTest, OnAScreenThatIsThePrinterTheCommunicationLogShowsWhole
     Session(ftp.Host(), internet.Url());
     EXPECT_TRUE(Printout_Up());
     EXPECT_TRUE(screen.Visible(printout));
-    std::vector<std::string> lines;
-    const std::string text = screen.Text(printout);
-    for (std::size_t p = 0; p < text.size();) {
-        const std::size_t end = text.find("\r\n", p);
-        lines.push_back(text.substr(p, end == std::string::npos ? std::string::npos : end - p));
-        if (end == std::string::npos) break;
-        p = end + 2;
-    }
+    std::vector<std::string> lines = PrintoutLines(screen.Text(printout));
     while (!lines.empty() && lines.front().empty()) lines.erase(lines.begin());
     EXPECT_EQ(lines, (std::vector<std::string>{"***** Automatic Communication Log *****", "Date:     12-09-2026",
                                                "Time:     10:30:00", "Terminal: 1234567",
                                                "10:30:00 Connected to Internet", "10:30:00 Connected to QZ-Web Server",
                                                "10:30:00 Communicated Sales Information"}))
-        << text;
+        << screen.Text(printout);
 }
 
 // One picture a row. An Internet try that failed before one passed shows
