@@ -70,7 +70,7 @@ foreach(_tarvo_i RANGE 0 ${_tarvo_last} 2)
   list(GET _tarvo_long_test_limits ${_tarvo_j} _tarvo_limit)
   # A test this build does not have (no front end) is passed over. The
   # longest start first (ctest runs a higher cost first where it has no
-  # times of its own yet, as in a fresh clone): the held sessions' two
-  # minute ticks started last had the whole run wait on them.
+  # times of its own yet, as in a fresh clone), so that no run waits at its
+  # end on the held sessions' two minute ticks.
   set_tests_properties("${_tarvo_name}" PROPERTIES TIMEOUT ${_tarvo_limit} COST ${_tarvo_limit})
 endforeach()

@@ -2,7 +2,7 @@
 // range probed by a TCP connection to the terminal's port (raw ICMP needs
 // privileges), at most 32 probes in flight, then each address that took
 // the connection asked for the terminal's page. Runs on the background
-// runner's worker; a cancel stops it between probes.
+// runner's worker; the stop ends it at once, a page request included.
 #pragma once
 #include <functional>
 #include <memory>
