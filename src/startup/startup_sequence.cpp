@@ -92,6 +92,18 @@ std::string TakenWithoutSettings(const StartupContext& ctx) {
            "'s: put them back on the back office if that number is not this register's.";
 }
 
+// The settings file did not come: the log says so and why, and the box's
+// text says both and what was taken without it (the log named those as
+// they came, "GetUpdates: taken ...").
+std::string SetupMissing_Said(const StartupContext& ctx) {
+    Log(kSetupMissing);
+    // Why, as the log has it: the store's IT person can act on that.
+    const std::string reason = FirstDownload_Failure(ctx);
+    Log(reason);
+    const std::string taken = TakenWithoutSettings(ctx);
+    return std::string(kSetupMissing) + "\n" + reason + (taken.empty() ? "" : "\n" + taken);
+}
+
 // The check's own words, with a capital: "The Internet check had no answer
 // from <address>: <why>".
 std::string NoInternetReason(const StartupContext& ctx, const InternetAnswer& check) {
@@ -303,14 +315,7 @@ StartupOutcome StartupSequence(StartupContext& ctx) {
         ctx.view->ProgressLine(2, "Setup File Not Available");
         ctx.view->ProgressLine(3, "Initiating Communication");
         if (downloadTried) {
-            Log(kSetupMissing);
-            // Under it, why, as the log has it: the store's IT person can act on that.
-            const std::string reason = FirstDownload_Failure(ctx);
-            Log(reason);
-            // The log named them as they came ("GetUpdates: taken ...").
-            std::string taken = TakenWithoutSettings(ctx);
-            if (!taken.empty()) taken = "\n" + taken;
-            ctx.view->MessageBox(std::string(kSetupMissing) + "\n" + reason + taken +
+            ctx.view->MessageBox(SetupMissing_Said(ctx) +
                                  "\nTo register this computer under another terminal number, delete the "
                                  "TerminalNumber line from " +
                                  ctx.identity->Path() + ".");
@@ -351,13 +356,7 @@ TerminalFormResult TerminalForm_Register(StartupContext& ctx, const std::string&
     if (!SettingsFileAvailable()) {
         if (!Communicate_First(ctx) || ctx.Cancelled()) return TerminalFormResult::EndProgram;
         if (!SettingsFileAvailable()) {
-            const std::string reason = FirstDownload_Failure(ctx);
-            Log(kSetupMissing);
-            Log(reason);
-            // The log named them as they came ("GetUpdates: taken ...").
-            std::string taken = TakenWithoutSettings(ctx);
-            if (!taken.empty()) taken = "\n" + taken;
-            ctx.view->MessageBox(std::string(kSetupMissing) + "\n" + reason + taken + "\nThe terminal number " + text +
+            ctx.view->MessageBox(SetupMissing_Said(ctx) + "\nThe terminal number " + text +
                                  " is not kept: correct it, or what the line above names, and Register again.");
             return TerminalFormResult::StayOpen;
         }
