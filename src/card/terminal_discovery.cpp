@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 
 #include "card/card_http.h"
 #include "card/terminal_exchange.h"
+#include "platform/stop_wakeup.h"
 
 namespace tarvo::card {
 
@@ -67,19 +67,9 @@ std::vector<DiscoveryHost> Discovery_Scan(const DiscoveryConfig& config, std::st
                                           const std::function<void(int)>& progress) {
     const DiscoveryRange& r = config.range;
     const auto stopped = [&] { return stop.stop_requested(); };
-    // The stop wakes the wait for the probes' connections (the descriptor
-    // goes after the callback that writes to it).
-    struct Wakeup {
-        int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        ~Wakeup() {
-            if (fd >= 0) ::close(fd);
-        }
-    } wakeup;
-    const int woken = wakeup.fd;
-    std::stop_callback wake(stop, [woken] {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = ::write(woken, &one, sizeof one);
-    });
+    // The stop wakes the wait for the probes' connections.
+    const StopWakeup wakeup(stop);
+    const int woken = wakeup.Fd();
     std::vector<DiscoveryHost> hosts;
     for (int n = r.first; n <= r.last; ++n) {
         DiscoveryHost h;

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -17,6 +16,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <thread>
+
+#include "platform/stop_wakeup.h"
 
 extern char** environ;
 
@@ -102,19 +103,14 @@ RunResult RunAndWait(const std::vector<std::string>& argv, int timeoutMs, const 
     // The program's end and the stop wake the wait (a process descriptor and
     // an event the stop signals); where the kernel has no process
     // descriptors, the wait looks every 10 ms.
-    struct Fds {
-        int child = -1;
-        int woken = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        ~Fds() {
-            if (child >= 0) ::close(child);
-            if (woken >= 0) ::close(woken);
+    struct Child {
+        int fd = -1;
+        ~Child() {
+            if (fd >= 0) ::close(fd);
         }
-    } fds;
-    fds.child = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    std::stop_callback wake(stop, [woken = fds.woken] {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = ::write(woken, &one, sizeof one);
-    });
+    } child;
+    child.fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    const StopWakeup woken(stop);
     for (;;) {
         int status = 0;
         pid_t w = ::waitpid(pid, &status, WNOHANG);
@@ -131,8 +127,8 @@ RunResult RunAndWait(const std::vector<std::string>& argv, int timeoutMs, const 
             (cancelled ? r.cancelled : r.timedOut) = true;
             return r;
         }
-        if (fds.child >= 0 && fds.woken >= 0) {
-            pollfd p[2] = {{fds.child, POLLIN, 0}, {fds.woken, POLLIN, 0}};
+        if (child.fd >= 0 && woken.Fd() >= 0) {
+            pollfd p[2] = {{child.fd, POLLIN, 0}, {woken.Fd(), POLLIN, 0}};
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
             ::poll(p, 2, static_cast<int>(std::min<long long>(left, 60000)));
         } else {
