@@ -98,7 +98,8 @@ bool AppController::StopWorkers() {
     view_.Close();
     using std::chrono::milliseconds;
     using Steady = std::chrono::steady_clock;
-    const auto until = Steady::now() + kWorkersEnd;
+    if (!workersEndBy_) workersEndBy_ = Steady::now() + kWorkersEnd;
+    const auto until = *workersEndBy_;
     const auto left = [until] {
         return std::max(milliseconds(0), std::chrono::duration_cast<milliseconds>(until - Steady::now()));
     };

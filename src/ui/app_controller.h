@@ -3,7 +3,9 @@
 #pragma once
 #include <QObject>
 #include <QThread>
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 
@@ -142,6 +144,9 @@ private:
     // token to the work it runs, and the start-up's worker reads it too. It
     // outlives the workers.
     std::stop_source stop_;
+    // When the workers must have ended, set by the first StopWorkers: a
+    // later call (the program's end after the window's) waits no longer.
+    std::optional<std::chrono::steady_clock::time_point> workersEndBy_;
     IdentityStore identity_;
     Decoder decoder_;
     // The start-up's first download has nothing to fetch yet; the register's
