@@ -281,32 +281,32 @@ void Printer_Open() {
     }
     std::string error;
     if (!Output_Close(error)) LogLine("Printer_Open: the printout before could not be finished (" + error + ")");
+    // A part that goes on below the one before it stays where that part is
+    // (on the screen, or waiting behind the printout up), with no
+    // initialise line between.
     const bool goesOn = gOut.screenGoesOn && Printer_ToScreen() && !gPrint.gDrawerKick;
     gOut.screenGoesOn = false;
+    gOut.kickOnScreen = false;
     if (!goesOn) {
         gOut.behind = false;
         gOut.behindText.clear();
         gOut.behindWide.clear();
-    }
-    gOut.kickOnScreen = false;
-    if (goesOn) {
-        // Below the part before it, where that part is (on the screen, or
-        // waiting behind the printout up), with no initialise line between.
-        gPrint.gPrintNoInit = true;
-    } else if (Printer_ToScreen()) {
-        // A printout still on the screen stays there; this one waits its turn.
-        gOut.kickOnScreen = gPrint.gDrawerKick;
-        gOut.behind = Reg().screen && !gOut.kickOnScreen && Printout_Up();
-        if (Reg().screen && !gOut.behind && !gOut.kickOnScreen) Screen().SetText(kPrintout, "");
-        gOut.panelColumn = 0;
-    } else if (Type() != PrinterType::Screen) {
-        if (!Output_Open()) {
-            gPrint.gPrintStatus = PrintStatus::NotOpened;
-            return;
+        if (Printer_ToScreen()) {
+            // A printout still on the screen stays there; this one waits its
+            // turn.
+            gOut.kickOnScreen = gPrint.gDrawerKick;
+            gOut.behind = Reg().screen && !gOut.kickOnScreen && Printout_Up();
+            if (Reg().screen && !gOut.behind && !gOut.kickOnScreen) Screen().SetText(kPrintout, "");
+            gOut.panelColumn = 0;
+        } else if (Type() != PrinterType::Screen) {
+            if (!Output_Open()) {
+                gPrint.gPrintStatus = PrintStatus::NotOpened;
+                return;
+            }
         }
     }
     gPrint.gPrintStatus = PrintStatus::Printed;
-    if (!gPrint.gPrintNoInit) Printer_Line(1, 1, "");
+    if (!goesOn && !gPrint.gPrintNoInit) Printer_Line(1, 1, "");
     gPrint.gPrintNoInit = false;
     gPrint.gLineWidth = gSettings.gWidePaper == 1 ? 54 : 40;
     if (gOut.writeFailed) gPrint.gPrintStatus = PrintStatus::NotOpened;

@@ -23,8 +23,8 @@ namespace {
 
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-// A top-level window whose close box (and Escape) runs `onClose` instead of
-// closing. As the register's other windows, it draws its own title in a
+// A top-level window whose close box (and Escape, with `escapeCloses`) runs
+// `onClose` instead of closing. As the register's other windows, it draws its own title in a
 // strip (a bare X session has no window manager to give it a title bar or a
 // place) and stands in the middle of the screen, sized to what it holds.
 class SetupWindow : public QWidget {
@@ -201,10 +201,7 @@ void DialSetupWindows::DialSetup_Update(const DialSetupForm& form) {
         message_->setText(Text(form.Message()));
         // A reason under the message may take more lines than the window
         // had: it grows to show them whole, in the middle still.
-        if (dialUp_->isVisible()) {
-            dialUp_->adjustSize();
-            CentreOnScreen(dialUp_.get());
-        }
+        if (dialUp_->isVisible()) CentreOnScreen(dialUp_.get());
     }
     connect_->setEnabled(form.ConnectEnabled());
     new_->setEnabled(form.NewEnabled());
