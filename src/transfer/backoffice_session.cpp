@@ -177,6 +177,7 @@ struct BackOfficeSession::Job {
     FtpResult login;
     std::string unreleased;               // a lock that could not be removed, for the log
     std::vector<std::string> passedOver;  // locks of others whose minutes were passed over
+    std::vector<std::string> unmade;      // locks the server refused to make yet said were there
     std::string withoutLocks;             // the server's refusal to make a lock, when sent without
     bool withoutLocksLogged = false;
     // Why no lock could be made, when nothing was sent for want of one.
@@ -461,6 +462,7 @@ void BackOfficeSession::Job::RunNetwork() {
     const FtpResult released = names.Release();
     if (!released.ok()) unreleased = released.text;
     passedOver = names.PassedOver();
+    unmade = names.NotMade();
     withoutLocks = names.WithoutLocks();
     if (lockNotMade.empty()) lockNotMade = names.LockNotMade();
     downloads.Fetch(*client, [this](SessionRow row, StepReport what) { Show(row, what); });
@@ -538,6 +540,10 @@ void BackOfficeSession::Job::LogLocks() {
         LogText(" Communication: " + lock + " is held by another session (or was left by a stop); its minute " +
                 "was passed over");
     passedOver.clear();
+    for (const std::string& lock : unmade)
+        LogText(" Communication: the server refused to make " + lock +
+                " (nothing shown holds it); its minute was passed over");
+    unmade.clear();
     // Once a session: the second round's names go without the lock as well.
     if (!withoutLocks.empty() && !withoutLocksLogged) {
         LogText(" Communication: the server will not make " + withoutLocks);

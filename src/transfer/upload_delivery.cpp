@@ -84,6 +84,10 @@ std::string UploadLockName(const LocalTime& t) {
 
 std::string MinuteStamp(const LocalTime& t) { return DateText(t) + TimeText(t); }
 
+FinalNames::FinalNames(FtpClient& ftp, Outbox* outbox) : ftp_(ftp), outbox_(outbox) {
+    if (outbox_) left_ = outbox_->Locks();
+}
+
 bool FinalNames::Hold(const LocalTime& minute, FtpResult& failure) {
     if (!withoutLocks_.empty()) return true;
     const std::string lock = UploadLockName(minute);
@@ -94,18 +98,39 @@ bool FinalNames::Hold(const LocalTime& minute, FtpResult& failure) {
         failure = {FtpStatus::Refused, notMade_};
         return false;
     }
+    if (!outbox_) {
+        failure = {FtpStatus::LocalFile, "the upload lock " + lock + " cannot be named in the outbox"};
+        return false;
+    }
+    // A lock a stop left is this register's own: the outbox named it before
+    // its MKD, and no other session of this register runs.
+    const bool left = std::find(left_.begin(), left_.end(), lock) != left_.end();
     FtpResult refused;
     std::string unsure;  // why the last question could not tell
     // Twice: a lock gone between the refused MKD and the question was
     // another session's, released meanwhile.
     for (int attempt = 0; attempt < 2; ++attempt) {
+        // Named before it is made: a stop after the MKD leaves a lock the
+        // next session knows for its own and removes.
+        std::string error;
+        if (!outbox_->NameLock(lock, &error)) {
+            failure = {FtpStatus::LocalFile, error};
+            return false;
+        }
         refused = ftp_.MakeFolder(lock);
         if (refused.ok()) {
             held_.push_back(lock);
             return true;
         }
         if (refused.status != FtpStatus::Refused) {
+            // The MKD may have been made: the lock stays named.
             failure = refused;
+            return false;
+        }
+        // Not made: unless a stop left it, the lock is not this register's
+        // to remove, and the outbox forgets it before anything else.
+        if (!left && !outbox_->ForgetLocks({lock}, &error)) {
+            failure = {FtpStatus::LocalFile, error};
             return false;
         }
         // The folder is there (another session's, or one a stop left), or
@@ -125,8 +150,14 @@ bool FinalNames::Hold(const LocalTime& minute, FtpResult& failure) {
             failure = {looked.status, refused.text + "; " + looked.text};
             return false;
         }
+        if (there && left) {
+            // Its own, left by a stop: held again, removed with the others.
+            held_.push_back(lock);
+            return true;
+        }
         if (there) {
             passed_.push_back(lock);
+            passedReplies_.push_back(refused.reply.empty() ? refused.text : "\"" + refused.reply + "\"");
             if (firstRefusal_.empty())
                 firstRefusal_ = "the server answered " +
                                 (refused.reply.empty() ? refused.text : "\"" + refused.reply + "\"") + " to MKD " +
@@ -195,17 +226,56 @@ FtpResult FinalNames::Rename(const std::string& folder, const std::string& from,
                    " yet says a folder of that name is there, and so for each minute tried; nothing sent without "
                    "a lock";
         text += "; " + notMade_;
+        // Nothing shown holds those locks: the server would not make them.
+        for (std::size_t i = 0; i < passed_.size(); ++i)
+            if (std::find(unmade_.begin(), unmade_.end(), passed_[i]) == unmade_.end()) {
+                unmade_.push_back(passed_[i]);
+                unmadeReplies_.push_back(passedReplies_[i]);
+            }
     }
     return {FtpStatus::Taken, text};
 }
 
+std::vector<std::string> FinalNames::PassedOver() const {
+    std::vector<std::string> held;
+    for (const std::string& lock : passed_)
+        if (std::find(unmade_.begin(), unmade_.end(), lock) == unmade_.end()) held.push_back(lock);
+    return held;
+}
+
+std::vector<std::string> FinalNames::NotMade() const {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < unmade_.size(); ++i) out.push_back(unmade_[i] + ": " + unmadeReplies_[i]);
+    return out;
+}
+
 FtpResult FinalNames::Release() {
     FtpResult out;
+    std::vector<std::string> gone;
+    // The locks a stop left first, while the session's own still stand
+    // beside them: one of those shows which answer about a folder there is
+    // sure. A refused RMD is no proof the lock is gone.
+    for (const std::string& lock : left_) {
+        if (std::find(held_.begin(), held_.end(), lock) != held_.end()) continue;
+        const FtpResult r = ftp_.RemoveFolder(lock);
+        bool there = true;
+        if (r.ok() || (r.status == FtpStatus::Refused && ftp_.FolderThere(lock, there).ok() && !there))
+            gone.push_back(lock);
+        else if (out.ok())
+            out = r;
+    }
     for (const std::string& lock : held_) {
         FtpResult r = ftp_.RemoveFolder(lock);
-        if (!r.ok() && out.ok()) out = r;
+        if (r.ok())
+            gone.push_back(lock);
+        else if (out.ok())
+            out = r;
     }
     held_.clear();
+    left_.clear();
+    // What could not be removed stays named, for the next session.
+    std::string error;
+    if (outbox_ && !outbox_->ForgetLocks(gone, &error) && out.ok()) out = {FtpStatus::LocalFile, error};
     return out;
 }
 

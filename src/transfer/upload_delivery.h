@@ -11,7 +11,11 @@
 // "upload-lock-MMDDHHmm" in the login folder, made with MKD (which fails
 // when the folder is there: the one test-and-set FTP has) and removed when
 // the session's renames are over. A minute whose lock another session holds,
-// or whose name is taken, is passed over for the next one. A refused MKD is
+// or whose name is taken, is passed over for the next one. Each lock is
+// named in the outbox before its MKD and forgotten once removed: a lock a
+// stop left is then known for this register's own (no other session of
+// it runs), held again when its minute is tried, and removed with the
+// session's locks; another register's lock is never removed. A refused MKD is
 // told apart by asking the server about the lock's own name (never by a
 // listing, which a server may cut short): the folder there is another
 // session's lock; shown absent (by a question that has said "there" of a
@@ -59,8 +63,10 @@ std::string MinuteStamp(const LocalTime& t);
 class FinalNames {
 public:
     // With `outbox`, each final name is recorded there as given before the
-    // rename onto it, and a name given before is never tried again.
-    explicit FinalNames(FtpClient& ftp, Outbox* outbox = nullptr) : ftp_(ftp), outbox_(outbox) {}
+    // rename onto it, and a name given before is never tried again; each
+    // lock is named there before its MKD. Without one, no lock is made (and
+    // so no name taken).
+    explicit FinalNames(FtpClient& ftp, Outbox* outbox = nullptr);
     FinalNames(const FinalNames&) = delete;
     FinalNames& operator=(const FinalNames&) = delete;
 
@@ -76,12 +82,21 @@ public:
     FtpResult Rename(const std::string& folder, const std::string& from, const std::string& prefix,
                      const std::string& extension, const LocalTime& at, std::string& chosen,
                      const OutboxEntry* entry = nullptr);
-    // Removes the locks held. A lock that cannot be removed is logged in the
-    // result's text and blocks only its own minute.
+    // Removes the locks held and those a stop of this register left, and
+    // forgets each once removed or shown absent. A lock that cannot be
+    // removed is logged in the result's text, stays named for the next
+    // session, and blocks only its own minute.
     FtpResult Release();
-    // The locks found held by another session (or left by a register that
-    // stopped mid-session), whose minutes were passed over; for the log.
-    const std::vector<std::string>& PassedOver() const { return passed_; }
+    // The locks found held by another session (or left by another register
+    // that stopped mid-session), whose minutes were passed over; for the
+    // log.
+    std::vector<std::string> PassedOver() const;
+    // The locks whose minutes were passed over although nothing was shown
+    // to hold them: the server refused each MKD yet said a folder of that
+    // name is there, and so for every minute tried (see LockNotMade). Each
+    // with the server's reply ("upload-lock-12091030: "550 Permission
+    // denied.""); for the log.
+    std::vector<std::string> NotMade() const;
     // The lock the server would not make and its reply
     // ("upload-lock-12091030: "550 Permission denied.""), when the session
     // went on without locks; "" when it did not. For the log.
@@ -100,6 +115,10 @@ private:
     FtpClient& ftp_;
     Outbox* outbox_ = nullptr;
     std::vector<std::string> held_, passed_;
+    std::vector<std::string> passedReplies_;  // the server's reply to each MKD passed over
+    std::vector<std::string> unmade_, unmadeReplies_;
+    // The locks the outbox named when the session began: left by a stop.
+    std::vector<std::string> left_;
     std::string withoutLocks_, notMade_;
     std::string firstRefusal_;  // the server's reply to the MKD of the first lock passed over
 };

@@ -149,6 +149,28 @@ ChildResult RunChild(const std::string& scenario, const std::string& folder, lon
     return Wait(StartChild(scenario, folder, crashAt, outDir / "out", mode, extraEnv, tracePath));
 }
 
+// One file-system call of the shim's trace: when (monotonic clock, in
+// nanoseconds), which call, and its path or file.
+struct TracedCall {
+    long long at;
+    std::string op, detail;
+};
+
+// The calls of a shim's trace, the first counted first (call k is [k - 1]).
+std::vector<TracedCall> TracedCalls(const std::string& tracePath) {
+    std::vector<TracedCall> calls;
+    std::ifstream trace(tracePath);
+    for (std::string line; std::getline(trace, line);) {
+        long k = 0;
+        long long at = 0;
+        char op[32] = {};
+        int used = 0;
+        if (std::sscanf(line.c_str(), "fs call %ld at %lld: %31s %n", &k, &at, op, &used) < 3) continue;
+        calls.push_back({at, op, line.substr(static_cast<std::size_t>(used))});
+    }
+    return calls;
+}
+
 // The crash points of a sweep over a whole communication session, from the
 // shim's trace of one whole run and the commands the FTP server logged
 // meanwhile (both on the monotonic clock, in nanoseconds):
@@ -165,20 +187,7 @@ ChildResult RunChild(const std::string& scenario, const std::string& folder, lon
 // `ftpSteps` says how many FTP commands the log held.
 std::vector<long> SessionCrashPoints(const std::string& tracePath, const std::string& ftpLogPath,
                                      std::size_t& ftpSteps) {
-    struct Call {
-        long long at;
-        std::string op, detail;
-    };
-    std::vector<Call> calls;
-    std::ifstream trace(tracePath);
-    for (std::string line; std::getline(trace, line);) {
-        long k = 0;
-        long long at = 0;
-        char op[32] = {};
-        int used = 0;
-        if (std::sscanf(line.c_str(), "fs call %ld at %lld: %31s %n", &k, &at, op, &used) < 3) continue;
-        calls.push_back({at, op, line.substr(static_cast<std::size_t>(used))});
-    }
+    const std::vector<TracedCall> calls = TracedCalls(tracePath);
     std::set<long> points;
     std::set<std::pair<std::string, std::string>> seen;
     std::string file;
@@ -300,13 +309,13 @@ protected:
 
     void SweepSession(const char* scenario);
     // A mode-0 session run whole on the register opened last, a minute after
-    // the swept one.
-    CommResult CleanSession(const std::string& host, const std::string& internetUrl) {
+    // the swept one (or at `minute` past 10).
+    CommResult CleanSession(const std::string& host, const std::string& internetUrl, int minute = 31) {
         SessionSetup setup;
         setup.account.hosts = {host};
         setup.account.user = "store12";
         setup.account.password = "secret";
-        ManualClock later{LocalTime{2026, 12, 9, 10, 31, 0}};
+        ManualClock later{LocalTime{2026, 12, 9, 10, minute, 0}};
         setup.clock = &later;
         setup.internet.url = internetUrl;
         BackOfficeSession clean(setup);
@@ -886,8 +895,8 @@ TEST_F(CrashSweepTest, AnAddressTypedDuringAHeldSessionOutlivesAKillAndTheNextSt
 // against a live server, then the next start, which leaves no sales upload
 // (it holds card numbers) and the outbox as it was, then one clean session:
 // every invoice, journal record and new entry on the server once, under a
-// final name, every one flagged, no temporary name left; the card terminal's
-// log on the server once, in one file, and gone here.
+// final name, every one flagged, no temporary name and no lock left; the
+// card terminal's log on the server once, in one file, and gone here.
 // The session is killed at every call of each writer's first commit, right
 // after every rename, removal or record written, and right after every FTP
 // command (SessionCrashPoints): every distinct writer, every step of every
@@ -1030,6 +1039,10 @@ void CrashSweepTest::SweepSession(const char* scenario) {
         EXPECT_EQ(serverTerminalLogs(), std::vector<std::string>{terminalLog});
         EXPECT_FALSE(fs::exists(w / "Data/Dejavoo.LOG"));
         EXPECT_FALSE(fs::exists(w / "Data/Dejavoo-send.LOG"));
+        // No lock of the register left on the server, none named.
+        for (const auto& e : fs::directory_iterator(root.Path()))
+            EXPECT_FALSE(e.is_directory()) << "left on the server: " << e.path().filename();
+        EXPECT_EQ(w.Read("Files/1234567.OUT").find("+|"), std::string::npos) << w.Read("Files/1234567.OUT");
     }
     ::unsetenv("TARVO_FTP_HOST");
     ::unsetenv("TARVO_INTERNET_URL");
@@ -1038,6 +1051,98 @@ void CrashSweepTest::SweepSession(const char* scenario) {
 }
 
 TEST_F(CrashSweepTest, ASessionKilledAtAnyWriteStillSendsEveryInvoiceOnce) { SweepSession("session"); }
+
+// A session killed right after its first MKD leaves that minute's lock
+// (upload-lock-12091030) on the server, and named in the outbox before the
+// MKD. The next session, in that minute or the next, leaves no lock of the
+// register on the server and names none, every invoice sent; it costs one
+// command more than the session after a kill just before the lock was
+// named (the lock never made): the question that finds the lock there,
+// held again, or the RMD of it.
+TEST_F(CrashSweepTest, TheLockASessionKilledAfterItsMkdLeftIsGoneAfterTheNextSession) {
+    TestDir base, root, traces;
+    fs::create_directories(base / "Files");
+    fs::create_directories(base / "Data");
+    ASSERT_EQ(RunChild("prepare", base.Path(), -1).exitCode, 0);
+    const std::string ftpLog = traces / "ftp";
+    ::setenv("FTP_COMMAND_LOG", ftpLog.c_str(), 1);
+    LocalFtpServer server(root.Path(), "store12", "secret");
+    ::unsetenv("FTP_COMMAND_LOG");
+    ASSERT_TRUE(server.Running());
+    LocalHttpServer internet(200);
+    ::setenv("TARVO_FTP_HOST", server.Host().c_str(), 1);
+    ::setenv("TARVO_INTERNET_URL", internet.Url().c_str(), 1);
+    // The commands the server received but the steps back to the login
+    // folder (CWD), which libcurl takes or not from one run to the next.
+    auto commands = [&] {
+        std::ifstream in(ftpLog);
+        std::size_t n = 0;
+        for (std::string line; std::getline(in, line);)
+            if (line.substr(line.find(' ') + 1).rfind("CWD", 0) != 0) ++n;
+        return n;
+    };
+    auto folders = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(root.Path()))
+            if (e.is_directory()) out.push_back(e.path().filename().string());
+        return out;
+    };
+    auto clearServer = [&] {
+        for (const auto& e : fs::directory_iterator(root.Path())) fs::remove_all(e.path());
+    };
+
+    // The whole session, traced: the first call after the first MKD, and the
+    // opening of the outbox's last write before it (the lock's naming).
+    TestDir whole;
+    ASSERT_EQ(RunChild("session", Copy(base, whole), 0, "", {}, traces / "trace").exitCode, 0);
+    long long mkdAt = -1;
+    {
+        std::ifstream in(ftpLog);
+        for (std::string line; std::getline(in, line) && mkdAt < 0;)
+            if (line.substr(line.find(' ') + 1).rfind("MKD", 0) == 0) mkdAt = std::atoll(line.c_str());
+    }
+    ASSERT_GT(mkdAt, 0) << "the session made no lock";
+    const std::vector<TracedCall> calls = TracedCalls(traces / "trace");
+    long afterMkd = -1, naming = -1;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].at < mkdAt && calls[i].op.rfind("open", 0) == 0 && calls[i].detail.ends_with("1234567.OUT.tmp"))
+            naming = static_cast<long>(i + 1);
+        if (calls[i].at > mkdAt && afterMkd < 0) afterMkd = static_cast<long>(i + 1);
+    }
+    ASSERT_GT(naming, 0);
+    ASSERT_GT(afterMkd, naming);
+
+    for (int minute : {30, 31}) {
+        SCOPED_TRACE("the next session at 10:" + std::to_string(minute));
+        std::size_t spent[2] = {};
+        for (const bool killedAfterMkd : {false, true}) {
+            SCOPED_TRACE(killedAfterMkd ? "killed after the MKD" : "killed before the lock was named");
+            clearServer();
+            TestDir w;
+            const ChildResult r = RunChild("session", Copy(base, w), killedAfterMkd ? afterMkd : naming);
+            ASSERT_EQ(r.exitCode, 77) << r.out;
+            const std::string named = "+|upload-lock-12091030\r\n";
+            EXPECT_EQ(w.Read("Files/1234567.OUT").find(named) != std::string::npos, killedAfterMkd)
+                << w.Read("Files/1234567.OUT");
+            EXPECT_EQ(folders(),
+                      killedAfterMkd ? std::vector<std::string>{"upload-lock-12091030"} : std::vector<std::string>{});
+
+            StartOn(w.Path());
+            OpenRegisterOn(w.Path());
+            const std::size_t before = commands();
+            EXPECT_EQ(CleanSession(server.Host(), internet.Url(), minute), CommResult::Done);
+            spent[killedAfterMkd] = commands() - before;
+            EXPECT_EQ(folders(), std::vector<std::string>{}) << "a lock of the register is left on the server";
+            EXPECT_EQ(w.Read("Files/1234567.OUT").find("+|"), std::string::npos) << w.Read("Files/1234567.OUT");
+            Open_FileInvoice();
+            for (std::int64_t rec = 2; rec <= gData.gLastInvoiceRecord; ++rec)
+                EXPECT_EQ(gData.invoices.Read(rec).substr(8, 1), "1") << "invoice record " << rec;
+        }
+        EXPECT_EQ(spent[true], spent[false] + 1);
+    }
+    ::unsetenv("TARVO_FTP_HOST");
+    ::unsetenv("TARVO_INTERNET_URL");
+}
 
 // The keys stay live during a session in the background: a sale saved after
 // its uploads were built and before they were marked goes up with the next

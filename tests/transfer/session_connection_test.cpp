@@ -367,9 +367,10 @@ TEST_F(SessionConnectionTest, AListingPastTheCapIsCutAndTheLogSaysHowManyWereLef
         << ProgramLogText();
 }
 
-// A lock folder a stopped register left (or another session holds): its
+// A lock folder another register left (or another session holds): its
 // minute is passed over on the same control connection, so the session
-// logs in once.
+// logs in once. Not this register's: the outbox does not name it, and the
+// next session leaves it where it is.
 TEST_F(SessionConnectionTest, AStaleLockCostsNoSecondLogin) {
     fs::create_directories(server / "upload-lock-12091030");
     auto ftp = StartServer();
@@ -381,6 +382,10 @@ TEST_F(SessionConnectionTest, AStaleLockCostsNoSecondLogin) {
     EXPECT_EQ(Flags(), "11");
     EXPECT_NE(ProgramLogText().find("upload-lock-12091030 is held by another session"), std::string::npos);
     EXPECT_TRUE(fs::is_directory(server / "upload-lock-12091030"));
+    EXPECT_EQ(dir.Read("Files/1234567.OUT").find("+|"), std::string::npos) << dir.Read("Files/1234567.OUT");
+    clock.Set(LocalTime{2026, 12, 9, 10, 45, 0});
+    EXPECT_EQ(Run(), CommResult::Done) << ProgramLogText();
+    EXPECT_TRUE(fs::is_directory(server / "upload-lock-12091030"));
 }
 
 // An account that may not make folders, on a server that answers MLST and
@@ -388,7 +393,9 @@ TEST_F(SessionConnectionTest, AStaleLockCostsNoSecondLogin) {
 // nothing in the session shows the lock's absence (no lock made, no folder
 // of its own beside it), so no file goes without the lock. The log and the
 // session's result say the lock could not be made and the server's own
-// reply; the records stay unsent, nothing is left under a final name.
+// reply; the records stay unsent, nothing is left under a final name. The
+// server that says every folder is there has each minute's lock refused,
+// never held by another session, as the log says.
 // Where a folder of the session's own stands beside the lock, the lock is
 // shown absent and the file goes without it.
 TEST_F(SessionConnectionTest, AnAccountThatMayNotMakeFoldersSendsNothingWithoutTheLockAndSaysWhy) {
@@ -407,6 +414,12 @@ TEST_F(SessionConnectionTest, AnAccountThatMayNotMakeFoldersSendsNothingWithoutT
         EXPECT_NE(log.find("could not be made: the server answered \"550 Permission denied.\""), std::string::npos)
             << log;
         EXPECT_EQ(log.find("sent without the upload lock"), std::string::npos) << log;
+        EXPECT_EQ(log.find("held by another session"), std::string::npos) << log;
+        if (std::string(fault).find("cwd-any") != std::string::npos) {
+            EXPECT_EQ(CountLines(log, "the server refused to make upload-lock-1209"), FinalNames::kMinutesTried) << log;
+            EXPECT_EQ(CountLines(log, "the server refused to make upload-lock-12091030: \"550 Permission denied.\""), 1)
+                << log;
+        }
         EXPECT_NE(failureReason.find("the upload lock"), std::string::npos) << failureReason;
         EXPECT_NE(failureReason.find("could not be made: the server answered \"550 Permission denied.\""),
                   std::string::npos)
