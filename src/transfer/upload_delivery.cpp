@@ -102,9 +102,15 @@ bool FinalNames::Hold(const LocalTime& minute, FtpResult& failure) {
         failure = {FtpStatus::LocalFile, "the upload lock " + lock + " cannot be named in the outbox"};
         return false;
     }
-    // A lock a stop left is this register's own: the outbox named it before
-    // its MKD, and no other session of this register runs.
-    const bool left = std::find(left_.begin(), left_.end(), lock) != left_.end();
+    // A lock a stop left is this register's own (the outbox named it before
+    // its MKD, and no other session of this register runs): removed first,
+    // then made again as any other. Never taken as held on a server's word
+    // that a folder is there: some say so of any name.
+    bool left = std::find(left_.begin(), left_.end(), lock) != left_.end();
+    if (left && ftp_.RemoveFolder(lock).ok()) {
+        left_.erase(std::remove(left_.begin(), left_.end(), lock), left_.end());
+        left = false;
+    }
     FtpResult refused;
     std::string unsure;  // why the last question could not tell
     // Twice: a lock gone between the refused MKD and the question was
@@ -149,11 +155,6 @@ bool FinalNames::Hold(const LocalTime& minute, FtpResult& failure) {
             }
             failure = {looked.status, refused.text + "; " + looked.text};
             return false;
-        }
-        if (there && left) {
-            // Its own, left by a stop: held again, removed with the others.
-            held_.push_back(lock);
-            return true;
         }
         if (there) {
             passed_.push_back(lock);

@@ -14,8 +14,8 @@
 // or whose name is taken, is passed over for the next one. Each lock is
 // named in the outbox before its MKD and forgotten once removed: a lock a
 // stop left is then known for this register's own (no other session of
-// it runs), held again when its minute is tried, and removed with the
-// session's locks; another register's lock is never removed. A refused MKD is
+// it runs) and removed, before its minute's MKD or with the session's
+// locks; another register's lock is never removed. A refused MKD is
 // told apart by asking the server about the lock's own name (never by a
 // listing, which a server may cut short): the folder there is another
 // session's lock; shown absent (by a question that has said "there" of a

@@ -1057,8 +1057,7 @@ TEST_F(CrashSweepTest, ASessionKilledAtAnyWriteStillSendsEveryInvoiceOnce) { Swe
 // MKD. The next session, in that minute or the next, leaves no lock of the
 // register on the server and names none, every invoice sent; it costs one
 // command more than the session after a kill just before the lock was
-// named (the lock never made): the question that finds the lock there,
-// held again, or the RMD of it.
+// named (the lock never made): the RMD of it.
 TEST_F(CrashSweepTest, TheLockASessionKilledAfterItsMkdLeftIsGoneAfterTheNextSession) {
     TestDir base, root, traces;
     fs::create_directories(base / "Files");

@@ -393,9 +393,7 @@ TEST_F(SessionConnectionTest, AStaleLockCostsNoSecondLogin) {
 // nothing in the session shows the lock's absence (no lock made, no folder
 // of its own beside it), so no file goes without the lock. The log and the
 // session's result say the lock could not be made and the server's own
-// reply; the records stay unsent, nothing is left under a final name. The
-// server that says every folder is there has each minute's lock refused,
-// never held by another session, as the log says.
+// reply; the records stay unsent, nothing is left under a final name.
 // Where a folder of the session's own stands beside the lock, the lock is
 // shown absent and the file goes without it.
 TEST_F(SessionConnectionTest, AnAccountThatMayNotMakeFoldersSendsNothingWithoutTheLockAndSaysWhy) {
@@ -414,12 +412,6 @@ TEST_F(SessionConnectionTest, AnAccountThatMayNotMakeFoldersSendsNothingWithoutT
         EXPECT_NE(log.find("could not be made: the server answered \"550 Permission denied.\""), std::string::npos)
             << log;
         EXPECT_EQ(log.find("sent without the upload lock"), std::string::npos) << log;
-        EXPECT_EQ(log.find("held by another session"), std::string::npos) << log;
-        if (std::string(fault).find("cwd-any") != std::string::npos) {
-            EXPECT_EQ(CountLines(log, "the server refused to make upload-lock-1209"), FinalNames::kMinutesTried) << log;
-            EXPECT_EQ(CountLines(log, "the server refused to make upload-lock-12091030: \"550 Permission denied.\""), 1)
-                << log;
-        }
         EXPECT_NE(failureReason.find("the upload lock"), std::string::npos) << failureReason;
         EXPECT_NE(failureReason.find("could not be made: the server answered \"550 Permission denied.\""),
                   std::string::npos)
@@ -440,6 +432,34 @@ TEST_F(SessionConnectionTest, AnAccountThatMayNotMakeFoldersSendsNothingWithoutT
     const std::string log = ProgramLogText().substr(logFrom);
     EXPECT_EQ(CountLines(log, "the server will not make upload-lock-12091030: \"550 Permission denied.\""), 1) << log;
     EXPECT_EQ(CountLines(log, "registers sharing this account need the right to make folders"), 1) << log;
+}
+
+// A server that refuses every MKD yet says any folder is there (a step into
+// any name succeeds): nothing was shown to hold the locks, the server
+// refused to make each, and the log says so with its reply, never that
+// another session holds one. Nothing goes without a lock, even where the
+// outbox names that minute's lock as a stop left it: the server's word
+// that a folder is there does not make the lock held, and the lock stays
+// named (never shown absent).
+TEST_F(SessionConnectionTest, ALockTheServerRefusedToMakeIsNeitherCalledNorTakenForHeld) {
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "the lock named by a stop" : "no lock named");
+        fs::remove(dir / "Files/1234567.OUT");
+        if (named) dir.Write("Files/1234567.OUT", "+|upload-lock-12091030\r\n");
+        const std::size_t logFrom = ProgramLogText().size();
+        auto ftp = StartServer("mkd-refused,cwd-any");
+        ASSERT_TRUE(ftp->Running());
+        gConstants.servers.gFtpHost = ftp->Host();
+        EXPECT_EQ(Run(), CommResult::SendFailed) << ProgramLogText();
+        EXPECT_TRUE(FinalFiles().empty());
+        EXPECT_EQ(Flags(), "10");
+        const std::string log = ProgramLogText().substr(logFrom);
+        EXPECT_EQ(log.find("held by another session"), std::string::npos) << log;
+        EXPECT_EQ(CountLines(log, "the server refused to make upload-lock-1209"), FinalNames::kMinutesTried) << log;
+        EXPECT_EQ(CountLines(log, "the server refused to make upload-lock-12091030: \"550 Permission denied.\""), 1)
+            << log;
+        EXPECT_EQ(dir.Read("Files/1234567.OUT").find("+|upload-lock-12091030\r\n") != std::string::npos, named);
+    }
 }
 
 // A server that answers MLST for the login folder and for no name in it, or
