@@ -61,6 +61,9 @@ set(_tarvo_long_test_limits
   # held session.
   "CrashSweepTest.ATerminalAddressKilledAtAnyWriteIsTheOldOrTheNewAndOnceSavedKept" 60
   "CrashSweepTest.AnAddressTypedDuringAHeldSessionOutlivesAKillAndTheNextStartTestsIt" 60
+  # A session killed around its first MKD, then the next session, four times
+  # (0.5-0.9 s).
+  "CrashSweepTest.TheLockASessionKilledAfterItsMkdLeftIsGoneAfterTheNextSession" 30
 )
 list(LENGTH _tarvo_long_test_limits _tarvo_n)
 math(EXPR _tarvo_last "${_tarvo_n} - 1")
