@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 #include "common/cp1252.h"
 #include "config/settings.h"
@@ -137,8 +138,10 @@ void LoadMachineConfig(StartupContext& ctx) {
     gPrint.gScreenIsPrinter = ctx.identity->Get("PrintToScreen") == "1";
     gConstants.webPageKeys.key18 = {ctx.identity->Get("WebKey18Label"), ctx.identity->Get("WebKey18Host")};
     gConstants.webPageKeys.key20 = {ctx.identity->Get("WebKey20Label"), ctx.identity->Get("WebKey20Host")};
+    const IniKey agency[] = {"DepositAgency1", "DepositAgency2", "DepositAgency3"};
+    static_assert(std::size(agency) == std::tuple_size_v<decltype(gConstants.depositAgency)>);
     for (std::size_t i = 0; i < gConstants.depositAgency.size(); ++i)
-        gConstants.depositAgency[i] = Utf8ToCp1252(ctx.identity->Get("DepositAgency" + std::to_string(i + 1)));
+        gConstants.depositAgency[i] = Utf8ToCp1252(ctx.identity->Get(agency[i]));
     gConstants.servers.gCardGatewayUrl = ctx.identity->Get("CardGatewayUrl");
     gConstants.servers.gCardGatewayCaFile = ctx.identity->Get("CardGatewayCaFile");
     gConstants.servers.gSupportMail = ctx.identity->Get("SupportMail");
