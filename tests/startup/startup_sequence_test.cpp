@@ -423,14 +423,19 @@ TEST_F(StartupTest, DialThatNeverHelpsEndsTheProgramAfterFourTries) {
 // dial-up cannot help, the box says, under its own text, which check failed
 // and why and what the dial-up did, as the log does.
 TEST_F(StartupTest, ADialUpThatCannotRunSaysWhyInTheBoxAndTheLog) {
+    // As a network manager's command fails for a connection it cannot bring up.
+    dir.Write("busy.sh", "echo 'modem busy: no carrier' >&2\necho 'second line' >&2\nexit 3\n");
     struct Case {
         const char* name;
         std::string more;  // Tarvo.ini's dial lines
-        const char* did;
+        std::string did;
     } cases[] = {
         {"no dial command", "", "no dial command is configured (DialCommand in Tarvo.ini)"},
         {"a dial command that cannot start", "DialCommand=/nonexistent/dial {entry}\n",
          "the dial command cannot be started: /nonexistent/dial"},
+        {"a dial command that fails", "DialCommand=/bin/sh " + (dir / "busy.sh") + " {entry}\n",
+         "the dial command (DialCommand in Tarvo.ini) ran four times and the Internet check still had no answer; its "
+         "last failing run ended with exit status 3: \"modem busy: no carrier\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
