@@ -174,6 +174,9 @@ bool Communicate_First(StartupContext& ctx) {
         return false;
     }
 
+    // Without the Internet the register cannot go on: the box says so, where
+    // the one of a download without its settings file keeps the form.
+    static constexpr const char* kOkEnds = "OK ends the program; start it again once the Internet check answers.";
     const InternetAnswer check = Internet_Ask(ctx.internet, ctx.stop);
     if (ctx.Cancelled()) return false;
     gComm.gInternetAvailable = check.online;
@@ -216,7 +219,7 @@ bool Communicate_First(StartupContext& ctx) {
                                 ctx.identity->Path() + ".";
         Log(text);
         Log(why);
-        ctx.view->MessageBox(text + "\n" + why);
+        ctx.view->MessageBox(text + "\n" + why + "\n" + kOkEnds);
         return false;
     }
     if (result != 1) {
@@ -235,7 +238,7 @@ bool Communicate_First(StartupContext& ctx) {
                                 ctx.identity->Path() + ".";
         Log("Communicate_First: no connection to the Internet could be made");
         Log(why);
-        ctx.view->MessageBox(text + "\n" + why);
+        ctx.view->MessageBox(text + "\n" + why + "\n" + kOkEnds);
         return false;
     }
     gComm.gCommResult = ctx.comm ? ctx.comm->Run(CommMode::DownloadOnly, gComm.gCommHidden) : CommResult::Done;
@@ -368,7 +371,10 @@ TerminalFormResult TerminalForm_Register(StartupContext& ctx, const std::string&
     // is kept as it stands.
     std::string error;
     if (!ctx.identity->SaveValue("TerminalNumber", text, &error)) {
-        ctx.view->MessageBox("Error: the terminal number could not be saved (" + error + ").");
+        // In the log too: the box goes, and the IT person looks there later.
+        const std::string said = "Error: the terminal number could not be saved (" + error + ").";
+        Log("TerminalForm_Register: " + said);
+        ctx.view->MessageBox(said);
         return TerminalFormResult::StayOpen;
     }
     return TerminalFormResult::Restart;

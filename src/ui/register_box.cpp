@@ -81,6 +81,19 @@ bool FormFocus::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
+QString PathsKeptFromTheirSlash(const QString& text) {
+    static const QChar kWordJoiner(0x2060);
+    QString out;
+    out.reserve(text.size() + 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (text[i] != '/' || i + 1 >= text.size() || text[i + 1] == '/' || text[i + 1].isSpace()) continue;
+        const QChar before = i > 0 ? text[i - 1] : QChar(' ');
+        if (before.isSpace() || before == '(' || before == '"' || before == '\'') out += kWordJoiner;
+    }
+    return out;
+}
+
 QWidget* RegisterWindowShown() {
     const QString name = ControlObjectName(kRegisterForm);
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -99,7 +112,7 @@ QFont RegisterTextFont() {
 }
 
 RegisterBox::RegisterBox(QWidget* over, const QString& title, const QString& text, Kind kind)
-    : QDialog(over ? over->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint), over_(over) {
+    : QDialog(over ? over->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint), over_(over), given_(text) {
     setObjectName("registerBox");
     setWindowTitle(title);
     setModal(true);
@@ -113,7 +126,7 @@ RegisterBox::RegisterBox(QWidget* over, const QString& title, const QString& tex
     title_ = AddTitleStrip(title, frame, layout);
     title_->setObjectName("boxTitle");
 
-    text_ = new QLabel(text, frame);
+    text_ = new QLabel(PathsKeptFromTheirSlash(text), frame);
     text_->setObjectName("boxText");
     text_->setWordWrap(true);
     text_->setTextFormat(Qt::PlainText);
