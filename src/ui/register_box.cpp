@@ -81,15 +81,24 @@ bool FormFocus::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-QString PathsKeptFromTheirSlash(const QString& text) {
+QString PathsBreakAtSlashes(const QString& text) {
     static const QChar kWordJoiner(0x2060);
     QString out;
-    out.reserve(text.size() + 8);
+    out.reserve(text.size() + 16);
+    bool inPath = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        out += text[i];
-        if (text[i] != '/' || i + 1 >= text.size() || text[i + 1] == '/' || text[i + 1].isSpace()) continue;
+        const QChar c = text[i];
+        out += c;
+        if (c.isSpace()) {
+            inPath = false;
+            continue;
+        }
         const QChar before = i > 0 ? text[i - 1] : QChar(' ');
-        if (before.isSpace() || before == '(' || before == '"' || before == '\'') out += kWordJoiner;
+        const bool starts = c == '/' && (before.isSpace() || before == '(' || before == '"' || before == '\'');
+        if (starts) inPath = true;
+        const bool next = i + 1 < text.size() && !text[i + 1].isSpace();
+        // No break after the path's first "/", nor after a "-" of its names.
+        if (inPath && next && (starts || c == '-')) out += kWordJoiner;
     }
     return out;
 }
@@ -126,7 +135,7 @@ RegisterBox::RegisterBox(QWidget* over, const QString& title, const QString& tex
     title_ = AddTitleStrip(title, frame, layout);
     title_->setObjectName("boxTitle");
 
-    text_ = new QLabel(PathsKeptFromTheirSlash(text), frame);
+    text_ = new QLabel(PathsBreakAtSlashes(text), frame);
     text_->setObjectName("boxText");
     text_->setWordWrap(true);
     text_->setTextFormat(Qt::PlainText);

@@ -91,8 +91,9 @@ TEST(TerminalForm, IsTitledCentredAndAtTheRegistersTextSize) {
 }
 
 // A box's path is never cut after its leading "/" (a line ending in "to /",
-// the path on the next): at every width the box may take, a path breaks
-// after a later "/" where it fits, or goes whole to the next line.
+// the path on the next) nor at a "-" of its names: at every width the box
+// may take, a path breaks after a later "/" where it fits, or goes whole to
+// the next line.
 TEST(RegisterBox, APathIsNeverBrokenAfterItsLeadingSlash) {
     const QString text =
         "No back office is configured for this register. Add its FTP server to "
@@ -115,13 +116,16 @@ TEST(RegisterBox, APathIsNeverBrokenAfterItsLeadingSlash) {
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(width);
             const QString said = shown.mid(line.textStart(), line.textLength()).trimmed();
-            const bool lone = said.endsWith('/') && (said.size() == 1 || said[said.size() - 2].isSpace() ||
-                                                     said[said.size() - 2] == '(' || said[said.size() - 2] == '"');
+            // A lone "/", or a name of the path cut at a "-" (every "-" of
+            // the text is in a path).
+            const bool lone = said.endsWith('-') ||
+                              (said.endsWith('/') && (said.size() == 1 || said[said.size() - 2].isSpace() ||
+                                                      said[said.size() - 2] == '(' || said[said.size() - 2] == '"'));
             if (lone && ++cut <= 3) ADD_FAILURE() << "at width " << width << ": \"" << said.toStdString() << "\"";
         }
         layout.endLayout();
     }
-    EXPECT_EQ(cut, 0) << "lines ending in a path's leading \"/\"";
+    EXPECT_EQ(cut, 0) << "lines ending in a path's leading \"/\" or a \"-\" of it";
 }
 
 TEST(QtText, RoundTripsEveryWindows1252Byte) {
