@@ -479,6 +479,11 @@ void Index_Pax() {
         return;
 
     std::string text;
+    if (!source.text.exists) {
+        // As the other kinds of file say it: a store without aliases is common.
+        Log1("Parse_FilePAX: HandlerPAX, alias file is not present");
+        return;
+    }
     if (!ReadWholeFile(path, text)) {
         Log1("Parse_FilePAX: Unable to sort file");
         return;

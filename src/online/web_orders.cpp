@@ -32,7 +32,6 @@
 namespace tarvo {
 namespace {
 
-constexpr int kMaxShops = 9;
 const char* const kSendError = "Error: Unable to send message to server - Operation aborted";
 const char* const kEnd = "END";
 
@@ -100,10 +99,10 @@ std::vector<WebShop> WebShops_Read(const std::string& programFolder) {
     std::vector<WebShop> shops;
     IdentityStore store(programFolder);
     if (!store.Load()) return shops;
-    for (int n = 1; n <= kMaxShops; ++n) {
-        const std::string k = "Shop" + std::to_string(n);
-        WebShop s{store.Get(k + "Host"), store.Get(k + "User"), store.Get(k + "Password"), store.Get(k + "Label"),
-                  store.Get(k + "Domain")};
+    for (int n = 1; n <= kIniShops; ++n) {
+        WebShop s{store.GetShop(n, ShopPart::Host), store.GetShop(n, ShopPart::User),
+                  store.GetShop(n, ShopPart::Password), store.GetShop(n, ShopPart::Label),
+                  store.GetShop(n, ShopPart::Domain)};
         if (s.host.empty()) break;
         if (s.label.empty()) s.label = "Shop " + std::to_string(n);
         shops.push_back(std::move(s));

@@ -48,25 +48,6 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The values some part of the register reads. A line naming anything else
-// is told in the log, since it is most often a misspelt one of these.
-bool IsKnownKey(const std::string& key) {
-    static const char* const kKeys[] = {
-        "TerminalNumber",     "FtpHost",       "FtpUser",          "FtpPassword",       "FtpHostAlternate",
-        "ServerHost1",        "ServerHost2",   "FtpTls",           "FtpCaFile",         "FtpTransferDeadline",
-        "FtpSessionDeadline", "FtpListingCap", "InternetCheckUrl", "DialCommand",       "HangUpCommand",
-        "PrintToScreen",      "SupportMail",   "CardGatewayUrl",   "CardGatewayCaFile", "WebKey18Label",
-        "WebKey18Host",       "WebKey20Label", "WebKey20Host",     "DepositAgency1",    "DepositAgency2",
-        "DepositAgency3"};
-    for (const char* k : kKeys)
-        if (SameName(key, k)) return true;
-    // The web shops: Shop1Host, Shop1User ... Shop9Domain.
-    if (key.size() > 5 && SameName(key.substr(0, 4), "Shop") && key[4] >= '1' && key[4] <= '9')
-        for (const char* part : {"Host", "User", "Password", "Label", "Domain"})
-            if (SameName(key.substr(5), part)) return true;
-    return false;
-}
-
 // The file holds the FTP password: one found readable (or writable) by
 // others is made private. "" when nothing was wrong.
 std::string MakePrivate(const std::string& path) {
@@ -103,6 +84,117 @@ std::vector<RawLine> SplitRaw(const std::string& bytes) {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
+// How the file is saved: as bytes (UTF-8, with or without its mark, or
+// plain ASCII), or as UTF-16 by its mark ("Unicode" in a Windows editor).
+// A UTF-16 file is read as UTF-8 text and written back as it came.
+struct Encoding {
+    enum Kind { Bytes, Utf16Le, Utf16Be } kind = Bytes;
+    std::string tail;  // an odd last byte of a UTF-16 file, kept as it is
+};
+
+void PutUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The file's text: the bytes as they are, or a UTF-16 file's (its mark
+// left out) in UTF-8. A surrogate without its pair goes over as its own
+// three bytes, so that writing the file back gives it again.
+std::string DecodeFile(const std::string& bytes, Encoding& enc) {
+    enc = {};
+    if (bytes.size() < 2) return bytes;
+    const auto b0 = static_cast<unsigned char>(bytes[0]), b1 = static_cast<unsigned char>(bytes[1]);
+    if (b0 == 0xFF && b1 == 0xFE)
+        enc.kind = Encoding::Utf16Le;
+    else if (b0 == 0xFE && b1 == 0xFF)
+        enc.kind = Encoding::Utf16Be;
+    else
+        return bytes;
+    const bool le = enc.kind == Encoding::Utf16Le;
+    const std::size_t end = bytes.size() - (bytes.size() % 2);
+    enc.tail = bytes.substr(end);
+    auto unit = [&](std::size_t at) -> char32_t {
+        const auto x = static_cast<unsigned char>(bytes[at]), y = static_cast<unsigned char>(bytes[at + 1]);
+        return le ? (y << 8 | x) : (x << 8 | y);
+    };
+    std::string text;
+    for (std::size_t at = 2; at < end; at += 2) {
+        char32_t c = unit(at);
+        if (c >= 0xD800 && c < 0xDC00 && at + 2 < end) {
+            const char32_t low = unit(at + 2);
+            if (low >= 0xDC00 && low < 0xE000) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                at += 2;
+            }
+        }
+        PutUtf8(text, c);
+    }
+    return text;
+}
+
+// The text back in the file's encoding, its mark first. Bytes that are no
+// UTF-8 (none come from a UTF-16 file) go over one for one.
+std::string EncodeFile(const std::string& text, const Encoding& enc) {
+    if (enc.kind == Encoding::Bytes) return text;
+    const bool le = enc.kind == Encoding::Utf16Le;
+    std::string out;
+    auto put = [&](char32_t u) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += le ? lo : hi;
+        out += le ? hi : lo;
+    };
+    put(0xFEFF);
+    for (std::size_t at = 0; at < text.size();) {
+        const auto b = static_cast<unsigned char>(text[at]);
+        const std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+        char32_t c = b;
+        if (n == 0 || at + n > text.size()) {
+            at += 1;
+        } else {
+            c = n == 1 ? b : n == 2 ? b & 0x1F : n == 3 ? b & 0x0F : b & 0x07;
+            for (std::size_t k = 1; k < n; ++k) c = c << 6 | (static_cast<unsigned char>(text[at + k]) & 0x3F);
+            at += n;
+        }
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            put(0xD800 + (c >> 10));
+            put(0xDC00 + (c & 0x3FF));
+        } else {
+            put(c);
+        }
+    }
+    return out + enc.tail;
+}
+
+// A key as the log names it: a control byte (a NUL of a file saved in an
+// encoding not recognised) is shown as "?", never written.
+std::string ForLog(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return out;
+}
+
+// One pair of double quotes around a whole value is no part of it, as
+// Windows' own INI reader takes them: FtpHost="10.0.0.5".
+std::string Unquote(std::string value) {
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') return value.substr(1, value.size() - 2);
+    return value;
+}
+
 // What one line of the file is to the register. Lines before any section
 // line are the register's own, as those of [Tarvo] are: a file written as
 // the boxes and the README name its lines needs no section line.
@@ -110,7 +202,7 @@ struct IniLine {
     enum Kind { Blank, Comment, Section, Value, NoValue } kind = Blank;
     bool ours = true;     // before any section, or in [Tarvo]
     std::string name;     // the section's, or the value's key (trimmed)
-    std::string value;    // trimmed
+    std::string value;    // trimmed, and a pair of quotes around it taken away
     bool equals = false;  // the line has an "="
     std::size_t bom = 0;  // bytes of a byte-order mark the line begins with
 };
@@ -140,7 +232,7 @@ std::vector<IniLine> Classify(const std::vector<RawLine>& raw) {
             l.kind = IniLine::Value;
             l.equals = true;
             l.name = TrimIni(text.substr(0, eq));
-            l.value = TrimIni(text.substr(eq + 1));
+            l.value = Unquote(TrimIni(text.substr(eq + 1)));
             if (l.name.empty()) l.kind = IniLine::NoValue;
         } else {
             l.kind = IniLine::NoValue;
@@ -159,7 +251,8 @@ bool IdentityStore::Load() {
     if (std::string n = MakePrivate(path_); !n.empty()) notice_ = n;
     std::string bytes;
     if (!ReadWholeFile(path_, bytes)) return false;
-    const std::vector<IniLine> lines = Classify(SplitRaw(bytes));
+    Encoding enc;
+    const std::vector<IniLine> lines = Classify(SplitRaw(DecodeFile(bytes, enc)));
     // A key given twice counts by its last line.
     std::map<std::string, std::size_t, NameLess> readAt;
     for (std::size_t i = 0; i < lines.size(); ++i)
@@ -176,14 +269,14 @@ bool IdentityStore::Load() {
         if (l.kind == IniLine::Section) section = l.name;
         if (l.kind == IniLine::Blank || l.kind == IniLine::Comment || l.kind == IniLine::Section) continue;
         if (!l.ours)
-            why = (l.kind == IniLine::Value ? l.name + " " : std::string()) + "in section [" + section + "], not [" +
-                  kSection + "]";
+            why = (l.kind == IniLine::Value ? ForLog(l.name) + " " : std::string()) + "in section [" + ForLog(section) +
+                  "], not [" + kSection + "]";
         else if (l.kind == IniLine::NoValue)
             why = l.equals ? "no name before \"=\"" : "no \"=\"";
         else if (readAt[l.name] != i)
-            why = l.name + " again on line " + std::to_string(readAt[l.name] + 1) + ", the one read";
-        else if (!IsKnownKey(l.name))
-            why = l.name + " is not a name the register reads";
+            why = ForLog(l.name) + " again on line " + std::to_string(readAt[l.name] + 1) + ", the one read";
+        else if (!IniKey::IsIniKey(l.name))
+            why = ForLog(l.name) + " is not a name the register reads";
         if (!why.empty()) unread += (unread.empty() ? "" : "; ") + ("line " + std::to_string(i + 1) + " (" + why + ")");
     }
     if (!unread.empty()) unread_ = "The register does not read these lines of " + path_ + ": " + unread + ".";
@@ -213,7 +306,8 @@ bool IdentityStore::WritePath(std::string& target, std::string* error) const {
     return false;
 }
 
-bool IdentityStore::SaveValue(const std::string& name, const std::string& value, std::string* error) {
+bool IdentityStore::SaveValue(IniKey key, const std::string& value, std::string* error) {
+    const std::string name(key.Name());
     std::string target;
     if (!WritePath(target, error)) return false;
     std::string bytes;
@@ -221,7 +315,8 @@ bool IdentityStore::SaveValue(const std::string& name, const std::string& value,
         if (error) *error = target + " cannot be read: " + std::strerror(errno);
         return false;
     }
-    std::vector<RawLine> raw = SplitRaw(bytes);
+    Encoding enc;
+    std::vector<RawLine> raw = SplitRaw(DecodeFile(bytes, enc));
     const std::vector<IniLine> lines = Classify(raw);
     // New lines end as the file's own lines do.
     std::string newline = "\n";
@@ -265,7 +360,7 @@ bool IdentityStore::SaveValue(const std::string& name, const std::string& value,
     }
     std::string out;
     for (const RawLine& l : raw) out += l.text + l.end;
-    if (!WriteFileAtomic(target, out, 0600, error)) return false;
+    if (!WriteFileAtomic(target, EncodeFile(out, enc), 0600, error)) return false;
     values_[name] = value;
     return true;
 }
@@ -276,9 +371,16 @@ std::string IdentityStore::TakeNotice() {
     return n;
 }
 
-std::string IdentityStore::Get(const std::string& name) const {
+std::string IdentityStore::Value(const std::string& name) const {
     auto it = values_.find(name);
     return it == values_.end() ? std::string() : it->second;
+}
+
+std::string IdentityStore::Get(IniKey key) const { return Value(std::string(key.Name())); }
+
+std::string IdentityStore::GetShop(int shop, ShopPart part) const {
+    if (shop < 1 || shop > kIniShops) return "";
+    return Value("Shop" + std::to_string(shop) + std::string(kIniShopKeys[static_cast<int>(part)]));
 }
 
 ConnectionValues IdentityStore::Connection() const {

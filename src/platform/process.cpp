@@ -40,7 +40,8 @@ std::vector<char*> CArgs(const std::vector<std::string>& argv) {
     return out;
 }
 
-pid_t Spawn(const std::vector<std::string>& argv, bool detached, const std::string& workDir, int stdinFd = -1) {
+pid_t Spawn(const std::vector<std::string>& argv, bool detached, const std::string& workDir, int stdinFd = -1,
+            int stderrFd = -1) {
     if (argv.empty()) return -1;
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
@@ -49,7 +50,10 @@ pid_t Spawn(const std::vector<std::string>& argv, bool detached, const std::stri
     else
         posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    if (stderrFd >= 0)
+        posix_spawn_file_actions_adddup2(&fa, stderrFd, 2);
+    else
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&fa, workDir.c_str());
     posix_spawnattr_t at;
     posix_spawnattr_init(&at);
@@ -73,6 +77,54 @@ pid_t Spawn(const std::vector<std::string>& argv, bool detached, const std::stri
     return rc == 0 ? pid : -1;
 }
 
+// The read end of the pipe a child's standard error goes to. What is read
+// is kept up to a cap and the rest drained, so a talkative program never
+// blocks on a full pipe.
+class ErrorPipe {
+public:
+    static constexpr std::size_t kKept = 4096;
+    ErrorPipe() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        read_ = fds[0];
+        write_ = fds[1];
+    }
+    ErrorPipe(const ErrorPipe&) = delete;
+    ErrorPipe& operator=(const ErrorPipe&) = delete;
+    ~ErrorPipe() {
+        CloseWriter();
+        if (read_ >= 0) ::close(read_);
+    }
+    int Writer() const { return write_; }
+    void CloseWriter() {
+        if (write_ >= 0) ::close(write_);
+        write_ = -1;
+    }
+    // The descriptor to wait on, -1 once the pipe is at its end.
+    int Reader() const { return read_; }
+    // Takes what is there now; at the pipe's end the reader is closed.
+    void Drain(std::string& kept) {
+        char buffer[4096];
+        while (read_ >= 0) {
+            const ssize_t n = ::read(read_, buffer, sizeof buffer);
+            if (n > 0) {
+                const std::size_t room = kKept > kept.size() ? kKept - kept.size() : 0;
+                kept.append(buffer, std::min(room, static_cast<std::size_t>(n)));
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n == 0) {
+                ::close(read_);
+                read_ = -1;
+            }
+            return;
+        }
+    }
+
+private:
+    int read_ = -1, write_ = -1;
+};
+
 }  // namespace
 
 RunResult RunAndWait(const std::vector<std::string>& argv, int timeoutMs, const std::string& input,
@@ -84,8 +136,9 @@ RunResult RunAndWait(const std::vector<std::string>& argv, int timeoutMs, const 
         return r;
     }
     pid_t pid = -1;
+    ErrorPipe errors;
     if (input.empty()) {
-        pid = Spawn(argv, false, "");
+        pid = Spawn(argv, false, "", -1, errors.Writer());
     } else {
         // The input goes into the pipe before the program starts and the
         // writing end is closed at once: no write can meet a reader that has
@@ -94,9 +147,10 @@ RunResult RunAndWait(const std::vector<std::string>& argv, int timeoutMs, const 
         if (::pipe2(fds, O_CLOEXEC) != 0) return r;
         const ssize_t n = input.size() <= 65536 ? ::write(fds[1], input.data(), input.size()) : -1;
         ::close(fds[1]);
-        if (n == static_cast<ssize_t>(input.size())) pid = Spawn(argv, false, "", fds[0]);
+        if (n == static_cast<ssize_t>(input.size())) pid = Spawn(argv, false, "", fds[0], errors.Writer());
         ::close(fds[0]);
     }
+    errors.CloseWriter();  // the child's copy is the only one: its end is the pipe's
     if (pid < 0) return r;
     r.started = true;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -113,8 +167,12 @@ RunResult RunAndWait(const std::vector<std::string>& argv, int timeoutMs, const 
     const StopWakeup woken(stop);
     for (;;) {
         int status = 0;
+        errors.Drain(r.errorOutput);
         pid_t w = ::waitpid(pid, &status, WNOHANG);
         if (w == pid) {
+            // What it wrote just before it ended; a program it left running
+            // with the pipe open is not waited for.
+            errors.Drain(r.errorOutput);
             r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             return r;
         }
@@ -128,9 +186,9 @@ RunResult RunAndWait(const std::vector<std::string>& argv, int timeoutMs, const 
             return r;
         }
         if (child.fd >= 0 && woken.Fd() >= 0) {
-            pollfd p[2] = {{child.fd, POLLIN, 0}, {woken.Fd(), POLLIN, 0}};
+            pollfd p[3] = {{child.fd, POLLIN, 0}, {woken.Fd(), POLLIN, 0}, {errors.Reader(), POLLIN, 0}};
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
-            ::poll(p, 2, static_cast<int>(std::min<long long>(left, 60000)));
+            ::poll(p, errors.Reader() >= 0 ? 3 : 2, static_cast<int>(std::min<long long>(left, 60000)));
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

@@ -12,13 +12,17 @@ struct RunResult {
     bool timedOut = false;
     bool cancelled = false;  // not started, or ended (killed), because the stop was requested
     int exitCode = -1;
+    // What the program wrote on its standard error, its first 4 KiB: a
+    // command that fails mostly says why there.
+    std::string errorOutput;
 };
 
 // Runs argv[0] (looked up in PATH) with the arguments and waits at most
 // `timeoutMs` for it to end; a program still running then is killed, and so
 // is it as soon as `stop` is requested. `input` (may be empty) goes on the
 // program's standard input (then its end); the bytes are handed over before
-// the program starts, so they must be small (a pipe's buffer, 64 KiB).
+// the program starts, so they must be small (a pipe's buffer, 64 KiB). Its
+// standard error is kept in `errorOutput`; its standard output goes nowhere.
 RunResult RunAndWait(const std::vector<std::string>& argv, int timeoutMs, const std::string& input,
                      std::stop_token stop);
 

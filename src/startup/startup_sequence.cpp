@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 #include "common/cp1252.h"
 #include "config/settings.h"
@@ -137,8 +138,10 @@ void LoadMachineConfig(StartupContext& ctx) {
     gPrint.gScreenIsPrinter = ctx.identity->Get("PrintToScreen") == "1";
     gConstants.webPageKeys.key18 = {ctx.identity->Get("WebKey18Label"), ctx.identity->Get("WebKey18Host")};
     gConstants.webPageKeys.key20 = {ctx.identity->Get("WebKey20Label"), ctx.identity->Get("WebKey20Host")};
+    const IniKey agency[] = {"DepositAgency1", "DepositAgency2", "DepositAgency3"};
+    static_assert(std::size(agency) == std::tuple_size_v<decltype(gConstants.depositAgency)>);
     for (std::size_t i = 0; i < gConstants.depositAgency.size(); ++i)
-        gConstants.depositAgency[i] = Utf8ToCp1252(ctx.identity->Get("DepositAgency" + std::to_string(i + 1)));
+        gConstants.depositAgency[i] = Utf8ToCp1252(ctx.identity->Get(agency[i]));
     gConstants.servers.gCardGatewayUrl = ctx.identity->Get("CardGatewayUrl");
     gConstants.servers.gCardGatewayCaFile = ctx.identity->Get("CardGatewayCaFile");
     gConstants.servers.gSupportMail = ctx.identity->Get("SupportMail");
@@ -171,6 +174,9 @@ bool Communicate_First(StartupContext& ctx) {
         return false;
     }
 
+    // Without the Internet the register cannot go on: the box says so, where
+    // the one of a download without its settings file keeps the form.
+    static constexpr const char* kOkEnds = "OK ends the program; start it again once the Internet check answers.";
     const InternetAnswer check = Internet_Ask(ctx.internet, ctx.stop);
     if (ctx.Cancelled()) return false;
     gComm.gInternetAvailable = check.online;
@@ -213,7 +219,7 @@ bool Communicate_First(StartupContext& ctx) {
                                 ctx.identity->Path() + ".";
         Log(text);
         Log(why);
-        ctx.view->MessageBox(text + "\n" + why);
+        ctx.view->MessageBox(text + "\n" + why + "\n" + kOkEnds);
         return false;
     }
     if (result != 1) {
@@ -232,7 +238,7 @@ bool Communicate_First(StartupContext& ctx) {
                                 ctx.identity->Path() + ".";
         Log("Communicate_First: no connection to the Internet could be made");
         Log(why);
-        ctx.view->MessageBox(text + "\n" + why);
+        ctx.view->MessageBox(text + "\n" + why + "\n" + kOkEnds);
         return false;
     }
     gComm.gCommResult = ctx.comm ? ctx.comm->Run(CommMode::DownloadOnly, gComm.gCommHidden) : CommResult::Done;
@@ -365,7 +371,10 @@ TerminalFormResult TerminalForm_Register(StartupContext& ctx, const std::string&
     // is kept as it stands.
     std::string error;
     if (!ctx.identity->SaveValue("TerminalNumber", text, &error)) {
-        ctx.view->MessageBox("Error: the terminal number could not be saved (" + error + ").");
+        // In the log too: the box goes, and the IT person looks there later.
+        const std::string said = "Error: the terminal number could not be saved (" + error + ").";
+        Log("TerminalForm_Register: " + said);
+        ctx.view->MessageBox(said);
         return TerminalFormResult::StayOpen;
     }
     return TerminalFormResult::Restart;

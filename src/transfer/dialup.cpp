@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/cp1252.h"
 #include "common/line_reader.h"
 #include "data/log.h"
 #include "platform/files.h"
@@ -83,6 +84,33 @@ private:
 };
 
 constexpr const char* kPasswordOnCommandLine = " command puts the password on the command line";
+constexpr const char* kDialEnded = "Dial-up: the dial command ended";
+
+// The first line with text of what a failed command wrote on its standard
+// error, as one windows-1252 line the log and a box can hold; the password,
+// should the command repeat it, is never shown.
+std::string FirstErrorLine(const std::string& output, const std::string& password) {
+    std::string line;
+    for (std::size_t at = 0; at < output.size() && line.empty();) {
+        std::size_t end = output.find_first_of("\r\n", at);
+        if (end == std::string::npos) end = output.size();
+        line = output.substr(at, end - at);
+        if (line.find_first_not_of(" \t") == std::string::npos) line.clear();
+        at = end + 1;
+    }
+    if (!password.empty())
+        for (std::size_t at = line.find(password); at != std::string::npos; at = line.find(password, at + 8))
+            line.replace(at, password.size(), "********");
+    line = Utf8ToCp1252(line);
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    const std::size_t b = line.find_first_not_of(' ');
+    if (b == std::string::npos) return "";
+    line = line.substr(b, line.find_last_not_of(' ') - b + 1);
+    constexpr std::size_t kLongest = 200;
+    if (line.size() > kLongest) line = line.substr(0, kLongest - 3) + "...";
+    return line;
+}
 
 void WarnOfPasswordOnCommandLine(const std::string& pattern, const DialNote& note, const char* what) {
     if (pattern.find("{password}") != std::string::npos)
@@ -115,6 +143,14 @@ RunResult RunDialCommand(const std::string& pattern, const DialCommands& cmd, co
         Note(note, std::string("Dial-up: the ") + what + " command cannot be started: " + ProgramOf(pattern));
     else if (rr.timedOut)
         Note(note, std::string("Dial-up: the ") + what + " command did not end in time");
+    else if (rr.exitCode != 0) {
+        // Its exit status and its own message: the reason a person can act on.
+        const std::string said = FirstErrorLine(rr.errorOutput, v.password);
+        Note(note,
+             std::string("Dial-up: the ") + what + " command ended " +
+                 (rr.exitCode < 0 ? std::string("by a signal") : "with exit status " + std::to_string(rr.exitCode)) +
+                 (said.empty() ? std::string(" and wrote no message") : ": \"" + said + "\""));
+    }
     return rr;
 }
 
@@ -164,8 +200,12 @@ std::string Dial_Failure(const std::vector<std::string>& notes) {
     std::string last;
     for (const std::string& n : notes)
         if (n.find(kPasswordOnCommandLine) == std::string::npos) last = n;
-    if (last.rfind("Dial-up: ", 0) == 0) return last.substr(9);
-    return "the dial command (DialCommand in Tarvo.ini) ran four times and the Internet check still had no answer";
+    const std::string ended = kDialEnded;
+    if (last.rfind("Dial-up: ", 0) == 0 && last.rfind(ended, 0) != 0) return last.substr(9);
+    std::string why =
+        "the dial command (DialCommand in Tarvo.ini) ran four times and the Internet check still had no answer";
+    if (last.rfind(ended, 0) == 0) why += "; its last failing run ended" + last.substr(ended.size());
+    return why;
 }
 
 void RasDialHangUp(const DialCommands& cmd, const DialValues& v, std::stop_token stop, const DialNote& note) {

@@ -49,7 +49,8 @@ int RasDialConnect(const DialCommands& cmd, const DialValues& v, const std::func
 
 // What a dial-up that did not connect did, from the notes RasDialConnect
 // gave, as a box says it: the dial command that could not be started or
-// did not end, or the Internet check that never answered. The warning of a
+// did not end, or the Internet check that never answered, with the exit
+// status and message of the last run that failed. The warning of a
 // password on the command line is no failure.
 std::string Dial_Failure(const std::vector<std::string>& notes);
 

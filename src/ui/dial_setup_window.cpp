@@ -1,5 +1,7 @@
 #include "ui/dial_setup_window.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -200,8 +202,19 @@ void DialSetupWindows::DialSetup_Update(const DialSetupForm& form) {
     if (message_->text() != Text(form.Message())) {
         message_->setText(Text(form.Message()));
         // A reason under the message may take more lines than the window
-        // had: it grows to show them whole, in the middle still.
-        if (dialUp_->isVisible()) CentreOnScreen(dialUp_.get());
+        // had (a dial command's own message): the line is given the height
+        // its text needs at its width, and the window grows to show it whole,
+        // in the middle still.
+        const int threeLines = message_->fontMetrics().lineSpacing() * 3;
+        if (dialUp_->isVisible()) {
+            message_->setMinimumHeight(std::max(threeLines, message_->heightForWidth(message_->width())));
+            // The layouts take the new height now, not at the next event.
+            for (QWidget* w = message_->parentWidget(); w; w = w->parentWidget())
+                if (w->layout()) w->layout()->activate();
+            CentreOnScreen(dialUp_.get());
+        } else {
+            message_->setMinimumHeight(threeLines);
+        }
     }
     connect_->setEnabled(form.ConnectEnabled());
     new_->setEnabled(form.NewEnabled());

@@ -81,6 +81,28 @@ bool FormFocus::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
+QString PathsBreakAtSlashes(const QString& text) {
+    static const QChar kWordJoiner(0x2060);
+    QString out;
+    out.reserve(text.size() + 16);
+    bool inPath = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        out += c;
+        if (c.isSpace()) {
+            inPath = false;
+            continue;
+        }
+        const QChar before = i > 0 ? text[i - 1] : QChar(' ');
+        const bool starts = c == '/' && (before.isSpace() || before == '(' || before == '"' || before == '\'');
+        if (starts) inPath = true;
+        const bool next = i + 1 < text.size() && !text[i + 1].isSpace();
+        // No break after the path's first "/", nor after a "-" of its names.
+        if (inPath && next && (starts || c == '-')) out += kWordJoiner;
+    }
+    return out;
+}
+
 QWidget* RegisterWindowShown() {
     const QString name = ControlObjectName(kRegisterForm);
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -99,7 +121,7 @@ QFont RegisterTextFont() {
 }
 
 RegisterBox::RegisterBox(QWidget* over, const QString& title, const QString& text, Kind kind)
-    : QDialog(over ? over->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint), over_(over) {
+    : QDialog(over ? over->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint), over_(over), given_(text) {
     setObjectName("registerBox");
     setWindowTitle(title);
     setModal(true);
@@ -113,7 +135,7 @@ RegisterBox::RegisterBox(QWidget* over, const QString& title, const QString& tex
     title_ = AddTitleStrip(title, frame, layout);
     title_->setObjectName("boxTitle");
 
-    text_ = new QLabel(text, frame);
+    text_ = new QLabel(PathsBreakAtSlashes(text), frame);
     text_->setObjectName("boxText");
     text_->setWordWrap(true);
     text_->setTextFormat(Qt::PlainText);

@@ -23,7 +23,8 @@ public:
     RegisterBox(QWidget* over, const QString& title, const QString& text, Kind kind);
 
     QLabel* TitleLabel() const { return title_; }
-    QLabel* TextLabel() const { return text_; }
+    QLabel* TextLabel() const { return text_; }      // its text as PathsBreakAtSlashes gives it
+    const QString& Text() const { return given_; }   // the text as the box was given it
     QLineEdit* InputLine() const { return input_; }  // null but for an input box
     QPushButton* OkButton() const { return ok_; }    // "OK", or "Yes" for a question
     QPushButton* NoButton() const { return no_; }    // "No" or "Cancel"; null for a message
@@ -43,6 +44,7 @@ private:
     void Centre();
 
     QWidget* over_;
+    QString given_;
     QLabel* title_ = nullptr;
     QLabel* text_ = nullptr;
     QLineEdit* input_ = nullptr;
@@ -65,6 +67,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
+
+// `text` as a word-wrapped label shows it: a path (a word that begins with
+// "/") breaks only after one of its "/" but the first, where it fits, or
+// goes whole to the next line; never after its leading "/" (a line ending
+// in a lone "/") nor at a "-" of a name in it, which a reader would take for
+// a hyphen of the line's end. Word joiners, which show nothing, hold those
+// places together.
+QString PathsBreakAtSlashes(const QString& text);
 
 // The register window when it is up; null before it is made.
 QWidget* RegisterWindowShown();

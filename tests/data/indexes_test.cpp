@@ -7,6 +7,7 @@
 #include <random>
 
 #include "index_fixture.h"
+#include "log_events.h"
 
 namespace tarvo {
 namespace {
@@ -467,7 +468,8 @@ TEST_F(AliasIndexTest, MissingFileLogsAndLeavesAnEmptyIndex) {
     Index_Pax();
     EXPECT_EQ(gData.gPaxCount, 0);
     EXPECT_FALSE(gData.paxIndex.IsOpen());
-    EXPECT_NE(LogText().find("Parse_FilePAX: Unable to sort file"), std::string::npos);
+    EXPECT_TRUE(LogSays(LogText(), "Parse_FilePAX: HandlerPAX, alias file is not present")) << LogText();
+    EXPECT_EQ(LogText().find("Unable to sort"), std::string::npos) << LogText();
     gData.gSearchText = "APPLE";
     AuxPax_Search();
     EXPECT_EQ(gData.gSearchFirst, 0);

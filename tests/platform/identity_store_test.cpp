@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,9 +16,22 @@
 namespace tarvo {
 namespace {
 
+using namespace std::string_literals;
+
 unsigned ModeOf(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+// Text of ASCII characters as an editor saves it in UTF-16, its mark first;
+// `rest` follows as it is (bytes a test writes by hand).
+std::string Utf16(const std::string& ascii, bool littleEndian, const std::string& rest = "") {
+    std::string out = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+    for (char c : ascii) {
+        out += littleEndian ? c : '\0';
+        out += littleEndian ? '\0' : c;
+    }
+    return out + rest;
 }
 
 TEST(IdentityStore, MissingFileIsAnEmptyStore) {
@@ -33,16 +48,19 @@ TEST(IdentityStore, ValuesSurviveASaveAndLoad) {
     {
         IdentityStore store(dir.Path());
         ASSERT_TRUE(store.Load());
-        for (const auto& [name, value] :
-             std::vector<std::pair<std::string, std::string>>{{"TerminalNumber", "1234567"},
-                                                              {"FtpHost", "10.0.0.5"},
-                                                              {"FtpUser", "shop 12"},
-                                                              {"FtpPassword", "a=b;c "},
-                                                              {"FtpHostAlternate", "10.0.0.6"},
-                                                              {"ServerHost1", "10.0.0.7:8080"},
-                                                              {"ServerHost2", ""}}) {
+        const struct {
+            IniKey name;
+            const char* value;
+        } values[] = {{"TerminalNumber", "1234567"},
+                      {"FtpHost", "10.0.0.5"},
+                      {"FtpUser", "shop 12"},
+                      {"FtpPassword", "a=b;c "},
+                      {"FtpHostAlternate", "10.0.0.6"},
+                      {"ServerHost1", "10.0.0.7:8080"},
+                      {"ServerHost2", ""}};
+        for (const auto& [name, value] : values) {
             std::string error;
-            ASSERT_TRUE(store.SaveValue(name, value, &error)) << name << ": " << error;
+            ASSERT_TRUE(store.SaveValue(name, value, &error)) << name.Name() << ": " << error;
         }
         EXPECT_EQ(store.TerminalNumber(), "1234567");
     }
@@ -76,8 +94,7 @@ TEST(IdentityStore, ReadsAHandWrittenFileAndKeepsOtherSections) {
     IdentityStore store(dir.Path());
     ASSERT_TRUE(store.Load());
     EXPECT_EQ(store.TerminalNumber(), "7654321");
-    EXPECT_EQ(store.Get("FtpHost"), "ftp.example.test");
-    EXPECT_EQ(store.Get("Port"), "");  // other sections are not ours
+    EXPECT_EQ(store.Get("FtpHost"), "ftp.example.test");  // [Drawer]'s number is not ours
 
     ASSERT_TRUE(store.SaveValue("TerminalNumber", "1111111"));
     // The number's line alone changed; the mark, the comments, the lines the
@@ -363,6 +380,138 @@ TEST(IdentityStore, LoadMakesAFileOthersCanReadPrivateAndSaysSoOnce) {
             EXPECT_EQ(notice, "") << std::oct << c.before;
         }
         EXPECT_EQ(store.TakeNotice(), "");
+    }
+}
+
+// Values written in double quotes, as many INI files have them and as
+// Windows' own reader takes them: one pair around the whole value is no part
+// of it; a quote anywhere else is.
+TEST(IdentityStore, OnePairOfDoubleQuotesAroundAValueIsNoPartOfIt) {
+    struct Case {
+        const char* line;
+        const char* read;
+    } cases[] = {
+        {"FtpHost=\"127.0.0.1:2121\"", "127.0.0.1:2121"},
+        {"FtpHost = \"127.0.0.1:2121\"  ", "127.0.0.1:2121"},
+        {"FtpHost=\" spaced \"", " spaced "},
+        {"FtpHost=\"\"", ""},
+        {"FtpHost=\"a\"b\"", "a\"b"},
+        {"FtpHost=\"\"a\"\"", "\"a\""},
+        {"FtpHost=\"open", "\"open"},
+        {"FtpHost=closed\"", "closed\""},
+        {"FtpHost=\"", "\""},
+        {"FtpHost='single'", "'single'"},
+        {"FtpHost=a \"b\" c", "a \"b\" c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        TestDir dir;
+        dir.Write("Tarvo.ini", std::string("[Tarvo]\r\n") + c.line + "\r\n");
+        IdentityStore store(dir.Path());
+        ASSERT_TRUE(store.Load());
+        EXPECT_EQ(store.Connection().ftpHost, c.read);
+    }
+    // The four lines of the box, each in quotes; the number kept changes its
+    // own line alone, the quoted ones stay as they were written.
+    TestDir dir;
+    const std::string quoted = "FtpHost=\"127.0.0.1:2121\"\r\nFtpUser=\"store\"\r\nFtpPassword=\"pw\"\r\n"
+                               "InternetCheckUrl=\"http://127.0.0.1:8080/\"\r\nTerminalNumber=\"7654321\"\r\n";
+    ::chmod(dir.Write("Tarvo.ini", quoted).c_str(), 0600);
+    IdentityStore store(dir.Path());
+    ASSERT_TRUE(store.Load());
+    const ConnectionValues v = store.Connection();
+    EXPECT_EQ(v.ftpHost, "127.0.0.1:2121");
+    EXPECT_EQ(v.ftpUser, "store");
+    EXPECT_EQ(v.ftpPassword, "pw");
+    EXPECT_EQ(store.Get("InternetCheckUrl"), "http://127.0.0.1:8080/");
+    EXPECT_EQ(store.TerminalNumber(), "7654321");
+    EXPECT_EQ(store.TakeNotice(), "");
+    ASSERT_TRUE(store.SaveValue("TerminalNumber", "1234567"));
+    EXPECT_EQ(dir.Read("Tarvo.ini"), "FtpHost=\"127.0.0.1:2121\"\r\nFtpUser=\"store\"\r\nFtpPassword=\"pw\"\r\n"
+                                     "InternetCheckUrl=\"http://127.0.0.1:8080/\"\r\nTerminalNumber=1234567\r\n");
+}
+
+// A Tarvo.ini saved as "Unicode" (UTF-16 with its byte-order mark, as a
+// Windows editor offers it) is read as the text it holds, and the number
+// kept is written in the same encoding, so that the editor reads every line
+// again; nothing the log is told holds a NUL byte.
+TEST(IdentityStore, AUtf16FileIsReadAndWrittenBackInItsOwnEncoding) {
+    const std::string lines = "[Tarvo]\r\nFtpHost=127.0.0.1:2121\r\nFtpUser=store\r\nFtpPassword=pw\r\n"
+                              "InternetCheckUrl=http://127.0.0.1:8080/\r\nFtpHots=typo\r\n";
+    for (const bool le : {true, false}) {
+        SCOPED_TRACE(le ? "little endian" : "big endian");
+        TestDir dir;
+        dir.Write("Tarvo.ini", Utf16(lines, le));
+        IdentityStore store(dir.Path());
+        ASSERT_TRUE(store.Load());
+        const ConnectionValues v = store.Connection();
+        EXPECT_EQ(v.ftpHost, "127.0.0.1:2121");
+        EXPECT_EQ(v.ftpUser, "store");
+        EXPECT_EQ(v.ftpPassword, "pw");
+        EXPECT_EQ(store.Get("InternetCheckUrl"), "http://127.0.0.1:8080/");
+        const std::string notice = store.TakeNotice();
+        EXPECT_NE(notice.find("line 6 (FtpHots is not a name the register reads)"), std::string::npos) << notice;
+        EXPECT_EQ(notice.find('\0'), std::string::npos);
+        EXPECT_EQ(notice.find("line 1 "), std::string::npos) << notice;
+
+        std::string error;
+        ASSERT_TRUE(store.SaveValue("TerminalNumber", "1234567", &error)) << error;
+        EXPECT_EQ(dir.Read("Tarvo.ini"), Utf16(lines + "TerminalNumber=1234567\r\n", le));
+        EXPECT_EQ(ModeOf(dir / "Tarvo.ini"), 0600u);
+        IdentityStore again(dir.Path());
+        ASSERT_TRUE(again.Load());
+        EXPECT_EQ(again.TerminalNumber(), "1234567");
+        // Changed where it stands, the rest as it was.
+        ASSERT_TRUE(again.SaveValue("TerminalNumber", "7654321", &error)) << error;
+        EXPECT_EQ(dir.Read("Tarvo.ini"), Utf16(lines + "TerminalNumber=7654321\r\n", le));
+    }
+    // Characters beyond ASCII: an accented letter (one UTF-16 unit), a sign
+    // beyond the first plane (a pair of units) and an odd last byte come
+    // back byte for byte around the number's new line.
+    TestDir dir;
+    const std::string utf16 = "\xFF\xFE[\0T\0a\0r\0v\0o\0]\0\n\0D\0e\0p\0o\0s\0i\0t\0A\0g\0e\0n\0c\0y\0"
+                              "1\0=\0G\0\xE9\0n\0\x3D\xD8\x00\xDE\n\0"s;
+    dir.Write("Tarvo.ini", utf16 + "x");
+    IdentityStore store(dir.Path());
+    ASSERT_TRUE(store.Load());
+    EXPECT_EQ(store.Get("DepositAgency1"), "G\xC3\xA9n\xF0\x9F\x98\x80");  // as a UTF-8 file holds it
+    ASSERT_TRUE(store.SaveValue("TerminalNumber", "1234567"));
+    EXPECT_EQ(dir.Read("Tarvo.ini"), utf16 + Utf16("TerminalNumber=1234567\n", true).substr(2) + "x");
+
+    // A UTF-16 file without its mark is not read as such, but what the log
+    // is told of it still holds no NUL byte.
+    dir.Write("Tarvo.ini", Utf16("[Tarvo]\r\nFtpHost=h\r\n", true).substr(2));
+    ASSERT_TRUE(store.Load());
+    const std::string notice = store.TakeNotice();
+    EXPECT_NE(notice.find("line 1 "), std::string::npos) << notice;
+    EXPECT_EQ(notice.find('\0'), std::string::npos);
+}
+
+// Every key some part of the register reads is one of the list, read from
+// the file and never named as unread; the README names each of them.
+TEST(IdentityStore, EveryKeyOfTheListIsReadAndNamedInTheReadme) {
+    std::string file = "[Tarvo]\n", readme;
+    for (std::string_view k : kIniKeys) file += std::string(k) + "=v\n";
+    for (int shop = 1; shop <= kIniShops; ++shop)
+        for (std::string_view part : kIniShopKeys) file += "Shop" + std::to_string(shop) + std::string(part) + "=s\n";
+    TestDir dir;
+    ::chmod(dir.Write("Tarvo.ini", file + "Shop10Host=x\nShop0Host=x\n").c_str(), 0600);
+    IdentityStore store(dir.Path());
+    ASSERT_TRUE(store.Load());
+    EXPECT_EQ(store.TakeNotice(),
+              "The register does not read these lines of " + (dir / "Tarvo.ini") +
+                  ": line 73 (Shop10Host is not a name the register reads); line 74 (Shop0Host is not a name the "
+                  "register reads).");
+    EXPECT_EQ(store.Get("DepositAgency3"), "v");
+    EXPECT_EQ(store.GetShop(9, ShopPart::Domain), "s");
+    EXPECT_EQ(store.GetShop(10, ShopPart::Host), "");
+
+    std::ifstream in(std::string(TARVO_SOURCE_DIR) + "/README.md", std::ios::binary);
+    readme.assign(std::istreambuf_iterator<char>(in), {});
+    for (std::string_view k : kIniKeys) {
+        const std::string key(k);
+        EXPECT_TRUE(readme.find(key + "=") != std::string::npos || readme.find("`" + key + "`") != std::string::npos)
+            << key;
     }
 }
 

@@ -51,6 +51,20 @@ TEST(RunAndWait, ReportsTheExitCode) {
     }
 }
 
+// What a program says on its standard error is kept (its first 4 KiB);
+// one that writes more than a pipe holds still runs to its end.
+TEST(RunAndWait, KeepsWhatTheProgramWritesOnItsStandardError) {
+    RunResult r = RunAndWait({"/bin/sh", "-c", "echo out; echo 'no carrier' >&2; exit 3"}, 5000, "", std::stop_token());
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.errorOutput, "no carrier\n");
+    r = RunAndWait({"/bin/sh", "-c", "echo first >&2; head -c 200000 /dev/zero | tr '\\0' x >&2; exit 5"}, 10000,
+                   "input\n", std::stop_token());
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 5);
+    ASSERT_EQ(r.errorOutput.size(), 4096u);
+    EXPECT_EQ(r.errorOutput.substr(0, 7), "first\nx");
+}
+
 TEST(RunAndWait, AMissingProgramIsNotStarted) {
     RunResult r = RunAndWait({"tarvo-no-such-program-here"}, 1000, "", std::stop_token());
     EXPECT_FALSE(r.started);

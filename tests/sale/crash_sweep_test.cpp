@@ -756,27 +756,39 @@ TEST_F(CrashSweepTest, ANewDialUpEntryKilledAtAnyWriteLeavesTheOldEntryOrTheNew)
 // The terminal number kept in Tarvo.ini, a file a person wrote: killed at
 // any file-system call the file is the one written by hand or that file with
 // the number's line, readable by its owner only, and the next start reads
-// it (with the number or without).
+// it (with the number or without). A file saved as UTF-16 goes the same way,
+// in its own encoding.
 TEST_F(CrashSweepTest, TheTerminalNumberKeptAtAnyWriteLeavesTarvoIniWholeOldOrNew) {
-    TestDir base;
-    fs::create_directories(base / "Files");
-    fs::create_directories(base / "Data");
     const std::string byHand = "; the store's back office\r\n[Tarvo]\r\nFtpHost=10.1.2.3\r\nFtpPassword=s3cr:t\r\n"
                                "\r\n[Printer]\r\nPort=/dev/usb/lp0\r\n";
     const std::string kept = "; the store's back office\r\n[Tarvo]\r\nFtpHost=10.1.2.3\r\nFtpPassword=s3cr:t\r\n"
                              "TerminalNumber=1234567\r\n\r\n[Printer]\r\nPort=/dev/usb/lp0\r\n";
-    base.Write("Tarvo.ini", byHand);
-    fs::permissions(base / "Tarvo.ini", fs::perms(0600));
-    SweepKills(
-        "keepnumber", base, [&](const TestDir& done) { EXPECT_EQ(done.Read("Tarvo.ini"), kept); },
-        [&](const TestDir& w) {
-            const std::string now = w.Read("Tarvo.ini");
-            EXPECT_TRUE(now == byHand || now == kept) << "Tarvo.ini is partly written: " << now;
-            EXPECT_EQ(fs::status(w / "Tarvo.ini").permissions() & fs::perms::all, fs::perms(0600));
-            IdentityStore next(w.Path());
-            EXPECT_TRUE(next.Load());
-            EXPECT_EQ(next.Get("FtpPassword"), "s3cr:t");
-        });
+    // As an editor saves it as "Unicode": the mark, then each character in
+    // two bytes, low byte first.
+    const auto utf16 = [](const std::string& ascii) {
+        std::string out = "\xFF\xFE";
+        for (char c : ascii) out += std::string{c, '\0'};
+        return out;
+    };
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "UTF-16" : "bytes");
+        const std::string before = wide ? utf16(byHand) : byHand, after = wide ? utf16(kept) : kept;
+        TestDir base;
+        fs::create_directories(base / "Files");
+        fs::create_directories(base / "Data");
+        base.Write("Tarvo.ini", before);
+        fs::permissions(base / "Tarvo.ini", fs::perms(0600));
+        SweepKills(
+            "keepnumber", base, [&](const TestDir& done) { EXPECT_EQ(done.Read("Tarvo.ini"), after); },
+            [&](const TestDir& w) {
+                const std::string now = w.Read("Tarvo.ini");
+                EXPECT_TRUE(now == before || now == after) << "Tarvo.ini is partly written: " << now;
+                EXPECT_EQ(fs::status(w / "Tarvo.ini").permissions() & fs::perms::all, fs::perms(0600));
+                IdentityStore next(w.Path());
+                EXPECT_TRUE(next.Load());
+                EXPECT_EQ(next.Get("FtpPassword"), "s3cr:t");
+            });
+    }
 }
 
 std::string ReadFile(const std::string& path) {

@@ -31,6 +31,7 @@ using Line = std::pair<int, std::string>;
 const char kSetupMissing[] = "Setup file is not locally available. Must be downloaded before program can begin.";
 const char kNoDialFile[] = "Error: The Dial up configuration file does not exist.";
 const char kNoDialUp[] = "You require a default dialup connection to the Internet in this computer.";
+const char kOkEnds[] = "OK ends the program; start it again once the Internet check answers.";
 
 class RecordingView : public StartupView {
 public:
@@ -369,7 +370,8 @@ TEST_F(StartupTest, OfflineWithoutUsableDialSettingsEndsTheProgram) {
                                 ": Couldn't connect to server; and no dial-up is set up (" + c.dialWhy +
                                 "). Start the back office's Internet check or correct InternetCheckUrl in " +
                                 (dir / "Tarvo.ini") + ".";
-        EXPECT_EQ(view.messages, (std::vector<std::string>{std::string(kNoDialFile) + "\n" + why})) << c.name;
+        EXPECT_EQ(view.messages, (std::vector<std::string>{std::string(kNoDialFile) + "\n" + why + "\n" + kOkEnds}))
+            << c.name;
         EXPECT_FALSE(gComm.gInternetAvailable) << c.name;
         EXPECT_NE(Log().find(kNoDialFile), std::string::npos) << c.name;
         EXPECT_TRUE(LogSays(Log(), why)) << c.name << "\n" << Log();
@@ -423,14 +425,19 @@ TEST_F(StartupTest, DialThatNeverHelpsEndsTheProgramAfterFourTries) {
 // dial-up cannot help, the box says, under its own text, which check failed
 // and why and what the dial-up did, as the log does.
 TEST_F(StartupTest, ADialUpThatCannotRunSaysWhyInTheBoxAndTheLog) {
+    // As a network manager's command fails for a connection it cannot bring up.
+    dir.Write("busy.sh", "echo 'modem busy: no carrier' >&2\necho 'second line' >&2\nexit 3\n");
     struct Case {
         const char* name;
         std::string more;  // Tarvo.ini's dial lines
-        const char* did;
+        std::string did;
     } cases[] = {
         {"no dial command", "", "no dial command is configured (DialCommand in Tarvo.ini)"},
         {"a dial command that cannot start", "DialCommand=/nonexistent/dial {entry}\n",
          "the dial command cannot be started: /nonexistent/dial"},
+        {"a dial command that fails", "DialCommand=/bin/sh " + (dir / "busy.sh") + " {entry}\n",
+         "the dial command (DialCommand in Tarvo.ini) ran four times and the Internet check still had no answer; its "
+         "last failing run ended with exit status 3: \"modem busy: no carrier\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -443,7 +450,7 @@ TEST_F(StartupTest, ADialUpThatCannotRunSaysWhyInTheBoxAndTheLog) {
                                 ": Couldn't connect to server; and the dial-up did not connect: " + c.did +
                                 ". Start the back office's Internet check or correct InternetCheckUrl in " +
                                 (dir / "Tarvo.ini") + ".";
-        EXPECT_EQ(view.messages, (std::vector<std::string>{std::string(kNoDialUp) + "\n" + why}));
+        EXPECT_EQ(view.messages, (std::vector<std::string>{std::string(kNoDialUp) + "\n" + why + "\n" + kOkEnds}));
         EXPECT_TRUE(session.runs.empty());
         EXPECT_TRUE(LogSays(Log(), "Communicate_First: no connection to the Internet could be made")) << Log();
         EXPECT_TRUE(LogSays(Log(), why)) << Log();
@@ -511,6 +518,8 @@ TEST_F(TerminalFormTest, OfflineWithoutDialSettingsEndsTheProgramInEnglish) {
     EXPECT_EQ(TerminalForm_Register(ctx, "7654321"), TerminalFormResult::EndProgram);
     ASSERT_EQ(view.messages.size(), 1u);
     EXPECT_EQ(view.messages[0].substr(0, view.messages[0].find('\n')), kNoDialFile);
+    // The form goes with the box: its last line says so, and what to do.
+    EXPECT_EQ(view.messages[0].substr(view.messages[0].rfind('\n') + 1), kOkEnds);
     EXPECT_TRUE(session.runs.empty());
     // Not kept: the next start asks for the number again.
     IdentityStore stored(dir.Path());
@@ -520,6 +529,24 @@ TEST_F(TerminalFormTest, OfflineWithoutDialSettingsEndsTheProgramInEnglish) {
     ProgramLog().Close();
     ProgramFolder_Unlock();
     EXPECT_EQ(StartupSequence(ctx), StartupOutcome::ShowTerminalForm);
+}
+
+// A Tarvo.ini that is a link to no file cannot take the number: the box
+// says why, and so does the log, made for the number and no longer empty.
+TEST_F(TerminalFormTest, ALinkToNoFileRefusedIsToldInTheBoxAndTheLog) {
+    StartWithoutNumber(offline.Url());
+    fs::remove(dir / "Tarvo.ini");
+    fs::create_symlink(dir / "gone/Tarvo.ini", dir / "Tarvo.ini");
+    dir.Write("Files/1234567.SET", "");  // put in place by hand: nothing to fetch
+    EXPECT_EQ(TerminalForm_Register(ctx, "1234567"), TerminalFormResult::StayOpen);
+    const std::string said = "Error: the terminal number could not be saved (" + (dir / "Tarvo.ini") +
+                             " is a symbolic link to " + (dir / "gone/Tarvo.ini") +
+                             ", which is not a file that can be written (No such file or directory); the link is "
+                             "left as it is).";
+    EXPECT_EQ(view.messages, std::vector<std::string>{said});
+    EXPECT_TRUE(LogSays(dir.Read("Files/1234567.LOG"), "TerminalForm_Register: " + said))
+        << dir.Read("Files/1234567.LOG");
+    EXPECT_TRUE(fs::is_symlink(dir / "Tarvo.ini"));
 }
 
 // A number the first download brings no settings file for (mistyped, or

@@ -16,6 +16,7 @@
 
 #include "common/line_reader.h"
 #include "data/log.h"
+#include "log_events.h"
 #include "platform/internet.h"
 #include "test_dir.h"
 
@@ -123,6 +124,56 @@ TEST_F(DialTest, ACommandThatCannotStartIsLoggedAndStillCheckedFourTimes) {
               3);
     EXPECT_EQ(checks, 4);
     EXPECT_NE(dir.Read("test.LOG").find("the dial command cannot be started: tarvo-no-such-dialer"), std::string::npos);
+}
+
+// A command that runs and fails (as a network manager's does for a
+// connection it cannot bring up) is told by its exit status and the first
+// line of its message, in the log and in what a box says; a password the
+// command repeats is never shown.
+TEST_F(DialTest, ADialCommandThatFailsIsToldByItsStatusAndMessage) {
+    const struct {
+        const char* name;
+        std::string script;
+        std::string logged;  // the note of each run
+    } cases[] = {
+        {"its message", "echo 'modem busy: no carrier' >&2\necho 'retry later' >&2\nexit 3\n",
+         "Dial-up: the dial command ended with exit status 3: \"modem busy: no carrier\""},
+        {"blank lines and blanks before it", "printf '\\n  \\n  no line\\t\\r\\n' >&2\nexit 1\n",
+         "Dial-up: the dial command ended with exit status 1: \"no line\""},
+        {"no message", "exit 10\n", "Dial-up: the dial command ended with exit status 10 and wrote no message"},
+        {"the password repeated", "read pw\necho \"login failed for $2 with $pw\" >&2\nexit 4\n",
+         "Dial-up: the dial command ended with exit status 4: \"login failed for shop 12 with ********\""},
+        {"ended by a signal", "kill -9 $$\n", "Dial-up: the dial command ended by a signal and wrote no message"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.Write("fail.sh", c.script);
+        std::filesystem::remove(dir / "test.LOG");
+        ProgramLog().Close();
+        ASSERT_TRUE(Log_Open(dir / "test.LOG"));
+        DialCommands failing{"/bin/sh " + (dir / "fail.sh") + " {entry} {user}", "", 5000};
+        std::vector<std::string> notes;
+        int checks = 0;
+        EXPECT_EQ(RasDialConnect(
+                      failing, values,
+                      [&] {
+                          ++checks;
+                          return false;
+                      },
+                      std::stop_token(), [&](const std::string& n) { notes.push_back(n); }),
+                  3);
+        EXPECT_EQ(checks, 4);
+        EXPECT_EQ(notes, std::vector<std::string>(4, c.logged));
+        EXPECT_EQ(Dial_Failure(notes),
+                  "the dial command (DialCommand in Tarvo.ini) ran four times and the Internet check still had no "
+                  "answer; its last failing run ended" +
+                      c.logged.substr(std::string("Dial-up: the dial command ended").size()));
+        // Without a collector the notes reach the log.
+        RasDialConnect(
+            failing, values, [] { return false; }, std::stop_token());
+        EXPECT_TRUE(LogSays(dir.Read("test.LOG"), c.logged)) << dir.Read("test.LOG");
+        EXPECT_EQ(dir.Read("test.LOG").find("p w"), std::string::npos);
+    }
 }
 
 TEST_F(DialTest, ADialCommandThatHangsIsCutOff) {

@@ -111,7 +111,7 @@ TEST_F(AppControllerTest, AMessageBoxCarriesTheTitleAskedFor) {
     QObject::connect(&closer, &QTimer::timeout, [&] {
         auto* box = qobject_cast<RegisterBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible() || QApplication::activeWindow() != box) return;
-        seen.emplace_back(box->TitleLabel()->text().toStdString(), box->TextLabel()->text().toStdString());
+        seen.emplace_back(box->TitleLabel()->text().toStdString(), box->Text().toStdString());
         EXPECT_TRUE(box->TitleLabel()->isVisibleTo(box));
         EXPECT_TRUE(box->windowFlags().testFlag(Qt::FramelessWindowHint)) << "the title is the box's own";
         EXPECT_LE((box->geometry().center() - reg->geometry().center()).manhattanLength(), 2)

@@ -70,7 +70,7 @@ public:
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* box = qobject_cast<RegisterBox*>(w);
                 if (!box || !box->isVisible()) continue;
-                texts.append(box->TextLabel()->text());
+                texts.append(box->Text());
                 modal = QApplication::activeModalWidget() == box;
                 if (seen_) seen_(box);
                 answer_(box);

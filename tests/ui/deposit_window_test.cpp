@@ -175,7 +175,7 @@ TEST_F(DepositWindowTest, TheNewNumberBoxOpensOverTheSavedResult) {
     QObject::connect(&closer, &QTimer::timeout, [&] {
         auto* box = qobject_cast<RegisterBox*>(QApplication::activeModalWidget());
         if (!box) return;
-        seen.push_back({box->TitleLabel()->text().toStdString(), box->TextLabel()->text().toStdString(),
+        seen.push_back({box->TitleLabel()->text().toStdString(), box->Text().toStdString(),
                         window->Lbl_Msg()->text().toStdString(), window->Box(kDepositLine)->text().toStdString(),
                         window->Cmd_Save()->isEnabled(), window->Cmd_Cancel()->isEnabled()});
         box->OkButton()->click();

@@ -215,6 +215,7 @@ TEST_F(DialSetupWindowTest, CancelAndEscapeLeaveTheNewEntryKeepingDialSet) {
 TEST_F(DialSetupWindowTest, AFailedConnectSaysWhyOnTheWindowsLine) {
     ClosedPort closed;
     ASSERT_TRUE(closed.Bound());
+    dir.Write("busy.sh", "echo 'modem busy: no carrier' >&2\nexit 3\n");
     const struct {
         const char* name;
         std::string command, internetUrl, why;
@@ -223,6 +224,9 @@ TEST_F(DialSetupWindowTest, AFailedConnectSaysWhyOnTheWindowsLine) {
          "The dial command cannot be started: /nonexistent/dial."},
         {"the Internet check without an answer", "", closed.Url(),
          "The dial command (DialCommand in Tarvo.ini) ran four times and the Internet check still had no answer."},
+        {"a dial command that fails", "/bin/sh " + (dir / "busy.sh") + " {entry}", closed.Url(),
+         "The dial command (DialCommand in Tarvo.ini) ran four times and the Internet check still had no answer; its "
+         "last failing run ended with exit status 3: \"modem busy: no carrier\"."},
     };
     dir.Write("Files/Dial.Set", "Main Line\r\nshop12\r\npw\r\n");
     for (const auto& c : cases) {
@@ -233,6 +237,10 @@ TEST_F(DialSetupWindowTest, AFailedConnectSaysWhyOnTheWindowsLine) {
         ASSERT_TRUE(runner.RunUntilIdle(30000));
         QApplication::processEvents();
         EXPECT_EQ(windows->LblMessage()->text().toStdString(), "Unable to Dial Out to Internet\n" + c.why);
+        // The window grew for it: the line ends above the list below it.
+        QLabel* line = windows->LblMessage();
+        EXPECT_LE(line->mapTo(windows->FrmDialUp(), QPoint(0, line->height())).y(),
+                  windows->CboDevices()->mapTo(windows->FrmDialUp(), QPoint(0, 0)).y());
         EXPECT_EQ(Overflowing(), std::vector<std::string>{});
     }
 }

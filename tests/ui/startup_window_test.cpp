@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTextLayout>
 #include <memory>
 
 #include "demo_window.h"
@@ -87,6 +88,44 @@ TEST(TerminalForm, IsTitledCentredAndAtTheRegistersTextSize) {
     EXPECT_EQ(app->Terminal()->focusWidget(), app->Terminal()->numTerminalNumber());
     app.reset();
     ProgramLog().Close();
+}
+
+// A box's path is never cut after its leading "/" (a line ending in "to /",
+// the path on the next) nor at a "-" of its names: at every width the box
+// may take, a path breaks after a later "/" where it fits, or goes whole to
+// the next line.
+TEST(RegisterBox, APathIsNeverBrokenAfterItsLeadingSlash) {
+    const QString text =
+        "No back office is configured for this register. Add its FTP server to "
+        "/tmp/tarvo-long-temporary-folder.a1B2c3/register/Tarvo.ini (FtpHost=, FtpUser=, FtpPassword=, and "
+        "InternetCheckUrl=), or copy this terminal's files from the back office into "
+        "/tmp/tarvo-long-temporary-folder.a1B2c3/register/Files: 1234567.SET (the settings); then start the "
+        "register again.\nThe log (\"/tmp/x/Files/1234567.LOG\") says more.";
+    RegisterBox box(nullptr, "Tarvo", text, RegisterBox::Kind::Message);
+    EXPECT_EQ(box.Text(), text);
+    QString shown = box.TextLabel()->text();
+    EXPECT_EQ(QString(shown).remove(QChar(0x2060)), text) << "only what shows nothing is added";
+    shown.replace('\n', QChar::LineSeparator);
+    int cut = 0;
+    for (int width = 120; width <= 1200; ++width) {
+        QTextLayout layout(shown, box.TextLabel()->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            const QString said = shown.mid(line.textStart(), line.textLength()).trimmed();
+            // A lone "/", or a name of the path cut at a "-" (every "-" of
+            // the text is in a path).
+            const bool lone = said.endsWith('-') ||
+                              (said.endsWith('/') && (said.size() == 1 || said[said.size() - 2].isSpace() ||
+                                                      said[said.size() - 2] == '(' || said[said.size() - 2] == '"'));
+            if (lone && ++cut <= 3) ADD_FAILURE() << "at width " << width << ": \"" << said.toStdString() << "\"";
+        }
+        layout.endLayout();
+    }
+    EXPECT_EQ(cut, 0) << "lines ending in a path's leading \"/\" or a \"-\" of it";
 }
 
 TEST(QtText, RoundTripsEveryWindows1252Byte) {
