@@ -119,7 +119,8 @@ std::optional<Delivery> SettleLeftover(FtpClient& ftp, FinalNames& names, Outbox
         // second one below.
         if (looked.status == FtpStatus::Failed) {
             const std::string renamed = InFolder(folder, ProofName(ProofName(e.tempName)));
-            if (ftp.Rename(proof, renamed).ok()) proof = renamed;
+            // One a stop left there would hold the rename back.
+            if (ftp.RemoveIfThere(renamed).ok() && ftp.Rename(proof, renamed).ok()) proof = renamed;
         }
         ftp.Delete(proof);
     }
