@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -206,13 +207,18 @@ int KeepExchange(CURL*, curl_infotype type, char* data, size_t size, void* out) 
         if (type == CURLINFO_HEADER_OUT) {
             if (line.rfind("PASS", 0) == 0) line = "PASS";
             if (exchanges->size() >= 32) exchanges->erase(exchanges->begin());
-            exchanges->push_back({line, ""});
+            exchanges->push_back({line, "", ""});
+            continue;
+        }
+        // The facts line in the middle of an MLST reply.
+        if (line[0] == ' ') {
+            if (!exchanges->empty() && exchanges->back().reply.empty()) exchanges->back().facts = line;
             continue;
         }
         const auto digit = [&line](std::size_t i) { return std::isdigit(static_cast<unsigned char>(line[i])) != 0; };
         // A reply's last line; the lines before ("550-...") are left.
         if (line.size() < 4 || !digit(0) || !digit(1) || !digit(2) || line[3] != ' ') continue;
-        if (exchanges->empty() || !exchanges->back().reply.empty()) exchanges->push_back({"", ""});
+        if (exchanges->empty() || !exchanges->back().reply.empty()) exchanges->push_back({"", "", ""});
         exchanges->back().reply = line;
     }
     return 0;
@@ -224,10 +230,27 @@ int ReplyCode(const std::string& reply) { return std::atoi(reply.substr(0, 3).c_
 // argument).
 bool NotKnown(int code) { return code == 500 || code == 501 || code == 502 || code == 504; }
 
-// The folder of a remote path ("" for the login folder).
-std::string ParentOf(const std::string& path) {
-    const std::string::size_type slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+std::string ParentOf(const std::string& path) { return Ftp_ParentOf(path); }
+
+// The size an MLST reply's facts give ("type=file;size=12;... NAME"); -1
+// when they give none.
+std::int64_t FactsSize(const std::vector<FtpExchange>& exchanges) {
+    for (const FtpExchange& e : exchanges) {
+        if (e.command.rfind("MLST ", 0) != 0 || e.facts.empty()) continue;
+        std::string facts = e.facts.substr(1);
+        facts.resize(std::min(facts.size(), facts.find(' ')));
+        for (char& ch : facts) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        for (std::string::size_type at = 0; at < facts.size();) {
+            const std::string::size_type end = std::min(facts.size(), facts.find(';', at));
+            if (facts.compare(at, 5, "size=") == 0) {
+                std::int64_t n = -1;
+                const auto [past, ec] = std::from_chars(facts.data() + at + 5, facts.data() + end, n);
+                return ec == std::errc() && past == facts.data() + end && n >= 0 ? n : -1;
+            }
+            at = end + 1;
+        }
+    }
+    return -1;
 }
 
 }  // namespace
@@ -285,7 +308,8 @@ void FtpClient::Disconnect() {
     multi_ = curl_multi_init();
     host_.clear();
     entryPath_.clear();
-    ForgetQuestions();
+    known_.Forget();
+    factsOf_.clear();
 }
 
 void FtpClient::SetCommonOptions(const std::string& url) {
@@ -453,7 +477,8 @@ FtpResult FtpClient::Connect() {
     if (!curl_ || !multi_) return {FtpStatus::Failed, "connect: the transfer library could not start"};
     host_.clear();
     entryPath_.clear();
-    ForgetQuestions();
+    known_.Forget();
+    factsOf_.clear();
     FtpResult last{FtpStatus::NotConnected, "connect: no server host configured"};
     connecting_ = true;
     for (const std::string& host : account_.hosts) {
@@ -640,6 +665,26 @@ FtpResult FtpClient::Put(const std::string& localPath, const std::string& remote
     if (!r.ok()) return r;
     int fd = ::open(localPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return {FtpStatus::LocalFile, "put \"" + localPath + "\": " + std::strerror(errno)};
+    return PutFrom(fd, remotePath);
+}
+
+FtpResult FtpClient::PutBytes(const std::string& bytes, const std::string& remotePath) {
+    std::string url;
+    FtpResult r = Prepare(remotePath, false, url);
+    if (!r.ok()) return r;
+    // In memory: nothing of it stays on the register's disk.
+    int fd = ::memfd_create("put", MFD_CLOEXEC);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        const std::string why = std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        return {FtpStatus::LocalFile, "put \"" + remotePath + "\": " + why};
+    }
+    return PutFrom(fd, remotePath);
+}
+
+// Sends what `fd` holds from its start and closes it.
+FtpResult FtpClient::PutFrom(int fd, const std::string& remotePath) {
+    FtpResult r;
     off_t size = ::lseek(fd, 0, SEEK_END);
     ::lseek(fd, 0, SEEK_SET);
     CURL* c = Handle(curl_);
@@ -650,7 +695,8 @@ FtpResult FtpClient::Put(const std::string& localPath, const std::string& remote
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size < 0 ? 0 : size));
     r = Perform("put", remotePath);
     ::close(fd);
-    if (r.ok() && !Stored(remotePath)) stored_.push_back(remotePath);
+    if (r.ok()) known_.Stored(remotePath);
+    if (r.ok() && factsOf_ == remotePath) factsOf_.clear();
     return r;
 }
 
@@ -669,11 +715,11 @@ FtpResult FtpClient::SizeAnswer(const std::string& remotePath, std::int64_t& siz
         // libcurl goes on past a SIZE it got no size for: its reply tells
         // whether the server knows the command at all.
         for (const FtpExchange& e : exchanges_)
-            if (e.command.rfind("SIZE ", 0) == 0 && NotKnown(ReplyCode(e.reply))) sizeKnown_ = false;
+            if (e.command.rfind("SIZE ", 0) == 0 && NotKnown(ReplyCode(e.reply))) known_.NotKnown(Question::Size);
         return {FtpStatus::Failed, "size of \"" + remotePath + "\": the server gave no size", ""};
     }
     size = static_cast<std::int64_t>(length);
-    if (std::find(sized_.begin(), sized_.end(), remotePath) == sized_.end()) sized_.push_back(remotePath);
+    known_.Sized(remotePath);
     return r;
 }
 
@@ -766,7 +812,7 @@ FtpResult FtpClient::NamedAlone(const std::string& remotePath, Answer& answer) {
         else if (sink.left == 0 && sink.overlongLines == 0)
             answer = Answer::NotThere;
         else
-            nameListingUseless_ = true;
+            known_.NotKnown(Question::NameListing);
         return r;
     }
     const int code = exchanges_.empty() ? 0 : ReplyCode(exchanges_.back().reply);
@@ -776,7 +822,7 @@ FtpResult FtpClient::NamedAlone(const std::string& remotePath, Answer& answer) {
     }
     if (code > 0 && r.reply.empty()) r.reply = exchanges_.back().reply;
     if (NotKnown(ReplyCode(r.reply))) {
-        nameListingUseless_ = true;
+        known_.NotKnown(Question::NameListing);
         return {};
     }
     return r;
@@ -791,13 +837,15 @@ FtpResult FtpClient::AskFacts(const std::string& remotePath, Answer& answer) {
     FtpResult r = QuoteReplies("look up", remotePath, {"MLST " + CommandPath(remotePath)}, replies);
     if (!r.ok()) return r;
     const int code = ReplyCode(replies[0]);
-    if (code >= 200 && code < 300)
+    if (code >= 200 && code < 300) {
         answer = Answer::There;
-    else if (code == 550)
+        factsOf_ = remotePath;
+        factsSize_ = FactsSize(exchanges_);
+    } else if (code == 550) {
         answer = Answer::NotThere;
-    else if (NotKnown(code))
-        factsKnown_ = false;
-    else
+    } else if (NotKnown(code)) {
+        known_.NotKnown(Question::Facts);
+    } else
         return {FtpStatus::Refused, "look up \"" + remotePath + "\": the server answered \"" + replies[0] + "\"",
                 replies[0]};
     return {};
@@ -813,7 +861,7 @@ FtpResult FtpClient::AskSize(const std::string& remotePath, Answer& answer) {
         answer = Answer::NotThere;
         return {};
     }
-    if (!sizeKnown_) return {};
+    if (!known_.Known(Question::Size)) return {};
     return r;
 }
 
@@ -848,84 +896,13 @@ FtpResult FtpClient::Ask(Question question, const std::string& remotePath, Answe
     case Question::Size: return AskSize(remotePath, answer);
     case Question::NameListing: return NamedAlone(remotePath, answer);
     case Question::Step: return AskStep(remotePath, answer);
+    case Question::RenameFrom: break;  // only as part of a rename
     }
     answer = Answer::Unsure;
     return {};
 }
 
-bool FtpClient::Asked(Question question) const {
-    switch (question) {
-    case Question::Facts: return factsKnown_;
-    case Question::Size: return sizeKnown_;
-    case Question::NameListing: return !nameListingUseless_;
-    case Question::Step: return !entryPath_.empty() && entryPath_.front() == '/';
-    }
-    return false;
-}
-
-FtpClient::Trust FtpClient::TrustIn(Question question, bool folders, const std::string& folder) const {
-    for (const Shown& s : shown_)
-        if (s.question == question && s.folders == folders && s.folder == folder) return s.trust;
-    return Trust::Unknown;
-}
-
-void FtpClient::SetTrust(Question question, bool folders, const std::string& folder, Trust trust) {
-    for (Shown& s : shown_)
-        if (s.question == question && s.folders == folders && s.folder == folder) {
-            if (s.trust == Trust::Unknown) s.trust = trust;
-            return;
-        }
-    shown_.push_back({question, folders, folder, trust});
-}
-
-bool FtpClient::Stored(const std::string& remotePath) const {
-    return std::find(stored_.begin(), stored_.end(), remotePath) != stored_.end();
-}
-
-bool FtpClient::Known(const std::string& remotePath, bool folders) const {
-    return folders ? KnownFolder(remotePath) : Stored(remotePath);
-}
-
-// A folder this connection made, or one a file it stored is in.
-bool FtpClient::KnownFolder(const std::string& remotePath) const {
-    if (std::find(made_.begin(), made_.end(), remotePath) != made_.end()) return true;
-    for (const std::string& file : stored_)
-        if (file.size() > remotePath.size() && file.compare(0, remotePath.size(), remotePath) == 0 &&
-            file[remotePath.size()] == '/')
-            return true;
-    return false;
-}
-
-// A name of the kind asked that this connection knows is there in `folder`,
-// other than `besides`; "" when there is none.
-std::string FtpClient::KnownIn(const std::string& folder, bool folders, const std::string& besides) const {
-    if (!folders) {
-        for (const std::string& file : stored_)
-            if (file != besides && ParentOf(file) == folder) return file;
-        return {};
-    }
-    for (const std::string& made : made_)
-        if (made != besides && ParentOf(made) == folder) return made;
-    for (const std::string& file : stored_) {
-        // Each folder on the way to a stored file.
-        for (std::string::size_type slash = file.find('/'); slash != std::string::npos;
-             slash = file.find('/', slash + 1)) {
-            const std::string part = file.substr(0, slash);
-            if (part != besides && ParentOf(part) == folder) return part;
-        }
-    }
-    return {};
-}
-
-void FtpClient::ForgetQuestions() {
-    factsKnown_ = true;
-    sizeKnown_ = true;
-    nameListingUseless_ = false;
-    shown_.clear();
-    stored_.clear();
-    made_.clear();
-    sized_.clear();
-}
+bool FtpClient::StepAsked() const { return !entryPath_.empty() && entryPath_.front() == '/'; }
 
 // Each question the server answers for one name, those it has shown on this
 // connection for names of the kind in the folder first. A "there" (2xx, 213)
@@ -942,15 +919,10 @@ FtpResult FtpClient::NameThere(const std::string& remotePath, bool folders, Answ
     std::vector<std::string> parts;
     if (!SplitPath(remotePath, parts) || parts.empty())
         return {FtpStatus::BadName, "a name that cannot be sent: \"" + remotePath + "\""};
-    const std::string folder = ParentOf(remotePath);
-    std::vector<Question> order = folders
-                                      ? std::vector<Question>{Question::Facts, Question::Step}
-                                      : std::vector<Question>{Question::Facts, Question::Size, Question::NameListing};
-    std::stable_partition(order.begin(), order.end(),
-                          [&](Question q) { return TrustIn(q, folders, folder) == Trust::Trusted; });
-    std::vector<Question> saidNotThere;
-    for (Question q : order) {
-        if (!Asked(q) || TrustIn(q, folders, folder) == Trust::Refused) continue;
+    FtpKnowledge::Look look(known_, remotePath, folders);
+    using Next = FtpKnowledge::Look::Next;
+    for (Question q : look.Order(StepAsked())) {
+        if (!known_.Known(q)) continue;  // found not known on the way
         Answer answer = Answer::Unsure;
         if (q == Question::Size && sizeSaid != Answer::Unsure) {
             answer = sizeSaid;
@@ -958,38 +930,22 @@ FtpResult FtpClient::NameThere(const std::string& remotePath, bool folders, Answ
             const FtpResult r = Ask(q, remotePath, answer);
             if (!r.ok()) return r;
         }
-        if (answer == Answer::There) {
-            if (Known(remotePath, folders)) SetTrust(q, folders, folder, Trust::Trusted);
-            for (Question wrong : saidNotThere) SetTrust(wrong, folders, folder, Trust::Refused);
-            there = true;
-            return {};
+        Next next = look.Heard(q, answer);
+        if (next == Next::AskProof) {
+            Answer proof = Answer::Unsure;
+            const FtpResult r = Ask(q, look.ProofName(), proof);
+            if (!r.ok()) return r;
+            next = look.ProofHeard(proof);
         }
-        if (answer != Answer::NotThere) continue;
-        saidNotThere.push_back(q);
-        if (TrustIn(q, folders, folder) == Trust::Trusted) return {};
-        if (Known(remotePath, folders)) {
-            SetTrust(q, folders, folder, Trust::Refused);
-            continue;
-        }
-        const std::string known = KnownIn(folder, folders, remotePath);
-        if (known.empty()) continue;
-        Answer proof = Answer::Unsure;
-        const FtpResult r = Ask(q, known, proof);
-        if (!r.ok()) return r;
-        if (proof == Answer::There) {
-            SetTrust(q, folders, folder, Trust::Trusted);
-            return {};
-        }
-        if (proof == Answer::NotThere) SetTrust(q, folders, folder, Trust::Refused);
+        if (next == Next::There) there = true;
+        if (next == Next::There || next == Next::NotThere) return {};
     }
     bool listed = false;
     const FtpResult r = Listed(remotePath, listed);
     if (!r.ok()) return r;
+    look.Listed(listed);
     there = listed;
-    if (listed) {
-        for (Question wrong : saidNotThere) SetTrust(wrong, folders, folder, Trust::Refused);
-        return {};
-    }
+    if (listed) return {};
     return {FtpStatus::Failed, "look up \"" + remotePath +
                                    "\": no answer of the server tells it is not there (a 550 counts only from a "
                                    "question it has shown it answers for a name known there)"};
@@ -999,28 +955,86 @@ FtpResult FtpClient::FolderThere(const std::string& remotePath, bool& there) {
     return NameThere(remotePath, true, Answer::Unsure, there);
 }
 
-void FtpClient::Own(const std::string& remotePath) {
-    if (!Stored(remotePath)) stored_.push_back(remotePath);
-    if (std::find(sized_.begin(), sized_.end(), remotePath) != sized_.end())
-        SetTrust(Question::Size, false, ParentOf(remotePath), Trust::Trusted);
+void FtpClient::ExpectFolder(const std::string& remotePath) {
+    std::string path = remotePath;
+    while (!path.empty() && path.back() == '/') path.pop_back();
+    std::vector<std::string> parts;
+    if (!SplitPath(path, parts) || parts.empty()) return;
+    known_.Expect(path);
 }
 
-FtpResult FtpClient::Size(const std::string& remotePath, std::int64_t& size, bool own) {
-    FtpResult r = SizeAnswer(remotePath, size);
-    if (r.ok()) {
-        if (Stored(remotePath)) SetTrust(Question::Size, false, ParentOf(remotePath), Trust::Trusted);
-        return r;
+bool FtpClient::KnowsFileIn(const std::string& folder) const { return !known_.KnownIn(folder, false, "").empty(); }
+
+// Each question of one name asked only where it is shown for files in the
+// folder (shown first with a file known there when it is not yet): any
+// "there" says it is there; two "not there" of two such questions that it
+// is gone.
+FtpResult FtpClient::Gone(const std::string& remotePath, bool& gone) {
+    gone = false;
+    std::vector<std::string> parts;
+    if (!SplitPath(remotePath, parts) || parts.empty())
+        return {FtpStatus::BadName, "a name that cannot be sent: \"" + remotePath + "\""};
+    const std::string folder = ParentOf(remotePath);
+    int saidGone = 0;
+    for (Question q : {Question::Facts, Question::Size, Question::NameListing}) {
+        if (!known_.Known(q) || known_.TrustIn(q, false, folder) == Trust::Refused) continue;
+        if (known_.TrustIn(q, false, folder) == Trust::Unknown) {
+            const std::string known = known_.KnownIn(folder, false, remotePath);
+            if (known.empty()) continue;
+            Answer proof = Answer::Unsure;
+            const FtpResult r = Ask(q, known, proof);
+            if (!r.ok()) return r;
+            known_.ProofAnswered(q, false, folder, proof);
+            if (known_.TrustIn(q, false, folder) != Trust::Trusted) continue;
+        }
+        Answer answer = Answer::Unsure;
+        const FtpResult r = Ask(q, remotePath, answer);
+        if (!r.ok()) return r;
+        if (answer == Answer::There) return {};
+        if (answer == Answer::NotThere && ++saidGone == 2) {
+            gone = true;
+            return {};
+        }
     }
-    if (!sizeKnown_) {
-        // No SIZE on this server: the size its listing of the name gives.
-        return own ? ListedSize(remotePath, size) : r;
+    return {FtpStatus::Failed, "look up \"" + remotePath + "\": " +
+                                   (saidGone == 1 ? "one question shown to answer for files in its folder says it "
+                                                    "is not there, and no second one tells"
+                                                  : "no question shown to answer for files in its folder tells")};
+}
+
+void FtpClient::Own(const std::string& remotePath) { known_.Own(remotePath); }
+
+FtpResult FtpClient::Size(const std::string& remotePath, std::int64_t& size, bool own) {
+    factsOf_.clear();
+    FtpResult r = SizeAnswer(remotePath, size);
+    if (r.ok()) return r;  // SizeAnswer told the knowledge
+    if (!known_.Known(Question::Size)) {
+        // No SIZE on this server: the size another question gives.
+        return own ? OwnSize(remotePath, size) : r;
     }
     if (r.status != FtpStatus::NotFound) return r;
     bool there = false;
     const FtpResult looked = NameThere(remotePath, false, Answer::NotThere, there);
     if (!looked.ok()) return {looked.status, r.text + "; " + looked.text, r.reply};
-    if (there) return {FtpStatus::Refused, r.text + ", yet it is there", r.reply};
-    return r;
+    if (!there) return r;
+    // SIZE refused for a file that is there (denied by the server's
+    // administrator, or a disk error): its own file's size another way.
+    if (own && OwnSize(remotePath, size).ok()) return {};
+    return {FtpStatus::Refused, r.text + ", yet it is there", r.reply};
+}
+
+FtpResult FtpClient::OwnSize(const std::string& remotePath, std::int64_t& size) {
+    size = -1;
+    if (factsOf_ != remotePath && known_.Known(Question::Facts)) {
+        Answer answer = Answer::Unsure;
+        const FtpResult r = AskFacts(remotePath, answer);
+        if (!r.ok()) return r;
+    }
+    if (factsOf_ == remotePath && factsSize_ >= 0) {
+        size = factsSize_;
+        return {};
+    }
+    return ListedSize(remotePath, size);
 }
 
 FtpResult FtpClient::Exists(const std::string& remotePath, bool& exists) {
@@ -1082,13 +1096,25 @@ FtpResult FtpClient::Rename(const std::string& from, const std::string& to) {
     FtpResult r = Exists(to, taken);
     if (!r.ok()) return r;
     if (taken) return {FtpStatus::Taken, "rename \"" + from + "\": \"" + to + "\" is there already"};
-    r = Quote("rename", from, {"RNFR " + CommandPath(from), "RNTO " + CommandPath(to)});
+    std::vector<std::string> replies;
+    r = QuoteReplies("rename", from, {"RNFR " + CommandPath(from), "RNTO " + CommandPath(to)}, replies);
+    if (!r.ok()) return r;
+    const std::string folder = ParentOf(from);
+    known_.RenameFromAnswered(from, ReplyCode(replies[0]));
+    // A refused RNFR makes the RNTO after it refused as well, and the first
+    // refusal is the one told.
+    for (const std::string& reply : replies)
+        if (ReplyCode(reply) >= 400) {
+            r = {FtpStatus::Refused, "rename \"" + from + "\": the server answered \"" + reply + "\"", reply};
+            break;
+        }
     if (r.ok()) {
-        stored_.erase(std::remove(stored_.begin(), stored_.end(), from), stored_.end());
-        stored_.push_back(to);
+        known_.Renamed(from, to);
         return r;
     }
-    if (r.status == FtpStatus::Refused) {
+    // Not there only by two questions: RNFR, shown here by a 350 for a file
+    // known there, and another one Exists reads.
+    if (ReplyCode(replies[0]) == 550 && known_.TrustIn(Question::RenameFrom, false, folder) == Trust::Trusted) {
         bool there = true;
         if (Exists(from, there).ok() && !there) r.status = FtpStatus::NotFound;
     }
@@ -1099,7 +1125,7 @@ FtpResult FtpClient::RemoveIfThere(const std::string& remotePath) {
     std::int64_t size = 0;
     const FtpResult r = SizeAnswer(remotePath, size);
     // No SIZE on this server: the put replaces whatever is there.
-    if (r.status == FtpStatus::NotFound || (!r.ok() && !sizeKnown_)) return {};
+    if (r.status == FtpStatus::NotFound || (!r.ok() && !known_.Known(Question::Size))) return {};
     if (!r.ok()) return r;
     return Delete(remotePath);
 }
@@ -1109,7 +1135,7 @@ FtpResult FtpClient::Delete(const std::string& remotePath) {
     if (!SplitPath(remotePath, parts) || parts.empty())
         return {FtpStatus::BadName, "a name that cannot be sent: \"" + remotePath + "\""};
     FtpResult r = Quote("delete", remotePath, {"DELE " + CommandPath(remotePath)});
-    if (r.ok()) stored_.erase(std::remove(stored_.begin(), stored_.end(), remotePath), stored_.end());
+    if (r.ok()) known_.Deleted(remotePath);
     if (r.status == FtpStatus::Refused) {
         bool there = true;
         if (Exists(remotePath, there).ok() && !there) r.status = FtpStatus::NotFound;
@@ -1122,7 +1148,7 @@ FtpResult FtpClient::MakeFolder(const std::string& remotePath) {
     if (!SplitPath(remotePath, parts) || parts.empty())
         return {FtpStatus::BadName, "a name that cannot be sent: \"" + remotePath + "\""};
     const FtpResult r = Quote("make folder", remotePath, {"MKD " + CommandPath(remotePath)});
-    if (r.ok() && !KnownFolder(remotePath)) made_.push_back(remotePath);
+    if (r.ok()) known_.Made(remotePath);
     return r;
 }
 
@@ -1131,7 +1157,7 @@ FtpResult FtpClient::RemoveFolder(const std::string& remotePath) {
     if (!SplitPath(remotePath, parts) || parts.empty())
         return {FtpStatus::BadName, "a name that cannot be sent: \"" + remotePath + "\""};
     const FtpResult r = Quote("remove folder", remotePath, {"RMD " + CommandPath(remotePath)});
-    if (r.ok()) made_.erase(std::remove(made_.begin(), made_.end(), remotePath), made_.end());
+    if (r.ok()) known_.FolderRemoved(remotePath);
     return r;
 }
 
