@@ -58,7 +58,10 @@ void BM_LoadProducts(benchmark::State& state) {
         ForgetKept();
         state.ResumeTiming();
         Parse_FileProduct();
-        if (gData.gProductCount != kSize.products) state.SkipWithError("product count differs");
+        if (gData.gProductCount != kSize.products) {
+            state.SkipWithError("product count differs");
+            break;  // a timing call after the error would abort the run
+        }
     }
     state.counters["products"] = gData.gProductCount;
     state.counters["peak_rss_MB"] = PeakRssMb();

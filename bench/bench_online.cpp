@@ -307,7 +307,10 @@ void BM_WebOrderImport(benchmark::State& state) {
         written += journalBytes;
         for (const auto& e : fs::directory_iterator(reg.folder / "WebOrders"))
             if (e.path().extension() == ".journal") size += static_cast<long long>(e.file_size());
-        if (server.Calls().size() - before != orders * 5u) state.SkipWithError("not every order went once");
+        if (server.Calls().size() - before != orders * 5u) {
+            state.SkipWithError("not every order went once");
+            break;  // a timing call after the error would abort the run
+        }
         state.ResumeTiming();
     }
     const double runs = static_cast<double>(state.iterations());
@@ -315,10 +318,11 @@ void BM_WebOrderImport(benchmark::State& state) {
     state.counters["journal_size"] = static_cast<double>(size) / runs;
     state.counters["written_per_size"] = size > 0 ? static_cast<double>(written) / static_cast<double>(size) : 0;
 }
+// In the test command 50, 100 and 200 orders.
 BENCHMARK(BM_WebOrderImport)
     ->Arg(50)
-    ->Arg(500)
-    ->Arg(2000)
+    ->Arg(tarvo::bench::Size(500, 100))
+    ->Arg(tarvo::bench::Size(2000, 200))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(tarvo::bench::Times(1))
     ->Repetitions(tarvo::bench::Times(3));

@@ -168,7 +168,10 @@ void BM_RegisterStart_500k_First(benchmark::State& state) {
         state.PauseTiming();
         ForgetEarlierStart(folder);
         state.ResumeTiming();
-        if (!RegisterStart(folder)) state.SkipWithError("the start did not load the whole store");
+        if (!RegisterStart(folder)) {
+            state.SkipWithError("the start did not load the whole store");
+            break;  // a timing call after the error would abort the run
+        }
     }
     state.counters["peak_rss_MB"] = PeakRssMb();
 }

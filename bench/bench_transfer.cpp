@@ -173,7 +173,10 @@ void BM_SalesUpload_Mark(benchmark::State& state) {
         state.PauseTiming();
         day.Unflag();
         state.ResumeTiming();
-        if (!Sales_MarkSent(b.range)) state.SkipWithError("mark failed");
+        if (!Sales_MarkSent(b.range)) {
+            state.SkipWithError("mark failed");
+            break;  // a timing call after the error would abort the run
+        }
     }
 }
 BENCHMARK(BM_SalesUpload_Mark)->Unit(benchmark::kMillisecond);
@@ -232,7 +235,10 @@ void RunSessions(benchmark::State& state, int archived = 0, const std::string& f
         fs::remove(Outbox_Path(gConstants.paths.gFilesPath));
         state.ResumeTiming();
         BackOfficeSession session(setup);
-        if (session.Run(CommMode::Full, true) != CommResult::Done) state.SkipWithError("session failed");
+        if (session.Run(CommMode::Full, true) != CommResult::Done) {
+            state.SkipWithError("session failed");
+            break;  // a timing call after the error would abort the run
+        }
         ++sessions;
     }
     // pyftpdlib writes its log line as it answers the login.
