@@ -52,16 +52,17 @@ public:
         }
         const pid_t watcher = ::fork();
         if (watcher == 0) {
-            // The starter may have other threads: system calls only. Every
-            // other descriptor goes (the caller's pipes and the pipe's write
-            // end included), so that the watcher keeps nothing open.
+            // The starter may have other threads: bare system calls only, no
+            // library's or sanitizer's wrapper. Every other descriptor goes
+            // (the caller's pipes and the pipe's write end included), so that
+            // the watcher keeps nothing open.
             const unsigned low = static_cast<unsigned>(std::min(life[0], pidfd));
             const unsigned high = static_cast<unsigned>(std::max(life[0], pidfd));
             if (low > 0) ::syscall(SYS_close_range, 0u, low - 1, 0u);
             if (high > low + 1) ::syscall(SYS_close_range, low + 1, high - 1, 0u);
             ::syscall(SYS_close_range, high + 1, ~0u, 0u);
             pollfd p[2] = {{life[0], POLLIN, 0}, {pidfd, POLLIN, 0}};
-            while (::poll(p, 2, -1) < 0 && errno == EINTR) {}
+            while (::syscall(SYS_ppoll, p, 2, nullptr, nullptr, 0) < 0 && errno == EINTR) {}
             // The starter is gone (its end of the pipe closed) and the child
             // is not: end it. A descriptor never names a reused number.
             if (!(p[1].revents & POLLIN)) ::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0u);
