@@ -24,6 +24,7 @@
 #include "demo_copy.h"
 #include "kernel/register_state.h"
 #include "office/communication.h"
+#include "once.h"
 #include "program_state.h"
 #include "qt_bench_main.h"
 #include "sale/sale_save.h"
@@ -165,7 +166,10 @@ void BM_ReceiptToNextScannedLine_BackOfficeHung(benchmark::State& state) {
         if (!TimedTotalThenScan(store, state)) break;
     state.counters["hung"] = store.SessionHung() ? 1 : 0;
 }
-BENCHMARK(BM_ReceiptToNextScannedLine_BackOfficeHung)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceiptToNextScannedLine_BackOfficeHung)
+    ->UseManualTime()
+    ->Iterations(tarvo::bench::Times(20))
+    ->Unit(benchmark::kMillisecond);
 
 // Connection mode "2": the interval tick falls while the sale is open, so
 // its session waits and starts with the next sale, hidden, against a back
@@ -204,7 +208,7 @@ void BM_ReceiptToNextScannedLine_IntervalSendPending(benchmark::State& state) {
 }
 BENCHMARK(BM_ReceiptToNextScannedLine_IntervalSendPending)
     ->UseManualTime()
-    ->Iterations(20)
+    ->Iterations(tarvo::bench::Times(20))
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "card/fake_terminal.h"
 #include "card/terminal_discovery.h"
+#include "once.h"
 
 namespace {
 
@@ -21,6 +22,9 @@ void BM_Discovery_Complete(benchmark::State& state) {
         benchmark::DoNotOptimize(hosts.data());
     }
 }
-BENCHMARK(BM_Discovery_Complete)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Discovery_Complete)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(tarvo::bench::Times(5))
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "data/log.h"
 #include "data/lookups.h"
 #include "data/master_files.h"
+#include "once.h"
 #include "synthetic_store.h"
 
 namespace {
@@ -57,12 +58,15 @@ void BM_LoadProducts(benchmark::State& state) {
         ForgetKept();
         state.ResumeTiming();
         Parse_FileProduct();
-        if (gData.gProductCount != kSize.products) state.SkipWithError("product count differs");
+        if (gData.gProductCount != kSize.products) {
+            state.SkipWithError("product count differs");
+            break;  // a timing call after the error would abort the run
+        }
     }
     state.counters["products"] = gData.gProductCount;
     state.counters["peak_rss_MB"] = PeakRssMb();
 }
-BENCHMARK(BM_LoadProducts)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadProducts)->Unit(benchmark::kMillisecond)->Iterations(tarvo::bench::Times(3));
 
 void BM_ProductFind(benchmark::State& state) {
     PrepareStore();
@@ -90,7 +94,7 @@ void BM_IndexProduct(benchmark::State& state) {
     state.counters["entries"] = gData.gAuxCount;
     state.counters["peak_rss_MB"] = PeakRssMb();
 }
-BENCHMARK(BM_IndexProduct)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_IndexProduct)->Unit(benchmark::kMillisecond)->Iterations(tarvo::bench::Times(3));
 
 void BM_AuxProductSearch(benchmark::State& state) {
     PrepareStore();

@@ -22,6 +22,7 @@
 #include "data/log.h"
 #include "demo_copy.h"
 #include "kernel/register_state.h"
+#include "once.h"
 #include "register/screen_actions.h"
 #include "sale/sale_save.h"
 #include "sale/sale_state.h"
@@ -122,7 +123,12 @@ void BM_DayOfSales_ResidentMemory(benchmark::State& state) {
         state.counters["ms_per_sale"] = 1000.0 * seconds / sales;
     }
 }
-BENCHMARK(BM_DayOfSales_ResidentMemory)->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond);
+// In the test command a day of 120 sales: past the 100th, where the growth is
+// measured from.
+BENCHMARK(BM_DayOfSales_ResidentMemory)
+    ->Arg(tarvo::bench::Size(2000, 120))
+    ->Iterations(tarvo::bench::Times(1))
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

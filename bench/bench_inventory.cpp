@@ -16,9 +16,11 @@
 #include "inventory/purchases.h"
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
+#include "once.h"
 #include "platform/clock.h"
 #include "platform/timers.h"
 #include "register/program_services.h"
+#include "run_folder.h"
 #include "sale/sale.h"
 #include "sale/sale_state.h"
 #include "screen/screen_model.h"
@@ -41,8 +43,7 @@ struct BenchRegister {
         RegisterState_Reset();
         gReg.gLoggedOut = false;
         gReg.gBusinessDate = "20261210";
-        folder = (std::filesystem::temp_directory_path() / name).string();
-        std::filesystem::remove_all(folder);
+        folder = bench::EmptyRunFolder(name);
         std::filesystem::create_directories(folder + "/Data");
         std::filesystem::create_directories(folder + "/Files");
         SetTerminalPaths(gConstants.paths, folder, "1234567");
@@ -101,14 +102,20 @@ void BM_PurchaseSave400Lines(benchmark::State& state) {
     for (auto _ : state)
         if (!Purchase_Save(CurrentSale())) state.SkipWithError("purchase not saved");
 }
-BENCHMARK(BM_PurchaseSave400Lines)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PurchaseSave400Lines)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(tarvo::bench::Times(5))
+    ->ReportAggregatesOnly(true);
 
 void BM_OrderSave400Lines(benchmark::State& state) {
     BenchRegister reg("tarvo-bench-order");
     for (auto _ : state)
         if (!Order_Save(CurrentSale())) state.SkipWithError("order not saved");
 }
-BENCHMARK(BM_OrderSave400Lines)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OrderSave400Lines)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(tarvo::bench::Times(5))
+    ->ReportAggregatesOnly(true);
 
 void BM_AdjustmentSave400Lines(benchmark::State& state) {
     BenchRegister reg("tarvo-bench-adjustment");
@@ -117,6 +124,9 @@ void BM_AdjustmentSave400Lines(benchmark::State& state) {
         if (!Adjustment_Save(CurrentSale())) state.SkipWithError("adjustment not saved");
     }
 }
-BENCHMARK(BM_AdjustmentSave400Lines)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AdjustmentSave400Lines)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(tarvo::bench::Times(5))
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

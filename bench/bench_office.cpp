@@ -19,6 +19,7 @@
 #include "kernel/register_state.h"
 #include "office/attendance_report.h"
 #include "office/time_clock.h"
+#include "once.h"
 #include "platform/clock.h"
 #include "platform/timers.h"
 #include "print/printer_output.h"
@@ -112,14 +113,20 @@ void BM_ClockCheckLogin(benchmark::State& state) {
         benchmark::DoNotOptimize(check.result);
     }
 }
-BENCHMARK(BM_ClockCheckLogin)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ClockCheckLogin)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(tarvo::bench::Times(5))
+    ->ReportAggregatesOnly(true);
 
 void BM_ClockEverybodyOut(benchmark::State& state) {
     BusyDay day;
     for (auto _ : state) Clock_EverybodyOut();  // everybody is out: the walk only
     benchmark::DoNotOptimize(gData.gLastActivityRecord);
 }
-BENCHMARK(BM_ClockEverybodyOut)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ClockEverybodyOut)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(tarvo::bench::Times(5))
+    ->ReportAggregatesOnly(true);
 
 void BM_AttendanceReport(benchmark::State& state) {
     BusyDay day;
@@ -132,6 +139,9 @@ void BM_AttendanceReport(benchmark::State& state) {
     benchmark::DoNotOptimize(capture.bytes.size());
     gSettings.gPrinterType = PrinterType::Off;
 }
-BENCHMARK(BM_AttendanceReport)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AttendanceReport)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(tarvo::bench::Times(5))
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

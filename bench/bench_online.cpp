@@ -34,6 +34,7 @@
 #include "data/log.h"
 #include "data/master_files.h"
 #include "kernel/register_context.h"
+#include "once.h"
 #include "online/price_change.h"
 #include "online/purchase_orders.h"
 #include "online/request_chain.h"
@@ -155,7 +156,10 @@ void BM_FetchPurchaseOrder_400(benchmark::State& state) {
     ProgramLog().Close();
     fs::remove_all(folder);
 }
-BENCHMARK(BM_FetchPurchaseOrder_400)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+BENCHMARK(BM_FetchPurchaseOrder_400)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(tarvo::bench::Times(5))
+    ->Repetitions(tarvo::bench::Times(3));
 
 void BM_PriceChange_500k(benchmark::State& state) {
     StoreSize size;
@@ -201,7 +205,10 @@ void BM_PriceChange_500k(benchmark::State& state) {
     ProgramLog().Close();
     fs::remove_all(folder);
 }
-BENCHMARK(BM_PriceChange_500k)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_PriceChange_500k)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(tarvo::bench::Times(3))
+    ->Repetitions(tarvo::bench::Times(3));
 
 // A web shop's export of `orders` orders of two lines each.
 std::string ShopExport(int orders) {
@@ -300,7 +307,10 @@ void BM_WebOrderImport(benchmark::State& state) {
         written += journalBytes;
         for (const auto& e : fs::directory_iterator(reg.folder / "WebOrders"))
             if (e.path().extension() == ".journal") size += static_cast<long long>(e.file_size());
-        if (server.Calls().size() - before != orders * 5u) state.SkipWithError("not every order went once");
+        if (server.Calls().size() - before != orders * 5u) {
+            state.SkipWithError("not every order went once");
+            break;  // a timing call after the error would abort the run
+        }
         state.ResumeTiming();
     }
     const double runs = static_cast<double>(state.iterations());
@@ -308,13 +318,14 @@ void BM_WebOrderImport(benchmark::State& state) {
     state.counters["journal_size"] = static_cast<double>(size) / runs;
     state.counters["written_per_size"] = size > 0 ? static_cast<double>(written) / static_cast<double>(size) : 0;
 }
+// In the test command 50, 100 and 200 orders.
 BENCHMARK(BM_WebOrderImport)
     ->Arg(50)
-    ->Arg(500)
-    ->Arg(2000)
+    ->Arg(tarvo::bench::Size(500, 100))
+    ->Arg(tarvo::bench::Size(2000, 200))
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(3);
+    ->Iterations(tarvo::bench::Times(1))
+    ->Repetitions(tarvo::bench::Times(3));
 
 void BM_ShippingExport_100(benchmark::State& state) {
     OnlineRegister reg("tarvo-bench-shipping");
@@ -340,7 +351,10 @@ void BM_ShippingExport_100(benchmark::State& state) {
         if (lines != 101) state.SkipWithError("the file does not hold the 100 orders");
     }
 }
-BENCHMARK(BM_ShippingExport_100)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_ShippingExport_100)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(tarvo::bench::Times(3))
+    ->Repetitions(tarvo::bench::Times(3));
 
 }  // namespace
 
@@ -380,7 +394,7 @@ void BM_SilentPeerWaitCpu_Request(benchmark::State& state) {
         tarvo::BackOfficeRequestAt(tarvo::DispatcherUrl(s.HostPort()), "task=0", 60000, stop);
     });
 }
-BENCHMARK(BM_SilentPeerWaitCpu_Request)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SilentPeerWaitCpu_Request)->Unit(benchmark::kMillisecond)->Iterations(tarvo::bench::Times(3));
 
 void BM_SilentPeerWaitCpu_InternetCheck(benchmark::State& state) {
     SilentWaitCpu(state, [](const tarvo::SilentListener& s, std::stop_token stop) {
@@ -389,6 +403,6 @@ void BM_SilentPeerWaitCpu_InternetCheck(benchmark::State& state) {
         tarvo::Internet_Ask(c, stop);
     });
 }
-BENCHMARK(BM_SilentPeerWaitCpu_InternetCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SilentPeerWaitCpu_InternetCheck)->Unit(benchmark::kMillisecond)->Iterations(tarvo::bench::Times(3));
 
 }  // namespace

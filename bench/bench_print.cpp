@@ -16,11 +16,13 @@
 #include "data/master_files.h"
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
+#include "once.h"
 #include "platform/clock.h"
 #include "platform/timers.h"
 #include "print/printer_output.h"
 #include "print/receipt.h"
 #include "register/program_services.h"
+#include "run_folder.h"
 #include "sale/sale.h"
 #include "sale/sale_save.h"
 #include "sale/sale_state.h"
@@ -51,8 +53,7 @@ void BM_ReceiptPrint(benchmark::State& state) {
     gReg.gBusinessDate = "20261209";
     CurrentSale().MutableState() = SaleState{};
 
-    const std::string folder = (std::filesystem::temp_directory_path() / "tarvo-bench-print").string();
-    std::filesystem::remove_all(folder);
+    const std::string folder = bench::EmptyRunFolder("tarvo-bench-print");
     std::filesystem::create_directories(folder + "/Data");
     std::filesystem::create_directories(folder + "/Files");
     SetTerminalPaths(gConstants.paths, folder, "1234567");
@@ -127,6 +128,9 @@ void BM_ReceiptPrint(benchmark::State& state) {
     Reg() = RegisterContext{};
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_ReceiptPrint)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReceiptPrint)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(tarvo::bench::Times(5))
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

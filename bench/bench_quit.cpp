@@ -23,6 +23,7 @@
 #include "demo_copy.h"
 #include "kernel/register_state.h"
 #include "office/communication.h"
+#include "once.h"
 #include "program_end.h"
 #include "program_state.h"
 #include "qt_bench_main.h"
@@ -116,7 +117,10 @@ void BM_WindowCloseToEnd_TrickledMaster(benchmark::State& state) {
         state.SetIterationTime(store.CloseToEnd());
     }
 }
-BENCHMARK(BM_WindowCloseToEnd_TrickledMaster)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowCloseToEnd_TrickledMaster)
+    ->UseManualTime()
+    ->Iterations(tarvo::bench::Times(5))
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 
 #include "demo_copy.h"
 #include "held_lookup.h"
+#include "once.h"
 #include "test_dir.h"
 #include "test_ftp.h"
 #include "test_net.h"
@@ -119,8 +120,14 @@ void QuitToEnd(benchmark::State& state, const char* fault, bool listing) {
 
 void BM_QuitToEnd_FirstStartRetr(benchmark::State& state) { QuitToEnd(state, "trickle-get:100", false); }
 void BM_QuitToEnd_FirstStartListing(benchmark::State& state) { QuitToEnd(state, "trickle", true); }
-BENCHMARK(BM_QuitToEnd_FirstStartRetr)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuitToEnd_FirstStartListing)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuitToEnd_FirstStartRetr)
+    ->UseManualTime()
+    ->Iterations(tarvo::bench::Times(10))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuitToEnd_FirstStartListing)
+    ->UseManualTime()
+    ->Iterations(tarvo::bench::Times(10))
+    ->Unit(benchmark::kMillisecond);
 
 // The name of the check address or of the FTP host looked up on a name
 // server that never answers; SIGTERM once the question has come. `opened`
@@ -163,7 +170,13 @@ void QuitToEndHeldLookup(benchmark::State& state, const char* held) {
 
 void BM_QuitToEnd_HeldLookupFirstStartCheck(benchmark::State& state) { QuitToEndHeldLookup(state, "check"); }
 void BM_QuitToEnd_HeldLookupSessionConnect(benchmark::State& state) { QuitToEndHeldLookup(state, "host"); }
-BENCHMARK(BM_QuitToEnd_HeldLookupFirstStartCheck)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuitToEnd_HeldLookupSessionConnect)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuitToEnd_HeldLookupFirstStartCheck)
+    ->UseManualTime()
+    ->Iterations(tarvo::bench::Times(3))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuitToEnd_HeldLookupSessionConnect)
+    ->UseManualTime()
+    ->Iterations(tarvo::bench::Times(3))
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
 #include "office/communication.h"
+#include "once.h"
 #include "online/server_tasks.h"
 #include "platform/program_lock.h"
 #include "program_end.h"
@@ -114,7 +115,10 @@ void BM_WindowCloseToEnd_HeldInternetCheck(benchmark::State& state) {
         Communicate(CurrentSale(), {CommMode::Full, true, true}, nullptr);
     });
 }
-BENCHMARK(BM_WindowCloseToEnd_HeldInternetCheck)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowCloseToEnd_HeldInternetCheck)
+    ->UseManualTime()
+    ->Iterations(tarvo::bench::Times(5))
+    ->Unit(benchmark::kMillisecond);
 
 // The System page's server test (key 6) on the register's worker, its
 // dispatcher silent.
@@ -127,7 +131,10 @@ void BM_WindowCloseToEnd_HeldWorkerRequest(benchmark::State& state) {
         Online_Test_Start(*Reg().runner);
     });
 }
-BENCHMARK(BM_WindowCloseToEnd_HeldWorkerRequest)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowCloseToEnd_HeldWorkerRequest)
+    ->UseManualTime()
+    ->Iterations(tarvo::bench::Times(5))
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "config/settings.h"
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
+#include "once.h"
 #include "platform/clock.h"
 #include "platform/timers.h"
 #include "register/program_services.h"
@@ -59,6 +60,6 @@ void BM_ReceiptDisplay(benchmark::State& state) {
     benchmark::DoNotOptimize(screen.Text({Control::Rt_Description, 7}));
     Reg() = RegisterContext{};
 }
-BENCHMARK(BM_ReceiptDisplay)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReceiptDisplay)->Repetitions(tarvo::bench::Times(5))->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -21,8 +21,10 @@
 #include "kernel/register_state.h"
 #include "office/closing_report.h"
 #include "office/report_state.h"
+#include "once.h"
 #include "platform/clock.h"
 #include "print/printer_output.h"
+#include "run_folder.h"
 #include "sale/sale.h"
 #include "sale/sale_state.h"
 #include "sale/tenders.h"
@@ -113,8 +115,7 @@ bool WriteDay() {
 }
 
 void BM_ClosingReport(benchmark::State& state) {
-    const std::string folder = (std::filesystem::temp_directory_path() / "tarvo-bench-reports").string();
-    std::filesystem::remove_all(folder);
+    const std::string folder = bench::EmptyRunFolder("tarvo-bench-reports");
     StoreSize size;
     size.products = 20000;
     size.clients = 10;
@@ -181,6 +182,9 @@ void BM_ClosingReport(benchmark::State& state) {
     Reg() = RegisterContext{};
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_ClosingReport)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ClosingReport)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(tarvo::bench::Times(5))
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

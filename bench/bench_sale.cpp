@@ -21,6 +21,7 @@
 #include "data/master_files.h"
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
+#include "once.h"
 #include "online/online_services.h"
 #include "platform/background_runner.h"
 #include "platform/clock.h"
@@ -85,7 +86,10 @@ void BM_TotalsUpdate(benchmark::State& state) {
         benchmark::DoNotOptimize(CurrentSale().State().total);
     }
 }
-BENCHMARK(BM_TotalsUpdate)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TotalsUpdate)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(tarvo::bench::Times(5))
+    ->ReportAggregatesOnly(true);
 
 // The same sale with every tax inclusion on: a floating share per line.
 void BM_TotalsUpdateWithInclusions(benchmark::State& state) {
@@ -99,7 +103,10 @@ void BM_TotalsUpdateWithInclusions(benchmark::State& state) {
         benchmark::DoNotOptimize(CurrentSale().State().total);
     }
 }
-BENCHMARK(BM_TotalsUpdateWithInclusions)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TotalsUpdateWithInclusions)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(tarvo::bench::Times(5))
+    ->ReportAggregatesOnly(true);
 
 // ---- on the generated store --------------------------------------------------------------------
 
@@ -159,7 +166,10 @@ void BM_ScanToLine(benchmark::State& state) {
         CurrentSale().MutableState().itemCount = kMaxSaleLines - 1;
     }
 }
-BENCHMARK(BM_ScanToLine)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ScanToLine)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(tarvo::bench::Times(5))
+    ->ReportAggregatesOnly(true);
 
 // The same scan with the stock check on: the answers that have come back are
 // shown between scans, as the window's event loop would.
@@ -200,7 +210,10 @@ void BM_ScanToLine_StockCheckOn(benchmark::State& state) {
     Reg().runner = nullptr;
     Reg().services.online = nullptr;
 }
-BENCHMARK(BM_ScanToLine_StockCheckOn)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ScanToLine_StockCheckOn)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(tarvo::bench::Times(5))
+    ->ReportAggregatesOnly(true);
 
 // ---- saving ------------------------------------------------------------------------------------
 
@@ -209,8 +222,7 @@ BENCHMARK(BM_ScanToLine_StockCheckOn)->Unit(benchmark::kMicrosecond)->Repetition
 // its header record rewritten. The files grow by one sale per iteration.
 void BM_SaleSave(benchmark::State& state) {
     BenchRegister reg;
-    const std::string folder = (std::filesystem::temp_directory_path() / "tarvo-bench-sale-save").string();
-    std::filesystem::remove_all(folder);
+    const std::string folder = bench::EmptyRunFolder("tarvo-bench-sale-save");
     std::filesystem::create_directories(folder + "/Data");
     std::filesystem::create_directories(folder + "/Files");
     SetTerminalPaths(gConstants.paths, folder, "1234567");
@@ -245,6 +257,6 @@ void BM_SaleSave(benchmark::State& state) {
     }
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_SaleSave)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SaleSave)->Unit(benchmark::kMillisecond)->Repetitions(tarvo::bench::Times(5))->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "data/master_files.h"
 #include "forms/search_form.h"
 #include "kernel/register_context.h"
+#include "once.h"
 #include "platform/clock.h"
 #include "platform/timers.h"
 #include "sale/product_entry.h"
@@ -79,7 +80,10 @@ void BM_SearchTypedWordToFirstPage(benchmark::State& state) {
     }
     state.counters["aux_entries"] = gData.gAuxCount;
 }
-BENCHMARK(BM_SearchTypedWordToFirstPage)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SearchTypedWordToFirstPage)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(tarvo::bench::Times(10))
+    ->ReportAggregatesOnly(true);
 
 void BM_SearchPageForward(benchmark::State& state) {
     PrepareStore();
@@ -98,7 +102,10 @@ void BM_SearchPageForward(benchmark::State& state) {
     }
     state.counters["result_entries"] = gData.gSearchLast - gData.gSearchFirst + 1;
 }
-BENCHMARK(BM_SearchPageForward)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SearchPageForward)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(tarvo::bench::Times(10))
+    ->ReportAggregatesOnly(true);
 
 // The alias list: each row looks its product up by key.
 void BM_AliasSearchToFirstPage(benchmark::State& state) {
@@ -116,6 +123,9 @@ void BM_AliasSearchToFirstPage(benchmark::State& state) {
     }
     state.counters["pax_entries"] = gData.gPaxCount;
 }
-BENCHMARK(BM_AliasSearchToFirstPage)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AliasSearchToFirstPage)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(tarvo::bench::Times(10))
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

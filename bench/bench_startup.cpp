@@ -9,12 +9,14 @@
 
 #include "config/settings.h"
 #include "config/special_operations.h"
+#include "once.h"
+#include "run_folder.h"
 
 namespace {
 using namespace tarvo;
 
 std::string WriteSettingsFile() {
-    std::string path = (std::filesystem::temp_directory_path() / "bench_startup.SET").string();
+    std::string path = bench::RunFolder("tarvo-bench-startup-settings") + "/bench_startup.SET";
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     static const char* kSingles[] = {
         "100 REG01",  "105 2",   "115 01:00", "125 60",    "200 1", "220 Bench Store",
@@ -166,11 +168,17 @@ void BM_RegisterStart_500k_First(benchmark::State& state) {
         state.PauseTiming();
         ForgetEarlierStart(folder);
         state.ResumeTiming();
-        if (!RegisterStart(folder)) state.SkipWithError("the start did not load the whole store");
+        if (!RegisterStart(folder)) {
+            state.SkipWithError("the start did not load the whole store");
+            break;  // a timing call after the error would abort the run
+        }
     }
     state.counters["peak_rss_MB"] = PeakRssMb();
 }
-BENCHMARK(BM_RegisterStart_500k_First)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_RegisterStart_500k_First)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(tarvo::bench::Times(1))
+    ->Repetitions(tarvo::bench::Times(5));
 
 // ---------------------------------------------------------------------------
 // A restart in a fresh process each time, as the register restarts: nothing
@@ -256,7 +264,11 @@ void BM_RegisterStart_500k_Restart(benchmark::State& state) {
     state.counters["process_ms"] =
         processMs / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
-BENCHMARK(BM_RegisterStart_500k_Restart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(5);
+BENCHMARK(BM_RegisterStart_500k_Restart)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(tarvo::bench::Times(3))
+    ->Repetitions(tarvo::bench::Times(5));
 
 #ifdef TARVO_PROGRAM
 // The program's folder on the large store: the identity file names the
@@ -294,7 +306,11 @@ void BM_ProgramRestart_500k(benchmark::State& state) {
         state.SetIterationTime(s);
     }
 }
-BENCHMARK(BM_ProgramRestart_500k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(5);
+BENCHMARK(BM_ProgramRestart_500k)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(tarvo::bench::Times(3))
+    ->Repetitions(tarvo::bench::Times(5));
 #endif
 
 }  // namespace

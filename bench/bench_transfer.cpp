@@ -20,6 +20,7 @@
 #include "data/master_files.h"
 #include "data/transaction_files.h"
 #include "data/work_file.h"
+#include "once.h"
 #include "platform/clock.h"
 #include "synthetic_store.h"
 #include "test_ftp.h"
@@ -172,7 +173,10 @@ void BM_SalesUpload_Mark(benchmark::State& state) {
         state.PauseTiming();
         day.Unflag();
         state.ResumeTiming();
-        if (!Sales_MarkSent(b.range)) state.SkipWithError("mark failed");
+        if (!Sales_MarkSent(b.range)) {
+            state.SkipWithError("mark failed");
+            break;  // a timing call after the error would abort the run
+        }
     }
 }
 BENCHMARK(BM_SalesUpload_Mark)->Unit(benchmark::kMillisecond);
@@ -231,7 +235,10 @@ void RunSessions(benchmark::State& state, int archived = 0, const std::string& f
         fs::remove(Outbox_Path(gConstants.paths.gFilesPath));
         state.ResumeTiming();
         BackOfficeSession session(setup);
-        if (session.Run(CommMode::Full, true) != CommResult::Done) state.SkipWithError("session failed");
+        if (session.Run(CommMode::Full, true) != CommResult::Done) {
+            state.SkipWithError("session failed");
+            break;  // a timing call after the error would abort the run
+        }
         ++sessions;
     }
     // pyftpdlib writes its log line as it answers the login.
@@ -249,8 +256,8 @@ BENCHMARK(BM_Session_FullDay)->Unit(benchmark::kMillisecond);
 void BM_Session_FullDay_Pyftpdlib(benchmark::State& state) { RunSessions(state); }
 BENCHMARK(BM_Session_FullDay_Pyftpdlib)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(50)
+    ->Iterations(tarvo::bench::Times(1))
+    ->Repetitions(tarvo::bench::Times(50))
     ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
     ->ReportAggregatesOnly(true);
 
@@ -262,8 +269,8 @@ BENCHMARK(BM_Session_LoginFolder)
     ->Arg(0)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Repetitions(3)
+    ->Iterations(tarvo::bench::Times(3))
+    ->Repetitions(tarvo::bench::Times(3))
     ->ReportAggregatesOnly(true);
 
 // The day's session over a line 50 ms long each way, where each command's
@@ -277,12 +284,13 @@ BENCHMARK(BM_Session_FullDay_50msEachWay)
     ->Arg(1)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Repetitions(1);
+    ->Iterations(tarvo::bench::Times(3))
+    ->Repetitions(tarvo::bench::Times(1));
 
-// The first start of a big store (or a new master in a session): the packed
-// product master fetched from the local server, unpacked and installed. Each
-// round puts the package back on the server (not timed).
+// The first start of a big store: the settings file (the demo's), then the
+// packed product master, fetched from the local server as a register with
+// neither takes them, unpacked and installed. Each round puts both back on
+// the server and takes them out of Files/ (not timed).
 void BM_MasterInstall_500k(benchmark::State& state) {
     const fs::path folder = fs::temp_directory_path() / ("tarvo-bench-master-" + std::to_string(::getpid()));
     const fs::path server = folder / "server";
@@ -300,13 +308,19 @@ void BM_MasterInstall_500k(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
+    const std::string settings = std::string(TARVO_SOURCE_DIR) + "/demo/Files/1234567.SET";
     const std::string master = (store / "Files/1234567.PRD").string();
     const std::string package = (folder / "1234567.PRC").string();
     {
         int err = 0;
         zip_t* z = zip_open(package.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
         zip_source_t* src = z ? zip_source_file(z, master.c_str(), 0, -1) : nullptr;
-        if (!src || zip_file_add(z, "1234567.PRD", src, 0) < 0 || zip_close(z) != 0) {
+        // Packed as a zip tool packs by default (deflate, level 6): libzip's
+        // own default, level 9, spends half a minute here for a package
+        // hardly smaller, and unpacking costs about the same either way.
+        const zip_int64_t index = src ? zip_file_add(z, "1234567.PRD", src, 0) : -1;
+        if (index < 0 || zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6) != 0 ||
+            zip_close(z) != 0) {
             state.SkipWithError("the package could not be made");
             return;
         }
@@ -325,22 +339,34 @@ void BM_MasterInstall_500k(benchmark::State& state) {
     setup.account.user = "store12";
     setup.account.password = "secret";
     setup.internet.url = internet.Url();
+    bool arrived = true;
     for (auto _ : state) {
         state.PauseTiming();
+        fs::copy_file(settings, server / "Files/1234567.SET", fs::copy_options::overwrite_existing);
         fs::copy_file(package, server / "Files/1234567.PRC", fs::copy_options::overwrite_existing);
-        fs::remove(folder / "Files/1234567.PRC");
-        fs::remove(folder / "Files/1234567.PRD");
+        for (const char* ext : {".SET", ".PRC", ".PRD"}) fs::remove(folder / ("Files/1234567" + std::string(ext)));
         state.ResumeTiming();
         BackOfficeSession session(setup);
-        if (session.Run(CommMode::DownloadOnly, true) != CommResult::Done || !fs::exists(folder / "Files/1234567.PRD"))
-            state.SkipWithError("the master did not arrive");
+        if (session.Run(CommMode::DownloadOnly, true) != CommResult::Done ||
+            !fs::exists(folder / "Files/1234567.SET") || !fs::exists(folder / "Files/1234567.PRD") ||
+            fs::file_size(folder / "Files/1234567.PRD") != fs::file_size(master)) {
+            // The loop ends here: a timing call after the error would abort.
+            const std::string why =
+                "the settings file and the master did not both arrive (see " + gConstants.paths.gFilesPath + ".LOG)";
+            state.SkipWithError(why.c_str());
+            arrived = false;  // the folder stays for its log
+            break;
+        }
     }
     state.counters["master_bytes"] = static_cast<double>(fs::file_size(master));
     state.counters["package_bytes"] = static_cast<double>(fs::file_size(package));
     ProgramLog().Close();
     std::error_code ec;
-    fs::remove_all(folder, ec);
+    if (arrived) fs::remove_all(folder, ec);
 }
-BENCHMARK(BM_MasterInstall_500k)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+BENCHMARK(BM_MasterInstall_500k)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(tarvo::bench::Times(5))
+    ->Repetitions(tarvo::bench::Times(3));
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "child_guard.h"
+
 extern char** environ;
 
 namespace tarvo {
@@ -30,6 +32,7 @@ public:
         if (!reexec) argv[2] = nullptr;
         if (posix_spawn(&pid_, program.c_str(), &fa, nullptr, argv, environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&fa);
+        guard_.Watch(pid_);
         ::close(in[0]);
         ::close(out[1]);
         input_ = in[1];
@@ -64,12 +67,14 @@ public:
         int status;
         ::waitpid(pid_, &status, 0);
         pid_ = -1;
+        guard_.Release();
     }
 
 private:
     pid_t pid_ = -1;
     int input_ = -1;
     int output_ = -1;
+    ChildGuard guard_;
 };
 
 }  // namespace tarvo

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "child_guard.h"
+
 extern char** environ;
 
 namespace tarvo {
@@ -35,6 +37,7 @@ public:
         argv.push_back(nullptr);
         if (posix_spawnp(&pid_, "socat", &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&fa);
+        guard_.Watch(pid_);
         for (int i = 0; i < 1000 && pid_ > 0; ++i) {
             if (std::filesystem::exists(a_) && std::filesystem::exists(b_)) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -57,6 +60,7 @@ public:
             ::kill(pid_, SIGTERM);
             ::waitpid(pid_, nullptr, 0);
         }
+        guard_.Release();
     }
     bool Ready() const { return pid_ > 0 && keepA_ >= 0 && readB_ >= 0; }
     const std::string& A() const { return a_; }
@@ -84,6 +88,7 @@ public:
 
 private:
     std::string a_, b_, errFile_;
+    ChildGuard guard_;  // declared first: it goes last
     pid_t pid_ = -1;
     int keepA_ = -1, readB_ = -1;
 };

@@ -1,6 +1,7 @@
 // A real FTP server for tests: pyftpdlib on 127.0.0.1 (a free port), serving
 // a folder of the test, optionally misbehaving (see
-// fixtures/ftp/ftp_server.py for the faults). Stopped when the object goes.
+// fixtures/ftp/ftp_server.py for the faults). Stopped when the object goes,
+// and with the process that started it however that ends (child_guard.h).
 #pragma once
 #include <fcntl.h>
 #include <poll.h>
@@ -16,6 +17,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "child_guard.h"
 
 namespace tarvo {
 
@@ -40,6 +43,7 @@ public:
             ::_exit(127);
         }
         ::close(out[1]);
+        guard_.Watch(pid_);
         // "PORT n" comes within a fraction of a second.
         std::string line;
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -63,14 +67,17 @@ public:
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
         pid_ = -1;
+        guard_.Release();
     }
     bool Running() const { return port_ > 0; }
+    pid_t Pid() const { return pid_; }
     int Port() const { return port_; }
     std::string Host() const { return "127.0.0.1:" + std::to_string(port_); }
 
 private:
     pid_t pid_ = -1;
     int port_ = -1;
+    ChildGuard guard_;
 };
 
 // How often each invoice number (the first 7 characters of a line) is in the

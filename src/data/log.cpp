@@ -81,19 +81,26 @@ std::vector<std::string> EventPieces(const std::string& text) {
             std::string piece = first ? std::string() : std::string(kIndent);
             const std::size_t room = kEventWidth - piece.size();
             std::size_t cut = rest.size();
+            bool atBlank = false;
             if (rest.size() > room) {
-                // After the last blank that fits, unless that leaves the line
-                // less than half full (a long path or address).
-                cut = rest.rfind(' ', room);
-                if (cut == std::string_view::npos || cut < room / 2)
-                    cut = room;
-                else
-                    while (cut > 0 && rest[cut - 1] == ' ') --cut;
+                // After the last word that ends with a blank inside the line:
+                // a path or a name goes whole onto the next line. A word wider
+                // than the line is cut at the width, its line then full, and
+                // the next goes on at the very next character (blanks kept),
+                // so a reader tells the two breaks apart by the last column.
+                const std::size_t blank = rest.rfind(' ', room - 1);
+                std::size_t wordEnd = blank == std::string_view::npos ? 0 : blank;
+                while (wordEnd > 0 && rest[wordEnd - 1] == ' ') --wordEnd;
+                atBlank = wordEnd > 0;
+                cut = atBlank ? wordEnd : room;
             }
             piece += rest.substr(0, cut);
             pieces.push_back(std::move(piece));
-            const std::size_t next = rest.find_first_not_of(' ', cut);
-            rest = next == std::string_view::npos ? std::string_view() : rest.substr(next);
+            rest = rest.substr(cut);
+            // The blanks a line was broken at, or the text's trailing ones, make no line.
+            const std::size_t next = rest.find_first_not_of(' ');
+            if (atBlank || next == std::string_view::npos)
+                rest = next == std::string_view::npos ? std::string_view() : rest.substr(next);
             first = false;
         } while (!rest.empty());
         start = end;

@@ -45,9 +45,13 @@ private:
 inline constexpr std::size_t kEventWidth = 120;
 
 // The event lines of `text`, each at most kEventWidth characters: every line
-// of the text (CR LF, CR or LF end one) on its own, a longer one broken after
-// its last blank that fits (at the width when that would leave the line less
-// than half full), what follows on the next lines indented by two blanks.
+// of the text (CR LF, CR or LF end one) on its own; a longer one broken
+// after its last word that a blank ends inside the width (the blanks there
+// dropped), so a path that fits a line is never split; a word wider than a
+// line cut at the width, the line then full to its last column and the rest
+// going on from the next character. What follows goes on the next lines,
+// indented by two blanks. A reader joins a continuation to a full line as it
+// is and to any other line with one blank.
 std::vector<std::string> EventPieces(const std::string& text);
 
 // The program-wide log (file number 1 of the register).

@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "child_guard.h"
+
 extern char** environ;
 
 namespace tarvo {
@@ -32,6 +34,7 @@ public:
                         nullptr};
         if (posix_spawn(&pid_, python.c_str(), &fa, nullptr, argv, environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&fa);
+        guard_.Watch(pid_);
         ::close(out[1]);
         output_ = out[0];
         ready_ = ReadLine(10000) == "READY";
@@ -42,6 +45,7 @@ public:
             int status;
             ::waitpid(pid_, &status, 0);
         }
+        guard_.Release();
         if (output_ >= 0) ::close(output_);
     }
     FakeCardProgram(const FakeCardProgram&) = delete;
@@ -64,6 +68,7 @@ private:
     pid_t pid_ = -1;
     int output_ = -1;
     bool ready_ = false;
+    ChildGuard guard_;
 };
 
 }  // namespace tarvo

@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include "log_events.h"
 #include "test_dir.h"
 
 namespace tarvo {
@@ -67,9 +68,15 @@ TEST(EventPieces, EachPieceFitsAndTogetherTheyHoldTheWholeText) {
         {"empty", "", {""}},
         {"exactly the width", std::string(120, 'a'), {std::string(120, 'a')}},
         {"one over, no blank", std::string(121, 'a'), {std::string(120, 'a'), "  a"}},
-        {"a long path after a short word is cut at the width",
+        {"a path that fits a line goes whole onto the next",
          "Web order W1001 in " + path + ": sent",
-         {("Web order W1001 in " + path).substr(0, 120), "  " + ("Web order W1001 in " + path).substr(120) + ": sent"}},
+         {"Web order W1001 in", "  " + path + ": sent"}},
+        {"a word ending at the width goes onto the next line",
+         std::string(50, 'a') + " " + std::string(69, 'b') + " c",
+         {std::string(50, 'a'), "  " + std::string(69, 'b') + " c"}},
+        {"a word wider than a line is cut at the width, the blank after it kept",
+         std::string(120, 'a') + " b",
+         {std::string(120, 'a'), "   b"}},
         {"blanks at the break are dropped",
          std::string(100, 'a') + "     " + std::string(30, 'b'),
          {std::string(100, 'a'), "  " + std::string(30, 'b')}},
@@ -85,6 +92,33 @@ TEST(EventPieces, EachPieceFitsAndTogetherTheyHoldTheWholeText) {
         EXPECT_EQ(got, c.out) << c.name;
         for (const std::string& piece : got) EXPECT_LE(piece.size(), 120u) << c.name;
     }
+}
+
+// Whatever the length of the folders it names, a text reads back whole from
+// the log's lines, joined as a reader of the log joins them: a path is
+// found on one line where it fits one, and a longer one is found again.
+TEST_F(LogTest, AReaderJoinsTheLinesOfAnEventBackIntoItsText) {
+    ASSERT_TRUE(log.Open(path));
+    const std::vector<std::string> texts = {
+        "The terminal identity file /tmp/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa/tarvo-test-Ab12Cd/Tarvo.ini could be read "
+        "by other users (mode 0644); it is now 0600.",
+        "Missing or empty: "
+        "/tmp/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa/tarvo-number-x1/settings-only/Files/"
+        "1234567.CSH, "
+        "/tmp/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa/tarvo-number-x1/settings-only/Files/"
+        "1234567.PRD",
+        "Fetched " + std::string(130, 'p') + "/1234567.PRD after three tries",
+        std::string(240, 'x'),
+        std::string(119, 'y') + " z",
+    };
+    for (const std::string& t : texts) log.Write(1, t);
+    const std::string bytes = dir.Read("1234567.LOG");
+    EXPECT_EQ(LogEvents(bytes), texts) << bytes;
+    // The path of 1234567.CSH is whole on one line of the file itself.
+    EXPECT_NE(bytes.find("/tmp/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa/tarvo-number-x1/"
+                         "settings-only/Files/1234567.CSH"),
+              std::string::npos)
+        << bytes;
 }
 
 // A password near the end of a line is hidden before the text is broken:

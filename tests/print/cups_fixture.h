@@ -26,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+#include "child_guard.h"
+
 extern char** environ;
 
 namespace tarvo {
@@ -118,6 +120,7 @@ protected:
         posix_spawn_file_actions_adddup2(&fa, 1, 2);
         if (posix_spawn(&cupsd_, "/usr/sbin/cupsd", &fa, nullptr, argv.data(), environ) != 0) cupsd_ = -1;
         posix_spawn_file_actions_destroy(&fa);
+        guard_.Watch(cupsd_);
         if (cupsd_ <= 0) {
             skip_ = "cupsd could not be started";
             return;
@@ -148,6 +151,7 @@ protected:
             ::waitpid(cupsd_, nullptr, 0);
             cupsd_ = -1;
         }
+        guard_.Release();
         if (sink_ >= 0) ::close(sink_);
         sink_ = -1;
         ::unsetenv("CUPS_SERVER");
@@ -180,6 +184,7 @@ protected:
 
     static inline std::string skip_, root_, server_;
     static inline pid_t cupsd_ = -1;
+    static inline ChildGuard guard_;  // cupsd ends with the test program
     static inline int sink_ = -1, sinkPort_ = 0;
 };
 

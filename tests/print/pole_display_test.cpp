@@ -14,6 +14,7 @@
 
 #include "common/money.h"
 #include "file_size_limit.h"
+#include "log_events.h"
 #include "print/devices.h"
 #include "print/pole_display.h"
 #include "print/print_services.h"
@@ -208,7 +209,8 @@ protected:
         RegisterTest::TearDown();
     }
     void Map(const std::string& entries) { dir.Write(kDeviceMapFile, entries); }
-    std::string Log() const { return dir.Read("Files/1234567.LOG"); }
+    // The log's events, one a line, whatever the length of the folders named.
+    std::string Log() const { return LogText(dir.Read("Files/1234567.LOG")); }
     static int Count(const std::string& text, const std::string& what) {
         int n = 0;
         for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;

@@ -38,13 +38,7 @@ grep -qF "Error: The Dial up configuration file does not exist." "$home/Files/12
 # store on a network line has none and must read what to mend.
 why="The Internet check had no answer from http://127\.0\.0\.1:[0-9]*/: Couldn't connect to server; and no dial-up is set up (Dial\.Set not found)\. Start the back office's Internet check or correct InternetCheckUrl in $home/Tarvo\.ini\."
 grep -qx "$why" <<<"$out" || fail "the box does not say why the Internet check failed"
-# The log's events, a long one's continued lines (indented by two blanks)
-# joined back, without date and time.
-events() {
-    awk '{ sub(/\r$/, ""); t = substr($0, 21); sub(/ +$/, "", t)
-           if (t ~ /^  / && n) { e[n] = e[n] " " substr(t, 3) } else { e[++n] = t } }
-         END { for (i = 1; i <= n; i++) print e[i] }' "$1"
-}
-events "$home/Files/1234567.LOG" | grep -qx "$why" || fail "the log does not say why the Internet check failed"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+log_text "$home/Files/1234567.LOG" | grep -qx "$why" || fail "the log does not say why the Internet check failed"
 [ ! -e "$home/Files/1234567.SET" ] || fail "a settings file appeared"
 echo "PASS"

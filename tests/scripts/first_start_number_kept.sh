@@ -107,7 +107,8 @@ opened settings-only
 for kind in CSH PRD; do
     named="$work/settings-only/Files/1234567.$kind"
     said settings-only "$named" || fail "settings-only: no box named $named"
-    grep -qF "$named" "$work/settings-only/Files/1234567.LOG" || fail "settings-only: the log does not name $named"
+    log_text "$work/settings-only/Files/1234567.LOG" | grep -qF -- "$named" ||
+        fail "settings-only: the log does not name $named"
 done
 stop settings-only
 

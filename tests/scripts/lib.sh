@@ -19,6 +19,23 @@ wait_running() {
     done
     return 1
 }
+# The events of the log file $1 one a line, without their date and time: the
+# lines a long one went on over (indented by two blanks) joined back, to a
+# line full to its last column as they are, to any other with one blank.
+# What a script greps, whatever the length of the folders an event names.
+log_text() {
+    LC_ALL=C awk '{
+        sub(/\r$/, "")
+        if (length($0) < 20) next
+        t = substr($0, 21)
+        full = length(t) >= 120 && substr(t, 120, 1) != " "
+        sub(/ +$/, "", t)
+        if (substr(t, 1, 2) == "  " && n) ev = ev (last_full ? "" : " ") substr(t, 3)
+        else { if (n) print ev; ev = t; n = 1 }
+        last_full = full
+    }
+    END { if (n) print ev }' "$1"
+}
 # A TCP port on 127.0.0.1 no one holds at the moment.
 free_port() {
     /usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'

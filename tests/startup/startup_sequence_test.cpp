@@ -193,9 +193,9 @@ TEST_F(StartupTest, AnIdentityFileOthersCanReadIsMadePrivateAndLogged) {
     struct stat st {};
     ASSERT_EQ(::stat((dir / "Tarvo.ini").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
-    EXPECT_NE(Log().find("The terminal identity file " + (dir / "Tarvo.ini") +
-                         " could be read by other users "
-                         "(mode 0644); it is now 0600."),
+    EXPECT_NE(LogText(Log()).find("The terminal identity file " + (dir / "Tarvo.ini") +
+                                  " could be read by other users "
+                                  "(mode 0644); it is now 0600."),
               std::string::npos)
         << Log();
 }

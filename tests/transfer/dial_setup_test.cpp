@@ -15,6 +15,7 @@
 
 #include "common/line_reader.h"
 #include "data/log.h"
+#include "log_events.h"
 #include "test_dir.h"
 #include "test_net.h"
 
@@ -110,7 +111,8 @@ TEST(DialPhonebook, ADialSetOthersCanReadIsMadePrivateWhenRead) {
     DialValues v;
     ASSERT_EQ(ReadDialSettings(dir.Path(), v), 1);
     EXPECT_EQ(ModeOf(dir / "Files/Dial.Set"), 0600u);
-    EXPECT_NE(dir.Read("test.LOG").find("could be read by other users; now by its owner only"), std::string::npos);
+    EXPECT_NE(LogText(dir.Read("test.LOG")).find("could be read by other users; now by its owner only"),
+              std::string::npos);
     ProgramLog().Close();
 }
 

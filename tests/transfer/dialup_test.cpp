@@ -307,7 +307,7 @@ TEST_F(PasswordTest, WithoutRoomForThePasswordFileNothingIsRun) {
               3);
     EXPECT_EQ(checks, 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "runs"));
-    const std::string log = dir.Read("test.LOG");
+    const std::string log = LogText(dir.Read("test.LOG"));
     EXPECT_NE(log.find("the dial command is not run: the password file cannot be made in " + dir / "no such folder"),
               std::string::npos)
         << log;

@@ -5,6 +5,7 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QTest>
 #include <cstdint>
 #include <string>
@@ -186,7 +187,8 @@ TEST_F(DemoStoreE2ETest, SaleRefundAndSuspendedSaleThroughTheKeysLeaveTheirRecor
 
 // The department keys of the demo's first page, each touched after a typed
 // price, ring a department line at that price: the product file holds the
-// record each key's target names.
+// record each key's target names. Once the sale is paid, the X report puts
+// each department's sale under its own category, beside its products'.
 TEST_F(DemoStoreE2ETest, EachDepartmentKeyOfTheFirstPageRingsTheTypedPrice) {
     LogIn();
     ASSERT_EQ(gReg.gKeyPage, KeyPage::Department1);
@@ -194,10 +196,11 @@ TEST_F(DemoStoreE2ETest, EachDepartmentKeyOfTheFirstPageRingsTheTypedPrice) {
         const char* key;
         const char* caption;
         const char* department;
-    } departments[] = {{"mDept_1", "Grocery", "10"},
-                       {"mDept_2", "Produce", "20"},
-                       {"mDept_3", "Dairy", "30"},
-                       {"mDept_4", "Bakery", "40"}};
+        const char* category;  // its line on the X report
+    } departments[] = {{"mDept_1", "Grocery", "10", "10010 Grocery"},
+                       {"mDept_2", "Produce", "20", "10020 Produce"},
+                       {"mDept_3", "Dairy", "30", "10030 Dairy"},
+                       {"mDept_4", "Bakery", "40", "10040 Bakery"}};
     int lines = 0;
     for (const auto& d : departments) {
         SCOPED_TRACE(d.caption);
@@ -215,6 +218,25 @@ TEST_F(DemoStoreE2ETest, EachDepartmentKeyOfTheFirstPageRingsTheTypedPrice) {
         EXPECT_EQ(line.note, "Department");
     }
     EXPECT_EQ(TestSale().subtotal.Text(), "14");
+
+    QTest::keyClick(entry, Qt::Key_F2);
+    ASSERT_EQ(gReg.gKeyPage, KeyPage::Payment);
+    Touch("mDept_1");  // nothing typed: the whole balance in cash
+    TotalAndCloseReceipt("the departments' sale");
+    if (HasFatalFailure()) return;
+    Touch("BSys_4");   // Print
+    Touch("mDept_3");  // the X report
+    QPlainTextEdit* printout = Printout();
+    ASSERT_NE(printout, nullptr);
+    ASSERT_TRUE(printout->isVisible()) << "no X report on the screen";
+    const QStringList report = printout->toPlainText().split('\n');
+    for (const auto& d : departments) {
+        SCOPED_TRACE(d.caption);
+        const QStringList found = report.filter(QString::fromLatin1(d.category));
+        ASSERT_EQ(found.size(), 1) << printout->toPlainText().toStdString();
+        EXPECT_TRUE(found[0].trimmed().endsWith(" 3.50")) << found[0].toStdString();
+    }
+    QTest::keyClick(entry, Qt::Key_Return);
 }
 
 // The demo store switches on the web-shop import (key 21) and the shipping

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "child_guard.h"
+
 extern char** environ;
 
 namespace tarvo {
@@ -51,6 +53,7 @@ public:
             ::_exit(127);
         }
         if (fd >= 0) ::close(fd);
+        guard_.Watch(pid_);
     }
     ~RealProgram() {
         if (pid_ <= 0) return;
@@ -92,6 +95,7 @@ public:
 
 private:
     pid_t pid_ = -1;
+    ChildGuard guard_;
     int status_ = 0;
     Clock::time_point signalled_{};
 };

@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "child_guard.h"
+
 extern char** environ;
 
 namespace {
@@ -50,6 +52,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Xvfb could not be started\n");
         return 1;
     }
+    // The X server ends with the test program, however that ends.
+    tarvo::ChildGuard guard(xvfb);
     const std::string name = ":" + std::to_string(display);
     ::setenv("DISPLAY", name.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);

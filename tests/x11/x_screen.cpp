@@ -144,6 +144,7 @@ bool WindowManager::Start(XScreen& screen) {
         pid_ = -1;
         return false;
     }
+    guard_.Watch(pid_);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < until) {
         if (screen.HasWindowManager()) return true;
@@ -157,6 +158,7 @@ void WindowManager::Stop() {
     ::kill(pid_, SIGTERM);
     ::waitpid(pid_, nullptr, 0);
     pid_ = -1;
+    guard_.Release();
 }
 
 }  // namespace tarvo

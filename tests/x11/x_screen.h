@@ -7,6 +7,8 @@
 
 #include <sys/types.h>
 
+#include "child_guard.h"
+
 namespace tarvo {
 
 class XScreen {
@@ -59,6 +61,7 @@ public:
 
 private:
     pid_t pid_ = -1;
+    ChildGuard guard_;  // it ends with the test program however that ends
 };
 
 }  // namespace tarvo
