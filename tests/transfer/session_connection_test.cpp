@@ -456,31 +456,34 @@ TEST_F(SessionConnectionTest, AnAccountThatMayNotMakeFoldersSendsOnlyWithTheLock
 }
 
 // A server that refuses every MKD yet says any folder is there (a step into
-// any name succeeds): nothing was shown to hold the locks, the server
+// any name succeeds) and gives no other answer for folders (no MLST, or MLST
+// denied): nothing was shown to hold the locks, the server
 // refused to make each, and the log says so with its reply, never that
 // another session holds one. Nothing goes without a lock, even where the
 // outbox names that minute's lock as a stop left it: the server's word
 // that a folder is there does not make the lock held, and the lock stays
 // named (never shown absent).
 TEST_F(SessionConnectionTest, ALockTheServerRefusedToMakeIsNeitherCalledNorTakenForHeld) {
-    for (const bool named : {false, true}) {
-        SCOPED_TRACE(named ? "the lock named by a stop" : "no lock named");
-        fs::remove(dir / "Files/1234567.OUT");
-        if (named) dir.Write("Files/1234567.OUT", "+|upload-lock-12091030\r\n");
-        const std::size_t logFrom = ProgramLogText().size();
-        auto ftp = StartServer("mkd-refused,cwd-any");
-        ASSERT_TRUE(ftp->Running());
-        gConstants.servers.gFtpHost = ftp->Host();
-        EXPECT_EQ(Run(), CommResult::SendFailed) << ProgramLogText();
-        EXPECT_TRUE(FinalFiles().empty());
-        EXPECT_EQ(Flags(), "10");
-        const std::string log = ProgramLogText().substr(logFrom);
-        EXPECT_EQ(log.find("held by another session"), std::string::npos) << log;
-        EXPECT_EQ(CountLines(log, "the server refused to make upload-lock-1209"), FinalNames::kMinutesTried) << log;
-        EXPECT_EQ(CountLines(log, "the server refused to make upload-lock-12091030: \"550 Permission denied.\""), 1)
-            << log;
-        EXPECT_EQ(dir.Read("Files/1234567.OUT").find("+|upload-lock-12091030\r\n") != std::string::npos, named);
-    }
+    for (const char* fault : {"mkd-refused,cwd-any,no-mlst", "mkd-refused,cwd-any,mlst-550"})
+        for (const bool named : {false, true}) {
+            SCOPED_TRACE(fault);
+            SCOPED_TRACE(named ? "the lock named by a stop" : "no lock named");
+            fs::remove(dir / "Files/1234567.OUT");
+            if (named) dir.Write("Files/1234567.OUT", "+|upload-lock-12091030\r\n");
+            const std::size_t logFrom = ProgramLogText().size();
+            auto ftp = StartServer(fault);
+            ASSERT_TRUE(ftp->Running());
+            gConstants.servers.gFtpHost = ftp->Host();
+            EXPECT_EQ(Run(), CommResult::SendFailed) << ProgramLogText();
+            EXPECT_TRUE(FinalFiles().empty());
+            EXPECT_EQ(Flags(), "10");
+            const std::string log = ProgramLogText().substr(logFrom);
+            EXPECT_EQ(log.find("held by another session"), std::string::npos) << log;
+            EXPECT_EQ(CountLines(log, "the server refused to make upload-lock-1209"), FinalNames::kMinutesTried) << log;
+            EXPECT_EQ(CountLines(log, "the server refused to make upload-lock-12091030: \"550 Permission denied.\""), 1)
+                << log;
+            EXPECT_EQ(dir.Read("Files/1234567.OUT").find("+|upload-lock-12091030\r\n") != std::string::npos, named);
+        }
 }
 
 // A server that answers MLST for the login folder and for no name in it, or
