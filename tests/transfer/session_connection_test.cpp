@@ -579,38 +579,14 @@ INSTANTIATE_TEST_SUITE_P(Leftovers, GoneLeftoverTest, ::testing::Values(true, fa
                              return p.param ? "GivenName" : "NameFoundTaken";
                          });
 
-// A server without MLST that does not know SIZE (502): each file's size is
-// read from the listing of its name, each final name asked by the listing
-// of that name, and every record reaches the server once under its final
-// name, in this session and the next one of the same minute.
-TEST_F(SessionConnectionTest, AServerWithoutMlstAndSizeGetsEveryRecordOnceUnderItsFinalName) {
-    auto ftp = StartServer("no-size,no-mlst");
-    ASSERT_TRUE(ftp->Running());
-    gConstants.servers.gFtpHost = ftp->Host();
-    EXPECT_EQ(Run(), CommResult::Done) << ProgramLogText();
-    EXPECT_EQ(server.Read("12091030.TRA").substr(0, 7), "0000003");
-    EXPECT_TRUE(fs::exists(server / "12091030.STT"));
-    EXPECT_EQ(Flags(), "11");
-    EXPECT_FALSE(TemporaryOrFolderLeft());
-
-    WriteFile(".INV", 150,
-              {Header("0000002", '1', "C100"), Header("0000003", '1', "C100"), Header("0000004", '0', "C400")});
-    WriteFile(".DTL", 90,
-              {Line("0000002", 1, "1003", "PLAIN", "1", "1", ""), Line("0000003", 1, "1003", "PLAIN", "2", "3", ""),
-               Line("0000004", 1, "1003", "PLAIN", "1", "4", "")});
-    EXPECT_EQ(Run(), CommResult::Done) << ProgramLogText();
-    EXPECT_EQ(InvoicesOnServer(), (std::map<std::string, int>{{"0000003", 1}, {"0000004", 1}}));
-    EXPECT_EQ(Flags(), "111");
-    EXPECT_FALSE(TemporaryOrFolderLeft());
-}
-
-// A server that refuses SIZE with 550 for every file (its administrator
-// denies the command) yet gives a file's size in its facts (MLST) or, with
-// no MLST, in the listing of the name: each file's size is read from the
-// first that gives it, and every record reaches the server once under its
-// final name, in this session and the next one of the same minute.
-TEST_F(SessionConnectionTest, AServerRefusingSizeGetsEveryRecordOnceUnderItsFinalName) {
-    for (const char* fault : {"size-refused", "size-refused,no-mlst"}) {
+// A server that does not know SIZE (502) and has no MLST, or refuses SIZE
+// with 550 for every file (its administrator denies the command) yet gives a
+// file's size in its facts (MLST) or, with no MLST, in the listing of the
+// name: each file's size is read from the first question that gives it, and
+// every record reaches the server once under its final name, in this session
+// and the next one of the same minute.
+TEST_F(SessionConnectionTest, AServerWithoutOrRefusingSizeGetsEveryRecordOnceUnderItsFinalName) {
+    for (const char* fault : {"no-size,no-mlst", "size-refused", "size-refused,no-mlst"}) {
         SCOPED_TRACE(fault);
         fs::remove_all(server.Path());
         fs::create_directories(server.Path() + "/Files");
