@@ -3,7 +3,8 @@
 // always, MLST or SIZE missing or refused inside a folder, a capped listing,
 // a drop box, an account that may not make folders, a late rename for two
 // registers on one account) and a run of sessions of the register (the crash
-// child), each with its own trouble: a refusal once, a reply lost after the
+// child), each with its own trouble: a question refused once or every time
+// (a SIZE, a rename, a folder's removal ...), a reply lost after the
 // server acted, a kill at a file-system call, a kill right after a command
 // or after the server acted on one whose reply never came; between sessions
 // records are added (sales, the journal, counts, stock-outs, purchases) and
@@ -17,9 +18,11 @@
 // below; by hand any seed and count:
 //   TARVO_CAMPAIGN_SEED=7 TARVO_CAMPAIGN_CASES=500
 //     build/tests/tarvo_tests --gtest_filter='SessionCampaignTest.*'
-// TARVO_CAMPAIGN_FIRST=i starts at case i. A failing case prints the line
-// that runs it alone again, its draws (the server's faults of each session,
-// where it was killed) and what broke.
+// TARVO_CAMPAIGN_FIRST=i starts at case i. A failing case prints the lines
+// that run it alone again (the seed and its number; or TARVO_CAMPAIGN_CASE,
+// the case itself, which replays it whatever the test server has gained
+// since), its draws (the server's faults of each session, where it was
+// killed) and what broke.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -28,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -109,6 +113,63 @@ struct CasePlan {
     bool twoRegisters = false;
     std::vector<SessionPlan> sessions;
 
+    // The case in one line, which TARVO_CAMPAIGN_CASE takes back (the
+    // draws of a seed change as the test server gains faults; this does not).
+    std::string Encode() const {
+        std::string out =
+            std::string("two=") + (twoRegisters ? "1" : "0") + " profile=" + (profile.empty() ? "none" : profile);
+        for (const SessionPlan& s : sessions) {
+            std::string records;
+            for (const std::string& r : s.recordsBefore) records += (records.empty() ? "" : "+") + r;
+            const char* kill = s.kill == Kill::AtFileCall      ? "fs:"
+                               : s.kill == Kill::AfterCommand  ? "after:"
+                               : s.kill == Kill::ReplyWithheld ? "held:"
+                                                               : "none:";
+            out += " | records=" + (records.empty() ? "-" : records) + " take=" + (s.takenBefore ? "1" : "0") +
+                   " minute=" + std::to_string(s.minute) + " faults=" + s.faults + " kill=" + kill +
+                   std::to_string(s.killAt) + " clean=" + (s.clean ? "1" : "0");
+        }
+        return out;
+    }
+
+    static CasePlan Decode(const std::string& text) {
+        CasePlan plan;
+        std::istringstream in(text);
+        SessionPlan* s = nullptr;
+        for (std::string word; in >> word;) {
+            if (word == "|") {
+                plan.sessions.emplace_back();
+                s = &plan.sessions.back();
+                continue;
+            }
+            const std::string key = word.substr(0, word.find('=')), value = word.substr(word.find('=') + 1);
+            if (!s) {
+                if (key == "two") plan.twoRegisters = value == "1";
+                if (key == "profile") plan.profile = value == "none" ? "" : value;
+                continue;
+            }
+            if (key == "records" && value != "-")
+                for (std::size_t p = 0; p <= value.size();) {
+                    const std::size_t plus = std::min(value.find('+', p), value.size());
+                    s->recordsBefore.push_back(value.substr(p, plus - p));
+                    p = plus + 1;
+                }
+            if (key == "take") s->takenBefore = value == "1";
+            if (key == "minute") s->minute = std::atoi(value.c_str());
+            if (key == "faults") s->faults = value;
+            if (key == "clean") s->clean = value == "1";
+            if (key == "kill") {
+                const std::string how = value.substr(0, value.find(':'));
+                s->killAt = std::atol(value.c_str() + value.find(':') + 1);
+                s->kill = how == "fs"      ? Kill::AtFileCall
+                          : how == "after" ? Kill::AfterCommand
+                          : how == "held"  ? Kill::ReplyWithheld
+                                           : Kill::None;
+            }
+        }
+        return plan;
+    }
+
     std::string Describe() const {
         std::ostringstream out;
         out << "server: " << (profile.empty() ? "sound" : profile)
@@ -178,16 +239,23 @@ CasePlan DrawCase(std::uint64_t seed, std::uint64_t index) {
         s.minute = minute;
         std::vector<std::string> faults = profile;
         if (!s.clean) {
-            // A fault of this session: it takes the place of the server's own
-            // when the server has none.
-            if (main.empty()) {
-                const int which = d.Below(replyLost ? 4 : 3);
-                if (which == 1) faults.insert(faults.begin(), "size-550:" + std::to_string(d.Between(1, 16)));
-                if (which == 3) {
-                    const std::string cmd =
-                        d.Pick(std::vector<std::string>{"RNTO", "RNTO", "RNFR", "STOR", "DELE", "MKD", "RMD"});
-                    faults.insert(faults.begin(), "reply-lost:" + cmd + ":" + std::to_string(d.Between(1, 6)));
-                }
+            // A fault of this session (one of the test server's own faults
+            // only where the server has none): none, a SIZE refused once, a
+            // question refused every time or once, a reply lost after the
+            // server acted (the line dropped), by these weights.
+            const std::vector<std::string> questions = {"RNFR", "RNFR", "RNFR", "RNTO", "SIZE", "SIZE",
+                                                        "MLST", "RMD",  "DELE", "STOR", "MKD"};
+            std::vector<int> kinds = {0, 1, 1, 2, 3, 3};
+            if (replyLost) kinds.insert(kinds.end(), {4, 4});
+            const int which = d.Pick(kinds);
+            if (which == 1 && main.empty())
+                faults.insert(faults.begin(), "size-550:" + std::to_string(d.Between(1, 16)));
+            if (which == 2) faults.push_back("deny:" + d.Pick(questions));
+            if (which == 3) faults.push_back("deny:" + d.Pick(questions) + ":" + std::to_string(d.Between(1, 8)));
+            if (which == 4 && main.empty()) {
+                const std::string cmd =
+                    d.Pick(std::vector<std::string>{"RNTO", "RNTO", "RNFR", "STOR", "DELE", "MKD", "RMD"});
+                faults.insert(faults.begin(), "reply-lost:" + cmd + ":" + std::to_string(d.Between(1, 6)));
             }
             // Held replies stop the other register's session too.
             const int kill = d.Below(plan.twoRegisters ? 2 : 4);
@@ -463,10 +531,7 @@ protected:
     }
 
     // Runs case `index` of `seed`; "" when every check held, else what broke.
-    std::string RunCase(std::uint64_t seed, std::uint64_t index, const std::vector<Register>& templates,
-                        std::string& plan) {
-        const CasePlan c = DrawCase(seed, index);
-        plan = c.Describe();
+    std::string RunCase(const CasePlan& c, const std::vector<Register>& templates) {
         broke.clear();
         TestDir serverDir, takenDir, regDir;
         root = serverDir.Path();
@@ -487,27 +552,29 @@ protected:
         for (const SessionPlan& s : c.sessions) {
             ++n;
             if (killed) StartOn(regs[0]);
-            for (const std::string& scenario : s.recordsBefore) {
-                const int code = WaitChild(StartChild(regs[0], scenario, {}, *work / "records.out"));
-                if (code != 0) broke += "  " + scenario + " on the register ended " + std::to_string(code) + "\n";
-            }
+            for (const std::string& scenario : s.recordsBefore)
+                for (const Register& reg : regs) {
+                    const int code = WaitChild(StartChild(reg, scenario, {}, *work / "records.out"));
+                    if (code != 0)
+                        broke +=
+                            "  " + scenario + " on register " + reg.terminal + " ended " + std::to_string(code) + "\n";
+                }
             if (s.takenBefore) TakeFiles();
             const std::string commandLog = *work / ("commands-" + std::to_string(n));
             std::string otherExit;
             const int code = RunSession(regs[0], c.twoRegisters ? &regs[1] : nullptr, s, commandLog, otherExit);
             killed = s.kill != Kill::None && code != 0 && code != 1;
+            std::string shown;
+            std::istringstream in(ReadAll(commandLog));
+            for (std::string line; std::getline(in, line);)
+                shown += " " + line.substr(line.find(' ') == std::string::npos ? 0 : line.find(' ') + 1) + ";";
             trail += "  session " + std::to_string(n) + " ended " + std::to_string(code) +
-                     (otherExit.empty() ? "" : ", the other register's " + otherExit) + "\n";
+                     (otherExit.empty() ? "" : ", the other register's " + otherExit) + "; the server got:" + shown +
+                     "\n";
             Check(regs, "session " + std::to_string(n), n == static_cast<int>(c.sessions.size()));
-            if (!broke.empty()) {
-                std::string commands = ReadAll(commandLog);
-                std::string shown;
-                std::istringstream in(commands);
-                for (std::string line; std::getline(in, line);)
-                    shown += " " + line.substr(line.find(' ') == std::string::npos ? 0 : line.find(' ') + 1) + ";";
-                return trail + broke + "  its commands:" + shown + "\n  register's log tail:\n" +
+            if (!broke.empty())
+                return trail + broke + "  the register's log ends:\n" +
                        Tail(ReadAll(regs[0].folder + "/Files/" + regs[0].terminal + ".LOG"), 1500);
-            }
         }
         return "";
     }
@@ -542,16 +609,22 @@ TEST_F(SessionCampaignTest, EveryRecordOnceAndNothingLeftWhateverTheServerAndThe
     const auto start = std::chrono::steady_clock::now();
     int failed = 0;
     std::string failures;
+    if (const char* one = std::getenv("TARVO_CAMPAIGN_CASE"); one && *one) {
+        const CasePlan c = CasePlan::Decode(one);
+        const std::string what = RunCase(c, templates);
+        if (!what.empty()) ADD_FAILURE() << "the case broke\n" << c.Describe() << what;
+        return;
+    }
     for (std::uint64_t i = first; i < first + cases; ++i) {
-        std::string plan;
-        const std::string what = RunCase(seed, i, templates, plan);
+        const CasePlan c = DrawCase(seed, i);
+        const std::string what = RunCase(c, templates);
         if (what.empty()) continue;
         ++failed;
         failures += " " + std::to_string(i);
         ADD_FAILURE() << "case " << i << " of seed " << seed
                       << " broke; again alone with\n  TARVO_CAMPAIGN_SEED=" << seed << " TARVO_CAMPAIGN_FIRST=" << i
-                      << " TARVO_CAMPAIGN_CASES=1\n"
-                      << plan << what;
+                      << " TARVO_CAMPAIGN_CASES=1\nor, on any tree,\n  TARVO_CAMPAIGN_CASE='" << c.Encode() << "'\n"
+                      << c.Describe() << what;
     }
     const auto seconds =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count() /
