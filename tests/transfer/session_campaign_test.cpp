@@ -215,6 +215,8 @@ CasePlan DrawCase(std::uint64_t seed, std::uint64_t index) {
     if (!mlst.empty()) modifiers.push_back(mlst);
     if (d.Chance(25)) modifiers.push_back("list-cap:" + std::to_string(d.Between(2, 12)));
     if (d.Chance(20)) modifiers.push_back("drop-box:Data");
+    // SIZE denied (550), the size told by MLST or the listing only.
+    if (main.empty() && d.Chance(10)) modifiers.push_back("deny:SIZE");
     if (d.Chance(10)) modifiers.push_back("nlst-folder");
     // An account without the folder right on a server that claims every
     // folder is there never proves the lock absent: it rightly sends nothing.
@@ -264,11 +266,11 @@ CasePlan DrawCase(std::uint64_t seed, std::uint64_t index) {
                 s.killAt = d.Between(1, 160);
             } else if (kill == 2) {
                 s.kill = Kill::AfterCommand;
-                s.killAt = d.Between(1, 45);
+                s.killAt = d.Between(1, 90);
                 faults.push_back("hang-after:" + std::to_string(s.killAt));
             } else if (kill == 3) {
                 s.kill = Kill::ReplyWithheld;
-                s.killAt = d.Between(1, 45);
+                s.killAt = d.Between(1, 90);
                 faults.push_back("mute-at:" + std::to_string(s.killAt));
             }
         }
