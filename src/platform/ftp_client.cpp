@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -206,13 +207,18 @@ int KeepExchange(CURL*, curl_infotype type, char* data, size_t size, void* out) 
         if (type == CURLINFO_HEADER_OUT) {
             if (line.rfind("PASS", 0) == 0) line = "PASS";
             if (exchanges->size() >= 32) exchanges->erase(exchanges->begin());
-            exchanges->push_back({line, ""});
+            exchanges->push_back({line, "", ""});
+            continue;
+        }
+        // The facts line in the middle of an MLST reply.
+        if (line[0] == ' ') {
+            if (!exchanges->empty() && exchanges->back().reply.empty()) exchanges->back().facts = line;
             continue;
         }
         const auto digit = [&line](std::size_t i) { return std::isdigit(static_cast<unsigned char>(line[i])) != 0; };
         // A reply's last line; the lines before ("550-...") are left.
         if (line.size() < 4 || !digit(0) || !digit(1) || !digit(2) || line[3] != ' ') continue;
-        if (exchanges->empty() || !exchanges->back().reply.empty()) exchanges->push_back({"", ""});
+        if (exchanges->empty() || !exchanges->back().reply.empty()) exchanges->push_back({"", "", ""});
         exchanges->back().reply = line;
     }
     return 0;
@@ -228,6 +234,27 @@ bool NotKnown(int code) { return code == 500 || code == 501 || code == 502 || co
 std::string ParentOf(const std::string& path) {
     const std::string::size_type slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// The size an MLST reply's facts give ("type=file;size=12;... NAME"); -1
+// when they give none.
+std::int64_t FactsSize(const std::vector<FtpExchange>& exchanges) {
+    for (const FtpExchange& e : exchanges) {
+        if (e.command.rfind("MLST ", 0) != 0 || e.facts.empty()) continue;
+        std::string facts = e.facts.substr(1);
+        facts.resize(std::min(facts.size(), facts.find(' ')));
+        for (char& ch : facts) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        for (std::string::size_type at = 0; at < facts.size();) {
+            const std::string::size_type end = std::min(facts.size(), facts.find(';', at));
+            if (facts.compare(at, 5, "size=") == 0) {
+                std::int64_t n = -1;
+                const auto [past, ec] = std::from_chars(facts.data() + at + 5, facts.data() + end, n);
+                return ec == std::errc() && past == facts.data() + end && n >= 0 ? n : -1;
+            }
+            at = end + 1;
+        }
+    }
+    return -1;
 }
 
 }  // namespace
@@ -640,6 +667,26 @@ FtpResult FtpClient::Put(const std::string& localPath, const std::string& remote
     if (!r.ok()) return r;
     int fd = ::open(localPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return {FtpStatus::LocalFile, "put \"" + localPath + "\": " + std::strerror(errno)};
+    return PutFrom(fd, remotePath);
+}
+
+FtpResult FtpClient::PutBytes(const std::string& bytes, const std::string& remotePath) {
+    std::string url;
+    FtpResult r = Prepare(remotePath, false, url);
+    if (!r.ok()) return r;
+    // In memory: nothing of it stays on the register's disk.
+    int fd = ::memfd_create("put", MFD_CLOEXEC);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        const std::string why = std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        return {FtpStatus::LocalFile, "put \"" + remotePath + "\": " + why};
+    }
+    return PutFrom(fd, remotePath);
+}
+
+// Sends what `fd` holds from its start and closes it.
+FtpResult FtpClient::PutFrom(int fd, const std::string& remotePath) {
+    FtpResult r;
     off_t size = ::lseek(fd, 0, SEEK_END);
     ::lseek(fd, 0, SEEK_SET);
     CURL* c = Handle(curl_);
@@ -651,6 +698,7 @@ FtpResult FtpClient::Put(const std::string& localPath, const std::string& remote
     r = Perform("put", remotePath);
     ::close(fd);
     if (r.ok() && !Stored(remotePath)) stored_.push_back(remotePath);
+    if (r.ok() && factsOf_ == remotePath) factsOf_.clear();
     return r;
 }
 
@@ -791,13 +839,15 @@ FtpResult FtpClient::AskFacts(const std::string& remotePath, Answer& answer) {
     FtpResult r = QuoteReplies("look up", remotePath, {"MLST " + CommandPath(remotePath)}, replies);
     if (!r.ok()) return r;
     const int code = ReplyCode(replies[0]);
-    if (code >= 200 && code < 300)
+    if (code >= 200 && code < 300) {
         answer = Answer::There;
-    else if (code == 550)
+        factsOf_ = remotePath;
+        factsSize_ = FactsSize(exchanges_);
+    } else if (code == 550) {
         answer = Answer::NotThere;
-    else if (NotKnown(code))
+    } else if (NotKnown(code)) {
         factsKnown_ = false;
-    else
+    } else
         return {FtpStatus::Refused, "look up \"" + remotePath + "\": the server answered \"" + replies[0] + "\"",
                 replies[0]};
     return {};
@@ -848,6 +898,7 @@ FtpResult FtpClient::Ask(Question question, const std::string& remotePath, Answe
     case Question::Size: return AskSize(remotePath, answer);
     case Question::NameListing: return NamedAlone(remotePath, answer);
     case Question::Step: return AskStep(remotePath, answer);
+    case Question::RenameFrom: break;  // only as part of a rename
     }
     answer = Answer::Unsure;
     return {};
@@ -859,6 +910,7 @@ bool FtpClient::Asked(Question question) const {
     case Question::Size: return sizeKnown_;
     case Question::NameListing: return !nameListingUseless_;
     case Question::Step: return !entryPath_.empty() && entryPath_.front() == '/';
+    case Question::RenameFrom: return false;
     }
     return false;
 }
@@ -925,6 +977,7 @@ void FtpClient::ForgetQuestions() {
     stored_.clear();
     made_.clear();
     sized_.clear();
+    factsOf_.clear();
 }
 
 // Each question the server answers for one name, those it has shown on this
@@ -971,7 +1024,11 @@ FtpResult FtpClient::NameThere(const std::string& remotePath, bool folders, Answ
             SetTrust(q, folders, folder, Trust::Refused);
             continue;
         }
-        const std::string known = KnownIn(folder, folders, remotePath);
+        std::string known = KnownIn(folder, folders, remotePath);
+        // A folder only expected there shows the question by a "there";
+        // its "not there" says nothing of the question.
+        const bool expected = known.empty() && folders;
+        if (expected) known = ExpectedIn(folder, remotePath);
         if (known.empty()) continue;
         Answer proof = Answer::Unsure;
         const FtpResult r = Ask(q, known, proof);
@@ -980,7 +1037,7 @@ FtpResult FtpClient::NameThere(const std::string& remotePath, bool folders, Answ
             SetTrust(q, folders, folder, Trust::Trusted);
             return {};
         }
-        if (proof == Answer::NotThere) SetTrust(q, folders, folder, Trust::Refused);
+        if (proof == Answer::NotThere && !expected) SetTrust(q, folders, folder, Trust::Refused);
     }
     bool listed = false;
     const FtpResult r = Listed(remotePath, listed);
@@ -999,6 +1056,60 @@ FtpResult FtpClient::FolderThere(const std::string& remotePath, bool& there) {
     return NameThere(remotePath, true, Answer::Unsure, there);
 }
 
+std::string FtpClient::ExpectedIn(const std::string& folder, const std::string& besides) const {
+    for (const std::string& expected : expected_)
+        if (expected != besides && ParentOf(expected) == folder) return expected;
+    return {};
+}
+
+void FtpClient::ExpectFolder(const std::string& remotePath) {
+    std::string path = remotePath;
+    while (!path.empty() && path.back() == '/') path.pop_back();
+    std::vector<std::string> parts;
+    if (!SplitPath(path, parts) || parts.empty()) return;
+    if (std::find(expected_.begin(), expected_.end(), path) == expected_.end()) expected_.push_back(path);
+}
+
+bool FtpClient::KnowsFileIn(const std::string& folder) const { return !KnownIn(folder, false, "").empty(); }
+
+// Each question of one name asked only where it is shown for files in the
+// folder (shown first with a file known there when it is not yet): any
+// "there" says it is there; two "not there" of two such questions that it
+// is gone.
+FtpResult FtpClient::Gone(const std::string& remotePath, bool& gone) {
+    gone = false;
+    std::vector<std::string> parts;
+    if (!SplitPath(remotePath, parts) || parts.empty())
+        return {FtpStatus::BadName, "a name that cannot be sent: \"" + remotePath + "\""};
+    const std::string folder = ParentOf(remotePath);
+    int saidGone = 0;
+    for (Question q : {Question::Facts, Question::Size, Question::NameListing}) {
+        if (!Asked(q) || TrustIn(q, false, folder) == Trust::Refused) continue;
+        if (TrustIn(q, false, folder) == Trust::Unknown) {
+            const std::string known = KnownIn(folder, false, remotePath);
+            if (known.empty()) continue;
+            Answer proof = Answer::Unsure;
+            const FtpResult r = Ask(q, known, proof);
+            if (!r.ok()) return r;
+            if (proof == Answer::There) SetTrust(q, false, folder, Trust::Trusted);
+            if (proof == Answer::NotThere) SetTrust(q, false, folder, Trust::Refused);
+            if (TrustIn(q, false, folder) != Trust::Trusted) continue;
+        }
+        Answer answer = Answer::Unsure;
+        const FtpResult r = Ask(q, remotePath, answer);
+        if (!r.ok()) return r;
+        if (answer == Answer::There) return {};
+        if (answer == Answer::NotThere && ++saidGone == 2) {
+            gone = true;
+            return {};
+        }
+    }
+    return {FtpStatus::Failed, "look up \"" + remotePath + "\": " +
+                                   (saidGone == 1 ? "one question shown to answer for files in its folder says it "
+                                                    "is not there, and no second one tells"
+                                                  : "no question shown to answer for files in its folder tells")};
+}
+
 void FtpClient::Own(const std::string& remotePath) {
     if (!Stored(remotePath)) stored_.push_back(remotePath);
     if (std::find(sized_.begin(), sized_.end(), remotePath) != sized_.end())
@@ -1006,21 +1117,39 @@ void FtpClient::Own(const std::string& remotePath) {
 }
 
 FtpResult FtpClient::Size(const std::string& remotePath, std::int64_t& size, bool own) {
+    factsOf_.clear();
     FtpResult r = SizeAnswer(remotePath, size);
     if (r.ok()) {
         if (Stored(remotePath)) SetTrust(Question::Size, false, ParentOf(remotePath), Trust::Trusted);
         return r;
     }
     if (!sizeKnown_) {
-        // No SIZE on this server: the size its listing of the name gives.
-        return own ? ListedSize(remotePath, size) : r;
+        // No SIZE on this server: the size another question gives.
+        return own ? OwnSize(remotePath, size) : r;
     }
     if (r.status != FtpStatus::NotFound) return r;
     bool there = false;
     const FtpResult looked = NameThere(remotePath, false, Answer::NotThere, there);
     if (!looked.ok()) return {looked.status, r.text + "; " + looked.text, r.reply};
-    if (there) return {FtpStatus::Refused, r.text + ", yet it is there", r.reply};
-    return r;
+    if (!there) return r;
+    // SIZE refused for a file that is there (denied by the server's
+    // administrator, or a disk error): its own file's size another way.
+    if (own && OwnSize(remotePath, size).ok()) return {};
+    return {FtpStatus::Refused, r.text + ", yet it is there", r.reply};
+}
+
+FtpResult FtpClient::OwnSize(const std::string& remotePath, std::int64_t& size) {
+    size = -1;
+    if (factsOf_ != remotePath && Asked(Question::Facts)) {
+        Answer answer = Answer::Unsure;
+        const FtpResult r = AskFacts(remotePath, answer);
+        if (!r.ok()) return r;
+    }
+    if (factsOf_ == remotePath && factsSize_ >= 0) {
+        size = factsSize_;
+        return {};
+    }
+    return ListedSize(remotePath, size);
 }
 
 FtpResult FtpClient::Exists(const std::string& remotePath, bool& exists) {
@@ -1082,13 +1211,26 @@ FtpResult FtpClient::Rename(const std::string& from, const std::string& to) {
     FtpResult r = Exists(to, taken);
     if (!r.ok()) return r;
     if (taken) return {FtpStatus::Taken, "rename \"" + from + "\": \"" + to + "\" is there already"};
-    r = Quote("rename", from, {"RNFR " + CommandPath(from), "RNTO " + CommandPath(to)});
+    std::vector<std::string> replies;
+    r = QuoteReplies("rename", from, {"RNFR " + CommandPath(from), "RNTO " + CommandPath(to)}, replies);
+    if (!r.ok()) return r;
+    const std::string folder = ParentOf(from);
+    if (ReplyCode(replies[0]) == 350 && Stored(from)) SetTrust(Question::RenameFrom, false, folder, Trust::Trusted);
+    // A refused RNFR makes the RNTO after it refused as well, and the first
+    // refusal is the one told.
+    for (const std::string& reply : replies)
+        if (ReplyCode(reply) >= 400) {
+            r = {FtpStatus::Refused, "rename \"" + from + "\": the server answered \"" + reply + "\"", reply};
+            break;
+        }
     if (r.ok()) {
         stored_.erase(std::remove(stored_.begin(), stored_.end(), from), stored_.end());
         stored_.push_back(to);
         return r;
     }
-    if (r.status == FtpStatus::Refused) {
+    // Not there only by two questions: RNFR, shown here by a 350 for a file
+    // known there, and another one Exists reads.
+    if (ReplyCode(replies[0]) == 550 && TrustIn(Question::RenameFrom, false, folder) == Trust::Trusted) {
         bool there = true;
         if (Exists(from, there).ok() && !there) r.status = FtpStatus::NotFound;
     }

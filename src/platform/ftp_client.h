@@ -83,9 +83,10 @@ struct FtpResult {
 };
 
 // A command sent to the server ("MKD /upload-lock-12091030") and the last
-// line of its reply.
+// line of its reply; `facts`: the line of a reply's middle that begins with
+// a blank (MLST's facts, " type=file;size=12; /12091030.TRA"), else "".
 struct FtpExchange {
-    std::string command, reply;
+    std::string command, reply, facts;
 };
 
 struct FtpListingSink;
@@ -147,6 +148,9 @@ public:
     // Uploads a local file under `remotePath`, replacing a file of that name:
     // put under a name no one else reads, then Rename.
     FtpResult Put(const std::string& localPath, const std::string& remotePath);
+    // The same for bytes in memory (a small file the register stores to
+    // show which questions answer in a folder).
+    FtpResult PutBytes(const std::string& bytes, const std::string& remotePath);
     // The size of a remote file; NotFound when it is not there. A 550 to
     // SIZE says so only where Exists would take it (servers answer it on a
     // permission or disk error too); else the file's name is asked as
@@ -154,7 +158,8 @@ public:
     // Refused, with the server's reply; when no answer is sure it stays
     // unknown (a failure). With `own` (a file the register put, in this
     // session or an earlier one, whose size it checks), a server that does
-    // not know SIZE gives the size in its listing of the name (LIST name);
+    // not know SIZE or refuses it gives the size in the file's facts (MLST)
+    // or in its listing of the name (LIST name), the first that tells;
     // other files' sizes are then known only from their bytes.
     FtpResult Size(const std::string& remotePath, std::int64_t& size, bool own = false);
     // Whether a remote file is there, asked of that one name: its facts
@@ -185,12 +190,33 @@ public:
     // of the parent's listing naming it says it is there, and nothing else
     // is sure (a server may cut a listing short): a failure.
     FtpResult FolderThere(const std::string& remotePath, bool& there);
+    // Whether a file the register put in an earlier session (a temporary a
+    // stop left) is gone, renamed since: only when two questions, each
+    // shown on this connection to answer for files in its folder (by a file
+    // known there: see Exists), say it is not there; one refusal is never
+    // enough. A question not yet shown there is shown with such a file
+    // first. Any "there" says it is there. A failure when fewer than two
+    // shown questions could tell (the rename's own RNFR may then tell: see
+    // Rename).
+    FtpResult Gone(const std::string& remotePath, bool& gone);
+    // Whether a file is known there in `folder` on this connection (stored,
+    // renamed into place or owned): with none, no "not there" of a file in
+    // it can be read, and the caller makes one (a small file of its own).
+    bool KnowsFileIn(const std::string& folder) const;
+    // A folder the caller expects on the server (the one it downloads from):
+    // a question that says it is there is shown to answer for folders beside
+    // it (see FolderThere), so that one of their "not there" counts.
+    void ExpectFolder(const std::string& remotePath);
     // A file the caller knows is there: one of its own whose size it has
     // just had from the server (Size), matching what it put. SIZE, having
     // said "there" of it, then says "not there" of other files in its folder.
     void Own(const std::string& remotePath);
     // Renames a remote file, never over another one: Taken when `to` exists
-    // already (a server's rename would silently replace it).
+    // already (a server's rename would silently replace it). NotFound when
+    // `from` is not there, told by two questions: RNFR refused, where RNFR
+    // has answered 350 for a file known there in the folder on this
+    // connection, and a "not there" Exists reads; else a refused RNFR is
+    // Refused.
     FtpResult Rename(const std::string& from, const std::string& to);
     FtpResult Delete(const std::string& remotePath);
     // Deletes a remote file the server gives a size for; Ok when it gave
@@ -212,6 +238,7 @@ public:
 
 private:
     FtpResult Perform(const std::string& what, const std::string& path);
+    FtpResult PutFrom(int fd, const std::string& remotePath);
     FtpResult ListText(const std::string& folder, bool machine, FtpListingSink& sink);
     bool ListingNotUnderstood(const FtpResult& r) const;
     FtpResult Prepare(const std::string& path, bool folder, std::string& url);
@@ -225,8 +252,9 @@ private:
     // How far a question is trusted for one kind of name in one folder on
     // this connection (see Exists).
     enum class Trust { Unknown, Trusted, Refused };
-    // The questions of one name: MLST, SIZE, NLST name, CWD there and back.
-    enum class Question { Facts, Size, NameListing, Step };
+    // The questions of one name: MLST, SIZE, NLST name, CWD there and back;
+    // and a rename's RNFR, which is asked only as part of a rename.
+    enum class Question { Facts, Size, NameListing, Step, RenameFrom };
     struct Shown {
         Question question;
         bool folders;
@@ -247,10 +275,15 @@ private:
     FtpResult NameThere(const std::string& remotePath, bool folders, Answer sizeSaid, bool& there);
     FtpResult SizeAnswer(const std::string& remotePath, std::int64_t& size);
     FtpResult ListedSize(const std::string& remotePath, std::int64_t& size);
+    // The size of a file of the register's own that SIZE would not give: the
+    // facts MLST last gave of it, else its listing (LIST name).
+    FtpResult OwnSize(const std::string& remotePath, std::int64_t& size);
     bool Stored(const std::string& remotePath) const;
     bool KnownFolder(const std::string& remotePath) const;
     bool Known(const std::string& remotePath, bool folders) const;
     std::string KnownIn(const std::string& folder, bool folders, const std::string& besides) const;
+    // A folder expected in `folder` (ExpectFolder), other than `besides`.
+    std::string ExpectedIn(const std::string& folder, const std::string& besides) const;
     void ForgetQuestions();
     void DropIfCancelled();
 
@@ -274,6 +307,11 @@ private:
     // this connection: known to be there, so a 550 for one is no "not
     // there"; and the files SIZE has told the size of.
     std::vector<std::string> stored_, made_, sized_;
+    // Folders the caller expects there (ExpectFolder).
+    std::vector<std::string> expected_;
+    // The size the last MLST gave in its facts, and of which name.
+    std::string factsOf_;
+    std::int64_t factsSize_ = -1;
     std::stop_token stop_;
     // The commands of the operation under way and the server's replies,
     // for its result's text.

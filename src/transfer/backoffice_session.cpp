@@ -451,6 +451,9 @@ void BackOfficeSession::Job::RunNetwork() {
     Outbox ob(outboxPath);
     std::string why;
     const bool loaded = ob.Load(&why);
+    // The folder the downloads come from shows which question answers for
+    // folders beside the locks, on an account that may not make them.
+    client->ExpectFolder(downloads.RemoteFolder());
     FinalNames names(*client, loaded ? &ob : nullptr);
     for (Item& it : items)
         if (it.kind.extension != kTerminalLogKind) Deliver(*client, names, ob, loaded, why, it);

@@ -134,6 +134,8 @@ public:
     bool Install();
 
     const std::vector<DownloadedFile>& Files() const { return files_; }
+    // The server folder the files come from ("Files/"), as Prepare had it.
+    const std::string& RemoteFolder() const { return remote_; }
     // The names of the files this step took off the server (installed, or
     // found in place already), in order.
     std::vector<std::string> Taken() const;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 namespace tarvo {
 
@@ -35,20 +36,108 @@ void SplitFinalName(const std::string& finalName, std::string& prefix, std::stri
 
 Delivery Fail(const FtpResult& r) { return {DeliveryOutcome::Failed, r.text}; }
 
+// The entry's file is on the server under its final name: Sent.
+Delivery Delivered(Outbox& outbox, OutboxEntry e) {
+    e.state = OutboxState::Sent;
+    std::string error;
+    if (!outbox.Store(e, &error)) return {DeliveryOutcome::Failed, error};
+    return {DeliveryOutcome::Sent, ""};
+}
+
 // Renames the temporary file onto a free final name from `now` on; the
 // entry says Sent (with that name) only once the rename is done.
+// With `gone`, for a temporary an earlier session left: set when the
+// rename's RNFR and another question show the temporary is not there
+// (FtpClient::Rename's NotFound).
 Delivery RenameIntoPlace(FinalNames& names, Outbox& outbox, OutboxEntry e, const std::string& folder,
-                         const LocalTime& now) {
+                         const LocalTime& now, bool* gone = nullptr) {
     std::string prefix, extension, chosen;
     SplitFinalName(e.finalName, prefix, extension);
     FtpResult r = names.Rename(folder, e.tempName, prefix, extension, now, chosen, &e);
     if (r.status == FtpStatus::Taken) return {DeliveryOutcome::Waiting, r.text};
+    if (gone) *gone = r.status == FtpStatus::NotFound;
     if (!r.ok()) return Fail(r);
     e.finalName = chosen;
     e.state = OutboxState::Sent;
     std::string error;
     if (!outbox.Store(e, &error)) return {DeliveryOutcome::Failed, error};
     return {DeliveryOutcome::Sent, ""};
+}
+
+// The small file a session stores beside a temporary a stop left, to show
+// which questions answer for files in that folder ("1234567-12091030.TRA.part"
+// -> "1234567-12091030.TRA-proof.part").
+std::string ProofName(const std::string& tempName) {
+    const std::string part = ".part";
+    const bool suffixed = tempName.size() > part.size() && tempName.ends_with(part);
+    return tempName.substr(0, suffixed ? tempName.size() - part.size() : tempName.size()) + "-proof" + part;
+}
+
+// A Put entry whose temporary the server did not show there (SIZE refused
+// it, or said "not there"): one answer is no proof. Its final name shown
+// there with the size put (given under the minute's lock and not found
+// taken) is the rename made before a stop; else the temporary is gone only
+// when two questions shown to answer for files in the folder say so, shown
+// by a file of this session's or, with none, a small file of its own stored,
+// asked and removed here; where one question alone tells, the rename's own
+// RNFR is the second. Gone, it was renamed onto the entry's final name (each
+// name is recorded before the rename onto it), unless that name was found
+// another's: then no rename was made, and the file is put again. A
+// temporary shown there goes on as any. None when it is to be put again
+// from the start.
+std::optional<Delivery> SettleLeftover(FtpClient& ftp, FinalNames& names, Outbox& outbox, OutboxEntry e,
+                                       const std::string& folder, const LocalTime& now, const FtpResult& first) {
+    const std::string temp = InFolder(folder, e.tempName);
+    const bool renamedOntoFinal = !outbox.FoundTaken(InFolder(folder, e.finalName));
+    if (renamedOntoFinal) {
+        std::int64_t finalSize = -1;
+        if (ftp.Size(InFolder(folder, e.finalName), finalSize, true).ok() && finalSize == e.size) {
+            ftp.Own(InFolder(folder, e.finalName));
+            return Delivered(outbox, e);
+        }
+    }
+    std::string proof;
+    if (!ftp.KnowsFileIn(folder)) {
+        proof = InFolder(folder, ProofName(e.tempName));
+        const std::string bytes = "proof\r\n";
+        FtpResult made = ftp.PutBytes(bytes, proof);
+        std::int64_t size = -1;
+        if (made.ok()) made = ftp.Size(proof, size, true);
+        if (made.ok() && size != static_cast<std::int64_t>(bytes.size()))
+            made = {FtpStatus::Failed, "the server kept " + std::to_string(size) + " bytes of " + proof};
+        if (!made.ok()) {
+            ftp.Delete(proof);
+            return Delivery{DeliveryOutcome::Failed, first.text + "; " + made.text};
+        }
+        ftp.Own(proof);
+    }
+    bool gone = false;
+    const FtpResult looked = ftp.Gone(temp, gone);
+    if (!proof.empty()) ftp.Delete(proof);
+    if (looked.ok() && gone) {
+        if (renamedOntoFinal) return Delivered(outbox, e);
+        return std::nullopt;
+    }
+    if (looked.ok()) {
+        // There after all: its size asked again (the refusal may have been
+        // the server's once).
+        std::int64_t size = -1;
+        const FtpResult r = ftp.Size(temp, size, true);
+        if (!r.ok()) return Fail(r);
+        if (size != e.size) return std::nullopt;
+        ftp.Own(temp);
+        return RenameIntoPlace(names, outbox, e, folder, now);
+    }
+    if (looked.status != FtpStatus::Failed) return Delivery{DeliveryOutcome::Failed, first.text + "; " + looked.text};
+    // One question at most said gone: the rename's RNFR may be the second.
+    bool renamedBefore = false;
+    Delivery d = RenameIntoPlace(names, outbox, e, folder, now, &renamedBefore);
+    if (renamedBefore) {
+        if (renamedOntoFinal) return Delivered(outbox, e);
+        return std::nullopt;
+    }
+    if (d.outcome == DeliveryOutcome::Failed) d.text = first.text + "; " + looked.text + "; " + d.text;
+    return d;
 }
 
 }  // namespace
@@ -85,13 +174,13 @@ std::string UploadLockName(const LocalTime& t) {
 std::string MinuteStamp(const LocalTime& t) { return DateText(t) + TimeText(t); }
 
 bool FinalNames::Hold(const LocalTime& minute, FtpResult& failure) {
-    if (!withoutLocks_.empty()) return true;
+    if (mode_ == Mode::WithoutLocks) return true;
     const std::string lock = UploadLockName(minute);
     if (std::find(held_.begin(), held_.end(), lock) != held_.end()) return true;
     if (std::find(passed_.begin(), passed_.end(), lock) != passed_.end()) return false;
-    if (!notMade_.empty()) {
+    if (mode_ == Mode::NotMade) {
         // Once no question could tell, none will for the next minutes.
-        failure = {FtpStatus::Refused, notMade_};
+        failure = {FtpStatus::Refused, why_};
         return false;
     }
     FtpResult refused;
@@ -138,12 +227,14 @@ bool FinalNames::Hold(const LocalTime& minute, FtpResult& failure) {
     if (!unsure.empty()) {
         // Not made, and nothing says it is not there: no file goes without it.
         const std::string said = refused.reply.empty() ? refused.text : "\"" + refused.reply + "\"";
-        notMade_ = "the upload lock " + lock + " could not be made: the server answered " + said +
-                   " and no answer of its tells whether the lock is there; nothing sent without it";
-        failure = {FtpStatus::Refused, notMade_ + " (" + unsure + ")"};
+        mode_ = Mode::NotMade;
+        why_ = "the upload lock " + lock + " could not be made: the server answered " + said +
+               " and no answer of its tells whether the lock is there; nothing sent without it";
+        failure = {FtpStatus::Refused, why_ + " (" + unsure + ")"};
         return false;
     }
-    withoutLocks_ = lock + ": \"" + (refused.reply.empty() ? refused.text : refused.reply) + "\"";
+    mode_ = Mode::WithoutLocks;
+    why_ = lock + ": \"" + (refused.reply.empty() ? refused.text : refused.reply) + "\"";
     return true;
 }
 
@@ -191,10 +282,11 @@ FtpResult FinalNames::Rename(const std::string& folder, const std::string& from,
         // Every minute passed over on a refused MKD: the server may say a
         // folder is there that it would not make (a step into any name
         // succeeds on some servers).
-        notMade_ = "the upload lock could not be made: " + firstRefusal_ +
-                   " yet says a folder of that name is there, and so for each minute tried; nothing sent without "
-                   "a lock";
-        text += "; " + notMade_;
+        mode_ = Mode::NotMade;
+        why_ = "the upload lock could not be made: " + firstRefusal_ +
+               " yet says a folder of that name is there, and so for each minute tried; nothing sent without "
+               "a lock";
+        text += "; " + why_;
     }
     return {FtpStatus::Taken, text};
 }
@@ -225,33 +317,13 @@ Delivery Upload_Deliver(FtpClient& ftp, FinalNames& names, Outbox& outbox, const
             ftp.Own(InFolder(folder, e.tempName));
             return RenameIntoPlace(names, outbox, e, folder, now);
         }
-        if (r.status == FtpStatus::Failed && !outbox.FoundTaken(InFolder(folder, e.finalName))) {
-            // Nothing sure of the temporary name. The final name the entry
-            // holds was given it before the rename, under the minute's
-            // lock, and not found taken: there with the size put, it is the
-            // rename made before a stop.
-            std::int64_t finalSize = -1;
-            if (ftp.Size(InFolder(folder, e.finalName), finalSize, true).ok() && finalSize == e.size) {
-                ftp.Own(InFolder(folder, e.finalName));
-                e.state = OutboxState::Sent;
-                if (!outbox.Store(e, &error)) return {DeliveryOutcome::Failed, error};
-                return {DeliveryOutcome::Sent, ""};
-            }
+        if (!r.ok()) {
+            const std::optional<Delivery> settled = SettleLeftover(ftp, names, outbox, e, folder, now, r);
+            if (settled) return *settled;
         }
-        if (r.status != FtpStatus::NotFound) {
-            // Nothing sure (a size refused, no sure answer whether the
-            // name is there): the entry stays Put for the next session, the
-            // server's words logged.
-            if (!r.ok()) return Fail(r);
-            // There but not whole: put again from the start.
-            e.state = OutboxState::Built;
-        } else {
-            // The server says the temporary name is not there: the rename
-            // was done; the crash came before Sent was recorded.
-            e.state = OutboxState::Sent;
-            if (!outbox.Store(e, &error)) return {DeliveryOutcome::Failed, error};
-            return {DeliveryOutcome::Sent, ""};
-        }
+        // There but not whole, or gone with no rename made: put again from
+        // the start.
+        e.state = OutboxState::Built;
     }
 
     // Built: the whole file goes up again under the temporary name.

@@ -85,12 +85,12 @@ public:
     // The lock the server would not make and its reply
     // ("upload-lock-12091030: "550 Permission denied.""), when the session
     // went on without locks; "" when it did not. For the log.
-    const std::string& WithoutLocks() const { return withoutLocks_; }
+    std::string WithoutLocks() const { return mode_ == Mode::WithoutLocks ? why_ : std::string(); }
     // Why no lock could be made and nothing was sent without one ("the
     // upload lock upload-lock-12091030 could not be made: the server
     // answered ..."); "" when locks could be had. For the log and the
     // session's result.
-    const std::string& LockNotMade() const { return notMade_; }
+    std::string LockNotMade() const { return mode_ == Mode::NotMade ? why_ : std::string(); }
 
 private:
     // Whether the session holds the lock of `minute` now; false (with the
@@ -100,7 +100,15 @@ private:
     FtpClient& ftp_;
     Outbox* outbox_ = nullptr;
     std::vector<std::string> held_, passed_;
-    std::string withoutLocks_, notMade_;
+    // How the session takes its final names: under minute locks; without
+    // them (the server will not make folders, and no lock is there); or not
+    // at all (no lock could be made, nor its absence shown). Once left, the
+    // first mode is not taken again in the session.
+    enum class Mode { Locks, WithoutLocks, NotMade };
+    Mode mode_ = Mode::Locks;
+    // Why the session left it, for the log: the lock and the server's reply
+    // (WithoutLocks), or why none could be made (NotMade).
+    std::string why_;
     std::string firstRefusal_;  // the server's reply to the MKD of the first lock passed over
 };
 
@@ -118,11 +126,14 @@ struct Delivery {
 
 // Carries the outbox entry of `kind` from the state it is in to Sent:
 //   Built  the temporary file (if any) deleted, the local file put again
-//   Put    renamed when the temporary file is there; when the server says
-//          it is not (FtpClient::There), the rename was done before a crash
-//          and the entry is taken as Sent; when the server says nothing sure
-//          (a 550 to SIZE of a name that is there, no sure answer) the entry
-//          stays as it is: Failed
+//   Put    renamed when the temporary file is there; taken as Sent (the
+//          rename done before a stop) only when its final name shows the
+//          file, or two questions shown to answer for files in the folder
+//          say the temporary is gone (FtpClient::Gone, or one of them and
+//          the rename's own RNFR): one refusal is never enough. With no file
+//          of its own known in the folder yet, the session stores a small
+//          one there to show them, and removes it. When nothing is sure the
+//          entry stays as it is: Failed
 //   Sent   nothing to do
 // `localPath` is the file the entry was built into, `folder` the server
 // folder ("" for the login folder). A final name is chosen from `now` each

@@ -175,6 +175,11 @@ TEST(FtpClient, ARenameNeverReplacesAFileAlreadyThere) {
     EXPECT_EQ(ftp.Rename("Data/0101.TRA.part", "Data/0101.TRA").status, FtpStatus::Taken);
     EXPECT_EQ(s.root.Read("Data/0101.TRA"), "sent by the other register");
     EXPECT_EQ(s.root.Read("Data/0101.TRA.part"), "ours");
+    // A refused RNFR says "not there" only once RNFR has answered 350 for a
+    // file known there in the folder (and another question agrees).
+    EXPECT_EQ(ftp.Rename("Data/none", "Data/other").status, FtpStatus::Refused);
+    ASSERT_TRUE(ftp.Rename("Data/0101.TRA.part", "Data/0102.TRA").ok());
+    EXPECT_EQ(s.root.Read("Data/0102.TRA"), "ours");
     EXPECT_EQ(ftp.Rename("Data/none", "Data/other").status, FtpStatus::NotFound);
 }
 
@@ -324,7 +329,7 @@ struct LoggedServer {
 // A refused MKD, RMD, DELE or RNFR is an answer, not a broken line: the
 // control connection stays (one login), and the result carries the
 // server's own words; a file of the connection's own beside the names
-// shows their 550 means "not there".
+// shows their 550 means "not there" (RNFR's, once it has renamed one).
 TEST(FtpClient, ARefusedCommandKeepsTheConnectionAndGivesTheServersWords) {
     LoggedServer s;
     ASSERT_TRUE(s.ftp->Running());
@@ -339,6 +344,8 @@ TEST(FtpClient, ARefusedCommandKeepsTheConnectionAndGivesTheServersWords) {
     EXPECT_EQ(removed.status, FtpStatus::Refused);
     EXPECT_NE(removed.text.find("550 No such file or directory."), std::string::npos) << removed.text;
     EXPECT_EQ(ftp.Delete("none.TRA").status, FtpStatus::NotFound);
+    EXPECT_EQ(ftp.Rename("none.part", "none.TRA").status, FtpStatus::Refused);
+    ASSERT_TRUE(ftp.Rename("own.part", "own2.part").ok());
     EXPECT_EQ(ftp.Rename("none.part", "none.TRA").status, FtpStatus::NotFound);
     EXPECT_TRUE(ftp.MakeFolder("upload-lock-12091031").ok());
     EXPECT_TRUE(fs::is_directory(s.root / "upload-lock-12091031"));

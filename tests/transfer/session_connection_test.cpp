@@ -383,17 +383,38 @@ TEST_F(SessionConnectionTest, AStaleLockCostsNoSecondLogin) {
     EXPECT_TRUE(fs::is_directory(server / "upload-lock-12091030"));
 }
 
-// An account that may not make folders, on a server that answers MLST and
-// CWD for every name, or where a step into any missing folder succeeds:
-// nothing in the session shows the lock's absence (no lock made, no folder
-// of its own beside it), so no file goes without the lock. The log and the
-// session's result say the lock could not be made and the server's own
-// reply; the records stay unsent, nothing is left under a final name.
-// Where a folder of the session's own stands beside the lock, the lock is
-// shown absent and the file goes without it.
-TEST_F(SessionConnectionTest, AnAccountThatMayNotMakeFoldersSendsNothingWithoutTheLockAndSaysWhy) {
-    for (const char* fault : {"mkd-refused", "mkd-refused,cwd-any"}) {
+// An account that may not make folders: the folder the downloads come from
+// (Files/), there beside the lock, shows which question answers for folders
+// in the login folder; the lock shown absent, the records go without it,
+// once, and the log says why with the server's reply. On a server that says
+// every folder is there (a step into any name succeeds; MLST not known, or
+// refused), nothing shows the lock's absence, so no file goes without it:
+// the log and the session's result say the lock could not be made and the
+// server's own reply; the records stay unsent, nothing is left under a
+// final name. Where a folder of the session's own stands beside the lock,
+// the lock is shown absent and the file goes without it.
+TEST_F(SessionConnectionTest, AnAccountThatMayNotMakeFoldersSendsOnlyWithTheLockShownAbsentAndSaysWhy) {
+    {
+        auto ftp = StartServer("mkd-refused");
+        ASSERT_TRUE(ftp->Running());
+        gConstants.servers.gFtpHost = ftp->Host();
+        const std::size_t logFrom = ProgramLogText().size();
+        EXPECT_EQ(Run(), CommResult::Done) << ProgramLogText();
+        EXPECT_EQ(InvoicesOnServer(), (std::map<std::string, int>{{"0000003", 1}}));
+        EXPECT_EQ(Flags(), "11");
+        EXPECT_FALSE(TemporaryOrFolderLeft());
+        const std::string log = ProgramLogText().substr(logFrom);
+        EXPECT_EQ(CountLines(log, "the server will not make upload-lock-12091030: \"550 Permission denied.\""), 1)
+            << log;
+        EXPECT_EQ(CountLines(log, "sent without the upload lock"), 1) << log;
+        EXPECT_EQ(CountLines(ServerLog(), "logged in."), 1) << ServerLog();
+    }
+    for (const char* fault : {"mkd-refused,cwd-any,no-mlst", "mkd-refused,cwd-any,mlst-550"}) {
         SCOPED_TRACE(fault);
+        fs::remove_all(server.Path());
+        fs::create_directories(server.Path() + "/Files");
+        fs::remove(dir / "Files/1234567.OUT");
+        WriteFile(".INV", 150, {Header("0000002", '1', "C100"), Header("0000003", '0', "C100")});
         fs::remove(serverLog);
         const std::size_t logFrom = ProgramLogText().size();
         auto ftp = StartServer(fault);
@@ -481,7 +502,8 @@ TEST_F(SessionConnectionTest, FinishingLeftoversAsksNoListingOfAName) {
 // answers has yet shown it is not there: the outbox's final name counts as
 // the rename made before a stop unless the register found that name taken:
 // a file of the same size there is then another register's, left as it
-// is, the records unsent.
+// is, and no rename of this one was made: its records go up again, once,
+// under a name of their own.
 class GoneLeftoverTest : public SessionConnectionTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(GoneLeftoverTest, IsSentOnlyUnderAFinalNameGivenAndNotFoundTaken) {
@@ -508,10 +530,11 @@ TEST_P(GoneLeftoverTest, IsSentOnlyUnderAFinalNameGivenAndNotFoundTaken) {
         EXPECT_EQ(InvoicesOnServer(), (std::map<std::string, int>{{"0000003", 1}}));
         EXPECT_EQ(Flags(), "11");
     } else {
-        EXPECT_EQ(Run(), CommResult::SendFailed) << ProgramLogText();
+        EXPECT_EQ(Run(), CommResult::Done) << ProgramLogText();
         EXPECT_EQ(server.Read("12091029.TRA"), there);
-        EXPECT_EQ(InvoicesOnServer(), (std::map<std::string, int>{{"0000099", 1}}));
-        EXPECT_EQ(Flags(), "10");
+        EXPECT_EQ(InvoicesOnServer(), (std::map<std::string, int>{{"0000003", 1}, {"0000099", 1}}));
+        EXPECT_EQ(Flags(), "11");
+        EXPECT_FALSE(TemporaryOrFolderLeft());
     }
 }
 
@@ -543,6 +566,42 @@ TEST_F(SessionConnectionTest, AServerWithoutMlstAndSizeGetsEveryRecordOnceUnderI
     EXPECT_EQ(InvoicesOnServer(), (std::map<std::string, int>{{"0000003", 1}, {"0000004", 1}}));
     EXPECT_EQ(Flags(), "111");
     EXPECT_FALSE(TemporaryOrFolderLeft());
+}
+
+// A server that refuses SIZE with 550 for every file (its administrator
+// denies the command) yet gives a file's size in its facts (MLST) or, with
+// no MLST, in the listing of the name: each file's size is read from the
+// first that gives it, and every record reaches the server once under its
+// final name, in this session and the next one of the same minute.
+TEST_F(SessionConnectionTest, AServerRefusingSizeGetsEveryRecordOnceUnderItsFinalName) {
+    for (const char* fault : {"size-refused", "size-refused,no-mlst"}) {
+        SCOPED_TRACE(fault);
+        fs::remove_all(server.Path());
+        fs::create_directories(server.Path() + "/Files");
+        fs::remove(dir / "Files/1234567.OUT");
+        WriteFile(".INV", 150, {Header("0000002", '1', "C100"), Header("0000003", '0', "C100")});
+        WriteFile(".DTL", 90,
+                  {Line("0000002", 1, "1003", "PLAIN", "1", "1", ""),
+                   Line("0000003", 1, "1003", "PLAIN", "2", "3", "")});
+        auto ftp = StartServer(fault);
+        ASSERT_TRUE(ftp->Running());
+        gConstants.servers.gFtpHost = ftp->Host();
+        EXPECT_EQ(Run(), CommResult::Done) << ProgramLogText();
+        EXPECT_EQ(server.Read("12091030.TRA").substr(0, 7), "0000003");
+        EXPECT_TRUE(fs::exists(server / "12091030.STT"));
+        EXPECT_EQ(Flags(), "11");
+        EXPECT_FALSE(TemporaryOrFolderLeft());
+
+        WriteFile(".INV", 150,
+                  {Header("0000002", '1', "C100"), Header("0000003", '1', "C100"), Header("0000004", '0', "C400")});
+        WriteFile(".DTL", 90,
+                  {Line("0000002", 1, "1003", "PLAIN", "1", "1", ""), Line("0000003", 1, "1003", "PLAIN", "2", "3", ""),
+                   Line("0000004", 1, "1003", "PLAIN", "1", "4", "")});
+        EXPECT_EQ(Run(), CommResult::Done) << ProgramLogText();
+        EXPECT_EQ(InvoicesOnServer(), (std::map<std::string, int>{{"0000003", 1}, {"0000004", 1}}));
+        EXPECT_EQ(Flags(), "111");
+        EXPECT_FALSE(TemporaryOrFolderLeft());
+    }
 }
 
 // A drop box: a folder where nothing can be listed nor its names' facts

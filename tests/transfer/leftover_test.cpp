@@ -1,0 +1,329 @@
+// Uploads an earlier session left on the server (put and not renamed, or
+// renamed with the reply lost) settled by the next session from proofs it
+// makes itself: a record is flagged sent only when its file is shown on the
+// server, one refusal of one question is never read as "not there", and a
+// leftover whose final file the back office took never holds back the later
+// records of its kind.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/constants.h"
+#include "data/comm_state.h"
+#include "data/work_file.h"
+#include "test_ftp.h"
+#include "test_net.h"
+#include "transfer/backoffice_session.h"
+#include "transfer/outbox.h"
+#include "transfer/session_window.h"
+#include "transfer/upload_fixture.h"
+
+namespace tarvo {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace upload_fixture;
+
+const char kUser[] = "store12";
+const char kPassword[] = "s3cr:t@x";
+
+// A kind of records and its working file: the file, its record length and
+// the column of the sent flag.
+struct Kind {
+    const char* ext;
+    const char* file;
+    int length;
+    std::size_t flagColumn;
+};
+const Kind kKinds[] = {{"NWC", ".NWC", 500, 1}, {"NWP", ".NWP", 300, 1}, {"TRA", ".INV", 150, 9},
+                       {"ACC", ".ACT", 60, 14}, {"PHY", ".PHY", 20, 18}, {"ADJ", ".ADJ", 90, 9},
+                       {"PUR", ".PUR", 300, 9}};
+
+// How a line of record `n` of the kind begins in its upload file.
+std::string Key(const std::string& ext, int n) {
+    const std::string d = std::to_string(n);
+    if (ext == "NWC") return "4000" + d;
+    if (ext == "NWP") return "NP-" + d;
+    if (ext == "ACC") return "20261209090" + d;
+    if (ext == "PHY") return "100" + d;
+    return "000000" + d;  // sales, adjustments and purchases: the document's number
+}
+
+class LeftoverTest : public UploadTest {
+protected:
+    void SetUp() override {
+        UploadTest::SetUp();
+        gComm = CommState{};
+        gConstants.servers = ServerValues{};
+        clock.Set(LocalTime{2026, 12, 9, 10, 30, 0});
+    }
+    void TearDown() override {
+        gConstants.servers = ServerValues{};
+        UploadTest::TearDown();
+    }
+
+    // A server with an empty login folder (but the folder the downloads
+    // come from), a register with nothing sent nor in the outbox, and
+    // record 2 of each kind of `kinds` unsent.
+    void Reset(const std::vector<std::string>& kinds) {
+        fs::remove_all(server.Path());
+        fs::create_directories(server / "Files");
+        fs::remove_all(taken.Path());
+        fs::create_directories(taken.Path());
+        for (const auto& e : fs::directory_iterator(dir / "Files"))
+            if (e.path().filename().string().rfind("1234567.", 0) == 0 && e.path().filename().string() != "1234567.PRD")
+                fs::remove(e.path());
+        for (const Kind& k : kKinds) {
+            fs::remove(gConstants.paths.gDataPath + k.file);
+            for (const char* detail : {".DTL", ".PAY", ".ADD", ".PUL"}) fs::remove(gConstants.paths.gDataPath + detail);
+        }
+        Data_CloseAll(gData);
+        for (const std::string& ext : kinds) Add(ext, 2);
+        Data_CloseAll(gData);
+    }
+
+    // Appends record `n` (unsent) of the kind, and the lines its document
+    // has, to the working files, the records there kept as they are.
+    void Add(const std::string& ext, int n) {
+        const std::string d = std::to_string(n), number = "000000" + d;
+        Data_CloseAll(gData);
+        if (ext == "NWC")
+            Append(".NWC", 500, Fixed(498, {{1, "0"}, {3, Key(ext, n)}, {11, "New Client"}, {478, "1001"}}));
+        if (ext == "NWP") Append(".NWP", 300, Fixed(298, {{1, "0"}, {3, Key(ext, n)}, {43, "Tea"}}));
+        if (ext == "ACC") Append(".ACT", 60, Key(ext, n) + "D0        00000007100      " + std::string(9, ' '));
+        if (ext == "PHY") Append(".PHY", 20, Fixed(18, {{1, Key(ext, n)}, {9, "12"}, {18, "0"}}));
+        if (ext == "TRA") {
+            Append(".INV", 150, Header(number, '0', "C100"));
+            Append(".DTL", 90, Line(number, 1, "1003", "PLAIN", "1", d, ""));
+        }
+        if (ext == "ADJ") {
+            Append(".ADJ", 90,
+                   Fixed(88, {{1, number},
+                              {9, "0"},
+                              {11, "20261209"},
+                              {19, "1430"},
+                              {23, "00000007"},
+                              {31, "00000009"},
+                              {39, "8"},
+                              {40, "-12.5"},
+                              {49, "broken"}}));
+            Append(".ADD", 80,
+                   Fixed(78, {{1, number}, {8, "001"}, {11, "1001"}, {19, "KEY"}, {39, "-2"}, {47, "broken"}}));
+        }
+        if (ext == "PUR") {
+            Append(".PUR", 300, Fixed(298, {{1, number}, {9, "0"}, {11, "V100"}, {290, "1"}}));
+            Append(".PUL", 90,
+                   Fixed(88, {{1, number},
+                              {8, "001"},
+                              {11, "1001"},
+                              {19, "KEY"},
+                              {39, "12"},
+                              {48, "4.99"},
+                              {57, "2.5"},
+                              {66, "delivery"},
+                              {86, "1"}}));
+        }
+    }
+    void Append(const char* file, int length, const std::string& record) {
+        std::vector<std::string> records;
+        {
+            WorkFile f;
+            const std::string path = gConstants.paths.gDataPath + file;
+            if (fs::exists(path)) {
+                ASSERT_TRUE(f.Open(path, length));
+                const auto count = static_cast<std::int64_t>(fs::file_size(path)) / length;
+                for (std::int64_t r = 2; r <= count; ++r) records.push_back(f.Read(r));
+            }
+        }
+        records.push_back(record);
+        WriteFile(file, length, records);
+    }
+    // The sent flag of record `n` of the kind.
+    char Flag(const std::string& ext, int n) {
+        Data_CloseAll(gData);
+        for (const Kind& k : kKinds) {
+            if (k.ext != ext) continue;
+            WorkFile f;
+            if (!f.Open(gConstants.paths.gDataPath + k.file, k.length)) return '?';
+            return f.Read(n).substr(k.flagColumn - 1, 1)[0];
+        }
+        return '?';
+    }
+
+    // How many of the kind's final files, on the server or taken by the
+    // back office, hold a line of record `n`.
+    int FilesHolding(const std::string& ext, int n) const {
+        int files = 0;
+        for (const std::string& folder : {server.Path(), taken.Path()}) {
+            for (const auto& e : fs::directory_iterator(folder)) {
+                const std::string name = e.path().filename().string();
+                if (!e.is_regular_file() || !name.ends_with("." + ext)) continue;
+                std::ifstream in(e.path(), std::ios::binary);
+                const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+                if (bytes.rfind(Key(ext, n), 0) == 0 || bytes.find("\n" + Key(ext, n)) != std::string::npos) ++files;
+            }
+        }
+        return files;
+    }
+    // The back office reads the kind's final files and takes them away.
+    void TakeFinalFiles(const std::string& ext) {
+        for (const auto& e : fs::directory_iterator(server.Path()))
+            if (e.is_regular_file() && e.path().filename().string().ends_with("." + ext))
+                fs::rename(e.path(), taken / e.path().filename().string());
+    }
+    bool TemporaryOrFolderLeft() const {
+        for (const auto& e : fs::directory_iterator(server.Path()))
+            if (e.path().filename().string().ends_with(".part") || (e.is_directory() && e.path().filename() != "Files"))
+                return true;
+        return false;
+    }
+    int EntriesIn(OutboxState state) {
+        Outbox o(dir / "Files/1234567.OUT");
+        EXPECT_TRUE(o.Load(nullptr));
+        int n = 0;
+        for (const Kind& k : kKinds) {
+            auto e = o.Find(k.ext);
+            if (e && e->state == state) ++n;
+        }
+        return n;
+    }
+
+    std::unique_ptr<LocalFtpServer> StartServer(const std::string& fault) {
+        ::setenv("FTP_LOG", serverLog.c_str(), 1);
+        auto ftp = std::make_unique<LocalFtpServer>(server.Path(), kUser, kPassword, fault);
+        ::unsetenv("FTP_LOG");
+        gConstants.servers.gFtpHost = ftp->Host();
+        return ftp;
+    }
+    std::string ServerLog() const {
+        std::ifstream in(serverLog);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string ProgramLogText() const { return dir.Read("Files/1234567.LOG"); }
+    CommResult Run() {
+        gConstants.servers.gFtpUser = kUser;
+        gConstants.servers.gFtpPassword = kPassword;
+        SessionSetup setup;
+        setup.account.connectTimeoutMs = 2000;
+        setup.account.responseTimeoutS = 5;
+        setup.clock = &clock;
+        setup.internet.url = internet.Url();
+        setup.internet.connectTimeoutMs = 1000;
+        setup.window = &window;
+        BackOfficeSession session(setup);
+        const CommResult result = session.Run(CommMode::Full, true);
+        Data_CloseAll(gData);
+        return result;
+    }
+
+    TestDir server, taken;
+    const std::string serverLog = server.Path() + "-server.log";
+    LocalHttpServer internet{200};
+    SessionWindow window;
+};
+
+// Session 1: every RNFR refused, so each of the seven kinds' uploads is left
+// put under its temporary name. Session 2: the k-th SIZE of a file that is
+// there answered 550 once, for every k of the session. No record is flagged
+// sent that is on no server file; two sound sessions after, every record is
+// on the server once and flagged.
+TEST_F(LeftoverTest, OneSizeRefusedOnceWhileFinishingLeftoversFlagsNoRecordThatIsNotThere) {
+    std::vector<std::string> all;
+    for (const Kind& k : kKinds) all.push_back(k.ext);
+    int swept = 0;
+    for (int n = 1; n <= 40; ++n) {
+        SCOPED_TRACE("SIZE of a file there no. " + std::to_string(n) + " refused");
+        Reset(all);
+        fs::remove(serverLog);
+        clock.Set(LocalTime{2026, 12, 9, 10, 30, 0});
+        {
+            auto ftp = StartServer("rnfr-refused");
+            ASSERT_TRUE(ftp->Running());
+            EXPECT_EQ(Run(), CommResult::SendFailed);
+        }
+        ASSERT_EQ(EntriesIn(OutboxState::Put), 7) << dir.Read("Files/1234567.OUT");
+        clock.Set(LocalTime{2026, 12, 9, 10, 31, 0});
+        {
+            auto ftp = StartServer("size-550:" + std::to_string(n));
+            ASSERT_TRUE(ftp->Running());
+            Run();
+        }
+        for (const Kind& k : kKinds) {
+            if (Flag(k.ext, 2) == '1') {
+                EXPECT_EQ(FilesHolding(k.ext, 2), 1) << k.ext << " flagged, not on the server";
+            }
+        }
+        // Past the session's last SIZE: every one was swept.
+        if (ServerLog().find("SIZE refused") == std::string::npos) break;
+        ++swept;
+        auto ftp = StartServer("none");
+        ASSERT_TRUE(ftp->Running());
+        for (int minute : {32, 33}) {
+            clock.Set(LocalTime{2026, 12, 9, 10, minute, 0});
+            Run();
+        }
+        for (const Kind& k : kKinds) {
+            EXPECT_EQ(FilesHolding(k.ext, 2), 1) << k.ext;
+            EXPECT_EQ(Flag(k.ext, 2), '1') << k.ext;
+        }
+        EXPECT_FALSE(TemporaryOrFolderLeft());
+    }
+    // The seven temporaries and the checks of the puts and renames.
+    EXPECT_GE(swept, 7);
+}
+
+// The server carries out a session's first rename and the line drops
+// before its reply (the register cannot tell the rename from one refused);
+// the back office takes the file before the next session. That session,
+// the first after, settles the leftover (the records flagged, never sent
+// again) and sends a record added after the stop: for each kind, the
+// status file included.
+TEST_F(LeftoverTest, ARenameWhoseReplyWasLostIsSettledByTheFirstSessionAfterWhateverItsKind) {
+    std::vector<std::string> kinds;
+    for (const Kind& k : kKinds) kinds.push_back(k.ext);
+    kinds.push_back("STT");
+    for (const std::string& ext : kinds) {
+        SCOPED_TRACE(ext);
+        const bool records = ext != "STT";
+        Reset(records ? std::vector<std::string>{ext} : std::vector<std::string>{});
+        fs::remove(serverLog);
+        clock.Set(LocalTime{2026, 12, 9, 10, 30, 0});
+        {
+            auto ftp = StartServer("reply-lost:RNTO:1");
+            ASSERT_TRUE(ftp->Running());
+            Run();
+        }
+        const std::string lost = ServerLog();
+        ASSERT_NE(lost.find("reply lost: RNTO"), std::string::npos) << lost;
+        EXPECT_NE(lost.find("12091030." + ext, lost.find("reply lost: RNTO")), std::string::npos) << lost;
+        if (records) {
+            ASSERT_EQ(FilesHolding(ext, 2), 1);
+            EXPECT_EQ(Flag(ext, 2), '0');
+        }
+        TakeFinalFiles(ext);
+        if (records) Add(ext, 3);
+        clock.Set(LocalTime{2026, 12, 9, 10, 31, 0});
+        auto ftp = StartServer("none");
+        ASSERT_TRUE(ftp->Running());
+        EXPECT_EQ(Run(), CommResult::Done) << ProgramLogText();
+        if (records) {
+            for (int n : {2, 3}) {
+                EXPECT_EQ(FilesHolding(ext, n), 1) << "record " << n;
+                EXPECT_EQ(Flag(ext, n), '1') << "record " << n;
+            }
+            EXPECT_EQ(EntriesIn(OutboxState::Put), 0);
+        }
+        EXPECT_FALSE(TemporaryOrFolderLeft());
+    }
+}
+
+}  // namespace
+}  // namespace tarvo
