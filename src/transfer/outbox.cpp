@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -81,6 +82,7 @@ std::string Outbox_TemporaryName(const std::string& filesPath, const std::string
 bool Outbox::Load(std::string* error) {
     entries_.clear();
     given_.clear();
+    locks_.clear();
     struct stat st;
     if (::lstat(path_.c_str(), &st) != 0 && errno == ENOENT) return true;  // nothing sent yet
     std::string bytes;
@@ -90,10 +92,19 @@ bool Outbox::Load(std::string* error) {
     }
     std::vector<OutboxEntry> read;
     std::vector<GivenName> given;
+    std::vector<std::string> locks;
     int number = 0;
     for (const std::string& line : SplitLines(bytes)) {
         ++number;
         if (line.empty()) continue;
+        if (line.rfind("+|", 0) == 0) {
+            if (line.size() == 2 || line.find('|', 2) != std::string::npos) {
+                if (error) *error = "the outbox " + path_ + " has a damaged line " + std::to_string(number);
+                return false;
+            }
+            locks.push_back(line.substr(2));
+            continue;
+        }
         if (line.rfind("*|", 0) == 0 || line.rfind("-|", 0) == 0) {
             const auto bar = line.find('|', 2);
             if (bar == std::string::npos || bar == 2 || line.size() - bar - 1 != 12 ||
@@ -113,6 +124,7 @@ bool Outbox::Load(std::string* error) {
     }
     entries_ = std::move(read);
     given_ = std::move(given);
+    locks_ = std::move(locks);
     return true;
 }
 
@@ -122,13 +134,15 @@ std::optional<OutboxEntry> Outbox::Find(const std::string& kind) const {
     return std::nullopt;
 }
 
-bool Outbox::Save(const std::vector<OutboxEntry>& entries, const std::vector<GivenName>& given, std::string* error) {
+bool Outbox::Save(const std::vector<OutboxEntry>& entries, const std::vector<GivenName>& given,
+                  const std::vector<std::string>& locks, std::string* error) {
     std::string bytes;
     for (const auto& e : entries) {
         bytes += e.kind + "|" + std::to_string(e.first) + "|" + std::to_string(e.last) + "|" + StateText(e.state) +
                  "|" + std::to_string(e.size) + "|" + e.tempName + "|" + e.finalName + "|" + e.stamp + "\r\n";
     }
     for (const auto& g : given) bytes += (g.taken ? "-|" : "*|") + g.path + "|" + g.minute + "\r\n";
+    for (const auto& lock : locks) bytes += "+|" + lock + "\r\n";
     return WriteFileAtomic(path_, bytes, 0600, error);
 }
 
@@ -157,11 +171,13 @@ std::string DayBefore(const std::string& minute) {
     return b;
 }
 
-// An entry every field of which the file can hold.
+// An entry every field of which the file can hold, and whose line reads as
+// an entry (a kind "*", "-" or "+" begins the line of a name given or a
+// lock).
 bool StorableEntry(const OutboxEntry& entry) {
-    return !entry.kind.empty() && !entry.tempName.empty() && !entry.finalName.empty() && Storable(entry.kind) &&
-           Storable(entry.tempName) && Storable(entry.finalName) && Storable(entry.stamp) && entry.first >= 0 &&
-           entry.last >= 0 && entry.size >= 0;
+    return !entry.kind.empty() && entry.kind != "*" && entry.kind != "-" && entry.kind != "+" &&
+           !entry.tempName.empty() && !entry.finalName.empty() && Storable(entry.kind) && Storable(entry.tempName) &&
+           Storable(entry.finalName) && Storable(entry.stamp) && entry.first >= 0 && entry.last >= 0 && entry.size >= 0;
 }
 
 // `entries` with `entry` in place of the one of its kind, or added.
@@ -199,7 +215,7 @@ bool Outbox::Give(const std::string& remotePath, const std::string& minute, cons
     for (const auto& g : given_)
         if (g.minute >= oldest && g.path != remotePath) given.push_back(g);
     given.push_back({remotePath, minute});
-    if (!Save(entries, given, error)) return false;
+    if (!Save(entries, given, locks_, error)) return false;
     entries_ = std::move(entries);
     given_ = std::move(given);
     return true;
@@ -217,7 +233,7 @@ bool Outbox::MarkTaken(const std::string& remotePath, std::string* error) {
     for (auto& g : given)
         if (g.path == remotePath && !g.taken) marked = g.taken = true;
     if (!marked) return true;
-    if (!Save(entries_, given, error)) return false;
+    if (!Save(entries_, given, locks_, error)) return false;
     given_ = std::move(given);
     return true;
 }
@@ -228,8 +244,31 @@ bool Outbox::Store(const OutboxEntry& entry, std::string* error) {
         return false;
     }
     std::vector<OutboxEntry> next = WithEntry(entries_, entry);
-    if (!Save(next, given_, error)) return false;
+    if (!Save(next, given_, locks_, error)) return false;
     entries_ = std::move(next);
+    return true;
+}
+
+bool Outbox::NameLock(const std::string& name, std::string* error) {
+    if (name.empty() || !Storable(name)) {
+        if (error) *error = "a lock that cannot be stored: " + name;
+        return false;
+    }
+    if (std::find(locks_.begin(), locks_.end(), name) != locks_.end()) return true;
+    std::vector<std::string> locks = locks_;
+    locks.push_back(name);
+    if (!Save(entries_, given_, locks, error)) return false;
+    locks_ = std::move(locks);
+    return true;
+}
+
+bool Outbox::ForgetLocks(const std::vector<std::string>& names, std::string* error) {
+    std::vector<std::string> locks;
+    for (const auto& lock : locks_)
+        if (std::find(names.begin(), names.end(), lock) == names.end()) locks.push_back(lock);
+    if (locks.size() == locks_.size()) return true;
+    if (!Save(entries_, given_, locks, error)) return false;
+    locks_ = std::move(locks);
     return true;
 }
 
@@ -238,7 +277,7 @@ bool Outbox::Remove(const std::string& kind, std::string* error) {
     for (const auto& e : entries_)
         if (e.kind != kind) next.push_back(e);
     if (next.size() == entries_.size()) return true;
-    if (!Save(next, given_, error)) return false;
+    if (!Save(next, given_, locks_, error)) return false;
     entries_ = std::move(next);
     return true;
 }

@@ -18,14 +18,23 @@
 // cannot tell it is taken (a folder nothing can be asked of, a back office
 // that has taken the file away since).
 //
+// And it names the upload locks (folders in the login folder) this
+// register may have made on the server and not yet removed: each is named
+// before the MKD that makes it, so that after a stop the next session (the
+// only one of this register: the program folder's lock) knows the lock for
+// its own and removes it, and is forgotten once removed or shown absent.
+//
 // The file, Files/<terminal>.OUT, holds one entry a line (CR LF):
 //   kind|first|last|state|size|temporary name|final name|stamp
 // then one line for each final name given:
 //   *|remote path|yyyymmddHHMM of the minute it names
-// ("-" in place of "*" once its rename found the name taken), and is
-// replaced whole (temporary file, flush, rename), readable by its owner
-// only. A file without lines of given names reads as one with no name
-// given.
+// ("-" in place of "*" once its rename found the name taken), then one line
+// for each lock named:
+//   +|lock folder
+// and is replaced whole (temporary file, flush, rename), readable by its
+// owner only. A file without lines of given names or locks reads as one
+// with none. No entry's kind is "*", "-" or "+": its line would read as
+// another sort.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -86,6 +95,16 @@ public:
     // Whether the final name `remotePath` was given and then found taken.
     bool FoundTaken(const std::string& remotePath) const;
 
+    // The upload locks named and not forgotten since, in the order named.
+    const std::vector<std::string>& Locks() const { return locks_; }
+    // Names the lock folder `name` (on disk before it returns), before the
+    // MKD that makes it. False (nothing changed) when it cannot be stored.
+    bool NameLock(const std::string& name, std::string* error);
+    // Forgets the locks `names` (on disk before it returns): each removed
+    // from the server, shown absent there, or refused by the MKD that was to
+    // make it.
+    bool ForgetLocks(const std::vector<std::string>& names, std::string* error);
+
     const std::string& Path() const { return path_; }
 
     struct GivenName {
@@ -94,11 +113,13 @@ public:
     };
 
 private:
-    bool Save(const std::vector<OutboxEntry>& entries, const std::vector<GivenName>& given, std::string* error);
+    bool Save(const std::vector<OutboxEntry>& entries, const std::vector<GivenName>& given,
+              const std::vector<std::string>& locks, std::string* error);
 
     std::string path_;
     std::vector<OutboxEntry> entries_;
     std::vector<GivenName> given_;
+    std::vector<std::string> locks_;
 };
 
 // The outbox file of a terminal: gFilesPath & ".OUT".

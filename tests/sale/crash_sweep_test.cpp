@@ -693,7 +693,8 @@ TEST_F(StartSweepTest, APriceChangeKilledAtAnyWriteLeavesTheMasterWholeAndTheWor
 }
 
 // The outbox of the back-office uploads is replaced whole: killed at any
-// file-system call it holds the step before or the step after, and reads.
+// file-system call, as an entry moves on or a lock is named, it holds the
+// step before or the step after (the locks named before kept), and reads.
 TEST_F(CrashSweepTest, TheOutboxKilledAtAnyWriteHoldsTheStateBeforeOrAfter) {
     TestDir base;
     fs::create_directories(base / "Files");
@@ -701,15 +702,25 @@ TEST_F(CrashSweepTest, TheOutboxKilledAtAnyWriteHoldsTheStateBeforeOrAfter) {
     const std::string other = "ACC|7|9|Sent|55|0101.ACC.part|0101.ACC|\r\n";
     const std::string built = "TRA|2|4|Built|100|1209.TRA.part|1209.TRA|ab12\r\n";
     const std::string put = "TRA|2|4|Put|100|1209.TRA.part|1209.TRA|ab12\r\n";
-    base.Write("Files/1234567.OUT", built + other);
-    SweepKills(
-        "outbox", base, [&](const TestDir& done) { EXPECT_EQ(done.Read("Files/1234567.OUT"), put + other); },
-        [&](const TestDir& w) {
-            const std::string state = w.Read("Files/1234567.OUT");
-            EXPECT_TRUE(state == built + other || state == put + other) << "the outbox is partly written: " << state;
-            Outbox reread(w / "Files/1234567.OUT");
-            EXPECT_TRUE(reread.Load(nullptr));
-        });
+    const std::string given = "*|1209.TRA|202612091030\r\n";
+    const std::string lock = "+|upload-lock-12091030\r\n", nextLock = "+|upload-lock-12091031\r\n";
+    base.Write("Files/1234567.OUT", built + other + given + lock);
+    struct Step {
+        const char* scenario;
+        std::string before, after;
+    } steps[] = {{"outbox", built + other + given + lock, put + other + given + lock},
+                 {"outboxlock", built + other + given + lock, built + other + given + lock + nextLock}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.scenario);
+        SweepKills(
+            s.scenario, base, [&](const TestDir& done) { EXPECT_EQ(done.Read("Files/1234567.OUT"), s.after); },
+            [&](const TestDir& w) {
+                const std::string state = w.Read("Files/1234567.OUT");
+                EXPECT_TRUE(state == s.before || state == s.after) << "the outbox is partly written: " << state;
+                Outbox reread(w / "Files/1234567.OUT");
+                EXPECT_TRUE(reread.Load(nullptr));
+            });
+    }
 }
 
 // A new dial-up entry replaces Dial.Set whole: killed at any file-system call

@@ -108,6 +108,42 @@ TEST(Outbox, TheFinalNamesGivenAreKeptADayBesideTheEntries) {
     EXPECT_FALSE(damaged.Load(nullptr));
 }
 
+// The upload locks named before their MKD are kept beside the entries and
+// the names given, across a new start, until forgotten; every other write
+// keeps them.
+TEST(Outbox, TheLocksNamedAreKeptUntilForgotten) {
+    TestDir dir;
+    const std::string path = dir / "Files/1234567.OUT";
+    fs::create_directories(dir / "Files");
+    Outbox outbox(path);
+    ASSERT_TRUE(outbox.Load(nullptr));
+    ASSERT_TRUE(outbox.NameLock("upload-lock-12091030", nullptr));
+    ASSERT_TRUE(outbox.Store(Entry("TRA", OutboxState::Put), nullptr));
+    ASSERT_TRUE(outbox.Give("12091030.TRA", "202612091030", nullptr, nullptr));
+    ASSERT_TRUE(outbox.NameLock("upload-lock-12091031", nullptr));
+    ASSERT_TRUE(outbox.NameLock("upload-lock-12091030", nullptr));  // named already
+    EXPECT_EQ(dir.Read("Files/1234567.OUT"),
+              "TRA|12|2011|Put|81234|1234567-1209143.TRA.part|1209143.TRA|00c0ffee00c0ffee\r\n"
+              "*|12091030.TRA|202612091030\r\n"
+              "+|upload-lock-12091030\r\n"
+              "+|upload-lock-12091031\r\n");
+    EXPECT_FALSE(outbox.NameLock("a|b", nullptr));
+    EXPECT_FALSE(outbox.NameLock("", nullptr));
+
+    Outbox again(path);
+    ASSERT_TRUE(again.Load(nullptr));
+    EXPECT_EQ(again.Locks(), (std::vector<std::string>{"upload-lock-12091030", "upload-lock-12091031"}));
+    ASSERT_TRUE(again.MarkTaken("12091030.TRA", nullptr));
+    ASSERT_TRUE(again.Remove("TRA", nullptr));
+    ASSERT_TRUE(again.ForgetLocks({"upload-lock-12091030", "upload-lock-12091099"}, nullptr));
+    EXPECT_EQ(dir.Read("Files/1234567.OUT"), "-|12091030.TRA|202612091030\r\n+|upload-lock-12091031\r\n");
+    ASSERT_TRUE(again.ForgetLocks({"upload-lock-12091031"}, nullptr));
+    EXPECT_EQ(dir.Read("Files/1234567.OUT"), "-|12091030.TRA|202612091030\r\n");
+    Outbox none(path);
+    ASSERT_TRUE(none.Load(nullptr));
+    EXPECT_TRUE(none.Locks().empty());
+}
+
 TEST(Outbox, ADamagedFileIsReportedAndKeptNeverTakenForEmpty) {
     const char* damaged[] = {
         "TRA|12|2011|Put|81234|a.part\r\n",            // a field short
@@ -116,6 +152,8 @@ TEST(Outbox, ADamagedFileIsReportedAndKeptNeverTakenForEmpty) {
         "TRA|1x|2011|Put|81234|a.part|a\r\n",          // not a number
         "TRA|12|2011|Put|81234||a\r\n",                // no temporary name
         "ACC|1|2|Sent|5|b.part|b\r\nTRA|12|2011|Put",  // cut by hand
+        "+|\r\n",                                      // a lock without a name
+        "+|upload-lock-12091030|x\r\n",                // a lock of two fields
     };
     for (const char* bytes : damaged) {
         TestDir dir;
@@ -143,7 +181,11 @@ TEST(Outbox, AnEntryThatCannotBeStoredOrAFailedWriteChangesNothing) {
     OutboxEntry newline = Entry("ACC", OutboxState::Built);
     newline.tempName = "a\r\nTRA|1|1|Sent|1|x|y";
     OutboxEntry noKind = Entry("", OutboxState::Built);
-    for (const auto& e : {bar, newline, noKind}) {
+    // A kind that begins the line of a name given or of a lock: the next
+    // load would read the file as damaged.
+    OutboxEntry given = Entry("*", OutboxState::Built), taken = Entry("-", OutboxState::Built),
+                lock = Entry("+", OutboxState::Built);
+    for (const auto& e : {bar, newline, noKind, given, taken, lock}) {
         std::string error;
         EXPECT_FALSE(outbox.Store(e, &error));
         EXPECT_NE(error, "");
