@@ -8,11 +8,12 @@
 // server acted, a kill at a file-system call, a kill right after a command
 // or after the server acted on one whose reply never came; between sessions
 // records are added (sales, the journal, counts, stock-outs, purchases) and
-// the back office may take the files away. Then two sessions with no
+// the back office may take the files away; another register's files may
+// stand under final names this one will give. Then two sessions with no
 // trouble. After every session: no record twice at the back office, none
-// flagged sent and missing; after the last: every record there once and
-// flagged sent, and nothing of the register's left on the server (a
-// temporary, a lock).
+// flagged sent and missing, no other register's file replaced; after the
+// last: every record there once and flagged sent, and nothing of the
+// register's left on the server (a temporary, a lock).
 //
 // The same seed draws the same cases. CI runs seed 20261209 for the count
 // below; by hand any seed and count:
@@ -111,6 +112,9 @@ struct SessionPlan {
 struct CasePlan {
     std::string profile;  // the server's own ways, every session
     bool twoRegisters = false;
+    // Files another register left under final names this register may
+    // give ("12091031.TRA"): never to be replaced.
+    std::vector<std::string> foreign;
     std::vector<SessionPlan> sessions;
 
     // The case in one line, which TARVO_CAMPAIGN_CASE takes back (the
@@ -118,6 +122,9 @@ struct CasePlan {
     std::string Encode() const {
         std::string out =
             std::string("two=") + (twoRegisters ? "1" : "0") + " profile=" + (profile.empty() ? "none" : profile);
+        std::string others;
+        for (const std::string& f : foreign) others += (others.empty() ? "" : "+") + f;
+        out += " foreign=" + (others.empty() ? "-" : others);
         for (const SessionPlan& s : sessions) {
             std::string records;
             for (const std::string& r : s.recordsBefore) records += (records.empty() ? "" : "+") + r;
@@ -128,6 +135,16 @@ struct CasePlan {
             out += " | records=" + (records.empty() ? "-" : records) + " take=" + (s.takenBefore ? "1" : "0") +
                    " minute=" + std::to_string(s.minute) + " faults=" + s.faults + " kill=" + kill +
                    std::to_string(s.killAt) + " clean=" + (s.clean ? "1" : "0");
+        }
+        return out;
+    }
+
+    static std::vector<std::string> Split(const std::string& value) {
+        std::vector<std::string> out;
+        for (std::size_t p = 0; p <= value.size();) {
+            const std::size_t plus = std::min(value.find('+', p), value.size());
+            out.push_back(value.substr(p, plus - p));
+            p = plus + 1;
         }
         return out;
     }
@@ -146,14 +163,10 @@ struct CasePlan {
             if (!s) {
                 if (key == "two") plan.twoRegisters = value == "1";
                 if (key == "profile") plan.profile = value == "none" ? "" : value;
+                if (key == "foreign" && value != "-") plan.foreign = Split(value);
                 continue;
             }
-            if (key == "records" && value != "-")
-                for (std::size_t p = 0; p <= value.size();) {
-                    const std::size_t plus = std::min(value.find('+', p), value.size());
-                    s->recordsBefore.push_back(value.substr(p, plus - p));
-                    p = plus + 1;
-                }
+            if (key == "records" && value != "-") s->recordsBefore = Split(value);
             if (key == "take") s->takenBefore = value == "1";
             if (key == "minute") s->minute = std::atoi(value.c_str());
             if (key == "faults") s->faults = value;
@@ -174,6 +187,7 @@ struct CasePlan {
         std::ostringstream out;
         out << "server: " << (profile.empty() ? "sound" : profile)
             << (twoRegisters ? "; a second register on the account, a session beside each" : "") << "\n";
+        for (const std::string& f : foreign) out << "  another register's file there: " << f << "\n";
         int i = 0;
         for (const SessionPlan& s : sessions) {
             out << "  session " << ++i << " at 10:" << 30 + s.minute << (s.clean ? " (clean)" : "") << ":";
@@ -222,6 +236,14 @@ CasePlan DrawCase(std::uint64_t seed, std::uint64_t index) {
     // folder is there never proves the lock absent: it rightly sends nothing.
     if (main != "mkd-refused" && d.Chance(10)) modifiers.push_back("cwd-any");
     plan.twoRegisters = d.Chance(20);
+    if (d.Chance(30)) {
+        const std::vector<std::string> kinds = {"TRA", "TRA", "ACC", "NWC", "NWP", "PHY", "ADJ", "PUR", "STT"};
+        for (int n = d.Between(1, 3); n > 0; --n) {
+            const std::string name = "120910" + std::to_string(30 + d.Between(0, 3)) + "." + d.Pick(kinds);
+            if (std::find(plan.foreign.begin(), plan.foreign.end(), name) == plan.foreign.end())
+                plan.foreign.push_back(name);
+        }
+    }
     if (plan.twoRegisters && main.empty()) main = "rnfr-delay:0.05";
     std::vector<std::string> profile = modifiers;
     if (!main.empty()) profile.insert(profile.begin(), main);
@@ -404,7 +426,8 @@ protected:
 
     // Records of both registers on the back office: on the server under a
     // final name, or taken by the back office.
-    void ServerRecords(std::map<std::string, int>& invoices, std::map<std::string, int>& lines) const {
+    void ServerRecords(std::map<std::string, int>& invoices, std::map<std::string, int>& lines,
+                       std::map<std::string, int>& foreign) const {
         auto read = [&](const std::string& folder) {
             if (!fs::exists(folder)) return;
             for (const auto& e : fs::directory_iterator(folder)) {
@@ -414,7 +437,9 @@ protected:
                 const std::string bytes = ReadAll(e.path());
                 for (std::size_t p = 0, end; (end = bytes.find("\r\n", p)) != std::string::npos; p = end + 2) {
                     const std::string line = bytes.substr(p, end - p);
-                    if (kind == "TRA")
+                    if (line.rfind("FOREIGN ", 0) == 0)
+                        foreign[line.substr(8)]++;
+                    else if (kind == "TRA")
                         invoices[line.substr(0, 7) + " " + (line.size() >= 53 ? line.substr(45, 8) : "?")]++;
                     else
                         lines[kind]++;
@@ -442,7 +467,8 @@ protected:
     // record there once and nothing of the registers' left on the server.
     void Check(const std::vector<Register>& regs, const std::string& when, bool last) {
         std::map<std::string, int> invoices, lines;
-        ServerRecords(invoices, lines);
+        std::map<std::string, int> foreign;
+        ServerRecords(invoices, lines, foreign);
         std::map<std::string, std::pair<int, int>> kinds;
         std::map<std::string, char> local;
         for (const Register& reg : regs) {
@@ -454,6 +480,8 @@ protected:
             }
         }
         std::ostringstream out;
+        for (const std::string& f : foreignFiles)
+            if (foreign[f] != 1) out << "    another register's " << f << " replaced\n";
         for (const auto& [key, n] : invoices) {
             if (n > 1) out << "    sale " << key << " at the back office " << n << " times\n";
             if (!local.count(key)) out << "    sale " << key << " at the back office is on no register\n";
@@ -541,6 +569,9 @@ protected:
         takenCount = 0;
         fs::create_directories(root + "/Files");
         fs::create_directories(root + "/Data");
+        foreignFiles = c.foreign;
+        for (const std::string& f : foreignFiles)
+            std::ofstream(root + "/" + f, std::ios::binary) << "FOREIGN " << f << "\r\n";
         work = std::make_unique<TestDir>();
         std::vector<Register> regs;
         for (std::size_t i = 0; i < (c.twoRegisters ? 2u : 1u); ++i) {
@@ -574,9 +605,13 @@ protected:
                      (otherExit.empty() ? "" : ", the other register's " + otherExit) + "; the server got:" + shown +
                      "\n";
             Check(regs, "session " + std::to_string(n), n == static_cast<int>(c.sessions.size()));
-            if (!broke.empty())
-                return trail + broke + "  the register's log ends:\n" +
-                       Tail(ReadAll(regs[0].folder + "/Files/" + regs[0].terminal + ".LOG"), 1500);
+            if (!broke.empty()) {
+                // The server's log holds both registers' commands, mixed.
+                for (const Register& reg : regs)
+                    broke += std::string("  the log of register ") + reg.terminal + " ends:\n" +
+                             Tail(ReadAll(reg.folder + "/Files/" + reg.terminal + ".LOG"), 1500);
+                return trail + broke;
+            }
         }
         return "";
     }
@@ -587,6 +622,7 @@ protected:
 
     LocalHttpServer internet{200};
     std::string root, taken, broke;
+    std::vector<std::string> foreignFiles;
     int takenCount = 0;
     std::unique_ptr<TestDir> work;
 };
