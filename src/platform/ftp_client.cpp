@@ -230,11 +230,7 @@ int ReplyCode(const std::string& reply) { return std::atoi(reply.substr(0, 3).c_
 // argument).
 bool NotKnown(int code) { return code == 500 || code == 501 || code == 502 || code == 504; }
 
-// The folder of a remote path ("" for the login folder).
-std::string ParentOf(const std::string& path) {
-    const std::string::size_type slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
+std::string ParentOf(const std::string& path) { return Ftp_ParentOf(path); }
 
 // The size an MLST reply's facts give ("type=file;size=12;... NAME"); -1
 // when they give none.
@@ -312,7 +308,8 @@ void FtpClient::Disconnect() {
     multi_ = curl_multi_init();
     host_.clear();
     entryPath_.clear();
-    ForgetQuestions();
+    known_.Forget();
+    factsOf_.clear();
 }
 
 void FtpClient::SetCommonOptions(const std::string& url) {
@@ -480,7 +477,8 @@ FtpResult FtpClient::Connect() {
     if (!curl_ || !multi_) return {FtpStatus::Failed, "connect: the transfer library could not start"};
     host_.clear();
     entryPath_.clear();
-    ForgetQuestions();
+    known_.Forget();
+    factsOf_.clear();
     FtpResult last{FtpStatus::NotConnected, "connect: no server host configured"};
     connecting_ = true;
     for (const std::string& host : account_.hosts) {
@@ -697,7 +695,7 @@ FtpResult FtpClient::PutFrom(int fd, const std::string& remotePath) {
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size < 0 ? 0 : size));
     r = Perform("put", remotePath);
     ::close(fd);
-    if (r.ok() && !Stored(remotePath)) stored_.push_back(remotePath);
+    if (r.ok()) known_.Stored(remotePath);
     if (r.ok() && factsOf_ == remotePath) factsOf_.clear();
     return r;
 }
@@ -717,11 +715,11 @@ FtpResult FtpClient::SizeAnswer(const std::string& remotePath, std::int64_t& siz
         // libcurl goes on past a SIZE it got no size for: its reply tells
         // whether the server knows the command at all.
         for (const FtpExchange& e : exchanges_)
-            if (e.command.rfind("SIZE ", 0) == 0 && NotKnown(ReplyCode(e.reply))) sizeKnown_ = false;
+            if (e.command.rfind("SIZE ", 0) == 0 && NotKnown(ReplyCode(e.reply))) known_.NotKnown(Question::Size);
         return {FtpStatus::Failed, "size of \"" + remotePath + "\": the server gave no size", ""};
     }
     size = static_cast<std::int64_t>(length);
-    if (std::find(sized_.begin(), sized_.end(), remotePath) == sized_.end()) sized_.push_back(remotePath);
+    known_.Sized(remotePath);
     return r;
 }
 
@@ -814,7 +812,7 @@ FtpResult FtpClient::NamedAlone(const std::string& remotePath, Answer& answer) {
         else if (sink.left == 0 && sink.overlongLines == 0)
             answer = Answer::NotThere;
         else
-            nameListingUseless_ = true;
+            known_.NotKnown(Question::NameListing);
         return r;
     }
     const int code = exchanges_.empty() ? 0 : ReplyCode(exchanges_.back().reply);
@@ -824,7 +822,7 @@ FtpResult FtpClient::NamedAlone(const std::string& remotePath, Answer& answer) {
     }
     if (code > 0 && r.reply.empty()) r.reply = exchanges_.back().reply;
     if (NotKnown(ReplyCode(r.reply))) {
-        nameListingUseless_ = true;
+        known_.NotKnown(Question::NameListing);
         return {};
     }
     return r;
@@ -846,7 +844,7 @@ FtpResult FtpClient::AskFacts(const std::string& remotePath, Answer& answer) {
     } else if (code == 550) {
         answer = Answer::NotThere;
     } else if (NotKnown(code)) {
-        factsKnown_ = false;
+        known_.NotKnown(Question::Facts);
     } else
         return {FtpStatus::Refused, "look up \"" + remotePath + "\": the server answered \"" + replies[0] + "\"",
                 replies[0]};
@@ -863,7 +861,7 @@ FtpResult FtpClient::AskSize(const std::string& remotePath, Answer& answer) {
         answer = Answer::NotThere;
         return {};
     }
-    if (!sizeKnown_) return {};
+    if (!known_.Known(Question::Size)) return {};
     return r;
 }
 
@@ -904,81 +902,7 @@ FtpResult FtpClient::Ask(Question question, const std::string& remotePath, Answe
     return {};
 }
 
-bool FtpClient::Asked(Question question) const {
-    switch (question) {
-    case Question::Facts: return factsKnown_;
-    case Question::Size: return sizeKnown_;
-    case Question::NameListing: return !nameListingUseless_;
-    case Question::Step: return !entryPath_.empty() && entryPath_.front() == '/';
-    case Question::RenameFrom: return false;
-    }
-    return false;
-}
-
-FtpClient::Trust FtpClient::TrustIn(Question question, bool folders, const std::string& folder) const {
-    for (const Shown& s : shown_)
-        if (s.question == question && s.folders == folders && s.folder == folder) return s.trust;
-    return Trust::Unknown;
-}
-
-void FtpClient::SetTrust(Question question, bool folders, const std::string& folder, Trust trust) {
-    for (Shown& s : shown_)
-        if (s.question == question && s.folders == folders && s.folder == folder) {
-            if (s.trust == Trust::Unknown) s.trust = trust;
-            return;
-        }
-    shown_.push_back({question, folders, folder, trust});
-}
-
-bool FtpClient::Stored(const std::string& remotePath) const {
-    return std::find(stored_.begin(), stored_.end(), remotePath) != stored_.end();
-}
-
-bool FtpClient::Known(const std::string& remotePath, bool folders) const {
-    return folders ? KnownFolder(remotePath) : Stored(remotePath);
-}
-
-// A folder this connection made, or one a file it stored is in.
-bool FtpClient::KnownFolder(const std::string& remotePath) const {
-    if (std::find(made_.begin(), made_.end(), remotePath) != made_.end()) return true;
-    for (const std::string& file : stored_)
-        if (file.size() > remotePath.size() && file.compare(0, remotePath.size(), remotePath) == 0 &&
-            file[remotePath.size()] == '/')
-            return true;
-    return false;
-}
-
-// A name of the kind asked that this connection knows is there in `folder`,
-// other than `besides`; "" when there is none.
-std::string FtpClient::KnownIn(const std::string& folder, bool folders, const std::string& besides) const {
-    if (!folders) {
-        for (const std::string& file : stored_)
-            if (file != besides && ParentOf(file) == folder) return file;
-        return {};
-    }
-    for (const std::string& made : made_)
-        if (made != besides && ParentOf(made) == folder) return made;
-    for (const std::string& file : stored_) {
-        // Each folder on the way to a stored file.
-        for (std::string::size_type slash = file.find('/'); slash != std::string::npos;
-             slash = file.find('/', slash + 1)) {
-            const std::string part = file.substr(0, slash);
-            if (part != besides && ParentOf(part) == folder) return part;
-        }
-    }
-    return {};
-}
-
-void FtpClient::ForgetQuestions() {
-    factsKnown_ = true;
-    sizeKnown_ = true;
-    nameListingUseless_ = false;
-    shown_.clear();
-    stored_.clear();
-    made_.clear();
-    sized_.clear();
-    factsOf_.clear();
-}
+bool FtpClient::StepAsked() const { return !entryPath_.empty() && entryPath_.front() == '/'; }
 
 // Each question the server answers for one name, those it has shown on this
 // connection for names of the kind in the folder first. A "there" (2xx, 213)
@@ -995,15 +919,10 @@ FtpResult FtpClient::NameThere(const std::string& remotePath, bool folders, Answ
     std::vector<std::string> parts;
     if (!SplitPath(remotePath, parts) || parts.empty())
         return {FtpStatus::BadName, "a name that cannot be sent: \"" + remotePath + "\""};
-    const std::string folder = ParentOf(remotePath);
-    std::vector<Question> order = folders
-                                      ? std::vector<Question>{Question::Facts, Question::Step}
-                                      : std::vector<Question>{Question::Facts, Question::Size, Question::NameListing};
-    std::stable_partition(order.begin(), order.end(),
-                          [&](Question q) { return TrustIn(q, folders, folder) == Trust::Trusted; });
-    std::vector<Question> saidNotThere;
-    for (Question q : order) {
-        if (!Asked(q) || TrustIn(q, folders, folder) == Trust::Refused) continue;
+    FtpKnowledge::Look look(known_, remotePath, folders);
+    using Next = FtpKnowledge::Look::Next;
+    for (Question q : look.Order(StepAsked())) {
+        if (!known_.Known(q)) continue;  // found not known on the way
         Answer answer = Answer::Unsure;
         if (q == Question::Size && sizeSaid != Answer::Unsure) {
             answer = sizeSaid;
@@ -1011,42 +930,22 @@ FtpResult FtpClient::NameThere(const std::string& remotePath, bool folders, Answ
             const FtpResult r = Ask(q, remotePath, answer);
             if (!r.ok()) return r;
         }
-        if (answer == Answer::There) {
-            if (Known(remotePath, folders)) SetTrust(q, folders, folder, Trust::Trusted);
-            for (Question wrong : saidNotThere) SetTrust(wrong, folders, folder, Trust::Refused);
-            there = true;
-            return {};
+        Next next = look.Heard(q, answer);
+        if (next == Next::AskProof) {
+            Answer proof = Answer::Unsure;
+            const FtpResult r = Ask(q, look.ProofName(), proof);
+            if (!r.ok()) return r;
+            next = look.ProofHeard(proof);
         }
-        if (answer != Answer::NotThere) continue;
-        saidNotThere.push_back(q);
-        if (TrustIn(q, folders, folder) == Trust::Trusted) return {};
-        if (Known(remotePath, folders)) {
-            SetTrust(q, folders, folder, Trust::Refused);
-            continue;
-        }
-        std::string known = KnownIn(folder, folders, remotePath);
-        // A folder only expected there shows the question by a "there";
-        // its "not there" says nothing of the question.
-        const bool expected = known.empty() && folders;
-        if (expected) known = ExpectedIn(folder, remotePath);
-        if (known.empty()) continue;
-        Answer proof = Answer::Unsure;
-        const FtpResult r = Ask(q, known, proof);
-        if (!r.ok()) return r;
-        if (proof == Answer::There) {
-            SetTrust(q, folders, folder, Trust::Trusted);
-            return {};
-        }
-        if (proof == Answer::NotThere && !expected) SetTrust(q, folders, folder, Trust::Refused);
+        if (next == Next::There) there = true;
+        if (next == Next::There || next == Next::NotThere) return {};
     }
     bool listed = false;
     const FtpResult r = Listed(remotePath, listed);
     if (!r.ok()) return r;
+    look.Listed(listed);
     there = listed;
-    if (listed) {
-        for (Question wrong : saidNotThere) SetTrust(wrong, folders, folder, Trust::Refused);
-        return {};
-    }
+    if (listed) return {};
     return {FtpStatus::Failed, "look up \"" + remotePath +
                                    "\": no answer of the server tells it is not there (a 550 counts only from a "
                                    "question it has shown it answers for a name known there)"};
@@ -1056,21 +955,15 @@ FtpResult FtpClient::FolderThere(const std::string& remotePath, bool& there) {
     return NameThere(remotePath, true, Answer::Unsure, there);
 }
 
-std::string FtpClient::ExpectedIn(const std::string& folder, const std::string& besides) const {
-    for (const std::string& expected : expected_)
-        if (expected != besides && ParentOf(expected) == folder) return expected;
-    return {};
-}
-
 void FtpClient::ExpectFolder(const std::string& remotePath) {
     std::string path = remotePath;
     while (!path.empty() && path.back() == '/') path.pop_back();
     std::vector<std::string> parts;
     if (!SplitPath(path, parts) || parts.empty()) return;
-    if (std::find(expected_.begin(), expected_.end(), path) == expected_.end()) expected_.push_back(path);
+    known_.Expect(path);
 }
 
-bool FtpClient::KnowsFileIn(const std::string& folder) const { return !KnownIn(folder, false, "").empty(); }
+bool FtpClient::KnowsFileIn(const std::string& folder) const { return !known_.KnownIn(folder, false, "").empty(); }
 
 // Each question of one name asked only where it is shown for files in the
 // folder (shown first with a file known there when it is not yet): any
@@ -1084,16 +977,15 @@ FtpResult FtpClient::Gone(const std::string& remotePath, bool& gone) {
     const std::string folder = ParentOf(remotePath);
     int saidGone = 0;
     for (Question q : {Question::Facts, Question::Size, Question::NameListing}) {
-        if (!Asked(q) || TrustIn(q, false, folder) == Trust::Refused) continue;
-        if (TrustIn(q, false, folder) == Trust::Unknown) {
-            const std::string known = KnownIn(folder, false, remotePath);
+        if (!known_.Known(q) || known_.TrustIn(q, false, folder) == Trust::Refused) continue;
+        if (known_.TrustIn(q, false, folder) == Trust::Unknown) {
+            const std::string known = known_.KnownIn(folder, false, remotePath);
             if (known.empty()) continue;
             Answer proof = Answer::Unsure;
             const FtpResult r = Ask(q, known, proof);
             if (!r.ok()) return r;
-            if (proof == Answer::There) SetTrust(q, false, folder, Trust::Trusted);
-            if (proof == Answer::NotThere) SetTrust(q, false, folder, Trust::Refused);
-            if (TrustIn(q, false, folder) != Trust::Trusted) continue;
+            known_.ProofAnswered(q, false, folder, proof);
+            if (known_.TrustIn(q, false, folder) != Trust::Trusted) continue;
         }
         Answer answer = Answer::Unsure;
         const FtpResult r = Ask(q, remotePath, answer);
@@ -1110,20 +1002,13 @@ FtpResult FtpClient::Gone(const std::string& remotePath, bool& gone) {
                                                   : "no question shown to answer for files in its folder tells")};
 }
 
-void FtpClient::Own(const std::string& remotePath) {
-    if (!Stored(remotePath)) stored_.push_back(remotePath);
-    if (std::find(sized_.begin(), sized_.end(), remotePath) != sized_.end())
-        SetTrust(Question::Size, false, ParentOf(remotePath), Trust::Trusted);
-}
+void FtpClient::Own(const std::string& remotePath) { known_.Own(remotePath); }
 
 FtpResult FtpClient::Size(const std::string& remotePath, std::int64_t& size, bool own) {
     factsOf_.clear();
     FtpResult r = SizeAnswer(remotePath, size);
-    if (r.ok()) {
-        if (Stored(remotePath)) SetTrust(Question::Size, false, ParentOf(remotePath), Trust::Trusted);
-        return r;
-    }
-    if (!sizeKnown_) {
+    if (r.ok()) return r;  // SizeAnswer told the knowledge
+    if (!known_.Known(Question::Size)) {
         // No SIZE on this server: the size another question gives.
         return own ? OwnSize(remotePath, size) : r;
     }
@@ -1140,7 +1025,7 @@ FtpResult FtpClient::Size(const std::string& remotePath, std::int64_t& size, boo
 
 FtpResult FtpClient::OwnSize(const std::string& remotePath, std::int64_t& size) {
     size = -1;
-    if (factsOf_ != remotePath && Asked(Question::Facts)) {
+    if (factsOf_ != remotePath && known_.Known(Question::Facts)) {
         Answer answer = Answer::Unsure;
         const FtpResult r = AskFacts(remotePath, answer);
         if (!r.ok()) return r;
@@ -1215,7 +1100,7 @@ FtpResult FtpClient::Rename(const std::string& from, const std::string& to) {
     r = QuoteReplies("rename", from, {"RNFR " + CommandPath(from), "RNTO " + CommandPath(to)}, replies);
     if (!r.ok()) return r;
     const std::string folder = ParentOf(from);
-    if (ReplyCode(replies[0]) == 350 && Stored(from)) SetTrust(Question::RenameFrom, false, folder, Trust::Trusted);
+    known_.RenameFromAnswered(from, ReplyCode(replies[0]));
     // A refused RNFR makes the RNTO after it refused as well, and the first
     // refusal is the one told.
     for (const std::string& reply : replies)
@@ -1224,13 +1109,12 @@ FtpResult FtpClient::Rename(const std::string& from, const std::string& to) {
             break;
         }
     if (r.ok()) {
-        stored_.erase(std::remove(stored_.begin(), stored_.end(), from), stored_.end());
-        stored_.push_back(to);
+        known_.Renamed(from, to);
         return r;
     }
     // Not there only by two questions: RNFR, shown here by a 350 for a file
     // known there, and another one Exists reads.
-    if (ReplyCode(replies[0]) == 550 && TrustIn(Question::RenameFrom, false, folder) == Trust::Trusted) {
+    if (ReplyCode(replies[0]) == 550 && known_.TrustIn(Question::RenameFrom, false, folder) == Trust::Trusted) {
         bool there = true;
         if (Exists(from, there).ok() && !there) r.status = FtpStatus::NotFound;
     }
@@ -1241,7 +1125,7 @@ FtpResult FtpClient::RemoveIfThere(const std::string& remotePath) {
     std::int64_t size = 0;
     const FtpResult r = SizeAnswer(remotePath, size);
     // No SIZE on this server: the put replaces whatever is there.
-    if (r.status == FtpStatus::NotFound || (!r.ok() && !sizeKnown_)) return {};
+    if (r.status == FtpStatus::NotFound || (!r.ok() && !known_.Known(Question::Size))) return {};
     if (!r.ok()) return r;
     return Delete(remotePath);
 }
@@ -1251,7 +1135,7 @@ FtpResult FtpClient::Delete(const std::string& remotePath) {
     if (!SplitPath(remotePath, parts) || parts.empty())
         return {FtpStatus::BadName, "a name that cannot be sent: \"" + remotePath + "\""};
     FtpResult r = Quote("delete", remotePath, {"DELE " + CommandPath(remotePath)});
-    if (r.ok()) stored_.erase(std::remove(stored_.begin(), stored_.end(), remotePath), stored_.end());
+    if (r.ok()) known_.Deleted(remotePath);
     if (r.status == FtpStatus::Refused) {
         bool there = true;
         if (Exists(remotePath, there).ok() && !there) r.status = FtpStatus::NotFound;
@@ -1264,7 +1148,7 @@ FtpResult FtpClient::MakeFolder(const std::string& remotePath) {
     if (!SplitPath(remotePath, parts) || parts.empty())
         return {FtpStatus::BadName, "a name that cannot be sent: \"" + remotePath + "\""};
     const FtpResult r = Quote("make folder", remotePath, {"MKD " + CommandPath(remotePath)});
-    if (r.ok() && !KnownFolder(remotePath)) made_.push_back(remotePath);
+    if (r.ok()) known_.Made(remotePath);
     return r;
 }
 
@@ -1273,7 +1157,7 @@ FtpResult FtpClient::RemoveFolder(const std::string& remotePath) {
     if (!SplitPath(remotePath, parts) || parts.empty())
         return {FtpStatus::BadName, "a name that cannot be sent: \"" + remotePath + "\""};
     const FtpResult r = Quote("remove folder", remotePath, {"RMD " + CommandPath(remotePath)});
-    if (r.ok()) made_.erase(std::remove(made_.begin(), made_.end(), remotePath), made_.end());
+    if (r.ok()) known_.FolderRemoved(remotePath);
     return r;
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/item_collection.h"
+#include "platform/ftp_knowledge.h"
 
 namespace tarvo {
 
@@ -247,30 +248,17 @@ private:
     FtpResult Quote(const std::string& what, const std::string& path, const std::vector<std::string>& commands);
     FtpResult QuoteReplies(const std::string& what, const std::string& path, const std::vector<std::string>& commands,
                            std::vector<std::string>& replies);
-    // What one question said of a name: there, not there, or nothing sure.
-    enum class Answer { There, NotThere, Unsure };
-    // How far a question is trusted for one kind of name in one folder on
-    // this connection (see Exists).
-    enum class Trust { Unknown, Trusted, Refused };
-    // The questions of one name: MLST, SIZE, NLST name, CWD there and back;
-    // and a rename's RNFR, which is asked only as part of a rename.
-    enum class Question { Facts, Size, NameListing, Step, RenameFrom };
-    struct Shown {
-        Question question;
-        bool folders;
-        std::string folder;
-        Trust trust;
-    };
+    using Question = FtpKnowledge::Question;
+    using Answer = FtpKnowledge::Answer;
+    using Trust = FtpKnowledge::Trust;
     FtpResult Ask(Question question, const std::string& remotePath, Answer& answer);
     FtpResult AskFacts(const std::string& remotePath, Answer& answer);
     FtpResult AskSize(const std::string& remotePath, Answer& answer);
     FtpResult AskStep(const std::string& remotePath, Answer& answer);
     FtpResult NamedAlone(const std::string& remotePath, Answer& answer);
-    // Whether the question may be asked on this connection at all.
-    bool Asked(Question question) const;
-    Trust TrustIn(Question question, bool folders, const std::string& folder) const;
-    // Sets a question's trust in a folder, once: what it has shown stays.
-    void SetTrust(Question question, bool folders, const std::string& folder, Trust trust);
+    // Whether a step into a folder and back can be asked: the login folder
+    // is known by its full name.
+    bool StepAsked() const;
     // Exists and FolderThere; `sizeSaid`: what SIZE said of it already.
     FtpResult NameThere(const std::string& remotePath, bool folders, Answer sizeSaid, bool& there);
     FtpResult SizeAnswer(const std::string& remotePath, std::int64_t& size);
@@ -278,13 +266,6 @@ private:
     // The size of a file of the register's own that SIZE would not give: the
     // facts MLST last gave of it, else its listing (LIST name).
     FtpResult OwnSize(const std::string& remotePath, std::int64_t& size);
-    bool Stored(const std::string& remotePath) const;
-    bool KnownFolder(const std::string& remotePath) const;
-    bool Known(const std::string& remotePath, bool folders) const;
-    std::string KnownIn(const std::string& folder, bool folders, const std::string& besides) const;
-    // A folder expected in `folder` (ExpectFolder), other than `besides`.
-    std::string ExpectedIn(const std::string& folder, const std::string& besides) const;
-    void ForgetQuestions();
     void DropIfCancelled();
 
     FtpAccount account_;
@@ -297,18 +278,8 @@ private:
     std::chrono::steady_clock::time_point sessionStart_{};
     std::size_t listingLeft_ = 0;
     // What this connection has shown of the server's questions about one
-    // name (see Exists): a question not known is not asked again, and "not
-    // there" is read only from one shown for the kind and the folder.
-    bool factsKnown_ = true;
-    bool sizeKnown_ = true;
-    bool nameListingUseless_ = false;  // NLST of a name answered other names
-    std::vector<Shown> shown_;
-    // Files stored (or renamed into place, or owned) and folders made on
-    // this connection: known to be there, so a 550 for one is no "not
-    // there"; and the files SIZE has told the size of.
-    std::vector<std::string> stored_, made_, sized_;
-    // Folders the caller expects there (ExpectFolder).
-    std::vector<std::string> expected_;
+    // name and what it knows is there (see Exists).
+    FtpKnowledge known_;
     // The size the last MLST gave in its facts, and of which name.
     std::string factsOf_;
     std::int64_t factsSize_ = -1;

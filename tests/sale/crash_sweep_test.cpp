@@ -1039,6 +1039,116 @@ void CrashSweepTest::SweepSession(const char* scenario) {
 
 TEST_F(CrashSweepTest, ASessionKilledAtAnyWriteStillSendsEveryInvoiceOnce) { SweepSession("session"); }
 
+// A session killed right after the server received a rename (RNTO), before
+// the register recorded it, and the back office takes every final file
+// before the next session: the first session after settles the leftover
+// from proofs of its own (no file of its own is known in the folder yet)
+// and sends every record once, each flagged, no temporary left.
+TEST_F(CrashSweepTest, ASessionKilledAfterARenameWhoseFileWasTakenIsSettledByTheNext) {
+    TestDir base, root, traces, taken;
+    fs::create_directories(base / "Files");
+    fs::create_directories(base / "Data");
+    ASSERT_EQ(RunChild("prepare", base.Path(), -1).exitCode, 0);
+    const std::string ftpLog = traces / "ftp";
+    ::setenv("FTP_COMMAND_LOG", ftpLog.c_str(), 1);
+    ::setenv("FTP_COMMAND_LOG_ARGS", "1", 1);
+    LocalFtpServer server(root.Path(), "store12", "secret");
+    ::unsetenv("FTP_COMMAND_LOG");
+    ::unsetenv("FTP_COMMAND_LOG_ARGS");
+    ASSERT_TRUE(server.Running());
+    ::setenv("TARVO_FTP_HOST", server.Host().c_str(), 1);
+    LocalHttpServer internet(200);
+    ::setenv("TARVO_INTERNET_URL", internet.Url().c_str(), 1);
+
+    TestDir whole;
+    const ChildResult full = RunChild("session", Copy(base, whole), 0, "", {}, traces / "trace");
+    ASSERT_EQ(full.exitCode, 0) << full.out;
+    // The first file-system call after each RNTO the server received.
+    std::vector<long long> calls;
+    {
+        std::ifstream trace(traces / "trace");
+        for (std::string line; std::getline(trace, line);) {
+            long k = 0;
+            long long at = 0;
+            if (std::sscanf(line.c_str(), "fs call %ld at %lld:", &k, &at) == 2) calls.push_back(at);
+        }
+    }
+    std::vector<std::pair<long, std::string>> points;
+    {
+        std::ifstream ftp(ftpLog);
+        for (std::string line; std::getline(ftp, line);) {
+            if (line.find(" RNTO ") == std::string::npos) continue;
+            const long long at = std::atoll(line.c_str());
+            for (std::size_t i = 0; i < calls.size(); ++i)
+                if (calls[i] > at) {
+                    points.emplace_back(static_cast<long>(i + 1), line.substr(line.find(" RNTO ") + 1));
+                    break;
+                }
+        }
+    }
+    std::string renames;
+    for (const auto& point : points) renames += point.second + "\n";
+    // The new client and product, the sales and the status file.
+    ASSERT_GE(points.size(), 4u) << renames;
+
+    // The lines of a kind's final files, on the server and taken.
+    auto lines = [&](const std::string& ext, const std::string& number = "") {
+        std::size_t n = 0;
+        for (const TestDir* folder : {&root, &taken})
+            for (const auto& e : fs::directory_iterator(folder->Path())) {
+                const std::string name = e.path().filename().string();
+                if (!name.ends_with("." + ext)) continue;
+                const std::string bytes = folder->Read(name);
+                for (std::size_t p = 0, end; (end = bytes.find("\r\n", p)) != std::string::npos; p = end + 2)
+                    if (number.empty() || bytes.compare(p, number.size(), number) == 0) ++n;
+            }
+        return n;
+    };
+    for (const auto& [k, command] : points) {
+        SCOPED_TRACE("killed right after " + command);
+        for (const TestDir* folder : {&root, &taken})
+            for (const auto& e : fs::directory_iterator(folder->Path())) fs::remove_all(e.path());
+        TestDir w;
+        const ChildResult r = RunChild("session", Copy(base, w), k);
+        EXPECT_EQ(r.exitCode, 77) << r.out;
+        StartOn(w.Path());
+        // The back office reads every final file and takes it away.
+        for (const auto& e : fs::directory_iterator(root.Path()))
+            if (e.is_regular_file() && !e.path().filename().string().ends_with(".part"))
+                fs::rename(e.path(), taken / e.path().filename().string());
+
+        OpenRegisterOn(w.Path());
+        EXPECT_EQ(CleanSession(server.Host(), internet.Url()), CommResult::Done);
+        Open_FileInvoice();
+        for (std::int64_t rec = 2; rec <= gData.gLastInvoiceRecord; ++rec) {
+            char number[24];
+            std::snprintf(number, sizeof number, "%07lld", static_cast<long long>(rec));
+            EXPECT_EQ(lines("TRA", number), 1u) << "invoice " << number;
+            EXPECT_EQ(gData.invoices.Read(rec).substr(8, 1), "1") << "invoice record " << rec;
+        }
+        Open_FileActivity();
+        EXPECT_EQ(lines("ACC"), static_cast<std::size_t>(gData.gLastActivityRecord - 1));
+        for (std::int64_t rec = 2; rec <= gData.gLastActivityRecord; ++rec)
+            EXPECT_EQ(gData.activity.Read(rec).substr(13, 1), "1") << "journal record " << rec;
+        Open_FileNewClient();
+        EXPECT_EQ(lines("NWC"), static_cast<std::size_t>(gData.gNewCount - 1));
+        for (std::int64_t rec = 2; rec <= gData.gNewCount; ++rec)
+            EXPECT_EQ(gData.newFile.Read(rec).substr(0, 1), "1") << "new client " << rec;
+        Open_FileNewProduct();
+        EXPECT_EQ(lines("NWP"), static_cast<std::size_t>(gData.gNewCount - 1));
+        for (std::int64_t rec = 2; rec <= gData.gNewCount; ++rec)
+            EXPECT_EQ(gData.newFile.Read(rec).substr(0, 1), "1") << "new product " << rec;
+        // (The minute's lock the kill left is another matter.)
+        for (const auto& e : fs::directory_iterator(root.Path()))
+            EXPECT_FALSE(e.path().filename().string().ends_with(".part")) << e.path();
+        Outbox outbox(w / "Files/1234567.OUT");
+        EXPECT_TRUE(outbox.Load(nullptr));
+        EXPECT_EQ(outbox.Pending(), 0);
+    }
+    ::unsetenv("TARVO_FTP_HOST");
+    ::unsetenv("TARVO_INTERNET_URL");
+}
+
 // The keys stay live during a session in the background: a sale saved after
 // its uploads were built and before they were marked goes up with the next
 // session, once, wherever the session (or the sale's save) was killed.

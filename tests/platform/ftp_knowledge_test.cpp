@@ -1,0 +1,210 @@
+// What one connection's knowledge concludes from sequences of the server's
+// replies, without a server: each case is what the connection did and was
+// told before, the server's answer to each question of a name, and what
+// the looks at names ask and conclude.
+#include "platform/ftp_knowledge.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tarvo {
+namespace {
+
+using Q = FtpKnowledge::Question;
+using A = FtpKnowledge::Answer;
+using Next = FtpKnowledge::Look::Next;
+
+const char* Command(Q q) {
+    switch (q) {
+    case Q::Facts: return "MLST";
+    case Q::Size: return "SIZE";
+    case Q::NameListing: return "NLST";
+    case Q::Step: return "CWD";
+    case Q::RenameFrom: return "RNFR";
+    }
+    return "?";
+}
+
+// What the connection did before, one step a line: "STOR a" (stored),
+// "SIZE a" (SIZE gave its size), "OWN a", "MKD d", "EXPECT d", "NOMLST"
+// (MLST not known), "RNFR a 350" and "RENAMED a b".
+void Feed(FtpKnowledge& k, const std::string& step) {
+    const std::string::size_type blank = step.find(' ');
+    const std::string verb = step.substr(0, blank);
+    const std::string rest = blank == std::string::npos ? "" : step.substr(blank + 1);
+    const std::string first = rest.substr(0, rest.find(' '));
+    const std::string second = rest.find(' ') == std::string::npos ? "" : rest.substr(rest.find(' ') + 1);
+    if (verb == "STOR") k.Stored(first);
+    if (verb == "SIZE") k.Sized(first);
+    if (verb == "OWN") k.Own(first);
+    if (verb == "MKD") k.Made(first);
+    if (verb == "EXPECT") k.Expect(first);
+    if (verb == "NOMLST") k.NotKnown(Q::Facts);
+    if (verb == "RNFR") k.RenameFromAnswered(first, std::stoi(second));
+    if (verb == "RENAMED") k.Renamed(first, second);
+}
+
+struct LookAt {
+    std::string path;
+    bool folders;
+    const char* concluded;  // "there", "not there" or "unsure" (the listing would tell)
+};
+
+struct Case {
+    const char* name;
+    std::vector<std::string> before;
+    // The server's answer to a question of a name ("MLST b" -> 550 is
+    // NotThere); a question not named answers nothing sure.
+    std::map<std::string, A> server;
+    std::vector<LookAt> looks;
+    // The questions the looks asked, in order.
+    std::string asked;
+};
+
+// One look at a name as FtpClient makes it, the answers from `server`.
+std::string LookUp(FtpKnowledge& k, const LookAt& at, const std::map<std::string, A>& server, std::string& asked) {
+    auto answer = [&](Q q, const std::string& name) {
+        const std::string command = std::string(Command(q)) + " " + name;
+        asked += (asked.empty() ? "" : ", ") + command;
+        const auto found = server.find(command);
+        return found == server.end() ? A::Unsure : found->second;
+    };
+    FtpKnowledge::Look look(k, at.path, at.folders);
+    for (Q q : look.Order(true)) {
+        Next next = look.Heard(q, answer(q, at.path));
+        if (next == Next::AskProof) next = look.ProofHeard(answer(q, look.ProofName()));
+        if (next == Next::There) return "there";
+        if (next == Next::NotThere) return "not there";
+    }
+    return "unsure";
+}
+
+const A T = A::There, N = A::NotThere;
+
+TEST(FtpKnowledge, ANotThereCountsOnlyFromAQuestionShownForTheKindInTheFolder) {
+    const Case cases[] = {
+        {"nothing known: no 550 is read as not there",
+         {},
+         {{"MLST b", N}, {"SIZE b", N}, {"NLST b", N}},
+         {{"b", false, "unsure"}},
+         "MLST b, SIZE b, NLST b"},
+        {"SIZE shown by the size of a file stored: one round trip",
+         {"STOR a.part", "SIZE a.part"},
+         {{"SIZE b", N}},
+         {{"b", false, "not there"}},
+         "SIZE b"},
+        {"a question shown first with a file stored, the first time",
+         {"STOR a.part"},
+         {{"MLST b", N}, {"MLST a.part", T}, {"MLST c", N}},
+         {{"b", false, "not there"}, {"c", false, "not there"}},
+         "MLST b, MLST a.part, MLST c"},
+        {"a question refusing the file stored is passed for the next",
+         {"STOR a.part"},
+         {{"MLST b", N}, {"MLST a.part", N}, {"SIZE b", N}, {"SIZE a.part", T}},
+         {{"b", false, "not there"}, {"c", false, "unsure"}},
+         "MLST b, MLST a.part, SIZE b, SIZE a.part, SIZE c, NLST c"},
+        {"a 550 of a name known there refuses the question, another's there trusts its own",
+         {"STOR b"},
+         {{"MLST b", N}, {"SIZE b", T}, {"SIZE c", N}},
+         {{"b", false, "there"}, {"c", false, "not there"}},
+         "MLST b, SIZE b, SIZE c"},
+        {"a 550 then a there from another question: the first is refused",
+         {},
+         {{"MLST b", N}, {"SIZE b", T}, {"MLST c", N}},
+         {{"b", false, "there"}, {"c", false, "unsure"}},
+         "MLST b, SIZE b, SIZE c, NLST c"},
+        {"a file in another folder shows nothing here",
+         {"STOR Data/a.part", "SIZE Data/a.part"},
+         {{"SIZE b", N}},
+         {{"b", false, "unsure"}},
+         "MLST b, SIZE b, NLST b"},
+        {"a file owned (its size checked) shows SIZE",
+         {"SIZE a.part", "OWN a.part"},
+         {{"SIZE b", N}},
+         {{"b", false, "not there"}},
+         "SIZE b"},
+        {"a folder made shows the question for folders beside it",
+         {"MKD lock-1"},
+         {{"MLST lock-2", N}, {"MLST lock-1", T}},
+         {{"lock-2", true, "not there"}},
+         "MLST lock-2, MLST lock-1"},
+        {"a folder a stored file is in shows it too",
+         {"STOR Data/a.part"},
+         {{"MLST lock", N}, {"MLST Data", T}},
+         {{"lock", true, "not there"}},
+         "MLST lock, MLST Data"},
+        {"a folder expected there (the downloads') shows the question by its there",
+         {"EXPECT Files"},
+         {{"MLST lock", N}, {"MLST Files", T}},
+         {{"lock", true, "not there"}},
+         "MLST lock, MLST Files"},
+        {"a folder expected there whose MLST is refused: the step is asked, and a step into any name says there",
+         {"EXPECT Files"},
+         {{"MLST lock", N}, {"MLST Files", N}, {"CWD lock", T}},
+         {{"lock", true, "there"}},
+         "MLST lock, MLST Files, CWD lock"},
+        {"no MLST, a step into any folder succeeds: the lock is there",
+         {"EXPECT Files", "NOMLST"},
+         {{"CWD lock", T}},
+         {{"lock", true, "there"}},
+         "CWD lock"},
+        {"a step refused into the folder expected shows nothing",
+         {"EXPECT Files", "NOMLST"},
+         {{"CWD lock", N}, {"CWD Files", N}},
+         {{"lock", true, "unsure"}},
+         "CWD lock, CWD Files"},
+        {"a file's answers show nothing for folders",
+         {"STOR a.part", "SIZE a.part"},
+         {{"MLST lock", N}},
+         {{"lock", true, "unsure"}},
+         "MLST lock, CWD lock"},
+        {"a file renamed into place is known there under its new name",
+         {"STOR a.part", "RENAMED a.part b.TRA"},
+         {{"MLST c", N}, {"MLST b.TRA", T}},
+         {{"c", false, "not there"}},
+         "MLST c, MLST b.TRA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FtpKnowledge k;
+        for (const std::string& step : c.before) Feed(k, step);
+        std::string asked;
+        for (const LookAt& at : c.looks) {
+            SCOPED_TRACE(at.path);
+            EXPECT_EQ(LookUp(k, at, c.server, asked), at.concluded);
+        }
+        EXPECT_EQ(asked, c.asked);
+    }
+}
+
+// RNFR is shown for files in a folder by its 350 for a file known there;
+// a 350 for any other name, or a new login, shows nothing.
+TEST(FtpKnowledge, RnfrIsShownOnlyByA350ForAFileKnownThere) {
+    const struct {
+        const char* name;
+        std::vector<std::string> before;
+        const char* folder;
+        FtpKnowledge::Trust trust;
+    } cases[] = {
+        {"a file stored", {"STOR a.part", "RNFR a.part 350"}, "", FtpKnowledge::Trust::Trusted},
+        {"a name not known there", {"RNFR a.part 350"}, "", FtpKnowledge::Trust::Unknown},
+        {"refused", {"STOR a.part", "RNFR a.part 550"}, "", FtpKnowledge::Trust::Unknown},
+        {"another folder", {"STOR Data/a.part", "RNFR Data/a.part 350"}, "", FtpKnowledge::Trust::Unknown},
+        {"in its folder", {"STOR Data/a.part", "RNFR Data/a.part 350"}, "Data", FtpKnowledge::Trust::Trusted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FtpKnowledge k;
+        for (const std::string& step : c.before) Feed(k, step);
+        EXPECT_EQ(k.TrustIn(Q::RenameFrom, false, c.folder), c.trust);
+        k.Forget();
+        EXPECT_EQ(k.TrustIn(Q::RenameFrom, false, c.folder), FtpKnowledge::Trust::Unknown);
+    }
+}
+
+}  // namespace
+}  // namespace tarvo
