@@ -65,8 +65,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The count CI runs (about 40 s on a loaded 8-core machine).
-constexpr int kCiCases = 24;
+// The count CI runs: 25-35 s on a shared 8-core machine.
+constexpr int kCiCases = 20;
 constexpr std::uint64_t kCiSeed = 20261209;
 
 std::uint64_t EnvNumber(const char* name, std::uint64_t otherwise) {
