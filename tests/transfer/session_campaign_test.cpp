@@ -244,7 +244,11 @@ CasePlan DrawCase(std::uint64_t seed, std::uint64_t index) {
                 plan.foreign.push_back(name);
         }
     }
-    if (plan.twoRegisters && main.empty()) main = "rnfr-delay:0.05";
+    // Two registers on an account that may not make folders send without
+    // the lock, as the log tells them, and one may rename over the other's
+    // file of the same minute: no register can help that, so the pair is
+    // drawn on accounts with the folder right only.
+    if (plan.twoRegisters && (main.empty() || main == "mkd-refused")) main = "rnfr-delay:0.05";
     std::vector<std::string> profile = modifiers;
     if (!main.empty()) profile.insert(profile.begin(), main);
     plan.profile = profile.empty() ? "" : Join(profile);
@@ -267,8 +271,9 @@ CasePlan DrawCase(std::uint64_t seed, std::uint64_t index) {
             // only where the server has none): none, a SIZE refused once, a
             // question refused every time or once, a reply lost after the
             // server acted (the line dropped), by these weights.
-            const std::vector<std::string> questions = {"RNFR", "RNFR", "RNFR", "RNTO", "SIZE", "SIZE",
-                                                        "MLST", "RMD",  "DELE", "STOR", "MKD"};
+            std::vector<std::string> questions = {"RNFR", "RNFR", "RNFR", "RNTO", "SIZE",
+                                                  "SIZE", "MLST", "RMD",  "DELE", "STOR"};
+            if (!plan.twoRegisters) questions.push_back("MKD");
             std::vector<int> kinds = {0, 1, 1, 2, 3, 3};
             if (replyLost) kinds.insert(kinds.end(), {4, 4});
             const int which = d.Pick(kinds);
