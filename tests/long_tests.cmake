@@ -17,7 +17,7 @@ set(_tarvo_long_test_limits
   "SessionCampaignTest.EveryRecordOnceAndNothingLeftWhateverTheServerAndTheStopsDo" 180
   # The web-shop replay, fresh and resumed (6.7 s).
   "CrashSweepTest.AWebOrderReplayCutAtAnyWriteNeverSendsARequestTwice" 60
-  # Kills right after each rename, the file taken before the next session (0.6 s).
+  # Kills right after each rename, the file taken before the next session (1.4 s).
   "CrashSweepTest.ASessionKilledAfterARenameWhoseFileWasTakenIsSettledByTheNext" 30
   # The writers of one document or file (0.3-2.5 s each).
   "CrashSweepTest.TheCommandFileKilledAtAnyWriteHoldsTheOldCommandOrTheNew" 30

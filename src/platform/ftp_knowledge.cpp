@@ -137,8 +137,6 @@ std::string FtpKnowledge::ExpectedIn(const std::string& folder, const std::strin
     return {};
 }
 
-bool FtpKnowledge::SizedBefore(const std::string& path) const { return Has(sized_, path); }
-
 void FtpKnowledge::ProofAnswered(Question question, bool folders, const std::string& folder, Answer said,
                                  bool expectedOnly) {
     if (said == Answer::There) SetTrust(question, folders, folder, Trust::Trusted);

@@ -36,7 +36,8 @@ public:
     void Deleted(const std::string& path);
     void Made(const std::string& folder);
     void FolderRemoved(const std::string& folder);
-    // SIZE gave the file's size.
+    // SIZE gave the file's size: of a file known there, SIZE is shown for
+    // files in its folder.
     void Sized(const std::string& path);
     // A file the caller knows is there: with its size had from SIZE, SIZE
     // is shown for files in its folder.
@@ -60,8 +61,6 @@ public:
     // A name of the kind known there in `folder`, other than `besides`; ""
     // when there is none.
     std::string KnownIn(const std::string& folder, bool folders, const std::string& besides) const;
-    // Whether SIZE gave the file's size on this connection.
-    bool SizedBefore(const std::string& path) const;
 
     // One look at whether a name is there, question by question, in the
     // order `Order` gives; each answer is told to Heard, which says what to

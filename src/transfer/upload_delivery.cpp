@@ -113,7 +113,17 @@ std::optional<Delivery> SettleLeftover(FtpClient& ftp, FinalNames& names, Outbox
     }
     bool gone = false;
     const FtpResult looked = ftp.Gone(temp, gone);
-    if (!proof.empty()) ftp.Delete(proof);
+    if (!proof.empty()) {
+        // One question alone could tell (a drop box answers SIZE only): the
+        // rename's RNFR, shown by renaming the file of its own, is the
+        // second one below.
+        if (looked.status == FtpStatus::Failed) {
+            const std::string renamed = InFolder(folder, ProofName(ProofName(e.tempName)));
+            // One a stop left there would hold the rename back.
+            if (ftp.RemoveIfThere(renamed).ok() && ftp.Rename(proof, renamed).ok()) proof = renamed;
+        }
+        ftp.Delete(proof);
+    }
     if (looked.ok() && gone) {
         if (renamedOntoFinal) return Delivered(outbox, e);
         return std::nullopt;

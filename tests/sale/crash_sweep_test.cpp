@@ -1049,6 +1049,9 @@ TEST_F(CrashSweepTest, ASessionKilledAfterARenameWhoseFileWasTakenIsSettledByThe
     fs::create_directories(base / "Files");
     fs::create_directories(base / "Data");
     ASSERT_EQ(RunChild("prepare", base.Path(), -1).exitCode, 0);
+    // A record of every other kind the session sends.
+    for (const char* scenario : {"opening", "count", "adjustment", "purchase"})
+        ASSERT_EQ(RunChild(scenario, base.Path(), -1).exitCode, 0) << scenario;
     const std::string ftpLog = traces / "ftp";
     ::setenv("FTP_COMMAND_LOG", ftpLog.c_str(), 1);
     ::setenv("FTP_COMMAND_LOG_ARGS", "1", 1);
@@ -1088,8 +1091,10 @@ TEST_F(CrashSweepTest, ASessionKilledAfterARenameWhoseFileWasTakenIsSettledByThe
     }
     std::string renames;
     for (const auto& point : points) renames += point.second + "\n";
-    // The new client and product, the sales and the status file.
-    ASSERT_GE(points.size(), 4u) << renames;
+    // The new client and product, the sales, the journal, the count, the
+    // adjustment, the purchase and the status file.
+    for (const char* ext : {".NWC", ".NWP", ".TRA", ".ACC", ".PHY", ".ADJ", ".PUR", ".STT"})
+        EXPECT_NE(renames.find(ext), std::string::npos) << ext << " not renamed:\n" << renames;
 
     // The lines of a kind's final files, on the server and taken.
     auto lines = [&](const std::string& ext, const std::string& number = "") {
@@ -1101,6 +1106,18 @@ TEST_F(CrashSweepTest, ASessionKilledAfterARenameWhoseFileWasTakenIsSettledByThe
                 const std::string bytes = folder->Read(name);
                 for (std::size_t p = 0, end; (end = bytes.find("\r\n", p)) != std::string::npos; p = end + 2)
                     if (number.empty() || bytes.compare(p, number.size(), number) == 0) ++n;
+            }
+        return n;
+    };
+    // How many of a kind's final files hold a line beginning with `number`.
+    auto files = [&](const std::string& ext, const std::string& number) {
+        int n = 0;
+        for (const TestDir* folder : {&root, &taken})
+            for (const auto& e : fs::directory_iterator(folder->Path())) {
+                const std::string name = e.path().filename().string();
+                if (!name.ends_with("." + ext)) continue;
+                const std::string bytes = folder->Read(name);
+                if (bytes.rfind(number, 0) == 0 || bytes.find("\r\n" + number) != std::string::npos) ++n;
             }
         return n;
     };
@@ -1138,6 +1155,20 @@ TEST_F(CrashSweepTest, ASessionKilledAfterARenameWhoseFileWasTakenIsSettledByThe
         EXPECT_EQ(lines("NWP"), static_cast<std::size_t>(gData.gNewCount - 1));
         for (std::int64_t rec = 2; rec <= gData.gNewCount; ++rec)
             EXPECT_EQ(gData.newFile.Read(rec).substr(0, 1), "1") << "new product " << rec;
+        Open_FilePhysical();
+        EXPECT_EQ(lines("PHY"), static_cast<std::size_t>(gData.gLastPhysicalRecord - 1));
+        for (std::int64_t rec = 2; rec <= gData.gLastPhysicalRecord; ++rec)
+            EXPECT_EQ(gData.physical.Read(rec).substr(17, 1), "1") << "count line " << rec;
+        Open_Fileadjustment();
+        for (std::int64_t rec = 2; rec <= gData.gLastAdjustmentRecord; ++rec) {
+            EXPECT_EQ(files("ADJ", gData.adjustments.Read(rec).substr(0, 7)), 1) << "adjustment " << rec;
+            EXPECT_EQ(gData.adjustments.Read(rec).substr(8, 1), "1") << "adjustment " << rec;
+        }
+        Open_Filepurchase();
+        for (std::int64_t rec = 2; rec <= gData.gLastPurchaseRecord; ++rec) {
+            EXPECT_EQ(files("PUR", gData.purchases.Read(rec).substr(0, 7)), 1) << "purchase " << rec;
+            EXPECT_EQ(gData.purchases.Read(rec).substr(8, 1), "1") << "purchase " << rec;
+        }
         // (The minute's lock the kill left is another matter.)
         for (const auto& e : fs::directory_iterator(root.Path()))
             EXPECT_FALSE(e.path().filename().string().ends_with(".part")) << e.path();

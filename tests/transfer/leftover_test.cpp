@@ -18,6 +18,7 @@
 
 #include "config/constants.h"
 #include "data/comm_state.h"
+#include "data/log.h"
 #include "data/work_file.h"
 #include "test_ftp.h"
 #include "test_net.h"
@@ -78,9 +79,9 @@ protected:
         fs::create_directories(server / "Files");
         fs::remove_all(taken.Path());
         fs::create_directories(taken.Path());
-        for (const auto& e : fs::directory_iterator(dir / "Files"))
-            if (e.path().filename().string().rfind("1234567.", 0) == 0 && e.path().filename().string() != "1234567.PRD")
-                fs::remove(e.path());
+        // The outbox and the upload files built from it.
+        for (const char* file : {".OUT", ".NWC", ".NWP", ".TRA", ".ACC", ".PHY", ".ADJ", ".PUR", ".STT", "-send.LOG"})
+            fs::remove(gConstants.paths.gFilesPath + file);
         for (const Kind& k : kKinds) {
             fs::remove(gConstants.paths.gDataPath + k.file);
             for (const char* detail : {".DTL", ".PAY", ".ADD", ".PUL"}) fs::remove(gConstants.paths.gDataPath + detail);
@@ -208,7 +209,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     std::string ProgramLogText() const { return dir.Read("Files/1234567.LOG"); }
-    CommResult Run() {
+    CommResult Run(CommMode mode = CommMode::Full) {
         gConstants.servers.gFtpUser = kUser;
         gConstants.servers.gFtpPassword = kPassword;
         SessionSetup setup;
@@ -219,7 +220,7 @@ protected:
         setup.internet.connectTimeoutMs = 1000;
         setup.window = &window;
         BackOfficeSession session(setup);
-        const CommResult result = session.Run(CommMode::Full, true);
+        const CommResult result = session.Run(mode, true);
         Data_CloseAll(gData);
         return result;
     }
@@ -323,6 +324,38 @@ TEST_F(LeftoverTest, ARenameWhoseReplyWasLostIsSettledByTheFirstSessionAfterWhat
         }
         EXPECT_FALSE(TemporaryOrFolderLeft());
     }
+}
+
+// A drop box (nothing listed there, no facts asked: SIZE and RNFR alone
+// answer): the program log's rename carried out with its reply lost, the
+// file taken before the next session. That session settles the leftover
+// (SIZE and the rename's own RNFR, each shown with a file of its own, say
+// its temporary is gone), leaves nothing of its own there, and the lines
+// written since go up with the session after.
+TEST_F(LeftoverTest, ALostRenameReplyInADropBoxIsSettledBySizeAndTheRenamesOwnRnfr) {
+    Reset({});
+    fs::create_directories(server / "Data");
+    ProgramLog().Write(1, " a line before the first session");
+    {
+        auto ftp = StartServer("drop-box:Data,reply-lost:RNTO:1");
+        ASSERT_TRUE(ftp->Running());
+        Run(CommMode::Log);
+    }
+    ASSERT_NE(ServerLog().find("reply lost: RNTO"), std::string::npos) << ServerLog() << ProgramLogText();
+    ASSERT_TRUE(fs::exists(server / "Data/12091030.LOG"));
+    fs::rename(server / "Data/12091030.LOG", taken / "12091030.LOG");
+    ProgramLog().Write(1, " a line after the stop");
+    auto ftp = StartServer("drop-box:Data");
+    ASSERT_TRUE(ftp->Running());
+    clock.Set(LocalTime{2026, 12, 9, 10, 31, 0});
+    EXPECT_EQ(Run(CommMode::Log), CommResult::Done) << ProgramLogText();
+    Outbox outbox(dir / "Files/1234567.OUT");
+    ASSERT_TRUE(outbox.Load(nullptr));
+    EXPECT_EQ(outbox.Pending(), 0);
+    for (const auto& e : fs::directory_iterator(server / "Data")) ADD_FAILURE() << e.path() << " left";
+    clock.Set(LocalTime{2026, 12, 9, 10, 32, 0});
+    EXPECT_EQ(Run(CommMode::Log), CommResult::Done) << ProgramLogText();
+    EXPECT_NE(server.Read("Data/12091032.LOG").find("a line after the stop"), std::string::npos);
 }
 
 }  // namespace
