@@ -13,6 +13,8 @@ set(_tarvo_long_test_limits
   # A start after new masters (15 s) and a price change (3 s).
   "StartSweepTest.AStartKilledAtAnyWriteLeavesNothingHalfBuiltForTheNext" 120
   "StartSweepTest.APriceChangeKilledAtAnyWriteLeavesTheMasterWholeAndTheWorkingFileAgreeing" 60
+  # The sessions' seeded campaign, CI's 20 cases (25-35 s).
+  "SessionCampaignTest.EveryRecordOnceAndNothingLeftWhateverTheServerAndTheStopsDo" 180
   # The web-shop replay, fresh and resumed (6.7 s).
   "CrashSweepTest.AWebOrderReplayCutAtAnyWriteNeverSendsARequestTwice" 60
   # Kills right after each rename, the file taken before the next session (1.4 s).

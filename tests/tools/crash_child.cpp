@@ -27,7 +27,8 @@
 //             key after its uploads were built and before they are marked,
 //             as the keys left live during a session in the background allow
 // TARVO_TERMINAL, when set, is the terminal number (default "1234567"); the
-// prepared sales then go to client "T" & that number.
+// prepared sales and the swept sale then go to client "T" & that number.
+// TARVO_MINUTE, when set, puts the clock that many minutes after 10:30.
 //   dialset   a new dial-up entry in place of the old one (Files/Dial.Set)
 //   pricechange  the price of product 1005 changed to 12.5 in the product
 //             master and the working file, as once the back office accepted it
@@ -140,7 +141,7 @@ void CashSale(const char* first, const char* second) {
 
 void CrashSale() {
     TestSale() = SaleState{};
-    TestSale().clientCode = "C100";
+    TestSale().clientCode = PreparedClient();
     gSaleSave.gSaleFinished = false;
     AddLine("CRASH1", "CRASH1", 1, "5", "5");
     AddLine("CRASH2", "CRASH2", 3, "1", "1");
@@ -198,7 +199,10 @@ int main(int argc, char** argv) {
     FillTextTables(gConstants.tables);
     ScreenModel screen;
     ManualTimers timers;
-    ManualClock clock{LocalTime{2026, 12, 9, 10, 30, 0}};
+    // TARVO_MINUTE minutes after 10:30, for a run of sessions minute by minute.
+    const char* minute = std::getenv("TARVO_MINUTE");
+    const int later = minute ? std::atoi(minute) : 0;
+    ManualClock clock{LocalTime{2026, 12, 9, 10 + (30 + later) / 60, (30 + later) % 60, 0}};
     RegisterServices services;
     RegisterKeyHandlers registerKeys;
     RegisterSaleObserver saleEvents;
