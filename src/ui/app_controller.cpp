@@ -75,6 +75,7 @@ AppController::AppController(std::string programFolder, CommunicationSession* co
     services_.transfer.internet = &ctx_.internet;
     services_.transfer.dial = &ctx_.dial;
     services_.transfer.runner = &sessionRunner_;
+    services_.transfer.programStop = stop_.get_token();
     ctx_.decoder = &decoder_;
 }
 
