@@ -64,6 +64,9 @@ public:
         if (::unshare(CLONE_NEWNS) != 0) return false;
         // The bind mount must not reach the machine's own namespace.
         if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+        // A name server of an earlier test of this process, whose file is
+        // gone, is taken off first (nothing to take off otherwise).
+        ::umount2("/etc/resolv.conf", MNT_DETACH);
         return ::mount(conf_.c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) == 0;
     }
     // Whether this machine lets a test make a mount namespace (root, or
