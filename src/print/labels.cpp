@@ -363,19 +363,18 @@ void AskProducts(ProductAnswers& a, const std::stop_token& stop) {
 }
 
 // Back on the user-interface thread: each answer through ASP_Product_Master,
-// as the window reads a reply; false when one failed (logged).
-bool TakeAnswers(ProductAnswers& a) {
+// as the window reads a reply, until one that failed (logged).
+void TakeAnswers(ProductAnswers& a) {
     for (std::size_t i = 0; i < a.answers.size(); ++i) {
         gOnline.gProductLookup[0] = a.products[i];
         gOnline.gProductLookupOn = 1;
         if (!ASP_Product_Master(a.answers[i])) {
             BackOfficeRequest_LogFailure(a.prefix, a.queries[i], a.answers[i]);
             LogLine("Label_Print: the back office did not answer, class and department are left out of these labels");
-            return false;
+            return;
         }
         a.values[a.products[i]] = {gOnline.gProductLookup[2], gOnline.gProductLookup[3]};
     }
-    return true;
 }
 
 // The extra lines of label.txt for the sale line of product `product`;
@@ -576,7 +575,9 @@ void Label_Print(Sale& sale, std::function<void()> done) {
     const auto print = [lines, answers, format, done = std::move(done)] {
         SaleRun run;
         run.format = format;
-        if (TakeAnswers(*answers)) run.answers = answers.get();
+        // What came before a failure is printed; the rest goes without.
+        TakeAnswers(*answers);
+        run.answers = answers.get();
         LabelOutput& out = run.out;
         if (out.Open()) {
             out.Part(format, "1INT");

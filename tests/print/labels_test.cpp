@@ -786,6 +786,15 @@ TEST_F(LabelOnlineTest, ClassAndDepartmentComeFromTheProductMaster) {
     EXPECT_EQ(Print(), "N:A100\r\nN:B200\r\n");
     EXPECT_EQ(stub.Calls().size(), 3u);
     EXPECT_TRUE(Logged("Label_Print: the back office did not answer, class and department are left out"));
+
+    // One that stops answering half way: the labels before it keep theirs.
+    stub.SetHandler([](const DispatcherCall& call) {
+        if (call.Param("data") == "101")
+            return DispatcherAnswer{200, "<class>Tools</class><department>Hardware</department>"};
+        return DispatcherAnswer{500, ""};
+    });
+    EXPECT_EQ(Print(), "N:A100\r\nClass: Tools\r\nDept: Hardware\r\nN:B200\r\n");
+    EXPECT_EQ(stub.Calls().size(), 5u);
 }
 
 }  // namespace
