@@ -89,8 +89,6 @@ public:
     void Post(std::function<void(std::stop_token)> work, std::function<void()> done) override;
     void Notify(std::function<void()> note) override { Deliver(std::move(note)); }
     int Pending() const override { return pending_; }
-    // The stop this runner hands its work (the program's when given).
-    std::stop_token StopToken() const { return stop_.get_token(); }
     // Requests the stop without waiting: the work in hand gives up, no
     // completion runs from here on. Stop() requests it too.
     void RequestStop() { stop_.request_stop(); }

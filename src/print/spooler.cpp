@@ -36,7 +36,7 @@ struct Lookup {
     std::string why;
 };
 
-// The address of `host` (a name, or an address as text), looked up on a
+// The addresses of `host` (a name, or an address as text), looked up on a
 // thread of its own so that the wait for it is bounded by `ms` and ended by
 // `stop`: a resolver on a silent name server holds a lookup 30 s and more,
 // and cannot be interrupted. A lookup given up finishes alone in its thread,
@@ -84,8 +84,7 @@ bool Resolve(const std::string& host, int ms, const std::stop_token& stop, std::
         return false;
     }
     std::unique_lock<std::mutex> lock(lookup->mutex);
-    std::stop_token wake = stop;
-    if (!lookup->done.wait_for(lock, wake, std::chrono::milliseconds(ms), [&lookup] { return lookup->ended; })) {
+    if (!lookup->done.wait_for(lock, stop, std::chrono::milliseconds(ms), [&lookup] { return lookup->ended; })) {
         why = stop.stop_requested() ? "the lookup was stopped (the program is ending)"
                                     : "no answer from the name server in " + std::to_string(ms) + " ms";
         return false;

@@ -95,9 +95,11 @@ TEST(QtBackgroundRunner, GoneBeforeItsCompletionRunsDropsIt) {
 TEST(QtBackgroundRunner, AStopWithABoundDoesNotWaitOutAStepThatIgnoresTheStop) {
     bool ran = false;
     std::atomic<bool> started{false};
+    std::stop_token handed;
     QtBackgroundRunner runner;
     runner.Post(
-        [&started](std::stop_token) {
+        [&started, &handed](std::stop_token stop) {
+            handed = stop;
             started = true;
             std::this_thread::sleep_for(std::chrono::seconds(2));
         },
@@ -108,7 +110,7 @@ TEST(QtBackgroundRunner, AStopWithABoundDoesNotWaitOutAStepThatIgnoresTheStop) {
     const auto took = std::chrono::steady_clock::now() - stopping;
     EXPECT_GE(took, std::chrono::milliseconds(190));
     EXPECT_LT(took, std::chrono::seconds(1));
-    EXPECT_TRUE(runner.StopToken().stop_requested());
+    EXPECT_TRUE(handed.stop_requested());
     // Ended within its bound the next time.
     EXPECT_TRUE(runner.Stop(std::chrono::seconds(5)));
     QCoreApplication::processEvents();
