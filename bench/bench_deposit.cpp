@@ -33,10 +33,9 @@ public:
 // Keeps what is posted; a key that posts a request is not what is measured.
 class HoldingRunner : public BackgroundRunner {
 public:
-    void Post(std::function<void()>, std::function<void()>) override { ++posted; }
+    void Post(std::function<void(std::stop_token)>, std::function<void()>) override { ++posted; }
     void Notify(std::function<void()>) override {}
     int Pending() const override { return posted; }
-    std::stop_token StopToken() const override { return {}; }
     int posted = 0;
 };
 
@@ -55,7 +54,7 @@ struct Bench {
         DepositFormSetup s;
         s.runner = &runner;
         s.clock = &clock;
-        s.sender = [] { return Deposit_BackOfficeSender(3000, std::stop_token()); };
+        s.sender = [](std::stop_token stop) { return Deposit_BackOfficeSender(3000, stop); };
         s.printTicket = [](const DepositTicketData&) { return true; };
         form = std::make_unique<DepositForm>(view, s);
     }

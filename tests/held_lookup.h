@@ -13,6 +13,7 @@
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,6 +65,9 @@ public:
         if (::unshare(CLONE_NEWNS) != 0) return false;
         // The bind mount must not reach the machine's own namespace.
         if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+        // A name server of an earlier test of this process, whose file is
+        // gone, is taken off first (nothing to take off otherwise).
+        ::umount2("/etc/resolv.conf", MNT_DETACH);
         return ::mount(conf_.c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) == 0;
     }
     // Whether this machine lets a test make a mount namespace (root, or
@@ -71,7 +75,10 @@ public:
     bool Possible() const {
         if (!Bound()) return false;
         const pid_t pid = ::fork();
-        if (pid == 0) ::_exit(Enter() ? 0 : 1);
+        // The child ends by the system call itself: a sanitizer's end of
+        // process would report the parent's threads it copied (a thread
+        // ended and not yet joined) and change the exit code.
+        if (pid == 0) ::syscall(SYS_exit_group, Enter() ? 0 : 1);
         int status = 0;
         return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }

@@ -14,10 +14,13 @@
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stop_token>
+#include <thread>
 
 #include "config/constants.h"
 #include "data/data_state.h"
@@ -32,7 +35,22 @@ int gSignalPipe[2] = {-1, -1};
 
 void OnEndSignal(int) {
     const char c = 1;
+    // One byte for the event loop, read at end 0; one the other way for the
+    // stop's thread, read at end 1.
     [[maybe_unused]] ssize_t n = ::write(gSignalPipe[1], &c, 1);
+    n = ::write(gSignalPipe[0], &c, 1);
+}
+
+// The program's stop requested as soon as an end signal comes, from a thread
+// of its own: a wait the window's thread makes itself (the print server's
+// connection) then gives up at once, and the event loop takes the end.
+void StopOnSignals(std::stop_source stop) {
+    if (gSignalPipe[1] < 0) return;
+    std::thread([stop]() mutable {
+        char c;
+        while (::read(gSignalPipe[1], &c, 1) < 0 && errno == EINTR) {}
+        stop.request_stop();
+    }).detach();
 }
 
 // SIGINT and SIGTERM end the event loop, so the program closes its files on
@@ -159,6 +177,7 @@ int main(int argc, char** argv) {
     Program_OnClose([] { Data_CloseAll(gData); });
 
     ui::AppController app(ResolveProgramFolder(argc, argv), nullptr);
+    StopOnSignals(app.ProgramStop());
     app.SetWindowed(HasOption(argc, argv, "--windowed"));
     QObject::connect(&app, &ui::AppController::Finished, &qapp, [](int code) { QApplication::exit(code); });
     QObject::connect(&app, &ui::AppController::RestartRequested, &qapp, [&app] {

@@ -7,13 +7,13 @@
 
 namespace tarvo {
 
-bool ASP_Product_Master() {
+bool ASP_Product_Master(const BackOfficeResult& answer) {
     auto& p = gOnline.gProductLookup;
     for (std::size_t i = 1; i < p.size(); ++i) p[i].clear();
     if (p[0].empty() || gOnline.gProductLookupOn != 1) return true;
-
-    // On the window's thread, which cannot take the quit while it waits.
-    if (!RequestIntoReply(ProductMasterQuery(Trim(p[0])), kRequestTimeoutMs, std::stop_token())) return false;
+    // Emptied on a failure, so an earlier reply is never read as this one's.
+    gOnline.gReply = answer.reply;
+    if (!answer) return false;
     static constexpr const char* kTags[] = {"category", "class", "department"};
     for (std::size_t i = 0; i < 3; ++i) {
         gOnline.gReplyTag = kTags[i];

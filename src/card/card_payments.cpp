@@ -56,10 +56,6 @@ constexpr const char* kTerminalWaitText = "Swipe Card at Dejavoo & Follow Instru
 
 void Log(const std::string& text) { ProgramLog().Write(1, text); }
 
-// The register worker's stop: the program's end ends a request's wait, as a
-// crash would.
-std::stop_token RunnerStop() { return Reg().runner ? Reg().runner->StopToken() : std::stop_token(); }
-
 bool FileBackend() { return gSettings.gCardBackend == CardBackend::ExchangeFiles; }
 
 // The status of a request the exchange files did not take.
@@ -732,7 +728,7 @@ void CardPayments::Terminal_Charge() {
     const std::uint64_t exchange = exchange_ = ++exchangeCount_;
     RunInBackground<card::HttpReply>(
         *Reg().runner,
-        [stop = RunnerStop(), request = card::HttpGetRequest{url, "", timeoutMs, ""}] {
+        [request = card::HttpGetRequest{url, "", timeoutMs, ""}](std::stop_token stop) {
             return card::HttpGet(request, stop);
         },
         [this, exchange](card::HttpReply reply) { Terminal_Reply(exchange, reply); });
@@ -908,7 +904,7 @@ void CardPayments::Gateway_Charge() {
     const std::uint64_t exchange = exchange_ = ++exchangeCount_;
     RunInBackground<card::HttpReply>(
         *Reg().runner,
-        [stop = RunnerStop(), request = std::move(request)]() mutable {
+        [request = std::move(request)](std::stop_token stop) mutable {
             card::HttpReply reply = card::HttpGet(request, stop);
             card::Wipe(request.postBody);
             return reply;
@@ -1034,7 +1030,7 @@ void CardPayments::Network_Settlement(const SaleState& shown) {
     Wait_ForResponse();
     const std::uint64_t exchange = settleExchange_ = ++exchangeCount_;
     RunInBackground<card::HttpReply>(
-        *Reg().runner, [stop = RunnerStop(), request = std::move(request)] { return card::HttpGet(request, stop); },
+        *Reg().runner, [request = std::move(request)](std::stop_token stop) { return card::HttpGet(request, stop); },
         [this, exchange](card::HttpReply reply) { Settlement_Started(exchange, reply); });
 }
 
@@ -1103,7 +1099,7 @@ void CardPayments::Settlement_Timer_Timer() {
     if (request.timeoutMs <= 0) request.timeoutMs = 120000;
     const std::uint64_t exchange = settleExchange_ = ++exchangeCount_;
     RunInBackground<card::HttpReply>(
-        *Reg().runner, [stop = RunnerStop(), request = std::move(request)] { return card::HttpGet(request, stop); },
+        *Reg().runner, [request = std::move(request)](std::stop_token stop) { return card::HttpGet(request, stop); },
         [this, exchange](card::HttpReply reply) { Settlement_Polled(exchange, reply, false); });
 }
 
@@ -1138,7 +1134,8 @@ void CardPayments::Settlement_Polled(std::uint64_t exchange, const card::HttpRep
         if (request.timeoutMs <= 0) request.timeoutMs = 120000;
         const std::uint64_t next = settleExchange_ = ++exchangeCount_;
         RunInBackground<card::HttpReply>(
-            *Reg().runner, [stop = RunnerStop(), request = std::move(request)] { return card::HttpGet(request, stop); },
+            *Reg().runner,
+            [request = std::move(request)](std::stop_token stop) { return card::HttpGet(request, stop); },
             [this, next](card::HttpReply r) { Settlement_Polled(next, r, true); });
         return;
     }
@@ -1242,7 +1239,7 @@ void CardPayments::TerminalInfo_Mail() {
     Credit_Card_Start();
     RunInBackground<BackOfficeResult>(
         *Reg().runner,
-        [prefix, query, stop = Reg().runner->StopToken()] { return BackOfficeRequestAt(prefix, query, 15000, stop); },
+        [prefix, query](std::stop_token stop) { return BackOfficeRequestAt(prefix, query, 15000, stop); },
         [this, prefix, query](BackOfficeResult r) {
             operation_ = Operation::None;
             Credit_Card_End();
@@ -1297,7 +1294,7 @@ void CardPayments::Terminal_Find() {
     Reg().timers->Start(TimerId::Credit, kTickMs);
     RunInBackground<std::vector<card::DiscoveryHost>>(
         *Reg().runner,
-        [config, find = findStop_, host = findHost_, stop = Reg().runner->StopToken()] {
+        [config, find = findStop_, host = findHost_](std::stop_token stop) {
             // The cashier's Escape and the program's end: one stop for the scan.
             std::stop_callback quit(stop, [find]() mutable { find.request_stop(); });
             return card::Discovery_Scan(config, find.get_token(), [host](int n) { host->store(n); });
@@ -1343,10 +1340,8 @@ void CardPayments::Terminal_Test() {
     Credit_Card_Start();
     RunInBackground<card::HttpReply>(
         *Reg().runner,
-        [stop = RunnerStop(),
-         request = card::HttpGetRequest{"http://" + host + ":" + std::to_string(port) + "/index.html", "", 5000, ""}] {
-            return card::HttpGet(request, stop);
-        },
+        [request = card::HttpGetRequest{"http://" + host + ":" + std::to_string(port) + "/index.html", "", 5000,
+                                        ""}](std::stop_token stop) { return card::HttpGet(request, stop); },
         [this, ip](card::HttpReply reply) {
             operation_ = Operation::None;
             Credit_Card_End();
@@ -1372,7 +1367,7 @@ void CardPayments::Gateway_Test() {
                                  gConstants.servers.gCardGatewayCaFile};
     if (request.timeoutMs <= 0) request.timeoutMs = 120000;
     RunInBackground<card::HttpReply>(
-        *Reg().runner, [stop = RunnerStop(), request = std::move(request)] { return card::HttpGet(request, stop); },
+        *Reg().runner, [request = std::move(request)](std::stop_token stop) { return card::HttpGet(request, stop); },
         [this](card::HttpReply reply) {
             operation_ = Operation::None;
             Credit_Card_End();

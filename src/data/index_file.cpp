@@ -72,14 +72,13 @@ constexpr const char* kDamagedRecords = "has damaged records (their checksum dif
 
 void IndexBodyCheck::Start(int fd, std::int64_t offset, std::int64_t length, std::uint64_t expected) {
     Cancel();
-    stop_ = false;
     ok_ = true;
     why_.clear();
-    thread_ = std::thread([this, fd, offset, length, expected] {
+    thread_ = std::jthread([this, fd, offset, length, expected](std::stop_token stop) {
         std::uint64_t body = 0;
-        const bool read = Checksum64_OfRange(fd, offset, length, body, &stop_);
+        const bool read = Checksum64_OfRange(fd, offset, length, body, stop);
         ::close(fd);
-        if (stop_) return;  // no verdict: nobody waits for it
+        if (stop.stop_requested()) return;  // no verdict: nobody waits for it
         ok_ = read && body == expected;
     });
 }
@@ -94,7 +93,7 @@ bool IndexBodyCheck::Passed() {
 
 void IndexBodyCheck::Cancel() {
     if (!thread_.joinable()) return;
-    stop_ = true;
+    thread_.request_stop();
     thread_.join();
     ok_ = true;
 }

@@ -79,8 +79,8 @@ public:
     void Cancel();
 
 private:
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
+    // Its stop is the check's own: the index closed or built again.
+    std::jthread thread_;
     bool ok_ = true;  // written by the thread, read after the join
     std::string why_;
 };

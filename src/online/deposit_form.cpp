@@ -106,10 +106,10 @@ const char* Deposit_Text(DepositText text, int language) {
 }
 
 DepositForm::DepositForm(DepositView& view, DepositFormSetup setup) : view_(view), setup_(std::move(setup)) {
-    // The program's end ends a request's wait (the runner's stop).
+    // The program's end ends a request's wait (the stop the runner hands).
     if (!setup_.sender)
-        setup_.sender = [runner = setup_.runner] {
-            return Deposit_BackOfficeSender(kDepositRequestTimeoutMs, runner ? runner->StopToken() : std::stop_token());
+        setup_.sender = [](std::stop_token stop) {
+            return Deposit_BackOfficeSender(kDepositRequestTimeoutMs, std::move(stop));
         };
 }
 
@@ -269,12 +269,14 @@ void DepositForm::Run(std::function<void(const DepositSender&)> work, std::funct
     Update();
     // Failed requests are logged once back on this thread, never from the worker.
     auto failures = std::make_shared<std::vector<std::string>>();
-    const DepositSender send = [inner = setup_.sender(), failures](TaskCode task, const std::string& sql) {
-        BackOfficeResult r = inner(task, sql);
-        if (!r)
-            failures->push_back("Back office request failed: " + r.error + " (task " +
-                                std::to_string(TaskNumber(task)) + ")");
-        return r;
+    const auto sendWith = [sender = setup_.sender, failures](std::stop_token stop) -> DepositSender {
+        return [inner = sender(std::move(stop)), failures](TaskCode task, const std::string& sql) {
+            BackOfficeResult r = inner(task, sql);
+            if (!r)
+                failures->push_back("Back office request failed: " + r.error + " (task " +
+                                    std::to_string(TaskNumber(task)) + ")");
+            return r;
+        };
     };
     auto after = [this, failures, done = std::move(done)] {
         for (const std::string& line : *failures) ProgramLog().Write(1, line);
@@ -291,12 +293,10 @@ void DepositForm::Run(std::function<void(const DepositSender&)> work, std::funct
         if (!loaded_) typedAhead_.clear();
         Update();
     };
-    if (!setup_.runner) {  // no runner: the request in line (never the program's case)
-        work(send);
-        after();
-        return;
-    }
-    setup_.runner->Post([work = std::move(work), send] { work(send); }, std::move(after));
+    // No runner: the request in line (never the program's case).
+    PostOrRun(
+        setup_.runner, [work = std::move(work), sendWith](std::stop_token stop) { work(sendWith(std::move(stop))); },
+        std::move(after));
 }
 
 // The deposit number typed: in NewDeposit it must be new, in NewLine it must be a

@@ -13,6 +13,7 @@
 #pragma once
 #include <array>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,8 @@ public:
 struct DepositFormSetup {
     BackgroundRunner* runner = nullptr;
     const Clock* clock = nullptr;
-    std::function<DepositSender()> sender;  // default: Deposit_BackOfficeSender with the runner's stop
+    // default: Deposit_BackOfficeSender with the stop the runner hands
+    std::function<DepositSender(std::stop_token)> sender;
     // Prints the ticket of a deposit fetched; false when the printer failed.
     std::function<bool(const DepositTicketData&)> printTicket;
 };

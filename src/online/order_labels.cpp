@@ -58,7 +58,11 @@ void AskLine(const LabelPtr& f) {
                           return Print(f, true);
                       }
                       f->replies.push_back(r.reply);
-                      if (k >= kMaxOrderLines) return Print(f, true);
+                      if (k >= kMaxOrderLines) {
+                          ProgramLog().Write(1, "Online: order " + f->order + " stops at line " + std::to_string(k) +
+                                                    ", no more lines asked");
+                          return Print(f, true);
+                      }
                       AskLine(f);
                   });
 }

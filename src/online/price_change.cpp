@@ -226,9 +226,7 @@ void Online_Service_ChangePrice(BackgroundRunner& runner, const std::string& pro
     const std::string query = RegisterDatabaseQuery(TaskCode::DatabaseUpdate, PriceChange_Sql(productId, site, price));
     RunInBackground<BackOfficeResult>(
         runner,
-        [prefix, query, stop = runner.StopToken()] {
-            return BackOfficeRequestAt(prefix, query, kPriceTimeoutMs, stop);
-        },
+        [prefix, query](std::stop_token stop) { return BackOfficeRequestAt(prefix, query, kPriceTimeoutMs, stop); },
         [prefix, query, productId, price](BackOfficeResult r) {
             Buttons_Unlock();
             if (!r) {

@@ -28,7 +28,7 @@ void RequestChain::Ask(const std::string& query, std::function<void(const BackOf
     const long timeoutMs = timeoutMs_;
     RunInBackground<BackOfficeResult>(
         runner_,
-        [connection, prefix, query, timeoutMs, stop = runner_.StopToken()] {
+        [connection, prefix, query, timeoutMs](std::stop_token stop) {
             return connection->Request(prefix, query, timeoutMs, stop);
         },
         [prefix, query, next = std::move(next)](BackOfficeResult r) {

@@ -52,12 +52,6 @@ void AllKeys_Lock() {
 
 }  // namespace
 
-void Online_Test() {
-    ServerTest_Announce();
-    // On the window's thread, which cannot take the quit while it waits.
-    ServerTest_Show(RequestIntoReply(ServerTestQuery(), kRequestTimeoutMs, std::stop_token()));
-}
-
 void Online_Test_Start(BackgroundRunner& runner) {
     ServerTest_Announce();
     AllKeys_Lock();
@@ -65,9 +59,7 @@ void Online_Test_Start(BackgroundRunner& runner) {
     const std::string query = ServerTestQuery();
     RunInBackground<BackOfficeResult>(
         runner,
-        [prefix, query, stop = runner.StopToken()] {
-            return BackOfficeRequestAt(prefix, query, kRequestTimeoutMs, stop);
-        },
+        [prefix, query](std::stop_token stop) { return BackOfficeRequestAt(prefix, query, kRequestTimeoutMs, stop); },
         [prefix, query](BackOfficeResult r) {
             if (!r) BackOfficeRequest_LogFailure(prefix, query, r);
             ServerTest_Show(r);

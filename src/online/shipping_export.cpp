@@ -157,9 +157,7 @@ void ShippingExport::Next() {
     const std::string prefix = job->prefix;
     RunInBackground<BackOfficeResult>(
         *job->runner,
-        [prefix, query, stop = job->runner->StopToken()] {
-            return BackOfficeRequestAt(prefix, query, kRequestTimeoutMs, stop);
-        },
+        [prefix, query](std::stop_token stop) { return BackOfficeRequestAt(prefix, query, kRequestTimeoutMs, stop); },
         [this, job, prefix, query](BackOfficeResult r) {
             if (job != job_) return;
             if (!r) {

@@ -91,7 +91,7 @@ void StockCheck::Ask(BackgroundRunner& runner, const std::string& productId) {
     BackgroundRunner* r = &runner;
     runner.Post(
         [slot = slot_, r, prefix, site, terminal, timeoutMs = timeoutMs_, gap = std::chrono::milliseconds(gapMs_),
-         first = productId, firstNumber] {
+         first = productId, firstNumber](std::stop_token stop) {
             std::string product = first;  // the product that woke the worker, then what the slot holds
             std::uint64_t number = firstNumber;
             for (;;) {
@@ -114,7 +114,7 @@ void StockCheck::Ask(BackgroundRunner& runner, const std::string& productId) {
                     RegisterDatabaseQuery(TaskCode::DatabaseSelect, StockCheck_Sql(product, site), terminal);
                 product.clear();
                 if (!slot->connection) slot->connection = std::make_unique<BackOfficeConnection>();
-                BackOfficeResult result = slot->connection->Request(prefix, query, timeoutMs, r->StopToken());
+                BackOfficeResult result = slot->connection->Request(prefix, query, timeoutMs, stop);
                 if (!result) slot->connection.reset();
                 std::string text = StockCheck_Message(result.ok, result.reply);
                 {

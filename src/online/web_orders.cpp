@@ -446,7 +446,6 @@ struct WebOrderImport::Job {
     BackgroundRunner* runner = nullptr;
     std::vector<WebShop> shops;
     std::string folder, stamp, employee;
-    WebOrderSender send;
     std::vector<std::string> log;    // the printed log
     std::vector<std::string> why;    // for the program log
     std::vector<std::string> files;  // to replay, in order
@@ -519,7 +518,6 @@ void WebOrderImport::Start(BackgroundRunner& runner) {
     if (!gReg.gLoggedOut && gReg.gCashierIndex > 0 &&
         gReg.gCashierIndex < static_cast<std::int32_t>(gData.CashierTable.size()))
         job->employee = Trim(gData.CashierTable[static_cast<std::size_t>(gReg.gCashierIndex)].CashierNumber);
-    job->send = WebOrders_BackOfficeSender(runner.StopToken());
     job->log = {"             COMMUNICATION LOG", "             -----------------",
                 "Date: " + Two(now.month) + "/" + Two(now.day) + "/" + std::to_string(now.year) +
                     "       Time: " + Two(now.hour) + ":" + Two(now.minute)};
@@ -529,7 +527,7 @@ void WebOrderImport::Start(BackgroundRunner& runner) {
     MessageLine_Show(Msg(Message::RequestInProgress), 0);
     RunInBackground<int>(
         runner,
-        [job, stop = runner.StopToken()] {
+        [job](std::stop_token stop) {
             // Files an earlier import left part-way come first, then the new
             // ones. A fetch cut short left only a temporary copy (the shop
             // still has its file): it goes.
@@ -562,7 +560,7 @@ void WebOrderImport::ReplayNext() {
     }
     RunInBackground<bool>(
         *job->runner,
-        [job] {
+        [job](std::stop_token stop) {
             std::string why;
             if (!job->replay) {
                 job->replay = std::make_unique<WebOrderReplay>();
@@ -580,7 +578,7 @@ void WebOrderImport::ReplayNext() {
             // Each step's message as it starts, on the user-interface thread.
             BackgroundRunner* runner = job->runner;
             const auto shown = [runner](Message step) { runner->Notify([step] { MessageLine_Show(Msg(step), 0); }); };
-            const bool ok = r.ReplayNext(job->send, job->employee, job->log, why, shown);
+            const bool ok = r.ReplayNext(WebOrders_BackOfficeSender(stop), job->employee, job->log, why, shown);
             if (!ok) {
                 job->why.push_back(why + "; the rest of " + job->files[job->file] + " waits for the next import");
                 job->left += r.Left();

@@ -30,7 +30,7 @@ bool WorkerRunner::Stop(std::chrono::milliseconds bound) {
     return true;
 }
 
-void WorkerRunner::Post(std::function<void()> work, std::function<void()> done) {
+void WorkerRunner::Post(std::function<void(std::stop_token)> work, std::function<void()> done) {
     ++pending_;
     // The count comes down on the user-interface thread, just before the
     // completion runs, so a completion that posts again sees it right.
@@ -56,7 +56,7 @@ void WorkerRunner::Loop() {
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
-        if (job.work) job.work();
+        if (job.work) job.work(stop);
         // Stopped meanwhile: the work may have given up half way, and the
         // program state it would change is going (as in a crash).
         if (stop.stop_requested()) break;

@@ -20,30 +20,59 @@ class BackgroundRunner {
 public:
     virtual ~BackgroundRunner() = default;
     // Runs `work` on the worker thread (one piece of work at a time, in the
-    // order posted), then `done` on the user-interface thread.
-    virtual void Post(std::function<void()> work, std::function<void()> done) = 0;
+    // order posted), then `done` on the user-interface thread. The work is
+    // handed the program's stop, as std::jthread hands its function: what it
+    // waits on (a server, a device, a child process, a timer, a name lookup)
+    // takes that token and gives up at once when the stop is requested (the
+    // program's end). The work's completion then never runs, so what it had
+    // under way is settled at the next start as after a crash.
+    virtual void Post(std::function<void(std::stop_token)> work, std::function<void()> done) = 0;
     // Called by the work in hand, on the worker thread: `note` runs on the
     // user-interface thread, in the order given and before the work's
     // completion (how far a long piece of work has come, shown meanwhile).
     virtual void Notify(std::function<void()> note) = 0;
     // Pieces of work posted whose completion has not run yet.
     virtual int Pending() const = 0;
-    // The program's stop, as the runner hands it to the work it runs: work
-    // that waits on a server, a device, a child process or a timer passes it
-    // to the wait (taken when posted, on the user-interface thread), which
-    // gives up at once when the stop is requested (the program's end). The
-    // work's completion then never runs, so what it had under way is settled
-    // at the next start as after a crash. A runner that is never stopped
-    // hands a token no one can request.
-    virtual std::stop_token StopToken() const = 0;
 };
 
 // Work that gives a result: the result is handed to `done`.
 template <class T>
-void RunInBackground(BackgroundRunner& runner, std::function<T()> work, std::function<void(T)> done) {
+void RunInBackground(BackgroundRunner& runner, std::function<T(std::stop_token)> work, std::function<void(T)> done) {
     auto result = std::make_shared<T>();
-    runner.Post([result, work = std::move(work)] { *result = work(); },
+    runner.Post([result, work = std::move(work)](std::stop_token stop) { *result = work(std::move(stop)); },
                 [result, done = std::move(done)] { done(std::move(*result)); });
+}
+
+// Runs each piece of work at once on the calling thread, then its
+// completion: a session or a form that has no worker (tests, and a session
+// run whole from a worker that already waits for it). `stop` is the stop
+// the caller was handed; without one the runner has its own, never
+// requested, as a worker runner that is never stopped.
+class InlineRunner final : public BackgroundRunner {
+public:
+    InlineRunner() : stop_(own_.get_token()) {}
+    explicit InlineRunner(std::stop_token stop) : stop_(std::move(stop)) {}
+    void Post(std::function<void(std::stop_token)> work, std::function<void()> done) override {
+        if (work) work(stop_);
+        if (done) done();
+    }
+    void Notify(std::function<void()> note) override { note(); }
+    int Pending() const override { return 0; }
+
+private:
+    std::stop_source own_;
+    std::stop_token stop_;
+};
+
+// On `runner`, or at once on this thread when there is none (a form or a
+// register set up without a worker: tests).
+inline void PostOrRun(BackgroundRunner* runner, std::function<void(std::stop_token)> work, std::function<void()> done) {
+    if (runner) {
+        runner->Post(std::move(work), std::move(done));
+        return;
+    }
+    InlineRunner here;
+    here.Post(std::move(work), std::move(done));
 }
 
 // One worker thread and its queue; how a completion reaches the
@@ -57,10 +86,9 @@ public:
     WorkerRunner(const WorkerRunner&) = delete;
     WorkerRunner& operator=(const WorkerRunner&) = delete;
 
-    void Post(std::function<void()> work, std::function<void()> done) override;
+    void Post(std::function<void(std::stop_token)> work, std::function<void()> done) override;
     void Notify(std::function<void()> note) override { Deliver(std::move(note)); }
     int Pending() const override { return pending_; }
-    std::stop_token StopToken() const override { return stop_.get_token(); }
     // Requests the stop without waiting: the work in hand gives up, no
     // completion runs from here on. Stop() requests it too.
     void RequestStop() { stop_.request_stop(); }
@@ -85,7 +113,7 @@ private:
     void Drop();
 
     struct Job {
-        std::function<void()> work;
+        std::function<void(std::stop_token)> work;
         std::function<void()> done;
     };
     std::stop_source stop_;
@@ -102,6 +130,7 @@ private:
 // wait until the test runs them.
 class ManualRunner : public WorkerRunner {
 public:
+    using WorkerRunner::WorkerRunner;
     ~ManualRunner() override { Stop(); }
     // Runs the completions that have arrived; returns how many ran.
     int RunCompleted();

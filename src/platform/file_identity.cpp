@@ -44,18 +44,20 @@ bool ReadAt(int fd, char* buf, std::size_t n, std::int64_t off) {
 std::uint64_t Checksum64(std::string_view bytes, std::uint64_t seed) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
-    const unsigned char* end = p + n;
+    // Counted by what is left, never by pointers past the bytes: an empty
+    // view may have no bytes at all (a null pointer).
+    std::size_t left = n;
     std::uint64_t h;
     if (n >= 32) {
         std::uint64_t v1 = seed + kP1 + kP2, v2 = seed + kP2, v3 = seed, v4 = seed - kP1;
-        const unsigned char* limit = end - 32;
         do {
             v1 = Round(v1, Load64(p));
             v2 = Round(v2, Load64(p + 8));
             v3 = Round(v3, Load64(p + 16));
             v4 = Round(v4, Load64(p + 24));
             p += 32;
-        } while (p <= limit);
+            left -= 32;
+        } while (left >= 32);
         h = Rotl(v1, 1) + Rotl(v2, 7) + Rotl(v3, 12) + Rotl(v4, 18);
         h = Merge(h, v1);
         h = Merge(h, v2);
@@ -65,15 +67,13 @@ std::uint64_t Checksum64(std::string_view bytes, std::uint64_t seed) {
         h = seed + kP5;
     }
     h += static_cast<std::uint64_t>(n);
-    while (p + 8 <= end) {
+    for (; left >= 8; left -= 8, p += 8) {
         h ^= Round(0, Load64(p));
         h = Rotl(h, 27) * kP1 + kP4;
-        p += 8;
     }
-    while (p < end) {
+    for (; left > 0; --left, ++p) {
         h ^= (*p) * kP5;
         h = Rotl(h, 11) * kP1;
-        ++p;
     }
     h ^= h >> 33;
     h *= kP2;
@@ -83,12 +83,12 @@ std::uint64_t Checksum64(std::string_view bytes, std::uint64_t seed) {
     return h;
 }
 
-bool Checksum64_OfRange(int fd, std::int64_t offset, std::int64_t length, std::uint64_t& out,
-                        const std::atomic<bool>* stop) {
+namespace {
+bool OfRange(int fd, std::int64_t offset, std::int64_t length, std::uint64_t& out, const std::stop_token* stop) {
     std::vector<char> buf(static_cast<std::size_t>(std::min<std::int64_t>(length, kBlock)));
     std::uint64_t sum = 0;
     while (length > 0) {
-        if (stop && stop->load(std::memory_order_relaxed)) return false;
+        if (stop && stop->stop_requested()) return false;
         const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(length, kBlock));
         if (!ReadAt(fd, buf.data(), n, offset)) return false;
         sum = Checksum64(std::string_view(buf.data(), n), sum);
@@ -97,6 +97,15 @@ bool Checksum64_OfRange(int fd, std::int64_t offset, std::int64_t length, std::u
     }
     out = sum;
     return true;
+}
+}  // namespace
+
+bool Checksum64_OfRange(int fd, std::int64_t offset, std::int64_t length, std::uint64_t& out) {
+    return OfRange(fd, offset, length, out, nullptr);
+}
+
+bool Checksum64_OfRange(int fd, std::int64_t offset, std::int64_t length, std::uint64_t& out, std::stop_token stop) {
+    return OfRange(fd, offset, length, out, &stop);
 }
 
 void Checksum64Blocks::Add(std::string_view bytes) {

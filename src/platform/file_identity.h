@@ -8,8 +8,8 @@
 // Checksum64 is a fast 64-bit checksum (four-lane multiply-rotate rounds) for
 // telling damaged bytes from good ones; it is not meant against an attacker.
 #pragma once
-#include <atomic>
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -37,9 +37,9 @@ std::uint64_t Checksum64(std::string_view bytes, std::uint64_t seed = 0);
 // Checksum of `length` bytes of `fd` from `offset`, read in blocks of 1 MiB
 // (no mapping, so the bytes read do not stay in the program's memory), each
 // block's checksum seeding the next. False when the bytes cannot all be read,
-// or when `stop` was set meanwhile (checked between blocks).
-bool Checksum64_OfRange(int fd, std::int64_t offset, std::int64_t length, std::uint64_t& out,
-                        const std::atomic<bool>* stop = nullptr);
+// or when `stop` is requested meanwhile (checked between blocks).
+bool Checksum64_OfRange(int fd, std::int64_t offset, std::int64_t length, std::uint64_t& out);
+bool Checksum64_OfRange(int fd, std::int64_t offset, std::int64_t length, std::uint64_t& out, std::stop_token stop);
 
 // Checksum64 over consecutive parts, giving what Checksum64_OfRange gives for
 // the same bytes in a file: parts are gathered into blocks of 1 MiB.

@@ -361,43 +361,6 @@ struct Deadline {
     std::string which;
 };
 
-// One transfer through the multi handle, to its end or to `deadline`;
-// false when the deadline came first (the transfer is dropped, and with it
-// its connection).
-bool RunTransfer(CURLM* m, CURL* c, const Deadline& deadline, const std::stop_token& stop, CURLcode& rc) {
-    rc = CURLE_FAILED_INIT;
-    if (curl_multi_add_handle(m, c) != CURLM_OK) return true;
-    bool done = false, inTime = true;
-    // libcurl asks its progress function only while bytes flow: the stop
-    // wakes a wait for a reply (a silent server), which is ended here.
-    std::stop_callback wake(stop, [m] { curl_multi_wakeup(m); });
-    while (!done) {
-        if (stop.stop_requested()) {
-            rc = CURLE_ABORTED_BY_CALLBACK;
-            break;
-        }
-        int running = 0;
-        if (curl_multi_perform(m, &running) != CURLM_OK) break;
-        int queued = 0;
-        while (CURLMsg* msg = curl_multi_info_read(m, &queued)) {
-            if (msg->msg == CURLMSG_DONE && msg->easy_handle == c) {
-                rc = msg->data.result;
-                done = true;
-            }
-        }
-        if (done || running == 0) break;
-        if (std::chrono::steady_clock::now() >= deadline.at) {
-            inTime = false;
-            break;
-        }
-        long wait = kPollCapMs;
-        if (curl_multi_timeout(m, &wait) != CURLM_OK || wait < 0 || wait > kPollCapMs) wait = kPollCapMs;
-        curl_multi_poll(m, nullptr, 0, static_cast<int>(wait), nullptr);
-    }
-    curl_multi_remove_handle(m, c);
-    return inTime;
-}
-
 }  // namespace
 
 FtpResult FtpClient::Perform(const std::string& what, const std::string& path) {
@@ -425,8 +388,10 @@ FtpResult FtpClient::Perform(const std::string& what, const std::string& path) {
         curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
         char error[CURL_ERROR_SIZE] = {0};
         curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
-        CURLcode rc = CURLE_OK;
-        const bool inTime = multi_ && RunTransfer(Multi(multi_), c, deadline, stop_, rc);
+        const CurlOutcome run = multi_ ? Curl_Run(c, stop_, Multi(multi_), kPollCapMs, deadline.at)
+                                       : CurlOutcome{CURLE_OK, false};
+        const CURLcode rc = run.rc;
+        const bool inTime = multi_ && !run.pastDeadline;
         curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
         if (!multi_) return {FtpStatus::Failed, text + ": the transfer library could not start"};
         const bool late = rc == CURLE_OPERATION_TIMEDOUT &&

@@ -15,24 +15,26 @@ void Curl_GlobalInit() {
 
 void Curl_LeaveLookupOnStop(CURL* easy) { curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L); }
 
-namespace {
-// The longest wait between two turns when libcurl names none.
-constexpr int kLongestTurnMs = 1000;
-}  // namespace
-
-CURLcode Curl_Perform(CURL* easy, std::stop_token stop, CURLM* multi) {
-    if (stop.stop_requested()) return CURLE_ABORTED_BY_CALLBACK;
+CurlOutcome Curl_Run(CURL* easy, std::stop_token stop, CURLM* multi, int pollCapMs,
+                     std::chrono::steady_clock::time_point deadline) {
+    CurlOutcome out;
+    if (stop.stop_requested()) {
+        out.rc = CURLE_ABORTED_BY_CALLBACK;
+        return out;
+    }
     Curl_LeaveLookupOnStop(easy);
     CURLM* own = nullptr;
     if (!multi) multi = own = curl_multi_init();
-    if (!multi) return CURLE_OUT_OF_MEMORY;
-    CURLcode rc = CURLE_FAILED_INIT;
+    if (!multi) {
+        out.rc = CURLE_OUT_OF_MEMORY;
+        return out;
+    }
     if (curl_multi_add_handle(multi, easy) == CURLM_OK) {
         // The stop wakes the wait below; nothing polls for it.
         std::stop_callback wake(stop, [multi] { curl_multi_wakeup(multi); });
         for (bool done = false; !done;) {
             if (stop.stop_requested()) {
-                rc = CURLE_ABORTED_BY_CALLBACK;
+                out.rc = CURLE_ABORTED_BY_CALLBACK;
                 break;
             }
             int running = 0;
@@ -40,19 +42,22 @@ CURLcode Curl_Perform(CURL* easy, std::stop_token stop, CURLM* multi) {
             int queued = 0;
             while (CURLMsg* msg = curl_multi_info_read(multi, &queued))
                 if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
-                    rc = msg->data.result;
+                    out.rc = msg->data.result;
                     done = true;
                 }
             if (done || running == 0) break;
-            long wait = kLongestTurnMs;
-            if (curl_multi_timeout(multi, &wait) != CURLM_OK || wait < 0 || wait > kLongestTurnMs)
-                wait = kLongestTurnMs;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                out.pastDeadline = true;
+                break;
+            }
+            long wait = pollCapMs;
+            if (curl_multi_timeout(multi, &wait) != CURLM_OK || wait < 0 || wait > pollCapMs) wait = pollCapMs;
             curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait), nullptr);
         }
         curl_multi_remove_handle(multi, easy);
     }
     if (own) curl_multi_cleanup(own);
-    return rc;
+    return out;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #pragma once
 #include <curl/curl.h>
 
+#include <chrono>
 #include <stop_token>
 #include <string>
 
@@ -35,6 +36,15 @@ inline bool Internet_Check(const InternetCheckConfig& config, std::stop_token st
 // libcurl's global set-up, done once for the program.
 void Curl_GlobalInit();
 
+// The longest wait between two turns of a transfer when libcurl names none.
+inline constexpr int kCurlLongestTurnMs = 1000;
+
+// How a transfer ended: libcurl's result, and whether `deadline` came first.
+struct CurlOutcome {
+    CURLcode rc = CURLE_FAILED_INIT;
+    bool pastDeadline = false;
+};
+
 // One transfer of `easy` to its end, or given up (CURLE_ABORTED_BY_CALLBACK)
 // as soon as `stop` is requested, wherever it waits: for a name, to connect,
 // for a reply, between bytes. The stop wakes the wait (libcurl's own progress
@@ -42,8 +52,14 @@ void Curl_GlobalInit();
 // silent peer), and a name lookup in hand is left to end by itself in
 // libcurl's resolver thread instead of being waited for. The transfer runs
 // through `multi`, which keeps the connection for the next transfer through
-// it; with none, a multi handle of its own.
-CURLcode Curl_Perform(CURL* easy, std::stop_token stop, CURLM* multi = nullptr);
+// it; with none, a multi handle of its own. Between turns it waits at most
+// `pollCapMs`; once `deadline` has passed it is dropped (and with it its
+// connection).
+CurlOutcome Curl_Run(CURL* easy, std::stop_token stop, CURLM* multi, int pollCapMs,
+                     std::chrono::steady_clock::time_point deadline);
+inline CURLcode Curl_Perform(CURL* easy, std::stop_token stop, CURLM* multi = nullptr) {
+    return Curl_Run(easy, std::move(stop), multi, kCurlLongestTurnMs, std::chrono::steady_clock::time_point::max()).rc;
+}
 
 // Set on every handle a stop can give up: leaving it then never waits for
 // the name lookup in hand (libcurl joins its resolver thread otherwise, and a

@@ -3,11 +3,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
+#include <stop_token>
+#include <vector>
 
 #include "backoffice/backoffice_request.h"
 #include "backoffice/online_state.h"
@@ -24,12 +31,15 @@
 #include "data/lookups.h"
 #include "data/transaction_files.h"
 #include "kernel/register_context.h"
+#include "kernel/register_state.h"
+#include "platform/background_runner.h"
 #include "platform/files.h"
 #include "platform/serial_port.h"
 #include "print/printer_output.h"
 #include "sale/pending_request.h"
 #include "sale/product_entry.h"
 #include "sale/sale.h"
+#include "sale/sale_start.h"
 #include "sale/sale_state.h"
 #include "screen/controls.h"
 #include "screen/messages.h"
@@ -305,27 +315,66 @@ std::string QuantityText(double quantity, const std::string& who) {
     return text;
 }
 
+// The back office's answers about the products of a run (task 1), asked on
+// the register's runner before the labels print.
+struct ProductAnswers {
+    std::vector<std::string> products;  // in the order asked
+    std::vector<std::string> queries;   // built on the user-interface thread
+    std::vector<BackOfficeResult> answers;
+    std::string prefix;
+    // The class (element 2) and department (element 3) of each product.
+    std::map<std::string, std::array<std::string, 2>> values;
+};
+
 // One run of sale labels.
 struct SaleRun {
     LabelOutput out;
     int format = 1;
-    // The back office did not answer a class or department lookup: the rest
-    // of the run does without them instead of waiting for it on every label.
-    bool lookupFailed = false;
+    const ProductAnswers* answers = nullptr;
 };
 
-// The class (kind 3) or department (kind 4) of a product, asked of the back
-// office; empty when it has none or does not answer.
-std::string ProductMaster(SaleRun& run, const std::string& product, int kind) {
-    if (run.lookupFailed) return {};
-    gOnline.gProductLookup[0] = product;
-    gOnline.gProductLookupOn = 1;
-    if (!ASP_Product_Master()) {
-        run.lookupFailed = true;
-        LogLine("Label_Print: the back office did not answer, class and department are left out of these labels");
-        return {};
+// The class (kind 3) or department (kind 4) of a product, as the back office
+// answered; empty when it has none or did not answer.
+std::string ProductMaster(const SaleRun& run, const std::string& product, int kind) {
+    if (!run.answers) return {};
+    const auto found = run.answers->values.find(product);
+    if (found == run.answers->values.end()) return {};
+    return found->second[kind == 3 ? 0 : 1];
+}
+
+// Whether label.txt has a class or department line.
+bool LabelsAskTheBackOffice() {
+    const LabelState& l = gLabel;
+    for (int i = 1; i <= l.gLabelExtraCount; ++i) {
+        const int kind = l.gLabelExtraKind[static_cast<std::size_t>(i)];
+        if (kind == 3 || kind == 4) return true;
     }
-    return gOnline.gProductLookup[kind == 3 ? 2 : 3];
+    return false;
+}
+
+// Asks the back office about each product in turn (on the runner's worker,
+// with copies); a failure ends the asking: the rest of the run does without
+// class and department instead of waiting for the back office on every label.
+void AskProducts(ProductAnswers& a, const std::stop_token& stop) {
+    for (const std::string& query : a.queries) {
+        a.answers.push_back(BackOfficeRequestAt(a.prefix, query, kRequestTimeoutMs, stop));
+        if (!a.answers.back()) return;
+    }
+}
+
+// Back on the user-interface thread: each answer through ASP_Product_Master,
+// as the window reads a reply, until one that failed (logged).
+void TakeAnswers(ProductAnswers& a) {
+    for (std::size_t i = 0; i < a.answers.size(); ++i) {
+        gOnline.gProductLookup[0] = a.products[i];
+        gOnline.gProductLookupOn = 1;
+        if (!ASP_Product_Master(a.answers[i])) {
+            BackOfficeRequest_LogFailure(a.prefix, a.queries[i], a.answers[i]);
+            LogLine("Label_Print: the back office did not answer, class and department are left out of these labels");
+            return;
+        }
+        a.values[a.products[i]] = {gOnline.gProductLookup[2], gOnline.gProductLookup[3]};
+    }
 }
 
 // The extra lines of label.txt for the sale line of product `product`;
@@ -497,64 +546,63 @@ void Label_Read_Setup() {
     ReadTemplate();
 }
 
-void Label_Print(Sale& sale) {
+void Label_Print(Sale& sale, std::function<void()> done) {
     MessageLine_Show(Msg(Message::PrintingInProgress), 0);
     const std::string entry = Screen().Text(kEntryBox);
     int format = entry == "2" ? 2 : entry == "3" ? 3 : 1;
     if (!entry.empty() && entry[0] == '0') {
-        if (Purchase_LoadForLabels(sale, entry.substr(1)) != PurchaseLoad::NotFound) return;
+        if (Purchase_LoadForLabels(sale, entry.substr(1)) != PurchaseLoad::NotFound) {
+            if (done) done();
+            return;
+        }
         format = 1;
     }
-    SaleRun run;
-    run.format = format;
-    LabelOutput& out = run.out;
-    if (!out.Open()) return;
-    out.Part(format, "1INT");
-    for (int n = 1; n <= sale.LineCount() && n <= kMaxSaleLines && !out.Failed(); ++n) SaleLabel(run, sale.Line(n));
-    out.Part(format, "2INT");
-    out.Finish();
-}
-
-void Online_Label_By_Order(Sale& sale) {
-    const std::string order = Trim(Screen().Text(kEntryBox));
-    MessageLine_Show(Msg(Message::RequestInProgress), 0);
-    LabelOutput out;
-    if (!out.Open()) {
-        MessageLine_Show(kPortError, 10);
+    // The lines as they are now: the keys stay locked until they are printed.
+    auto lines = std::make_shared<std::vector<SaleLine>>();
+    for (int n = 1; n <= sale.LineCount() && n <= kMaxSaleLines; ++n) lines->push_back(sale.Line(n));
+    auto answers = std::make_shared<ProductAnswers>();
+    if (LabelsAskTheBackOffice()) {
+        answers->prefix = gConstants.servers.RequestPrefix();
+        for (const SaleLine& line : *lines) {
+            const std::string code = Trim(line.product);
+            if (code.empty() ||
+                std::find(answers->products.begin(), answers->products.end(), line.product) != answers->products.end())
+                continue;
+            answers->products.push_back(line.product);
+            answers->queries.push_back(ProductMasterQuery(code));
+        }
+    }
+    const auto print = [lines, answers, format, done = std::move(done)] {
+        SaleRun run;
+        run.format = format;
+        // What came before a failure is printed; the rest goes without.
+        TakeAnswers(*answers);
+        run.answers = answers.get();
+        LabelOutput& out = run.out;
+        if (out.Open()) {
+            out.Part(format, "1INT");
+            for (std::size_t n = 0; n < lines->size() && !out.Failed(); ++n) SaleLabel(run, (*lines)[n]);
+            out.Part(format, "2INT");
+            out.Finish();
+        }
+        if (done) done();
+    };
+    if (answers->queries.empty()) {
+        print();
         return;
     }
-    gOrderOutput = &out;
-    bool communicated = true;
-    std::string previous;
-    for (int k = 1; k <= kMaxOrderLines && !out.Failed(); ++k) {
-        const std::string line = std::to_string(k);
-        MessageLine_Show(Msg(Message::ReceivingItem) + line, 0);
-        const std::string payload =
-            "<purchase order number>" + order + "</purchase order number><line number>" + line + "</line number>";
-        // On the window's thread, which cannot take the quit while it waits.
-        if (!RequestIntoReply(StandardQuery(TaskCode::LabelsByPurchaseOrder, payload), kRequestTimeoutMs,
-                              std::stop_token())) {
-            communicated = false;
-            MessageLine_Show(Msg(Message::UnsuccessfulCommunicationError), 0);
-            break;
-        }
-        gOnline.gReplyTag = "purchase number";
-        ASP_Decode();
-        if (gOnline.gReplyValue.empty()) break;
-        if (k > 1 && gOnline.gReply == previous) {
-            LogLine("Online_Label_By_Order: the reply for line " + line + " of order " + order +
-                    " repeats the one before, no more lines asked");
-            break;
-        }
-        previous = gOnline.gReply;
-        Label_By_Order(sale);
-        if (k == kMaxOrderLines)
-            LogLine("Online_Label_By_Order: order " + order + " stops at line " + line + ", no more lines asked");
-    }
-    gOrderOutput = nullptr;
-    if (communicated && !out.Failed()) MessageLine_Show(Msg(Message::CommunicationCompleted), 0);
-    out.Part(3, "2INT");
-    if (!out.Finish()) MessageLine_Show(kPortError, 10);
+    // The back office is asked on the register's runner with the program's
+    // stop, the keys locked and the window drawn meanwhile.
+    const Money typed = gReg.gEnteredAmount;
+    gReg.gEnteredAmount = Money::FromUnits(1);  // every key, the keypad too
+    Buttons_Lock();
+    gReg.gEnteredAmount = typed;
+    PostOrRun(
+        Reg().runner, [answers](std::stop_token stop) { AskProducts(*answers, stop); },
+        [print] {
+            Buttons_Unlock();
+            print();
+        });
 }
 
 int Labels_ByOrder_Print(Sale& sale, const std::vector<std::string>& replies, bool communicated) {

@@ -34,6 +34,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,15 +80,12 @@ void Label_Read_Setup();
 // a text beginning with "0" loads the purchase of that number into the sale
 // (Sales mode only; its labels print at the next press), anything else
 // prints format 1. A purchase that is not found shows "Not Found" and the
-// labels of the sale in progress print. The labels are of `sale`.
-void Label_Print(Sale& sale);
-
-// The online menu's labels by purchase order: the order number is the entry
-// box text; line 1, 2, ... are asked of the back office (task 14) until a
-// reply without a "purchase number", a reply equal to the one before, or line
-// 999; each line prints one label of format 3 (Label_By_Order). `sale` is
-// the register's sale whose Online page asked.
-void Online_Label_By_Order(Sale& sale);
+// labels of the sale in progress print. The labels are of `sale`'s lines as
+// they are at the press. With a class or department line in label.txt, each
+// product's are asked of the back office first (task 1), on the register's
+// runner with the keys locked; the labels print on the user-interface thread
+// once the answers are in, then `done` runs (at once without a runner).
+void Label_Print(Sale& sale, std::function<void()> done = nullptr);
 
 // One label of format 3 from the reply just received (gOnline.gReply); the
 // product it names is the kind of `sale`'s next line.

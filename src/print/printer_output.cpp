@@ -128,7 +128,7 @@ bool Output_Close(std::string& error) {
     if (gOut.sink == Sink::Port) {
         ok = gOut.port.Close(&error);
     } else if (gOut.sink == Sink::Spooler) {
-        ok = Spooler_Submit(gOut.queue, gOut.job, error);
+        ok = Spooler_Submit(gOut.queue, gOut.job, error, Reg().stop);
     }
     gOut.sink = Sink::None;
     gOut.job.clear();
@@ -188,7 +188,12 @@ bool Output_Open() {
     if (type == PrinterType::Spooler) {
         const std::string wanted = Device_SpoolerQueue(DeviceMap_Load(ProgramFolder()));
         std::string queue, error;
-        if (!Spooler_FindQueue(wanted, queue, error)) {
+        if (!Spooler_FindQueue(wanted, queue, error, Reg().stop)) {
+            if (Reg().stop.stop_requested()) {
+                // The program is ending: no printer was found wanting.
+                LogLine("Printer_Open: " + error);
+                return false;
+            }
             LogLine("Printer_Open: A default USB printer is not specified. Printing disabled.");
             LogLine("Printer_Open: " + error);
             // Off until the program restarts; what is asked for from then on
@@ -491,8 +496,8 @@ bool PrinterPort_Open(DevicePort& port, const std::string& deviceName, std::stri
 
 bool Spooler_SendRaw(const std::string& data, std::string& error) {
     std::string queue;
-    return Spooler_FindQueue(Device_SpoolerQueue(DeviceMap_Load(ProgramFolder())), queue, error) &&
-           Spooler_Submit(queue, data, error);
+    return Spooler_FindQueue(Device_SpoolerQueue(DeviceMap_Load(ProgramFolder())), queue, error, Reg().stop) &&
+           Spooler_Submit(queue, data, error, Reg().stop);
 }
 
 std::string* PrinterCapture_Target() { return gCapture; }

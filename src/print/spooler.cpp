@@ -2,9 +2,19 @@
 
 #include <cups/cups.h>
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace tarvo {
 
@@ -16,6 +26,76 @@ using Clock = std::chrono::steady_clock;
 constexpr double kAnswerSliceSeconds = 0.25;
 
 constexpr const char* kJobName = "AAAAAA";
+
+// What a name's lookup gave: its addresses as text, or why none.
+struct Lookup {
+    std::mutex mutex;
+    std::condition_variable_any done;
+    bool ended = false;
+    std::vector<std::string> addresses;
+    std::string why;
+};
+
+// The addresses of `host` (a name, or an address as text), looked up on a
+// thread of its own so that the wait for it is bounded by `ms` and ended by
+// `stop`: a resolver on a silent name server holds a lookup 30 s and more,
+// and cannot be interrupted. A lookup given up finishes alone in its thread,
+// which keeps what it writes (the shared Lookup) alive. False with `why`.
+bool Resolve(const std::string& host, int ms, const std::stop_token& stop, std::vector<std::string>& addresses,
+             std::string& why) {
+    // An address as text needs no lookup.
+    unsigned char buf[sizeof(in6_addr)];
+    if (::inet_pton(AF_INET, host.c_str(), buf) == 1 || ::inet_pton(AF_INET6, host.c_str(), buf) == 1) {
+        addresses = {host};
+        return true;
+    }
+    auto lookup = std::make_shared<Lookup>();
+    try {
+        std::thread([lookup, host] {
+            addrinfo hints{};
+            hints.ai_family = AF_UNSPEC;
+            hints.ai_socktype = SOCK_STREAM;
+            addrinfo* found = nullptr;
+            const int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
+            std::vector<std::string> texts;
+            std::string failure;
+            if (rc == 0) {
+                for (const addrinfo* a = found; a; a = a->ai_next) {
+                    char numeric[NI_MAXHOST] = {0};
+                    if (::getnameinfo(a->ai_addr, a->ai_addrlen, numeric, sizeof numeric, nullptr, 0, NI_NUMERICHOST) ==
+                        0)
+                        texts.push_back(numeric);
+                }
+                if (texts.empty()) failure = "no address came back";
+            } else {
+                failure = rc == EAI_SYSTEM ? std::strerror(errno) : ::gai_strerror(rc);
+            }
+            if (found) ::freeaddrinfo(found);
+            {
+                std::lock_guard<std::mutex> lock(lookup->mutex);
+                lookup->addresses = std::move(texts);
+                lookup->why = std::move(failure);
+                lookup->ended = true;
+            }
+            lookup->done.notify_all();
+        }).detach();
+    } catch (const std::system_error& e) {
+        why = std::string("no thread for the lookup: ") + e.what();
+        return false;
+    }
+    std::unique_lock<std::mutex> lock(lookup->mutex);
+    if (!lookup->done.wait_for(lock, stop, std::chrono::milliseconds(ms), [&lookup] { return lookup->ended; })) {
+        why = stop.stop_requested() ? "the lookup was stopped (the program is ending)"
+                                    : "no answer from the name server in " + std::to_string(ms) + " ms";
+        return false;
+    }
+    if (lookup->addresses.empty()) {
+        why = lookup->why;
+        return false;
+    }
+    addresses = lookup->addresses;
+    return true;
+}
 
 // One connection to the print server with its time limits: the connect is
 // bounded by kSpoolerConnectMs, and every wait for an answer on it gives up
@@ -29,13 +109,29 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    bool Open(std::string& error) {
+    bool Open(std::string& error, const std::stop_token& stop) {
         const std::string host = cupsServer();
         // A host name or address, or the path of a local socket.
-        server_ = host[0] == '/' ? host : host + ":" + std::to_string(ippPort());
+        const bool local = host[0] == '/';
+        server_ = local ? host : host + ":" + std::to_string(ippPort());
+        // A name is looked up here, within the connect's time: httpConnect2
+        // would look it up before its limit starts, with no bound at all.
+        const auto until = Clock::now() + std::chrono::milliseconds(kSpoolerConnectMs);
+        std::vector<std::string> addresses = {host};
+        std::string why;
+        if (!local && !Resolve(host, kSpoolerConnectMs, stop, addresses, why)) {
+            error = "print server " + server_ + " did not resolve: " + why;
+            return false;
+        }
+        // Each address in turn, within what is left of the connect's time.
         errno = 0;
-        http_ =
-            httpConnect2(host.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kSpoolerConnectMs, nullptr);
+        for (const std::string& address : addresses) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+            if (left <= 0 || stop.stop_requested()) break;
+            http_ = httpConnect2(address.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                 static_cast<int>(left), nullptr);
+            if (http_) break;
+        }
         if (!http_) {
             const int e = errno;
             error = "print server " + server_ + " not reached: " + (e != 0 ? std::strerror(e) : LastError());
@@ -99,9 +195,9 @@ ipp_t* QueueRequest(ipp_op_t op, const std::string& queue) {
 
 }  // namespace
 
-bool Spooler_FindQueue(const std::string& wanted, std::string& queue, std::string& error) {
+bool Spooler_FindQueue(const std::string& wanted, std::string& queue, std::string& error, std::stop_token stop) {
     Connection c;
-    if (!c.Open(error)) return false;
+    if (!c.Open(error, stop)) return false;
     std::string name = wanted;
     if (name.empty()) {
         const char* fallback = cupsGetDefault2(c.Http());
@@ -125,10 +221,10 @@ bool Spooler_FindQueue(const std::string& wanted, std::string& queue, std::strin
     return true;
 }
 
-bool Spooler_Submit(const std::string& queue, const std::string& data, std::string& error) {
+bool Spooler_Submit(const std::string& queue, const std::string& data, std::string& error, std::stop_token stop) {
     if (data.empty()) return true;
     Connection c;
-    if (!c.Open(error)) return false;
+    if (!c.Open(error, stop)) return false;
     const std::string resource = "/printers/" + queue;
     ipp_t* request = QueueRequest(IPP_OP_CREATE_JOB, queue);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, kJobName);

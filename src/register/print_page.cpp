@@ -311,14 +311,16 @@ void Subtotal_Note(Sale& sale) {
 void Labels(Sale& sale) {
     if (Entry().empty() && sale.LineCount() < 1) return Show(Msg(Message::InvalidEntry));
     gPrint.gPrintStatus = PrintStatus::Printed;
-    Label_Print(sale);
-    if (Screen().Text(kMessageLine) != Msg(Message::PrintingInProgress)) return;
-    if (gSettings.gPrinterType == PrinterType::Off && !gPrint.gPrinterLost)
-        Show(Msg(Message::PrinterIsDeactivatedThroughSetting));
-    else if (gPrint.gPrintStatus != PrintStatus::Printed)
-        Show(Msg(Message::PrinterErrorUnableToPrint));
-    else
-        Show("");
+    // Once printed: after the back office's answers when the labels ask it.
+    Label_Print(sale, [] {
+        if (Screen().Text(kMessageLine) != Msg(Message::PrintingInProgress)) return;
+        if (gSettings.gPrinterType == PrinterType::Off && !gPrint.gPrinterLost)
+            Show(Msg(Message::PrinterIsDeactivatedThroughSetting));
+        else if (gPrint.gPrintStatus != PrintStatus::Printed)
+            Show(Msg(Message::PrinterErrorUnableToPrint));
+        else
+            Show("");
+    });
 }
 
 }  // namespace

@@ -189,11 +189,12 @@ void System_Process(Sale& sale, int key) {
     case 1: Terminal_Change(sale); break;
     case 2: BusinessDate_Change(sale); break;
     case 6:
-        // The request waits on the register's runner with the keys locked.
+        // The request waits on the register's runner with the keys locked
+        // (a register always has one; a page without it has no server test).
         if (Reg().runner)
             Online_Test_Start(*Reg().runner);
         else
-            Online_Test();
+            MessageLine_Show(Msg(Message::InvalidEntry), 5);
         break;
     case 7: Printer_Test(); break;
     case 8: Connection_Test(); break;

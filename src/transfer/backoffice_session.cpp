@@ -77,22 +77,6 @@ LocalTime BackOfficeSession::Now() const { return setup_.clock ? setup_.clock->N
 
 namespace {
 
-// Runs each piece of work at once on the calling thread, then its completion.
-class InlineRunner final : public BackgroundRunner {
-public:
-    explicit InlineRunner(std::stop_token stop) : stop_(std::move(stop)) {}
-    void Post(std::function<void()> work, std::function<void()> done) override {
-        work();
-        done();
-    }
-    void Notify(std::function<void()> note) override { note(); }
-    int Pending() const override { return 0; }
-    std::stop_token StopToken() const override { return stop_; }
-
-private:
-    std::stop_token stop_;
-};
-
 // The kinds of a full session in their order: new entries first (a sale may
 // name a client entered here), then the documents.
 std::vector<UploadKind> FullSessionKinds() {
@@ -234,20 +218,23 @@ void BackOfficeSession::Begin(CommMode mode, bool hidden, BackgroundRunner& runn
     job->account = Account();
     job->started = std::chrono::steady_clock::now();
     job->internet = setup_.internetFrom ? *setup_.internetFrom : setup_.internet;
-    job->stop = runner.StopToken();
     job->online = false;
     job->internetNote.clear();
     job->login = FtpResult{};
     // Nothing is built before the login has succeeded: the sales upload holds
     // card numbers, and a session that never reaches the server leaves none.
-    runner.Post([job] { job->Connect(); },
-                [this, job, &runner] {
-                    gComm.gInternetAvailable = job->online;
-                    if (job->online && job->login.ok())
-                        Round(job, runner);
-                    else
-                        Finish(job, runner);
-                });
+    runner.Post(
+        [job](std::stop_token stop) {
+            job->stop = std::move(stop);
+            job->Connect();
+        },
+        [this, job, &runner] {
+            gComm.gInternetAvailable = job->online;
+            if (job->online && job->login.ok())
+                Round(job, runner);
+            else
+                Finish(job, runner);
+        });
 }
 
 namespace {
@@ -295,7 +282,8 @@ void BackOfficeSession::Round(std::shared_ptr<Job> job, BackgroundRunner& runner
         // What was in flight is unknown: nothing is sent until a person looks.
         LogText(" Communication: " + error);
         // The connection is closed where it waits, on the worker.
-        runner.Post([job] { job->client.reset(); }, [job] { End(job->window, job->done, CommResult::SendFailed); });
+        runner.Post([job](std::stop_token) { job->client.reset(); },
+                    [job] { End(job->window, job->done, CommResult::SendFailed); });
         return;
     }
     job->now = Now();
@@ -310,7 +298,12 @@ void BackOfficeSession::Round(std::shared_ptr<Job> job, BackgroundRunner& runner
     job->outboxPath = outbox.Path();
     job->downloads.Prepare(job->mode, gConstants.paths.gFilesPath, gConstants.paths.gRemoteFilesDir,
                            setup_.downloadLimits);
-    runner.Post([job] { job->RunNetwork(); }, [this, job, &runner] { Finish(job, runner); });
+    runner.Post(
+        [job](std::stop_token stop) {
+            job->stop = std::move(stop);
+            job->RunNetwork();
+        },
+        [this, job, &runner] { Finish(job, runner); });
 }
 
 // Mode 0: each kind's upload in its order; in the first round also the

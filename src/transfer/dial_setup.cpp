@@ -166,7 +166,7 @@ void DialSetupForm::Connect_Click() {
     job->values = phonebook_.Values();
     job->internet = setup_.internet;
     // The program's end (the runner stopped) ends the dial command and the check.
-    auto work = [job, stop = setup_.runner ? setup_.runner->StopToken() : std::stop_token()] {
+    auto work = [job](std::stop_token stop) {
         job->result = RasDialConnect(
             job->commands, job->values, [&job, &stop] { return Internet_Check(job->internet, stop); }, stop,
             [&job](const std::string& text) { job->notes.push_back(text); });
@@ -184,12 +184,7 @@ void DialSetupForm::Connect_Click() {
         }
         Update();
     };
-    if (setup_.runner) {
-        setup_.runner->Post(std::move(work), std::move(done));
-    } else {
-        work();
-        done();
-    }
+    PostOrRun(setup_.runner, std::move(work), std::move(done));
 }
 
 void DialSetupForm::New_Click() {

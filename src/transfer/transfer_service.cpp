@@ -16,20 +16,7 @@ DialValues DialValuesOf(const CommState& c) { return {c.gDialEntry, c.gDialUser,
 // On `runner`, else the register's runner, or here and now when there is
 // none; the work is handed the runner's stop.
 void Run(BackgroundRunner* runner, std::function<void(std::stop_token)> work, std::function<void()> done) {
-    if (!runner) runner = Reg().runner;
-    if (runner) {
-        runner->Post([work = std::move(work), stop = runner->StopToken()] { work(stop); }, std::move(done));
-        return;
-    }
-    work(std::stop_token());
-    done();
-}
-
-// The stop of a step run here and now: the program's, as the runner it
-// would have run on has it.
-std::stop_token StopOf(BackgroundRunner* runner) {
-    if (!runner) runner = Reg().runner;
-    return runner ? runner->StopToken() : std::stop_token();
+    PostOrRun(runner ? runner : Reg().runner, std::move(work), std::move(done));
 }
 }  // namespace
 
@@ -45,7 +32,7 @@ void SessionTransfer::Session_Start(CommMode mode, bool hidden, std::function<vo
 }
 
 bool SessionTransfer::Internet_Check() {
-    const InternetAnswer answer = Internet_Ask(Internet(), StopOf(runner));
+    const InternetAnswer answer = Internet_Ask(Internet(), programStop);
     if (!answer.note.empty()) ProgramLog().Write(1, "Internet check: " + answer.note);
     return answer.online;
 }
@@ -66,13 +53,12 @@ int SessionTransfer::ReadDialSettings() {
 
 int SessionTransfer::RasDialConnect() {
     const InternetCheckConfig check = Internet();
-    const std::stop_token stop = StopOf(runner);
     return tarvo::RasDialConnect(
-        Dial(), DialValuesOf(gComm), [&] { return gComm.gInternetAvailable = tarvo::Internet_Check(check, stop); },
-        stop);
+        Dial(), DialValuesOf(gComm),
+        [&] { return gComm.gInternetAvailable = tarvo::Internet_Check(check, programStop); }, programStop);
 }
 
-void SessionTransfer::RasDialHangUp() { tarvo::RasDialHangUp(Dial(), DialValuesOf(gComm), StopOf(runner)); }
+void SessionTransfer::RasDialHangUp() { tarvo::RasDialHangUp(Dial(), DialValuesOf(gComm), programStop); }
 
 void SessionTransfer::Connect_Start(std::function<void(ConnectResult)> done) {
     // What the worker reads and writes; nothing else.

@@ -9,6 +9,8 @@
 #include "platform/internet.h"
 #include "transfer/dialup.h"
 
+#include <stop_token>
+
 namespace tarvo {
 
 class SessionTransfer final : public TransferService {
@@ -22,6 +24,10 @@ public:
     // Where the check and the dial-up wait (the sessions' worker); none: the
     // register's runner.
     BackgroundRunner* runner = nullptr;
+    // The program's stop for the check and the dial-up called on this
+    // thread (Internet_Check, RasDialConnect, RasDialHangUp); the runner
+    // hands its own to what it runs.
+    std::stop_token programStop;
 
     CommResult Session_Run(CommMode mode, bool hidden) override;
     void Session_Start(CommMode mode, bool hidden, std::function<void(const CommOutcome&)> done) override;

@@ -75,6 +75,7 @@ AppController::AppController(std::string programFolder, CommunicationSession* co
     services_.transfer.internet = &ctx_.internet;
     services_.transfer.dial = &ctx_.dial;
     services_.transfer.runner = &sessionRunner_;
+    services_.transfer.programStop = stop_.get_token();
     ctx_.decoder = &decoder_;
 }
 
@@ -93,9 +94,6 @@ void AppController::WindowProgram::EndProgram() {
 bool AppController::StopWorkers() {
     // Every worker's waits give up together; none waits out another's.
     stop_.request_stop();
-    // A worker waiting for the start-up form goes on at once: the window's
-    // thread runs nothing more for it.
-    view_.Close();
     using std::chrono::milliseconds;
     using Steady = std::chrono::steady_clock;
     if (!workersEndBy_) workersEndBy_ = Steady::now() + kWorkersEnd;
@@ -233,7 +231,6 @@ AppController::~AppController() {
     // Nothing the start-up's or the form's worker uses goes while it runs:
     // its waits give up on the stop, and their time-outs bound the rest.
     stop_.request_stop();
-    view_.Close();
     if (worker_) {
         worker_->wait();
         delete worker_;
@@ -274,6 +271,7 @@ void AppController::AfterStartup(StartupOutcome outcome) {
         Reg().services.forms = &forms_;
         Reg().ioWatch = new QtIoWatch(register_.get());  // owned by the window, as its timers
         Reg().runner = &runner_;
+        Reg().stop = stop_.get_token();
         Reg().sale = sale;
         {
             RegisterInput in;

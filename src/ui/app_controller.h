@@ -72,6 +72,9 @@ public:
     // one still runs then, and the controller must not be destroyed (the
     // program ends without it).
     bool StopWorkers();
+    // The program's stop, for a thread that requests it without the window's
+    // thread (an end signal): a copy of the one source.
+    std::stop_source ProgramStop() const { return stop_; }
 
 signals:
     // The program should end with this exit code.
@@ -157,7 +160,7 @@ private:
     std::unique_ptr<BackOfficeSession> backOffice_;
     ForegroundSession foregroundSession_{this};
     StartupWindow startup_;
-    GuiStartupView view_{&startup_};
+    GuiStartupView view_{&startup_, stop_.get_token()};
     StartupContext ctx_;
     std::unique_ptr<TerminalForm> terminalForm_;
     // The register: its screen, clock and services (Reg() points here while

@@ -75,46 +75,42 @@ void ShowMessageBox(QWidget* parent, std::string_view text, std::string_view tit
 template <typename F>
 void GuiStartupView::OnWindowThread(F f) {
     if (QThread::currentThread() == window_->thread()) {
-        if (!closed_) f();
+        if (!stop_.stop_requested()) f();
         return;
     }
     // Not Qt's blocking call: that one waits for the window's thread even
     // once it has stopped taking calls, and the program's end then hangs.
     struct Call {
+        bool running = false;  // `f` runs on the window's thread
         bool done = false;
     };
     auto call = std::make_shared<Call>();
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (closed_) return;
-    }
+    if (stop_.stop_requested()) return;
     // Carried to the window (dropped with it); `f` is used only while this
-    // thread waits for it: a closed view runs nothing more.
+    // thread waits for it: once the stop is requested nothing more runs.
     QMetaObject::invokeMethod(
         window_,
         [this, call, &f] {
             {
                 std::lock_guard<std::mutex> lock(mutex_);
-                if (closed_) return;
+                if (stop_.stop_requested()) return;
+                call->running = true;
             }
             f();
             {
                 std::lock_guard<std::mutex> lock(mutex_);
+                call->running = false;
                 call->done = true;
             }
             done_.notify_all();
         },
         Qt::QueuedConnection);
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return call->done || closed_; });
-}
-
-void GuiStartupView::Close() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        closed_ = true;
-    }
-    done_.notify_all();
+    done_.wait(lock, stop_, [&] { return call->done; });
+    // The stop may come from another thread (an end signal) while `f` runs
+    // on the window's: `f` lives on this thread's stack, so its end is
+    // waited for (a progress line, or a box the end closes).
+    done_.wait(lock, [&] { return !call->running; });
 }
 
 void GuiStartupView::ProgressLine(int line, const std::string& text) {

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string_view>
 
 #include "startup/startup_sequence.h"
@@ -37,27 +38,25 @@ void ShowMessageBox(QWidget* parent, std::string_view cp1252Text, std::string_vi
 QStringList& MessageBoxesShown();
 
 // StartupView for a window living on the GUI thread; every call is carried to
-// that thread and waits for it, until the view is closed.
+// that thread and waits for it, until the program's `stop` is requested: a
+// call waiting for the window then returns at once, and every later call
+// does nothing (once the program ends, the window's thread no longer runs
+// what was carried to it, so a worker would otherwise wait for it for ever).
 class GuiStartupView : public StartupView {
 public:
-    explicit GuiStartupView(StartupWindow* window) : window_(window) {}
+    GuiStartupView(StartupWindow* window, std::stop_token stop) : window_(window), stop_(std::move(stop)) {}
     void ProgressLine(int line, const std::string& text) override;
     void ShowForm() override;
     void MessageBox(const std::string& text) override;
-    // The program ends (on the window's thread, once its event loop has
-    // left): a call waiting for the window returns at once, and every later
-    // call does nothing. The window's thread no longer runs what was carried
-    // to it, so a worker would otherwise wait for it for ever.
-    void Close();
 
 private:
     template <typename F>
     void OnWindowThread(F f);
 
     StartupWindow* window_;
+    std::stop_token stop_;
     std::mutex mutex_;
-    std::condition_variable done_;
-    bool closed_ = false;
+    std::condition_variable_any done_;
 };
 
 }  // namespace tarvo::ui

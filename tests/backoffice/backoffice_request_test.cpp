@@ -10,8 +10,10 @@
 #include "backoffice/online_state.h"
 #include "backoffice/product_master.h"
 #include "backoffice/tag_text.h"
+#include "common/fields.h"
 #include "config/constants.h"
 #include "online/server_tasks.h"
+#include "platform/background_runner.h"
 #include "register/register_fixture.h"
 #include "screen/controls.h"
 #include "test_dir.h"
@@ -51,6 +53,19 @@ protected:
     void PointSlot(int slot, const std::string& host) {
         gConstants.servers.gServerHosts[slot - 1] = host;
         gConstants.servers.gServerUrls[slot - 1] = DispatcherUrl(host);
+    }
+
+    // The server test as its key starts it: the request on a runner, its
+    // outcome shown once the runner's completion has run here.
+    void ServerTest() {
+        ManualRunner runner;
+        Online_Test_Start(runner);
+        EXPECT_TRUE(runner.RunUntilIdle(60000));
+    }
+    // Task 1 for the code in element 0, asked as the labels ask it.
+    bool ProductMaster() {
+        return ASP_Product_Master(BackOfficeRequest(ProductMasterQuery(Trim(gOnline.gProductLookup[0])),
+                                                    kRequestTimeoutMs, std::stop_token()));
     }
 
     TestDir dir;
@@ -161,9 +176,9 @@ TEST_F(BackOfficeTest, WithSlotTwoSelectedEveryRequestGoesToTheSecondServer) {
                     .ok);
     gOnline.gProductLookup[0] = "P1";
     gOnline.gProductLookupOn = 1;
-    ASSERT_TRUE(ASP_Product_Master());
+    ASSERT_TRUE(ProductMaster());
     EXPECT_EQ(gOnline.gProductLookup[2], "K2");
-    Online_Test();
+    ServerTest();
 
     std::vector<int> tasks;
     for (const auto& c : server2.Calls()) tasks.push_back(c.Task());
@@ -401,7 +416,7 @@ TEST_F(BackOfficeTest, ServerTestShowsWhatTheServerAnswered) {
             shownWhileWaiting = screen.Text(kMessageLine);
             return DispatcherAnswer{200, reply};
         });
-        Online_Test();
+        ServerTest();
         EXPECT_EQ(server1.LastCall().query, "task=0");
         EXPECT_EQ(shownWhileWaiting, "Testing server 1 at " + host.substr(host.size() - 3)) << c.reply;
         EXPECT_EQ(screen.Text(kMessageLine), c.message) << c.reply;
@@ -411,12 +426,12 @@ TEST_F(BackOfficeTest, ServerTestShowsWhatTheServerAnswered) {
 
     // "1" in the entry box shows the whole host name
     screen.SetText(kEntryBox, "1");
-    Online_Test();
+    ServerTest();
     EXPECT_EQ(shownWhileWaiting, host);
 
     ClosedPort closed;
     PointSlot(1, HostOf(closed));
-    Online_Test();
+    ServerTest();
     EXPECT_EQ(screen.Text(kMessageLine), "Test Resulted in an error");
     EXPECT_EQ(timers.Interval(TimerId::CIA), 10000);
 }
@@ -428,7 +443,7 @@ TEST_F(BackOfficeTest, ServerTestNamesTheSelectedSlot) {
         shownWhileWaiting = screen.Text(kMessageLine);
         return DispatcherAnswer{200, "<test>Test Successful</test>"};
     });
-    Online_Test();
+    ServerTest();
     const std::string host = server2.Host();
     EXPECT_EQ(shownWhileWaiting, "Testing server 2 at " + host.substr(host.size() - 3));
     EXPECT_EQ(screen.Text(kMessageLine), "Test Successful ");
@@ -441,35 +456,37 @@ TEST_F(BackOfficeTest, ProductMasterFillsCategoryClassAndDepartment) {
     p.fill("stale");
     p[0] = " AB 12 ";
     gOnline.gProductLookupOn = 1;
-    ASSERT_TRUE(ASP_Product_Master());
+    ASSERT_TRUE(ProductMaster());
     EXPECT_EQ(server1.LastCall().query, "task=1&data=AB%2012&terminal=1234567");
     EXPECT_EQ(std::vector<std::string>(p.begin() + 1, p.end()),
               (std::vector<std::string>{"Shoes", "Boots", "Men", "", "", "", "", "", "", ""}));
 
     // an element the reply lacks stays empty
     server1.SetReply(TaskCode::ProductMaster, "<class>Boots</class>");
-    ASSERT_TRUE(ASP_Product_Master());
+    ASSERT_TRUE(ProductMaster());
     EXPECT_EQ(p[1], "");
     EXPECT_EQ(p[2], "Boots");
     EXPECT_EQ(p[3], "");
     EXPECT_EQ(server1.Calls().size(), 2u);
 }
 
-TEST_F(BackOfficeTest, ProductMasterAsksOnlyWhenOnAndGivenACode) {
+TEST_F(BackOfficeTest, ProductMasterFillsOnlyWhenOnAndGivenACode) {
     auto& p = gOnline.gProductLookup;
     struct Case {
         const char* code;
         std::int16_t on;
     } cases[] = {{"", 1}, {"AB12", 0}, {"AB12", 2}};
+    BackOfficeResult answer;
+    answer.ok = true;
+    answer.reply = "<category>Shoes</category><class>Boots</class><department>Men</department>";
     for (const auto& c : cases) {
         p.fill("stale");
         p[0] = c.code;
         gOnline.gProductLookupOn = c.on;
-        EXPECT_TRUE(ASP_Product_Master());
+        EXPECT_TRUE(ASP_Product_Master(answer));
         EXPECT_EQ(p[0], c.code);
         for (std::size_t i = 1; i < p.size(); ++i) EXPECT_EQ(p[i], "") << i;
     }
-    EXPECT_TRUE(server1.Calls().empty());
 
     // a failed request leaves the elements empty and says so
     ClosedPort closed;
@@ -477,7 +494,7 @@ TEST_F(BackOfficeTest, ProductMasterAsksOnlyWhenOnAndGivenACode) {
     p.fill("stale");
     p[0] = "AB12";
     gOnline.gProductLookupOn = 1;
-    EXPECT_FALSE(ASP_Product_Master());
+    EXPECT_FALSE(ProductMaster());
     for (std::size_t i = 1; i < p.size(); ++i) EXPECT_EQ(p[i], "") << i;
 }
 

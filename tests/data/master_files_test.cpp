@@ -284,6 +284,21 @@ TEST_F(MasterFilesTest, MissingProductFileKeepsTheWorkingFileWithACountOf0) {
     EXPECT_EQ(ProductRecNo("A1"), 0);
 }
 
+// An empty product file (a store with no products yet): loaded as no
+// products, and loaded again from what the first load kept. Its checksums
+// run over no bytes at all, which the sanitizer build watches.
+TEST_F(MasterFilesTest, AnEmptyProductFileLoadsAsNoProductsTwice) {
+    Received(".PRD", {});
+    ASSERT_EQ(fs::file_size(FilesPath(".PRD")), 0u);
+    for (int load = 1; load <= 2; ++load) {
+        Parse_FileProduct();
+        EXPECT_EQ(gData.gProductCount, 0) << "load " << load;
+        EXPECT_TRUE(gData.products.IsOpen()) << "load " << load;
+        EXPECT_EQ(gData.products.RecordCount(), 0) << "load " << load;
+    }
+    EXPECT_EQ(fs::file_size(DataPath(".PRD")), 0u);
+}
+
 TEST_F(MasterFilesTest, ProductsOutOfKeyOrderAreLoggedOnceAndLoaded) {
     gSettings.gProductKeyMode = ProductKey::Number;
     Received(".PRD",

@@ -91,7 +91,7 @@ protected:
         DepositFormSetup s;
         s.runner = &runner;
         s.clock = &clock;
-        s.sender = [] { return Deposit_BackOfficeSender(3000, std::stop_token()); };
+        s.sender = [](std::stop_token stop) { return Deposit_BackOfficeSender(3000, stop); };
         s.printTicket = [this](const DepositTicketData& t) {
             printed.push_back(t.number);
             return true;
@@ -430,7 +430,7 @@ TEST_F(DepositFormTest, SaveFailuresSayWhatHappened) {
 
 TEST_F(DepositFormTest, ATimedOutSaveIsACommunicationError) {
     DepositFormSetup s = FormSetup();
-    s.sender = [] { return Deposit_BackOfficeSender(300, std::stop_token()); };
+    s.sender = [](std::stop_token stop) { return Deposit_BackOfficeSender(300, stop); };
     DepositForm quick(view, s);
     office.Stall(DepositOffice::kSequence, 3000);
     quick.Load(DepositMode::NewDeposit);

@@ -23,7 +23,7 @@ TEST(BackgroundRunner, WorkRunsOnTheWorkerAndItsCompletionOnlyWhenPumpedOnThePum
     std::vector<std::string> log;
 
     runner.Post(
-        [&workThread, &workDone, copy = buffer]() mutable {
+        [&workThread, &workDone, copy = buffer](std::stop_token) mutable {
             workThread = std::this_thread::get_id();
             copy += " sent";
             workDone = true;
@@ -52,7 +52,7 @@ TEST(BackgroundRunner, WorkRunsOneAtATimeInOrderAndACompletionMayPostAgain) {
     std::vector<std::string> steps;
     std::atomic<int> running{0}, most{0};
     auto work = [&](int n) {
-        return [&, n] {
+        return [&, n](std::stop_token) {
             int now = ++running;
             if (now > most) most = now;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -65,7 +65,7 @@ TEST(BackgroundRunner, WorkRunsOneAtATimeInOrderAndACompletionMayPostAgain) {
         steps.push_back("2");
         // The continuation of a step starts the next one.
         RunInBackground<int>(
-            runner, [] { return 42; }, [&](int v) { steps.push_back("then " + std::to_string(v)); });
+            runner, [](std::stop_token) { return 42; }, [&](int v) { steps.push_back("then " + std::to_string(v)); });
     });
     runner.Post(work(3), [&] { steps.push_back("3"); });
     ASSERT_TRUE(runner.RunUntilIdle(5000));
@@ -81,7 +81,7 @@ TEST(BackgroundRunner, ARunnerGoneWithWorkQueuedEndsWithoutRunningCompletions) {
         ManualRunner runner;
         for (int i = 0; i < 3; ++i)
             runner.Post(
-                [&] {
+                [&](std::stop_token) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
                     ++worked;
                 },
@@ -91,18 +91,19 @@ TEST(BackgroundRunner, ARunnerGoneWithWorkQueuedEndsWithoutRunningCompletions) {
     EXPECT_EQ(completed, 0);
 }
 
-// The runner stopped while its work waits: the work sees the stop
-// requested and gives up, the stop returns as soon as it has, and its
-// completion never runs (the program state it would change is going).
-TEST(BackgroundRunner, StoppingRequestsTheStopTheWorkWatchesAndDropsItsCompletion) {
+// The program's stop requested while the work waits: the work, handed the
+// token as its parameter, sees the stop and gives up, the runner's end
+// returns as soon as it has, and its completion never runs (the program
+// state it would change is going). Every piece of work is handed the same
+// program-wide stop, on a worker runner and on one run in line alike.
+TEST(BackgroundRunner, EachWorkIsHandedTheProgramsStopWhichEndsItsWaitAndDropsItsCompletion) {
+    std::stop_source program;
     std::atomic<bool> started{false}, sawStop{false};
     int completed = 0;
-    auto runner = std::make_unique<ManualRunner>();
-    const std::stop_token stop = runner->StopToken();
-    ASSERT_TRUE(stop.stop_possible());
-    EXPECT_FALSE(stop.stop_requested());
+    auto runner = std::make_unique<ManualRunner>(program);
     runner->Post(
-        [&, stop] {
+        [&](std::stop_token stop) {
+            EXPECT_TRUE(stop.stop_possible());
             started = true;
             // A wait of a minute unless stopped, woken by the stop.
             std::mutex m;
@@ -114,10 +115,20 @@ TEST(BackgroundRunner, StoppingRequestsTheStopTheWorkWatchesAndDropsItsCompletio
         [&] { ++completed; });
     while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const auto stopping = std::chrono::steady_clock::now();
+    program.request_stop();
     runner.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(10));
     EXPECT_TRUE(sawStop);
     EXPECT_EQ(completed, 0);
+
+    // In line (a form without a worker): the caller's stop, handed the same way.
+    std::stop_source caller;
+    caller.request_stop();
+    InlineRunner here(caller.get_token());
+    bool handedStopped = false;
+    here.Post([&](std::stop_token stop) { handedStopped = stop.stop_requested(); }, [&] { ++completed; });
+    EXPECT_TRUE(handedStopped);
+    EXPECT_EQ(completed, 1);
 }
 
 }  // namespace

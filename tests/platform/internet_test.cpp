@@ -115,5 +115,53 @@ TEST(InternetCheck, TheStopEndsAWaitOnASilentAddress) {
     EXPECT_EQ(second.Accepted(), 0);
 }
 
+// One loop serves every transfer, each with its own wait between turns:
+// on a peer that took the connection and never answers (nothing for libcurl
+// to time), a transfer given a deadline is dropped at it, late by at most
+// its cap, and the quit ends one without a deadline at once.
+TEST(CurlTransfer, ASilentPeerEndsAtTheDeadlineWithinThePollCapOrAtTheStop) {
+    Curl_GlobalInit();
+    SilentListener silent;
+    ASSERT_TRUE(silent.Bound());
+    using Clock = std::chrono::steady_clock;
+    using std::chrono::milliseconds;
+    struct Case {
+        int pollCapMs;
+        milliseconds deadline;
+    } cases[] = {{5, milliseconds(300)}, {50, milliseconds(300)}, {200, milliseconds(500)}};
+    for (const Case& c : cases) {
+        CURL* easy = curl_easy_init();
+        ASSERT_NE(easy, nullptr);
+        curl_easy_setopt(easy, CURLOPT_URL, silent.Url().c_str());
+        std::stop_source never;
+        const auto start = Clock::now();
+        const CurlOutcome out = Curl_Run(easy, never.get_token(), nullptr, c.pollCapMs, start + c.deadline);
+        const auto took = Clock::now() - start;
+        curl_easy_cleanup(easy);
+        EXPECT_TRUE(out.pastDeadline) << c.pollCapMs;
+        EXPECT_GE(took, c.deadline) << c.pollCapMs;
+        // A loaded machine's delay on top of the cap, far below libcurl's own second.
+        EXPECT_LT(took, c.deadline + milliseconds(c.pollCapMs) + milliseconds(400)) << c.pollCapMs;
+    }
+
+    CURL* easy = curl_easy_init();
+    ASSERT_NE(easy, nullptr);
+    curl_easy_setopt(easy, CURLOPT_URL, silent.Url().c_str());
+    std::stop_source quitting;
+    const auto accepted = silent.Accepted();
+    std::thread quit([&] {
+        for (int i = 0; i < 2000 && silent.Accepted() == accepted; ++i) std::this_thread::sleep_for(milliseconds(5));
+        quitting.request_stop();
+    });
+    const auto start = Clock::now();
+    const CurlOutcome out = Curl_Run(easy, quitting.get_token(), nullptr, 1000, Clock::time_point::max());
+    const auto took = Clock::now() - start;
+    quit.join();
+    curl_easy_cleanup(easy);
+    EXPECT_EQ(out.rc, CURLE_ABORTED_BY_CALLBACK);
+    EXPECT_FALSE(out.pastDeadline);
+    EXPECT_LT(took, std::chrono::seconds(5));
+}
+
 }  // namespace
 }  // namespace tarvo

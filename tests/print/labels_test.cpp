@@ -26,6 +26,9 @@
 #include "data/transaction_files.h"
 #include "file_size_limit.h"
 #include "kernel/register_state.h"
+#include "online/order_labels.h"
+#include "online/request_chain.h"
+#include "platform/background_runner.h"
 #include "print/cups_fixture.h"
 #include "print/devices.h"
 #include "print/labels.h"
@@ -613,14 +616,19 @@ protected:
                                              : kNoMoreLines};
         });
     }
+    // The Online page's key: the lines asked on the register's runner, the
+    // labels printed once its answers are in.
     std::string ByOrder(const std::string& entry) {
         screen.SetText(kEntryBox, entry);
         PrinterCapture capture;
-        Online_Label_By_Order(CurrentSale());
+        OnlineChains chains(&runner);
+        Online_Label_By_Order(chains, CurrentSale());
+        EXPECT_TRUE(runner.RunUntilIdle(60000));
         return capture.bytes;
     }
 
     DispatcherStub stub;
+    ManualRunner runner;
 };
 
 TEST_F(LabelOnlineTest, LabelsOfEachOrderLineUntilOneHasNoPurchaseNumber) {
@@ -628,8 +636,8 @@ TEST_F(LabelOnlineTest, LabelsOfEachOrderLineUntilOneHasNoPurchaseNumber) {
     Label_Read_Setup();
     OrderLines({OrderLineReply("A100", "x", "3"), OrderLineReply("B200", "x", "12.5", ""),
                 OrderLineReply("C300", "x", "")});
-    EXPECT_EQ(ByOrder(" PO 77 "), OrderLabel("A100", "Hammer", "0003") + OrderLabel("B200", "Nails 2in", "0013", "") +
-                                      OrderLabel("C300", "Cheese", "0001") + "\x03\r\n");
+    EXPECT_EQ(ByOrder(" 77 "), OrderLabel("A100", "Hammer", "0003") + OrderLabel("B200", "Nails 2in", "0013", "") +
+                                   OrderLabel("C300", "Cheese", "0001") + "\x03\r\n");
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed);
     EXPECT_EQ(screen.Text(kMessageLine), "Communication Completed");
     const auto calls = stub.Calls();
@@ -638,7 +646,7 @@ TEST_F(LabelOnlineTest, LabelsOfEachOrderLineUntilOneHasNoPurchaseNumber) {
         EXPECT_EQ(calls[i].Keys(), (std::vector<std::string>{"task", "terminal", "debugmode", "data"}));
         EXPECT_EQ(calls[i].Param("task"), "14");
         EXPECT_EQ(calls[i].Param("terminal"), kTerminal);
-        EXPECT_EQ(calls[i].Param("data"), "<purchase order number>PO 77</purchase order number><line number>" +
+        EXPECT_EQ(calls[i].Param("data"), "<purchase order number>77</purchase order number><line number>" +
                                               std::to_string(i + 1) + "</line number>");
     }
     EXPECT_TRUE(Logged("Label_By_Order: the quantity 12.5 is printed as 0013"));
@@ -685,7 +693,7 @@ TEST_F(LabelOnlineTest, AReplyThatRepeatsTheOneBeforeEndsTheOrder) {
     stub.SetReply(TaskCode::LabelsByPurchaseOrder, OrderLineReply("A100", "x", "1"));
     EXPECT_EQ(ByOrder("77"), OrderLabel("A100", "Hammer", "0001") + "\x03\r\n");
     EXPECT_EQ(stub.Calls().size(), 2u);
-    EXPECT_TRUE(Logged("Online_Label_By_Order: the reply for line 2 of order 77 repeats the one before"));
+    EXPECT_TRUE(Logged("Online: the labels reply for line 2 of order 77 repeats the one before"));
 }
 
 TEST_F(LabelOnlineTest, AnOrderStopsAtLine999) {
@@ -698,7 +706,7 @@ TEST_F(LabelOnlineTest, AnOrderStopsAtLine999) {
     for (int k = 1; k <= 999; ++k) expected += "N:A100\r\n";
     EXPECT_EQ(ByOrder("77"), expected);
     EXPECT_EQ(stub.Calls().size(), 999u);
-    EXPECT_TRUE(Logged("Online_Label_By_Order: order 77 stops at line 999"));
+    EXPECT_TRUE(Logged("Online: order 77 stops at line 999, no more lines asked"));
 }
 
 TEST_F(LabelOnlineTest, ServerThatFailsEndsTheRunWithWhatWasPrinted) {
@@ -722,18 +730,19 @@ TEST_F(LabelOnlineTest, ServerThatFailsEndsTheRunWithWhatWasPrinted) {
     EXPECT_EQ(screen.Text(kMessageLine), "Unsuccessful: Communication Error");
 }
 
-TEST_F(LabelOnlineTest, LabelOutputThatCannotOpenAsksNothing) {
+TEST_F(LabelOnlineTest, LabelOutputThatCannotOpenSaysSo) {
     Template(kOrderTemplate);
     Label_Read_Setup();
     OrderLines({OrderLineReply("A100", "x", "1")});
     Map("LPT1=" + (dir / "missing/lp0") + "\n");
     gSettings.gPrinterType = PrinterType::Lpt1;
     screen.SetText(kEntryBox, "77");
-    Online_Label_By_Order(CurrentSale());
+    OnlineChains chains(&runner);
+    Online_Label_By_Order(chains, CurrentSale());
+    ASSERT_TRUE(runner.RunUntilIdle(60000));
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::NotOpened);
     EXPECT_EQ(screen.Text(kMessageLine), "Error: Unable to open printer port");
     EXPECT_TRUE(Logged(kOpenFailed));
-    EXPECT_TRUE(stub.Calls().empty());
 }
 
 TEST_F(LabelOnlineTest, ClassAndDepartmentComeFromTheProductMaster) {
@@ -750,20 +759,42 @@ TEST_F(LabelOnlineTest, ClassAndDepartmentComeFromTheProductMaster) {
     TestSale().lines[1].product = "101";
     SaleLine("B200", "Nails", "1", 1);
     TestSale().lines[2].product = "102";
-    EXPECT_EQ(Print(), "N:A100\r\nClass: Tools\r\nDept: Hardware\r\nN:B200\r\nDept: Bulk\r\n");
+    // Asked on the register's runner: nothing prints until the answers are
+    // in, then the labels print on this thread. One question a product.
+    Reg().runner = &runner;
+    {
+        screen.SetText(kEntryBox, "");
+        PrinterCapture capture;
+        Label_Print(CurrentSale());
+        EXPECT_EQ(capture.bytes, "");
+        EXPECT_EQ(runner.Pending(), 1);
+        ASSERT_TRUE(runner.RunUntilIdle(60000));
+        EXPECT_EQ(capture.bytes, "N:A100\r\nClass: Tools\r\nDept: Hardware\r\nN:B200\r\nDept: Bulk\r\n");
+    }
+    Reg().runner = nullptr;
     const auto calls = stub.Calls();
-    ASSERT_EQ(calls.size(), 4u);
+    ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].Keys(), (std::vector<std::string>{"task", "data", "terminal"}));
     EXPECT_EQ(calls[0].Param("task"), "1");
     EXPECT_EQ(calls[0].Param("terminal"), kTerminal);
-    EXPECT_EQ(calls[3].Param("data"), "102");
+    EXPECT_EQ(calls[0].Param("data"), "101");
+    EXPECT_EQ(calls[1].Param("data"), "102");
 
     // A back office that does not answer: the labels print without them, and
     // it is asked once, not for every label.
     stub.SetHandler([](const DispatcherCall&) { return DispatcherAnswer{500, ""}; });
     EXPECT_EQ(Print(), "N:A100\r\nN:B200\r\n");
-    EXPECT_EQ(stub.Calls().size(), 5u);
+    EXPECT_EQ(stub.Calls().size(), 3u);
     EXPECT_TRUE(Logged("Label_Print: the back office did not answer, class and department are left out"));
+
+    // One that stops answering half way: the labels before it keep theirs.
+    stub.SetHandler([](const DispatcherCall& call) {
+        if (call.Param("data") == "101")
+            return DispatcherAnswer{200, "<class>Tools</class><department>Hardware</department>"};
+        return DispatcherAnswer{500, ""};
+    });
+    EXPECT_EQ(Print(), "N:A100\r\nClass: Tools\r\nDept: Hardware\r\nN:B200\r\n");
+    EXPECT_EQ(stub.Calls().size(), 5u);
 }
 
 }  // namespace

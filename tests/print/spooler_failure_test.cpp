@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "held_lookup.h"
+#include "kernel/register_context.h"
 #include "print/count_tickets.h"
 #include "print/cups_fixture.h"
 #include "print/inventory_documents.h"
@@ -28,6 +30,7 @@
 #include "print/receipt.h"
 #include "print/receipt_fixture.h"
 #include "print/spooler.h"
+#include "test_dir.h"
 #include "test_sale.h"
 
 namespace tarvo {
@@ -120,9 +123,68 @@ TEST_F(SpoolerFailureTest, SilentPrintServerRefusesAJobWithinSeconds) {
     cupsSetServer(server.Address().c_str());
     std::string error;
     const auto start = Clock::now();
-    EXPECT_FALSE(Spooler_Submit("RAWQ", "receipt\n", error));
+    std::stop_source never;
+    EXPECT_FALSE(Spooler_Submit("RAWQ", "receipt\n", error, never.get_token()));
     EXPECT_LT(SecondsSince(start), (kSpoolerConnectMs + kSpoolerAnswerMs) / 1000.0 + 1.0);
     EXPECT_NE(error.find("no answer from " + server.Address()), std::string::npos) << error;
+}
+
+// The print server given by a name the name server holds unanswered (30 s):
+// the receipt gives up within the connect's limit and the log says the name
+// did not resolve; the program's stop ends the lookup at once. The receipt
+// runs on a thread of the test that sees the held name server, as the
+// window's thread would.
+TEST_F(SpoolerFailureTest, APrintServerNameThatDoesNotResolveEndsWithinTheConnectLimitOrAtTheStop) {
+    TestDir scratch;
+    HeldLookup lookup{scratch.Path()};
+    if (!lookup.Possible()) GTEST_SKIP() << "no mount namespace can be made here (needs CAP_SYS_ADMIN)";
+    const std::string server = std::string(kHeldName) + ":631";
+    gSettings.gPrinterType = PrinterType::Spooler;
+    CashSale();
+    ASSERT_TRUE(Sale_Save(CurrentSale()));
+    std::stop_source program;
+    Reg().stop = program.get_token();
+    struct Case {
+        const char* name;
+        bool stopped;  // the program's stop requested during the lookup
+    } cases[] = {{"bounded", false}, {"stopped", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gSettings.gPrinterType = PrinterType::Spooler;
+        gPrint.gPrinterLost = false;
+        double took = -1;
+        bool entered = false;
+        std::thread window([&] {
+            entered = lookup.Enter();
+            if (!entered) return;
+            cupsSetServer(server.c_str());  // libcups keeps it per thread
+            const auto start = Clock::now();
+            Receipt_Print(CurrentSale());
+            took = SecondsSince(start);
+            cupsSetServer(nullptr);
+        });
+        if (c.stopped) {
+            for (int i = 0; i < 200 && !lookup.Asked(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            program.request_stop();
+        }
+        window.join();
+        ASSERT_TRUE(entered);
+        EXPECT_NE(gPrint.gPrintStatus, PrintStatus::Printed);
+        if (c.stopped) {
+            EXPECT_LT(took, 1.5);
+        } else {
+            EXPECT_GE(took, kSpoolerConnectMs / 1000.0 - 0.1);
+            EXPECT_LT(took, (kSpoolerConnectMs + kSpoolerAnswerMs) / 1000.0);
+            EXPECT_NE(Log().find("Printer_Open: print server " + server +
+                                 " did not resolve: no answer from the name "
+                                 "server in " +
+                                 std::to_string(kSpoolerConnectMs) + " ms"),
+                      std::string::npos)
+                << Log();
+        }
+    }
+    Reg().stop = {};
 }
 
 // Printing off by the setting is nothing to do; off because the printer was

@@ -331,15 +331,17 @@ TEST_F(SystemPageTest, ConnectionTestWaitsInTheBackgroundWithEveryKeyLocked) {
     }
 }
 
-TEST_F(SystemPageTest, OnlineTestAsksTheServer) {
-    ClosedPort closed;
-    ASSERT_TRUE(closed.Bound());
-    const std::string url = closed.Url();
+// A page without the register's runner has no server test: nothing waits
+// on the window's thread.
+TEST_F(SystemPageTest, OnlineTestWithoutTheRunnerIsRefused) {
+    SilentListener silent;
+    ASSERT_TRUE(silent.Bound());
     gConstants.servers.gServerSlot = 1;
-    gConstants.servers.gServerHosts[0] = url.substr(7, url.size() - 8);
-    gConstants.servers.gServerUrls[0] = DispatcherUrl(gConstants.servers.gServerHosts[0]);
+    gConstants.servers.gServerHosts[0] = silent.HostPort();
+    gConstants.servers.gServerUrls[0] = DispatcherUrl(silent.HostPort());
     Press(kSystem, 6);
-    EXPECT_EQ(MessageLine(), "Test Resulted in an error");
+    EXPECT_EQ(MessageLine(), "Invalid Entry");
+    EXPECT_EQ(silent.Accepted(), 0);
 }
 
 // Key 6 on the program's runner: the server is asked on the worker, every

@@ -45,7 +45,7 @@ public:
     void Document_Send(Sale&, RegisterMode, std::function<void(bool)> then) override {
         ++sends;
         const bool sent = answer;
-        Reg().runner->Post([] {},
+        Reg().runner->Post([](std::stop_token) {},
                            [sent, then = std::move(then)] {
                                if (!sent) MessageLine_Show("Back Office Did Not Answer", 5);
                                then(sent);

@@ -169,16 +169,16 @@ void CrashDocument(RegisterMode mode) {
 class RunnerWithSaleBetween final : public BackgroundRunner {
 public:
     std::function<void()> between;
-    void Post(std::function<void()> work, std::function<void()> done) override {
-        work();
+    void Post(std::function<void(std::stop_token)> work, std::function<void()> done) override {
+        work(stop_.get_token());
         if (++posts_ == 2 && between) between();
         done();
     }
     void Notify(std::function<void()> note) override { note(); }
     int Pending() const override { return 0; }
-    std::stop_token StopToken() const override { return {}; }
 
 private:
+    std::stop_source stop_;
     int posts_ = 0;
 };
 

@@ -48,7 +48,7 @@ protected:
         DepositFormSetup s;
         s.runner = &runner;
         s.clock = &clock;
-        s.sender = [] { return Deposit_BackOfficeSender(3000, std::stop_token()); };
+        s.sender = [](std::stop_token stop) { return Deposit_BackOfficeSender(3000, stop); };
         s.printTicket = [this](const DepositTicketData& t) {
             printed.push_back(t.number);
             return true;

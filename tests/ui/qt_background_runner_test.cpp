@@ -26,7 +26,7 @@ TEST(QtBackgroundRunner, CompletionsComeBackOnTheGuiThreadInOrderWhileTheLoopRun
     std::vector<int> done;
     for (int i = 1; i <= 3; ++i)
         runner.Post(
-            [&workThreads, &workMutex] {
+            [&workThreads, &workMutex](std::stop_token) {
                 std::lock_guard<std::mutex> lock(workMutex);
                 workThreads.push_back(std::this_thread::get_id());
             },
@@ -59,7 +59,7 @@ TEST(QtBackgroundRunner, ManyNotesFromTheWorkReachTheGuiThreadInOrderBeforeItsCo
     } seen;
     int seenAtCompletion = -1;
     runner.Post(
-        [&runner, &seen] {
+        [&runner, &seen](std::stop_token) {
             for (int i = 0; i < kNotes; ++i) {
                 Seen* into = &seen;
                 runner.Notify([into, i] {
@@ -81,7 +81,7 @@ TEST(QtBackgroundRunner, GoneBeforeItsCompletionRunsDropsIt) {
     {
         QtBackgroundRunner runner;
         std::atomic<bool> worked{false};
-        runner.Post([&] { worked = true; }, [&] { ran = true; });
+        runner.Post([&](std::stop_token) { worked = true; }, [&] { ran = true; });
         while (!worked) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     QCoreApplication::processEvents();
@@ -95,9 +95,11 @@ TEST(QtBackgroundRunner, GoneBeforeItsCompletionRunsDropsIt) {
 TEST(QtBackgroundRunner, AStopWithABoundDoesNotWaitOutAStepThatIgnoresTheStop) {
     bool ran = false;
     std::atomic<bool> started{false};
+    std::stop_token handed;
     QtBackgroundRunner runner;
     runner.Post(
-        [&started] {
+        [&started, &handed](std::stop_token stop) {
+            handed = stop;
             started = true;
             std::this_thread::sleep_for(std::chrono::seconds(2));
         },
@@ -108,7 +110,7 @@ TEST(QtBackgroundRunner, AStopWithABoundDoesNotWaitOutAStepThatIgnoresTheStop) {
     const auto took = std::chrono::steady_clock::now() - stopping;
     EXPECT_GE(took, std::chrono::milliseconds(190));
     EXPECT_LT(took, std::chrono::seconds(1));
-    EXPECT_TRUE(runner.StopToken().stop_requested());
+    EXPECT_TRUE(handed.stop_requested());
     // Ended within its bound the next time.
     EXPECT_TRUE(runner.Stop(std::chrono::seconds(5)));
     QCoreApplication::processEvents();

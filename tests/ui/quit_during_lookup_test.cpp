@@ -20,8 +20,11 @@
 #include "kernel/register_context.h"
 #include "online/server_tasks.h"
 #include "platform/program_lock.h"
+#include "print/labels.h"
 #include "read_text.h"
 #include "real_program.h"
+#include "register/print_page.h"
+#include "sale/sale.h"
 #include "test_dir.h"
 #include "test_ftp.h"
 #include "test_net.h"
@@ -163,6 +166,37 @@ TEST_F(QuitDuringLookupRequestTest, TheWindowsCloseEndsTheRequestAtOnceAndTheNex
     app->Context().internet.url = offline.Url();
     app->Start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->Register() && app->Register()->isVisible(); }, 20000)) << Log();
+}
+
+// Print Label with a class line, the back office given by name: the key
+// returns at once and the window's close ends the held lookup at once.
+TEST_F(QuitDuringLookupRequestTest, PrintLabelsLookupIsHeldOffTheWindowsThreadAndTheCloseEndsIt) {
+    { std::ofstream(dir / "label.txt", std::ios::binary | std::ios::trunc) << "3Class: \r\n"; }
+    Label_Read_Setup();
+    LogIn();
+    if (HasFatalFailure()) return;
+    Type("1001");
+    ASSERT_EQ(CurrentSale().LineCount(), 1);
+    const std::string name = std::string(kHeldName) + ":" + std::to_string(offline.Port());
+    ServerValues& s = gConstants.servers;
+    s.gServerSlot = 1;
+    s.gServerHosts[0] = name;
+    s.gServerUrls[0] = DispatcherUrl(name);
+    const auto pressed = Steady::now();
+    Print_Process(CurrentSale(), 16);
+    EXPECT_LT(Steady::now() - pressed, std::chrono::seconds(1)) << "the key held the window's thread";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lookup.Asked(); }, kWaitMs)) << "the labels did not look the name up";
+    QTest::qWait(200);
+
+    const auto closed = Steady::now();
+    window->close();
+    Data_CloseAll(gData);
+    ProgramLog().Close();
+    app.reset();
+    ProgramFolder_Unlock();
+    const auto took = Steady::now() - closed;
+    std::printf("the register ended %lld ms after the close\n", Ms(took));
+    EXPECT_LT(took, kEndsWithin);
 }
 
 }  // namespace

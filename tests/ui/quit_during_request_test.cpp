@@ -5,6 +5,7 @@
 // start finds nothing half done: the product master as it was, the folder
 // free.
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -18,6 +19,9 @@
 #include "online/price_change.h"
 #include "online/server_tasks.h"
 #include "platform/program_lock.h"
+#include "print/labels.h"
+#include "register/print_page.h"
+#include "sale/sale.h"
 
 namespace tarvo::ui {
 namespace {
@@ -98,6 +102,50 @@ TEST_P(QuitDuringRequestTest, TheWindowsCloseEndsTheRequestAtOnceAndTheNextStart
 
 INSTANTIATE_TEST_SUITE_P(Requests, QuitDuringRequestTest, ::testing::ValuesIn(kRequests),
                          [](const ::testing::TestParamInfo<Request>& param) { return std::string(param.param.name); });
+
+// Print Label with a class line in label.txt asks the back office about each
+// product; the back office took the request and went silent. The key returns
+// at once (the request waits on the register's runner, not on the window's
+// thread), the window goes on taking events, and its close ends the program
+// at once.
+using QuitDuringLabelLookupTest = DemoWindowTest;
+
+TEST_F(QuitDuringLabelLookupTest, PrintLabelAsksOffTheWindowsThreadAndTheCloseEndsTheWait) {
+    SilentListener backOffice;
+    ASSERT_TRUE(backOffice.Bound());
+    ServerValues& s = gConstants.servers;
+    s.gServerSlot = 1;
+    s.gServerHosts[0] = backOffice.HostPort();
+    s.gServerUrls[0] = DispatcherUrl(backOffice.HostPort());
+    { std::ofstream(dir / "label.txt", std::ios::binary | std::ios::trunc) << "3Class: \r\n"; }
+    Label_Read_Setup();
+    LogIn();
+    if (HasFatalFailure()) return;
+    Type("1001");
+    ASSERT_EQ(CurrentSale().LineCount(), 1);
+
+    const auto pressed = Clock::now();
+    Print_Process(CurrentSale(), 16);
+    const auto held = Clock::now() - pressed;
+    EXPECT_LT(held, std::chrono::seconds(1)) << "the key held the window's thread";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backOffice.Received().find("task=1") != std::string::npos; }, 20000))
+        << "no product lookup reached the back office";
+    // The window's event loop runs while the back office is waited for.
+    bool ran = false;
+    QTimer::singleShot(0, [&ran] { ran = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 1000));
+
+    const auto closed = Clock::now();
+    window->close();
+    Data_CloseAll(gData);
+    ProgramLog().Close();
+    app.reset();
+    ProgramFolder_Unlock();
+    const auto took = Clock::now() - closed;
+    EXPECT_LT(took, kEndsWithin);
+    std::printf("the register ended %lld ms after the close\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+}
 
 }  // namespace
 }  // namespace tarvo::ui

@@ -235,7 +235,7 @@ TEST_P(QuitDuringSessionTest, TheWindowsCloseStopsTheSessionAndTheWorkersBeforeT
     // crash; the window closes once this request is in hand.
     std::atomic<bool> begun{false};
     Reg().runner->Post(
-        [&begun] {
+        [&begun](std::stop_token) {
             begun = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             ProgramLog().Write(1, "the worker's last line");

@@ -10,7 +10,11 @@
 #include <QScreen>
 #include <QTest>
 #include <QTextLayout>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <stop_token>
+#include <thread>
 
 #include "demo_window.h"
 #include "ui/qt_text.h"
@@ -19,6 +23,33 @@
 #include "ui/text_fit.h"
 
 namespace tarvo::ui {
+
+// The start-up's worker waits for the window's thread to show a line; the
+// window's thread takes nothing meanwhile (its loop has ended, or it is
+// busy). The program's stop, requested from another thread as the end
+// signal's thread requests it, ends the wait, and nothing is shown after.
+TEST(GuiStartupView, TheProgramsStopEndsACallWaitingForTheWindowsThread) {
+    StartupWindow window;
+    std::stop_source program;
+    GuiStartupView view(&window, program.get_token());
+    std::atomic<bool> returned{false};
+    std::thread worker([&] {
+        view.ProgressLine(0, "Checking the Internet");
+        returned = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(returned);
+    std::thread([&program] { program.request_stop(); }).join();
+    for (int i = 0; i < 200 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(returned) << "the stop did not end the wait";
+    // What was carried to the window runs nothing once it does get there.
+    QCoreApplication::processEvents();
+    worker.join();
+    EXPECT_EQ(window.Line(0), "");
+    view.ProgressLine(1, "Downloading");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.Line(1), "");
+}
 
 TEST(StartupWindow, ShowsProgressLinesInUnicode) {
     StartupWindow w;
