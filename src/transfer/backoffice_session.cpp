@@ -160,6 +160,7 @@ struct BackOfficeSession::Job {
     std::string internetNote;  // the last Internet try's unusual answer, for the log
     FtpResult login;
     std::string unreleased;               // a lock that could not be removed, for the log
+    std::string proofLeft;                // a proof file that could not be removed, for the log
     std::vector<std::string> passedOver;  // locks of others whose minutes were passed over
     std::vector<std::string> unmade;      // locks the server refused to make yet said were there
     std::string withoutLocks;             // the server's refusal to make a lock, when sent without
@@ -457,6 +458,11 @@ void BackOfficeSession::Job::RunNetwork() {
         if (it.kind.extension == kTerminalLogKind) Deliver(*client, names, ob, loaded, why, it);
     const FtpResult released = names.Release();
     if (!released.ok()) unreleased = released.text;
+    // What a stop left of the proofs a session makes beside a leftover.
+    if (loaded) {
+        const FtpResult removed = Upload_RemoveProofs(*client, ob);
+        if (!removed.ok()) proofLeft = removed.text;
+    }
     passedOver = names.PassedOver();
     unmade = names.NotMade();
     withoutLocks = names.WithoutLocks();
@@ -532,6 +538,8 @@ void BackOfficeSession::Job::LogLocks() {
     // A lock that could not be removed holds only its own minute's names.
     if (!unreleased.empty()) LogText(" Communication: an upload lock was left on the server: " + unreleased);
     unreleased.clear();
+    if (!proofLeft.empty()) LogText(" Communication: a proof file was left on the server: " + proofLeft);
+    proofLeft.clear();
     for (const std::string& lock : passedOver)
         LogText(" Communication: " + lock + " is held by another session (or was left by a stop); its minute " +
                 "was passed over");

@@ -83,6 +83,7 @@ bool Outbox::Load(std::string* error) {
     entries_.clear();
     given_.clear();
     locks_.clear();
+    proofs_.clear();
     struct stat st;
     if (::lstat(path_.c_str(), &st) != 0 && errno == ENOENT) return true;  // nothing sent yet
     std::string bytes;
@@ -92,17 +93,17 @@ bool Outbox::Load(std::string* error) {
     }
     std::vector<OutboxEntry> read;
     std::vector<GivenName> given;
-    std::vector<std::string> locks;
+    std::vector<std::string> locks, proofs;
     int number = 0;
     for (const std::string& line : SplitLines(bytes)) {
         ++number;
         if (line.empty()) continue;
-        if (line.rfind("+|", 0) == 0) {
+        if (line.rfind("+|", 0) == 0 || line.rfind("?|", 0) == 0) {
             if (line.size() == 2 || line.find('|', 2) != std::string::npos) {
                 if (error) *error = "the outbox " + path_ + " has a damaged line " + std::to_string(number);
                 return false;
             }
-            locks.push_back(line.substr(2));
+            (line[0] == '+' ? locks : proofs).push_back(line.substr(2));
             continue;
         }
         if (line.rfind("*|", 0) == 0 || line.rfind("-|", 0) == 0) {
@@ -125,6 +126,7 @@ bool Outbox::Load(std::string* error) {
     entries_ = std::move(read);
     given_ = std::move(given);
     locks_ = std::move(locks);
+    proofs_ = std::move(proofs);
     return true;
 }
 
@@ -135,7 +137,7 @@ std::optional<OutboxEntry> Outbox::Find(const std::string& kind) const {
 }
 
 bool Outbox::Save(const std::vector<OutboxEntry>& entries, const std::vector<GivenName>& given,
-                  const std::vector<std::string>& locks, std::string* error) {
+                  const std::vector<std::string>& locks, const std::vector<std::string>& proofs, std::string* error) {
     std::string bytes;
     for (const auto& e : entries) {
         bytes += e.kind + "|" + std::to_string(e.first) + "|" + std::to_string(e.last) + "|" + StateText(e.state) +
@@ -143,6 +145,7 @@ bool Outbox::Save(const std::vector<OutboxEntry>& entries, const std::vector<Giv
     }
     for (const auto& g : given) bytes += (g.taken ? "-|" : "*|") + g.path + "|" + g.minute + "\r\n";
     for (const auto& lock : locks) bytes += "+|" + lock + "\r\n";
+    for (const auto& proof : proofs) bytes += "?|" + proof + "\r\n";
     return WriteFileAtomic(path_, bytes, 0600, error);
 }
 
@@ -172,10 +175,10 @@ std::string DayBefore(const std::string& minute) {
 }
 
 // An entry every field of which the file can hold, and whose line reads as
-// an entry (a kind "*", "-" or "+" begins the line of a name given or a
-// lock).
+// an entry (a kind "*", "-", "+" or "?" begins the line of a name given, a
+// lock or a proof file).
 bool StorableEntry(const OutboxEntry& entry) {
-    return !entry.kind.empty() && entry.kind != "*" && entry.kind != "-" && entry.kind != "+" &&
+    return !entry.kind.empty() && entry.kind != "*" && entry.kind != "-" && entry.kind != "+" && entry.kind != "?" &&
            !entry.tempName.empty() && !entry.finalName.empty() && Storable(entry.kind) && Storable(entry.tempName) &&
            Storable(entry.finalName) && Storable(entry.stamp) && entry.first >= 0 && entry.last >= 0 && entry.size >= 0;
 }
@@ -215,7 +218,7 @@ bool Outbox::Give(const std::string& remotePath, const std::string& minute, cons
     for (const auto& g : given_)
         if (g.minute >= oldest && g.path != remotePath) given.push_back(g);
     given.push_back({remotePath, minute});
-    if (!Save(entries, given, locks_, error)) return false;
+    if (!Save(entries, given, locks_, proofs_, error)) return false;
     entries_ = std::move(entries);
     given_ = std::move(given);
     return true;
@@ -233,7 +236,7 @@ bool Outbox::MarkTaken(const std::string& remotePath, std::string* error) {
     for (auto& g : given)
         if (g.path == remotePath && !g.taken) marked = g.taken = true;
     if (!marked) return true;
-    if (!Save(entries_, given, locks_, error)) return false;
+    if (!Save(entries_, given, locks_, proofs_, error)) return false;
     given_ = std::move(given);
     return true;
 }
@@ -244,7 +247,7 @@ bool Outbox::Store(const OutboxEntry& entry, std::string* error) {
         return false;
     }
     std::vector<OutboxEntry> next = WithEntry(entries_, entry);
-    if (!Save(next, given_, locks_, error)) return false;
+    if (!Save(next, given_, locks_, proofs_, error)) return false;
     entries_ = std::move(next);
     return true;
 }
@@ -257,7 +260,7 @@ bool Outbox::NameLock(const std::string& name, std::string* error) {
     if (std::find(locks_.begin(), locks_.end(), name) != locks_.end()) return true;
     std::vector<std::string> locks = locks_;
     locks.push_back(name);
-    if (!Save(entries_, given_, locks, error)) return false;
+    if (!Save(entries_, given_, locks, proofs_, error)) return false;
     locks_ = std::move(locks);
     return true;
 }
@@ -267,8 +270,31 @@ bool Outbox::ForgetLocks(const std::vector<std::string>& names, std::string* err
     for (const auto& lock : locks_)
         if (std::find(names.begin(), names.end(), lock) == names.end()) locks.push_back(lock);
     if (locks.size() == locks_.size()) return true;
-    if (!Save(entries_, given_, locks, error)) return false;
+    if (!Save(entries_, given_, locks, proofs_, error)) return false;
     locks_ = std::move(locks);
+    return true;
+}
+
+bool Outbox::NameProof(const std::string& path, std::string* error) {
+    if (path.empty() || !Storable(path)) {
+        if (error) *error = "a proof file that cannot be stored: " + path;
+        return false;
+    }
+    if (std::find(proofs_.begin(), proofs_.end(), path) != proofs_.end()) return true;
+    std::vector<std::string> proofs = proofs_;
+    proofs.push_back(path);
+    if (!Save(entries_, given_, locks_, proofs, error)) return false;
+    proofs_ = std::move(proofs);
+    return true;
+}
+
+bool Outbox::ForgetProofs(const std::vector<std::string>& paths, std::string* error) {
+    std::vector<std::string> proofs;
+    for (const auto& proof : proofs_)
+        if (std::find(paths.begin(), paths.end(), proof) == paths.end()) proofs.push_back(proof);
+    if (proofs.size() == proofs_.size()) return true;
+    if (!Save(entries_, given_, locks_, proofs, error)) return false;
+    proofs_ = std::move(proofs);
     return true;
 }
 
@@ -277,7 +303,7 @@ bool Outbox::Remove(const std::string& kind, std::string* error) {
     for (const auto& e : entries_)
         if (e.kind != kind) next.push_back(e);
     if (next.size() == entries_.size()) return true;
-    if (!Save(next, given_, locks_, error)) return false;
+    if (!Save(next, given_, locks_, proofs_, error)) return false;
     entries_ = std::move(next);
     return true;
 }

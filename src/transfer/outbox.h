@@ -24,6 +24,12 @@
 // only one of this register: the program folder's lock) knows the lock for
 // its own and removes it, and is forgotten once removed or shown absent.
 //
+// And it names the proof files (small files a session stores beside a
+// temporary a stop left, to show which questions answer in that folder, and
+// the names they are renamed to) in the same way: each before the command
+// that makes it, so that the next session removes what a stop left there,
+// and forgotten once removed or shown absent.
+//
 // The file, Files/<terminal>.OUT, holds one entry a line (CR LF):
 //   kind|first|last|state|size|temporary name|final name|stamp
 // then one line for each final name given:
@@ -31,10 +37,12 @@
 // ("-" in place of "*" once its rename found the name taken), then one line
 // for each lock named:
 //   +|lock folder
+// then one line for each proof file named:
+//   ?|remote path
 // and is replaced whole (temporary file, flush, rename), readable by its
-// owner only. A file without lines of given names or locks reads as one
-// with none. No entry's kind is "*", "-" or "+": its line would read as
-// another sort.
+// owner only. A file without lines of given names, locks or proof files
+// reads as one with none. No entry's kind is "*", "-", "+" or "?": its line
+// would read as another sort.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -105,6 +113,17 @@ public:
     // make it.
     bool ForgetLocks(const std::vector<std::string>& names, std::string* error);
 
+    // The proof files named and not forgotten since ("Data/1234567-12091030.LOG-proof.part"),
+    // in the order named.
+    const std::vector<std::string>& Proofs() const { return proofs_; }
+    // Names the proof file `path` (on disk before it returns), before the
+    // command that makes it (its STOR, or the rename onto it). False
+    // (nothing changed) when it cannot be stored.
+    bool NameProof(const std::string& path, std::string* error);
+    // Forgets the proof files `paths` (on disk before it returns): each
+    // removed from the server or shown absent there.
+    bool ForgetProofs(const std::vector<std::string>& paths, std::string* error);
+
     const std::string& Path() const { return path_; }
 
     struct GivenName {
@@ -114,12 +133,13 @@ public:
 
 private:
     bool Save(const std::vector<OutboxEntry>& entries, const std::vector<GivenName>& given,
-              const std::vector<std::string>& locks, std::string* error);
+              const std::vector<std::string>& locks, const std::vector<std::string>& proofs, std::string* error);
 
     std::string path_;
     std::vector<OutboxEntry> entries_;
     std::vector<GivenName> given_;
     std::vector<std::string> locks_;
+    std::vector<std::string> proofs_;
 };
 
 // The outbox file of a terminal: gFilesPath & ".OUT".

@@ -73,13 +73,28 @@ std::string ProofName(const std::string& tempName) {
     return tempName.substr(0, suffixed ? tempName.size() - part.size() : tempName.size()) + "-proof" + part;
 }
 
+// Removes the proof file `path` and forgets it once removed or shown
+// absent; one that cannot be removed stays named, for the end of the
+// session (Upload_RemoveProofs) or the next one. `moved`: the proof name the
+// file was renamed away from, gone already.
+void RemoveProof(FtpClient& ftp, Outbox& outbox, const std::string& path, const std::string& moved = {}) {
+    std::vector<std::string> gone;
+    if (!moved.empty()) gone.push_back(moved);
+    const FtpResult r = ftp.Delete(path);
+    if (r.ok() || r.status == FtpStatus::NotFound) gone.push_back(path);
+    std::string error;
+    outbox.ForgetProofs(gone, &error);
+}
+
 // A Put entry whose temporary the server did not show there (SIZE refused
 // it, or said "not there"): one answer is no proof. Its final name shown
 // there with the size put (given under the minute's lock and not found
 // taken) is the rename made before a stop; else the temporary is gone only
 // when two questions shown to answer for files in the folder say so, shown
 // by a file of this session's or, with none, a small file of its own stored,
-// asked and removed here; where one question alone tells, the rename's own
+// asked and removed here (named in the outbox before it is stored, and the
+// name it is renamed to before the rename, so that the next session removes
+// what a stop leaves); where one question alone tells, the rename's own
 // RNFR is the second. Gone, it was renamed onto the entry's final name (each
 // name is recorded before the rename onto it), unless that name was found
 // another's: then no rename was made, and the file is put again. A
@@ -99,6 +114,8 @@ std::optional<Delivery> SettleLeftover(FtpClient& ftp, FinalNames& names, Outbox
     std::string proof;
     if (!ftp.KnowsFileIn(folder)) {
         proof = InFolder(folder, ProofName(e.tempName));
+        std::string error;
+        if (!outbox.NameProof(proof, &error)) return Delivery{DeliveryOutcome::Failed, first.text + "; " + error};
         const std::string bytes = "proof\r\n";
         FtpResult made = ftp.PutBytes(bytes, proof);
         std::int64_t size = -1;
@@ -106,7 +123,7 @@ std::optional<Delivery> SettleLeftover(FtpClient& ftp, FinalNames& names, Outbox
         if (made.ok() && size != static_cast<std::int64_t>(bytes.size()))
             made = {FtpStatus::Failed, "the server kept " + std::to_string(size) + " bytes of " + proof};
         if (!made.ok()) {
-            ftp.Delete(proof);
+            RemoveProof(ftp, outbox, proof);
             return Delivery{DeliveryOutcome::Failed, first.text + "; " + made.text};
         }
         ftp.Own(proof);
@@ -117,12 +134,20 @@ std::optional<Delivery> SettleLeftover(FtpClient& ftp, FinalNames& names, Outbox
         // One question alone could tell (a drop box answers SIZE only): the
         // rename's RNFR, shown by renaming the file of its own, is the
         // second one below.
+        std::string moved;
         if (looked.status == FtpStatus::Failed) {
             const std::string renamed = InFolder(folder, ProofName(ProofName(e.tempName)));
-            // One a stop left there would hold the rename back.
-            if (ftp.RemoveIfThere(renamed).ok() && ftp.Rename(proof, renamed).ok()) proof = renamed;
+            // Named before the rename makes it; one a stop left there (a
+            // name of this register's own temporary) would hold the rename
+            // back.
+            std::string error;
+            if (outbox.NameProof(renamed, &error) && ftp.RemoveIfThere(renamed).ok() &&
+                ftp.Rename(proof, renamed).ok()) {
+                moved = proof;
+                proof = renamed;
+            }
         }
-        ftp.Delete(proof);
+        RemoveProof(ftp, outbox, proof, moved);
     }
     if (looked.ok() && gone) {
         if (renamedOntoFinal) return Delivered(outbox, e);
@@ -379,6 +404,22 @@ FtpResult FinalNames::Release() {
     // What could not be removed stays named, for the next session.
     std::string error;
     if (outbox_ && !outbox_->ForgetLocks(gone, &error) && out.ok()) out = {FtpStatus::LocalFile, error};
+    return out;
+}
+
+FtpResult Upload_RemoveProofs(FtpClient& ftp, Outbox& outbox) {
+    FtpResult out;
+    std::vector<std::string> gone;
+    for (const std::string& proof : outbox.Proofs()) {
+        // A refusal alone is no proof it is gone: Delete asks after it.
+        const FtpResult r = ftp.Delete(proof);
+        if (r.ok() || r.status == FtpStatus::NotFound)
+            gone.push_back(proof);
+        else if (out.ok())
+            out = r;
+    }
+    std::string error;
+    if (!outbox.ForgetProofs(gone, &error) && out.ok()) out = {FtpStatus::LocalFile, error};
     return out;
 }
 

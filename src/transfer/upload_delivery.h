@@ -151,13 +151,21 @@ struct Delivery {
 //          say the temporary is gone (FtpClient::Gone, or one of them and
 //          the rename's own RNFR): one refusal is never enough. With no file
 //          of its own known in the folder yet, the session stores a small
-//          one there to show them, and removes it. When nothing is sure the
-//          entry stays as it is: Failed
+//          one there to show them (named in the outbox first), and removes
+//          it. When nothing is sure the entry stays as it is: Failed
 //   Sent   nothing to do
 // `localPath` is the file the entry was built into, `folder` the server
 // folder ("" for the login folder). A final name is chosen from `now` each
 // time the file is put or renamed, through `names` (see FinalNames).
 Delivery Upload_Deliver(FtpClient& ftp, FinalNames& names, Outbox& outbox, const std::string& kind,
                         const std::string& localPath, const std::string& folder, const LocalTime& now);
+
+// Removes the proof files the outbox names (what a stop left between a
+// proof's store and its removal, or a removal that failed), each forgotten
+// once removed or shown absent (never on one refusal); nothing else is
+// removed. A session whose outbox names none sends nothing for it. One that
+// cannot be removed stays named, for the next session, and is in the
+// result's text.
+FtpResult Upload_RemoveProofs(FtpClient& ftp, Outbox& outbox);
 
 }  // namespace tarvo

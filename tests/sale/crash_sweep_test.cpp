@@ -702,8 +702,9 @@ TEST_F(StartSweepTest, APriceChangeKilledAtAnyWriteLeavesTheMasterWholeAndTheWor
 }
 
 // The outbox of the back-office uploads is replaced whole: killed at any
-// file-system call, as an entry moves on or a lock is named, it holds the
-// step before or the step after (the locks named before kept), and reads.
+// file-system call, as an entry moves on, a lock or a proof file is named,
+// it holds the step before or the step after (the locks and proof files
+// named before kept), and reads.
 TEST_F(CrashSweepTest, TheOutboxKilledAtAnyWriteHoldsTheStateBeforeOrAfter) {
     TestDir base;
     fs::create_directories(base / "Files");
@@ -713,19 +714,23 @@ TEST_F(CrashSweepTest, TheOutboxKilledAtAnyWriteHoldsTheStateBeforeOrAfter) {
     const std::string put = "TRA|2|4|Put|100|1209.TRA.part|1209.TRA|ab12\r\n";
     const std::string given = "*|1209.TRA|202612091030\r\n";
     const std::string lock = "+|upload-lock-12091030\r\n", nextLock = "+|upload-lock-12091031\r\n";
-    base.Write("Files/1234567.OUT", built + other + given + lock);
+    const std::string proof = "?|1234567-1209.TRA-proof.part\r\n",
+                      nextProof = "?|1234567-1209.TRA-proof-proof.part\r\n";
+    const std::string before = built + other + given + lock + proof;
+    base.Write("Files/1234567.OUT", before);
     struct Step {
         const char* scenario;
-        std::string before, after;
-    } steps[] = {{"outbox", built + other + given + lock, put + other + given + lock},
-                 {"outboxlock", built + other + given + lock, built + other + given + lock + nextLock}};
+        std::string after;
+    } steps[] = {{"outbox", put + other + given + lock + proof},
+                 {"outboxlock", built + other + given + lock + nextLock + proof},
+                 {"outboxproof", before + nextProof}};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.scenario);
         SweepKills(
             s.scenario, base, [&](const TestDir& done) { EXPECT_EQ(done.Read("Files/1234567.OUT"), s.after); },
             [&](const TestDir& w) {
                 const std::string state = w.Read("Files/1234567.OUT");
-                EXPECT_TRUE(state == s.before || state == s.after) << "the outbox is partly written: " << state;
+                EXPECT_TRUE(state == before || state == s.after) << "the outbox is partly written: " << state;
                 Outbox reread(w / "Files/1234567.OUT");
                 EXPECT_TRUE(reread.Load(nullptr));
             });
@@ -1292,6 +1297,131 @@ TEST_F(CrashSweepTest, ASessionKilledAfterARenameWhoseFileWasTakenIsSettledByThe
         EXPECT_TRUE(outbox.Load(nullptr));
         EXPECT_EQ(outbox.Pending(), 0);
     }
+    ::unsetenv("TARVO_FTP_HOST");
+    ::unsetenv("TARVO_INTERNET_URL");
+}
+
+// A rename carried out with its reply lost (the new products' upload left
+// put), the file taken by the back office; the next session, settling that
+// leftover with a proof of its own (no file of its own known in the folder
+// yet), is killed right after it stored the proof (the server answered that
+// STOR and held the next command, the register waiting on it). A new client
+// is saved; the clean session after stores its upload first and so settles
+// the leftover with no proof of its own, yet leaves no proof file on the
+// server, and sends every record once, each flagged.
+TEST_F(CrashSweepTest, TheProofFileASessionKilledAfterItsStoreLeftIsGoneAfterTheNextSession) {
+    TestDir base, root, traces;
+    fs::create_directories(base / "Files");
+    fs::create_directories(base / "Data");
+    ASSERT_EQ(RunChild("prepare", base.Path(), -1).exitCode, 0);
+    LocalHttpServer internet(200);
+    ::setenv("TARVO_INTERNET_URL", internet.Url().c_str(), 1);
+    auto proofs = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(root.Path()))
+            if (e.path().filename().string().find("-proof") != std::string::npos)
+                out.push_back(e.path().filename().string());
+        return out;
+    };
+
+    // The second rename (the new products') carried out, its reply lost.
+    {
+        LocalFtpServer server(root.Path(), "store12", "secret", "reply-lost:RNTO:2");
+        ASSERT_TRUE(server.Running());
+        ::setenv("TARVO_FTP_HOST", server.Host().c_str(), 1);
+        EXPECT_EQ(RunChild("session", base.Path(), -1).exitCode, 1);
+    }
+    {
+        Outbox left(base / "Files/1234567.OUT");
+        ASSERT_TRUE(left.Load(nullptr));
+        ASSERT_EQ(left.Pending(), 1);
+        ASSERT_TRUE(left.Find("NWP"));
+        EXPECT_EQ(left.Find("NWP")->state, OutboxState::Put);
+    }
+    // The back office reads every final file and takes it away.
+    TestDir taken;
+    for (const auto& e : fs::directory_iterator(root.Path()))
+        if (e.is_regular_file()) fs::rename(e.path(), taken / e.path().filename().string());
+
+    const std::string ftpLog = traces / "ftp";
+    {
+        ::setenv("FTP_COMMAND_LOG", ftpLog.c_str(), 1);
+        ::setenv("FTP_COMMAND_LOG_ARGS", "1", 1);
+        LocalFtpServer server(root.Path(), "store12", "secret", "hold-after:-proof.part");
+        ::unsetenv("FTP_COMMAND_LOG");
+        ::unsetenv("FTP_COMMAND_LOG_ARGS");
+        ASSERT_TRUE(server.Running());
+        ::setenv("TARVO_FTP_HOST", server.Host().c_str(), 1);
+        TestDir out;
+        const Child child = StartChild("session", base.Path(), -1, out / "out");
+        ASSERT_GT(child.pid, 0);
+        // The STOR answered once the next command came (and is held).
+        bool stored = false;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!stored && std::chrono::steady_clock::now() < until) {
+            std::ifstream in(ftpLog);
+            bool proofStored = false;
+            for (std::string line; std::getline(in, line) && !stored;) {
+                if (proofStored) stored = true;
+                if (line.find(" STOR ") != std::string::npos && line.ends_with("-proof.part")) proofStored = true;
+            }
+            if (!stored) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ::kill(child.pid, SIGKILL);
+        Wait(child);
+        std::ifstream in(ftpLog);
+        ASSERT_TRUE(stored) << "the session stored no proof\n" << std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_EQ(proofs().size(), 1u) << "the kill fell elsewhere";
+    ASSERT_EQ(RunChild("newclient", base.Path(), -1).exitCode, 0);
+
+    StartOn(base.Path());
+    OpenRegisterOn(base.Path());
+    LocalFtpServer server(root.Path(), "store12", "secret");
+    ASSERT_TRUE(server.Running());
+    EXPECT_EQ(CleanSession(server.Host(), internet.Url()), CommResult::Done);
+    EXPECT_EQ(proofs(), std::vector<std::string>{}) << "a proof file of the register is left on the server";
+    for (const auto& e : fs::directory_iterator(root.Path())) {
+        const std::string name = e.path().filename().string();
+        EXPECT_FALSE(e.is_directory() || name.ends_with(".part")) << "left on the server: " << name;
+    }
+    // Each record once on the server (or taken), each flagged.
+    auto lines = [&](const std::string& ext, const std::string& start = "") {
+        std::size_t n = 0;
+        for (const TestDir* folder : {&root, &taken})
+            for (const auto& e : fs::directory_iterator(folder->Path())) {
+                const std::string name = e.path().filename().string();
+                if (!name.ends_with("." + ext)) continue;
+                const std::string bytes = folder->Read(name);
+                for (std::size_t p = 0, end; (end = bytes.find("\r\n", p)) != std::string::npos; p = end + 2)
+                    if (bytes.compare(p, start.size(), start) == 0) ++n;
+            }
+        return n;
+    };
+    Open_FileInvoice();
+    ASSERT_GE(gData.gLastInvoiceRecord, 3);
+    for (std::int64_t rec = 2; rec <= gData.gLastInvoiceRecord; ++rec) {
+        char number[24];
+        std::snprintf(number, sizeof number, "%07lld", static_cast<long long>(rec));
+        EXPECT_EQ(lines("TRA", number), 1u) << "invoice " << number;
+        EXPECT_EQ(gData.invoices.Read(rec).substr(8, 1), "1") << "invoice record " << rec;
+    }
+    Open_FileActivity();
+    EXPECT_EQ(lines("ACC"), static_cast<std::size_t>(gData.gLastActivityRecord - 1));
+    for (std::int64_t rec = 2; rec <= gData.gLastActivityRecord; ++rec)
+        EXPECT_EQ(gData.activity.Read(rec).substr(13, 1), "1") << "journal record " << rec;
+    Open_FileNewClient();
+    EXPECT_EQ(lines("NWC"), static_cast<std::size_t>(gData.gNewCount - 1));
+    for (std::int64_t rec = 2; rec <= gData.gNewCount; ++rec)
+        EXPECT_EQ(gData.newFile.Read(rec).substr(0, 1), "1") << "new client " << rec;
+    Open_FileNewProduct();
+    EXPECT_EQ(lines("NWP"), static_cast<std::size_t>(gData.gNewCount - 1));
+    for (std::int64_t rec = 2; rec <= gData.gNewCount; ++rec)
+        EXPECT_EQ(gData.newFile.Read(rec).substr(0, 1), "1") << "new product " << rec;
+    Outbox outbox(base / "Files/1234567.OUT");
+    EXPECT_TRUE(outbox.Load(nullptr));
+    EXPECT_EQ(outbox.Pending(), 0);
+    EXPECT_EQ(base.Read("Files/1234567.OUT").find("?|"), std::string::npos) << base.Read("Files/1234567.OUT");
     ::unsetenv("TARVO_FTP_HOST");
     ::unsetenv("TARVO_INTERNET_URL");
 }

@@ -19,6 +19,8 @@
 //             word and alias indexes) after the masters changed
 //   outbox    the sales upload's outbox entry moved from Built to Put
 //   outboxlock  the upload lock upload-lock-12091031 named in the outbox
+//   outboxproof  the proof file 1234567-1209.TRA-proof-proof.part named in
+//             the outbox
 //   session   a mode-0 communication session against the FTP server at
 //             TARVO_FTP_HOST (user "store12", password "secret"), the
 //             Internet check at TARVO_INTERNET_URL; exits 0 only when the
@@ -420,6 +422,11 @@ int main(int argc, char** argv) {
         if (!outbox.Load(nullptr)) return 1;
         CallShim("tarvo_crash_arm");
         if (!outbox.NameLock("upload-lock-12091031", nullptr)) return 1;
+    } else if (scenario == "outboxproof") {
+        Outbox outbox(std::string(argv[2]) + "/Files/1234567.OUT");
+        if (!outbox.Load(nullptr)) return 1;
+        CallShim("tarvo_crash_arm");
+        if (!outbox.NameProof("1234567-1209.TRA-proof-proof.part", nullptr)) return 1;
     } else if (scenario == "session" || scenario == "download" || scenario == "sessionsale") {
         SessionSetup setup;
         const char* host = std::getenv("TARVO_FTP_HOST");

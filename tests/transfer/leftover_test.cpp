@@ -326,6 +326,42 @@ TEST_F(LeftoverTest, ARenameWhoseReplyWasLostIsSettledByTheFirstSessionAfterWhat
     }
 }
 
+// The proof a session stores to settle a leftover, its removal refused
+// (the server keeps it, and says so when asked): it stays named in the
+// outbox, and the next session, with nothing left to settle, removes it.
+TEST_F(LeftoverTest, AProofFileWhoseDeleteWasRefusedIsRemovedByTheNextSession) {
+    Reset({"NWP"});
+    {
+        auto ftp = StartServer("reply-lost:RNTO:1");
+        ASSERT_TRUE(ftp->Running());
+        Run();
+    }
+    ASSERT_NE(ServerLog().find("reply lost: RNTO"), std::string::npos) << ServerLog();
+    TakeFinalFiles("NWP");
+    const std::string proof = "1234567-12091030.NWP-proof.part";
+    clock.Set(LocalTime{2026, 12, 9, 10, 31, 0});
+    {
+        auto ftp = StartServer("dele-refused");
+        ASSERT_TRUE(ftp->Running());
+        EXPECT_EQ(Run(), CommResult::Done) << ProgramLogText();
+    }
+    EXPECT_EQ(Flag("NWP", 2), '1');
+    EXPECT_EQ(FilesHolding("NWP", 2), 1);
+    ASSERT_TRUE(fs::exists(server / proof)) << "the server deleted the proof after all";
+    EXPECT_NE(dir.Read("Files/1234567.OUT").find("?|" + proof + "\r\n"), std::string::npos)
+        << dir.Read("Files/1234567.OUT");
+    EXPECT_NE(ProgramLogText().find("a proof file was left on the server"), std::string::npos) << ProgramLogText();
+
+    clock.Set(LocalTime{2026, 12, 9, 10, 32, 0});
+    auto ftp = StartServer("none");
+    ASSERT_TRUE(ftp->Running());
+    EXPECT_EQ(Run(), CommResult::Done) << ProgramLogText();
+    EXPECT_FALSE(fs::exists(server / proof));
+    EXPECT_FALSE(TemporaryOrFolderLeft());
+    EXPECT_EQ(dir.Read("Files/1234567.OUT").find("?|"), std::string::npos) << dir.Read("Files/1234567.OUT");
+    EXPECT_EQ(FilesHolding("NWP", 2), 1);
+}
+
 // A drop box (nothing listed there, no facts asked: SIZE and RNFR alone
 // answer): the program log's rename carried out with its reply lost, the
 // file taken before the next session. That session settles the leftover

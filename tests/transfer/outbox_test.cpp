@@ -144,6 +144,45 @@ TEST(Outbox, TheLocksNamedAreKeptUntilForgotten) {
     EXPECT_TRUE(none.Locks().empty());
 }
 
+// The proof files named before they are stored (or renamed onto) are kept
+// beside the rest, across a new start, until forgotten; every other write
+// keeps them, and a file written before any was named reads as none.
+TEST(Outbox, TheProofFilesNamedAreKeptUntilForgotten) {
+    TestDir dir;
+    const std::string path = dir / "Files/1234567.OUT";
+    fs::create_directories(dir / "Files");
+    Outbox outbox(path);
+    ASSERT_TRUE(outbox.Load(nullptr));
+    ASSERT_TRUE(outbox.NameProof("Data/1234567-12091030.LOG-proof.part", nullptr));
+    ASSERT_TRUE(outbox.Store(Entry("TRA", OutboxState::Put), nullptr));
+    ASSERT_TRUE(outbox.NameLock("upload-lock-12091030", nullptr));
+    ASSERT_TRUE(outbox.Give("12091030.TRA", "202612091030", nullptr, nullptr));
+    ASSERT_TRUE(outbox.NameProof("Data/1234567-12091030.LOG-proof-proof.part", nullptr));
+    ASSERT_TRUE(outbox.NameProof("Data/1234567-12091030.LOG-proof.part", nullptr));  // named already
+    const std::string rest = "TRA|12|2011|Put|81234|1234567-1209143.TRA.part|1209143.TRA|00c0ffee00c0ffee\r\n"
+                             "*|12091030.TRA|202612091030\r\n"
+                             "+|upload-lock-12091030\r\n";
+    EXPECT_EQ(dir.Read("Files/1234567.OUT"), rest + "?|Data/1234567-12091030.LOG-proof.part\r\n"
+                                                    "?|Data/1234567-12091030.LOG-proof-proof.part\r\n");
+    EXPECT_FALSE(outbox.NameProof("a|b", nullptr));
+    EXPECT_FALSE(outbox.NameProof("a\r\nTRA|1|1|Sent|1|x|y", nullptr));
+    EXPECT_FALSE(outbox.NameProof("", nullptr));
+
+    Outbox again(path);
+    ASSERT_TRUE(again.Load(nullptr));
+    EXPECT_EQ(again.Proofs(), (std::vector<std::string>{"Data/1234567-12091030.LOG-proof.part",
+                                                        "Data/1234567-12091030.LOG-proof-proof.part"}));
+    EXPECT_EQ(again.Locks(), std::vector<std::string>{"upload-lock-12091030"});
+    EXPECT_EQ(again.Pending(), 1);
+    ASSERT_TRUE(again.ForgetProofs({"Data/1234567-12091030.LOG-proof.part", "Data/elsewhere-proof.part"}, nullptr));
+    EXPECT_EQ(dir.Read("Files/1234567.OUT"), rest + "?|Data/1234567-12091030.LOG-proof-proof.part\r\n");
+    ASSERT_TRUE(again.ForgetProofs({"Data/1234567-12091030.LOG-proof-proof.part"}, nullptr));
+    EXPECT_EQ(dir.Read("Files/1234567.OUT"), rest);
+    Outbox none(path);
+    ASSERT_TRUE(none.Load(nullptr));
+    EXPECT_TRUE(none.Proofs().empty());
+}
+
 TEST(Outbox, ADamagedFileIsReportedAndKeptNeverTakenForEmpty) {
     const char* damaged[] = {
         "TRA|12|2011|Put|81234|a.part\r\n",            // a field short
@@ -154,6 +193,8 @@ TEST(Outbox, ADamagedFileIsReportedAndKeptNeverTakenForEmpty) {
         "ACC|1|2|Sent|5|b.part|b\r\nTRA|12|2011|Put",  // cut by hand
         "+|\r\n",                                      // a lock without a name
         "+|upload-lock-12091030|x\r\n",                // a lock of two fields
+        "?|\r\n",                                      // a proof file without a name
+        "?|1234567-12091030.TRA-proof.part|x\r\n",     // a proof file of two fields
     };
     for (const char* bytes : damaged) {
         TestDir dir;
@@ -181,11 +222,11 @@ TEST(Outbox, AnEntryThatCannotBeStoredOrAFailedWriteChangesNothing) {
     OutboxEntry newline = Entry("ACC", OutboxState::Built);
     newline.tempName = "a\r\nTRA|1|1|Sent|1|x|y";
     OutboxEntry noKind = Entry("", OutboxState::Built);
-    // A kind that begins the line of a name given or of a lock: the next
-    // load would read the file as damaged.
+    // A kind that begins the line of a name given, of a lock or of a proof
+    // file: the next load would read the file as damaged.
     OutboxEntry given = Entry("*", OutboxState::Built), taken = Entry("-", OutboxState::Built),
-                lock = Entry("+", OutboxState::Built);
-    for (const auto& e : {bar, newline, noKind, given, taken, lock}) {
+                lock = Entry("+", OutboxState::Built), proof = Entry("?", OutboxState::Built);
+    for (const auto& e : {bar, newline, noKind, given, taken, lock, proof}) {
         std::string error;
         EXPECT_FALSE(outbox.Store(e, &error));
         EXPECT_NE(error, "");
