@@ -5,6 +5,7 @@
 // outcome; the print folder implements the real ones.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "config/register_mode.h"
@@ -28,6 +29,11 @@ public:
     // Printed when the last print operation succeeded, another status after
     // an error. The stand-in: NotOpened, since nothing can be printed.
     virtual tarvo::PrintStatus PrintStatus() const = 0;
+    // Runs `print` (an open, its lines and its close), whose wait on a print
+    // server then goes to the register's runner with the keys locked, and
+    // `done` once the outcome is known (PrintStatus()): at once when no print
+    // server is involved. The stand-in runs both at once.
+    virtual void Printout_Spooled(std::function<void()> print, std::function<void()> done) = 0;
     // Ends the print-to-screen mode: the next printout goes to the printer
     // (unless this register prints on its screen).
     virtual void PrintToScreen_End() = 0;

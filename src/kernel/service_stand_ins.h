@@ -40,6 +40,10 @@ public:
     void Printer_Line(int, int, const std::string&) override {}
     void Printer_Close(bool) override {}
     tarvo::PrintStatus PrintStatus() const override { return tarvo::PrintStatus::NotOpened; }
+    void Printout_Spooled(std::function<void()> print, std::function<void()> done) override {
+        if (print) print();
+        if (done) done();
+    }
     void PrintToScreen_End() override {}
     void Item_PrintLine(const SaleLine&) override {}
 };

@@ -55,10 +55,18 @@ bool OpeningAmount_Save() {
 void Login_OpeningBalance(Sale& sale) {
     if (!OpeningRecordedToday()) {
         if (!gSettings.gZeroOpening) {
-            if (gSettings.gDrawerAtOpening) Drawer_Open();
-            MessageLine_Show(Msg(Message::EnterDrawersOpeningAmountAndSelectEnter), 0);
-            gReg.gPromptState = PromptState::OpeningAmount;
-            Mode_Display(sale);
+            const auto ask = [&sale] {
+                MessageLine_Show(Msg(Message::EnterDrawersOpeningAmountAndSelectEnter), 0);
+                gReg.gPromptState = PromptState::OpeningAmount;
+                Mode_Display(sale);
+            };
+            if (!gSettings.gDrawerAtOpening) {
+                ask();
+                return;
+            }
+            // A kick through a print server waits for it on the register's
+            // runner, the keys locked; the opening amount is asked for after.
+            Printout_Spooled([] { Drawer_Open(); }, ask);
             return;
         }
         gReg.gEnteredAmount = Money();

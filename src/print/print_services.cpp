@@ -1,5 +1,7 @@
 #include "print/print_services.h"
 
+#include <utility>
+
 #include "print/count_tickets.h"
 #include "print/pole_display.h"
 #include "print/printer_output.h"
@@ -9,6 +11,9 @@
 namespace tarvo {
 
 void PrintingImpl::Printer_Open() { tarvo::Printer_Open(); }
+void PrintingImpl::Printout_Spooled(std::function<void()> print, std::function<void()> done) {
+    tarvo::Printout_Spooled(std::move(print), std::move(done));
+}
 void PrintingImpl::Printer_Line(int newLine, int code, const std::string& text) {
     tarvo::Printer_Line(newLine, code, text);
 }

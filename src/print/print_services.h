@@ -12,6 +12,7 @@ public:
     void Printer_Line(int newLine, int code, const std::string& text) override;
     void Printer_Close(bool closeHandle) override;
     tarvo::PrintStatus PrintStatus() const override;
+    void Printout_Spooled(std::function<void()> print, std::function<void()> done) override;
     void PrintToScreen_End() override;
     void Item_PrintLine(const SaleLine& line) override;
 };

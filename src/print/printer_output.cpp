@@ -1,19 +1,23 @@
 #include "print/printer_output.h"
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "common/money.h"
 #include "config/constants.h"
 #include "config/settings.h"
 #include "data/data_state.h"
 #include "data/log.h"
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
+#include "platform/background_runner.h"
 #include "platform/serial_port.h"
 #include "print/devices.h"
 #include "print/printer_codes.h"
 #include "print/spooler.h"
+#include "sale/sale_start.h"
 #include "screen/controls.h"
 #include "screen/messages.h"
 #include "screen/screen_model.h"
@@ -24,7 +28,14 @@ PrintState gPrint;
 
 namespace {
 
-enum class Sink { None, Port, Spooler, Capture };
+// Held: a spooler job kept for Printout_Spooled, sent from its runner.
+enum class Sink { None, Port, Spooler, Capture, Held };
+
+// A spooler job of Printout_Spooled: opened, and what it held at its close.
+struct HeldJob {
+    std::string data;
+    bool closed = false;
+};
 
 // The receipt printer output (file 20 of the register).
 struct Output {
@@ -48,6 +59,8 @@ struct Output {
     // next one goes on below it, as on paper (the communication log's
     // heading, its lines and its end are one printout).
     bool screenGoesOn = false;
+    // The jobs of the Printout_Spooled under way; null when none is.
+    std::vector<HeldJob>* held = nullptr;
 };
 Output gOut;
 std::string* gCapture = nullptr;
@@ -129,6 +142,9 @@ bool Output_Close(std::string& error) {
         ok = gOut.port.Close(&error);
     } else if (gOut.sink == Sink::Spooler) {
         ok = Spooler_Submit(gOut.queue, gOut.job, error, Reg().stop);
+    } else if (gOut.sink == Sink::Held && gOut.held && !gOut.held->empty()) {
+        gOut.held->back().data = gOut.job;
+        gOut.held->back().closed = true;
     }
     gOut.sink = Sink::None;
     gOut.job.clear();
@@ -144,7 +160,8 @@ void Output_Write(const std::string& bytes) {
     case Sink::Capture:
         if (gCapture) gCapture->append(bytes);
         return;
-    case Sink::Spooler: gOut.job.append(bytes); return;
+    case Sink::Spooler:
+    case Sink::Held: gOut.job.append(bytes); return;
     case Sink::Port: {
         std::string error;
         if (!gOut.port.Write(bytes, error)) {
@@ -177,6 +194,17 @@ bool Port_Open(DevicePort& port, const std::string& deviceName, std::string& err
     return port.Open(path, line, error);
 }
 
+// The spooler printer could not be opened (`error` says why).
+void Spooler_Lost(const std::string& error) {
+    LogLine("Printer_Open: A default USB printer is not specified. Printing disabled.");
+    LogLine("Printer_Open: " + error);
+    // Off until the program restarts; what is asked for from then on is not
+    // printed and says so (Printer_IsOff).
+    gSettings.gPrinterType = PrinterType::Off;
+    gPrint.gPrinterLost = true;
+    Forms().MessageBox_Show("A default USB printer is not specified. Printing disabled.");
+}
+
 // Opens the output by the printer type (not the panel types). False after a
 // logged failure.
 bool Output_Open() {
@@ -186,6 +214,11 @@ bool Output_Open() {
         return true;
     }
     if (type == PrinterType::Spooler) {
+        if (gOut.held) {
+            gOut.held->emplace_back();
+            gOut.sink = Sink::Held;
+            return true;
+        }
         const std::string wanted = Device_SpoolerQueue(DeviceMap_Load(ProgramFolder()));
         std::string queue, error;
         if (!Spooler_FindQueue(wanted, queue, error, Reg().stop)) {
@@ -194,13 +227,7 @@ bool Output_Open() {
                 LogLine("Printer_Open: " + error);
                 return false;
             }
-            LogLine("Printer_Open: A default USB printer is not specified. Printing disabled.");
-            LogLine("Printer_Open: " + error);
-            // Off until the program restarts; what is asked for from then on
-            // is not printed and says so (Printer_IsOff).
-            gSettings.gPrinterType = PrinterType::Off;
-            gPrint.gPrinterLost = true;
-            Forms().MessageBox_Show("A default USB printer is not specified. Printing disabled.");
+            Spooler_Lost(error);
             return false;
         }
         gOut.queue = queue;
@@ -482,6 +509,68 @@ void Printer_Abandon() {
     gOut.behindText.clear();
     gOut.behindWide.clear();
     gPrint.gPrintNoInit = false;
+}
+
+void Printout_Spooled(std::function<void()> print, std::function<void()> done) {
+    auto jobs = std::make_shared<std::vector<HeldJob>>();
+    if (Type() == PrinterType::Spooler && !gCapture && !gOut.held) {
+        gOut.held = jobs.get();
+        struct Release {
+            ~Release() { gOut.held = nullptr; }
+        } release;
+        if (print) print();
+        // One left open is sent as it stands, as the next open would.
+        if (gOut.sink == Sink::Held) {
+            std::string unused;
+            Output_Close(unused);
+        }
+    } else if (print) {
+        print();
+    }
+    if (jobs->empty()) {
+        if (done) done();
+        return;
+    }
+    // What each job met, in order; the first queue not found ends the run,
+    // as it switches printing off.
+    struct Met {
+        bool found = true, sent = true;
+        std::string error;
+    };
+    auto met = std::make_shared<std::vector<Met>>();
+    const std::string wanted = Device_SpoolerQueue(DeviceMap_Load(ProgramFolder()));
+    const Money typed = gReg.gEnteredAmount;
+    gReg.gEnteredAmount = Money::FromUnits(1);  // every key, the keypad too
+    Buttons_Lock();
+    gReg.gEnteredAmount = typed;
+    const PrintStatus printed = gPrint.gPrintStatus;
+    PostOrRun(
+        Reg().runner,
+        [jobs, met, wanted](std::stop_token stop) {
+            for (const HeldJob& job : *jobs) {
+                Met m;
+                std::string queue;
+                m.found = Spooler_FindQueue(wanted, queue, m.error, stop);
+                if (m.found && job.closed) m.sent = Spooler_Submit(queue, job.data, m.error, stop);
+                met->push_back(m);
+                if (!m.found) break;
+            }
+        },
+        [met, printed, done = std::move(done)] {
+            PrintStatus status = printed;
+            for (const Met& m : *met) {
+                if (!m.found) {
+                    Spooler_Lost(m.error);
+                    status = PrintStatus::NotOpened;
+                } else if (!m.sent) {
+                    LogLine("Printer_Close: HandlerPrinterClose, Printer can not be closed (" + m.error + ")");
+                    status = PrintStatus::NotClosed;
+                }
+            }
+            gPrint.gPrintStatus = status;
+            Buttons_Unlock();
+            if (done) done();
+        });
 }
 
 void PrinterCapture_Begin(std::string& out) { gCapture = &out; }

@@ -26,6 +26,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "config/settings.h"
@@ -82,6 +83,18 @@ void Printer_Close(bool closeHandle);
 // the logged-in cashier's key begins with "2", else code 4). Returns how the
 // kick ended (Printed when its own port took it).
 PrintStatus Drawer_Open();
+
+// A printout that must not hold the window's thread while the print server
+// is looked up, connected and sent to (printer type "6"). `print` runs here
+// at once (Printer_Open ... Printer_Close, as always), but the spooler jobs it
+// makes are only kept: their queue is found and they are sent on the
+// register's runner with the program's stop, every key locked meanwhile;
+// then, on this thread, what the open and the close would have logged and
+// shown is, the keys are unlocked and `done` runs with gPrint.gPrintStatus
+// the printout's outcome. A printout that makes no spooler job (any other
+// printer type, the screen, a capture) runs `print` and `done` at once, as
+// before. `print` must close what it opens.
+void Printout_Spooled(std::function<void()> print, std::function<void()> done);
 
 // Opens the output by the printer type like Printer_Open, but without the
 // print-to-screen branch (the panel is not cleared; lines still follow the

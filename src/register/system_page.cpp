@@ -115,18 +115,23 @@ void Printer_Test() {
         Show(Msg(Message::PrinterIsDeactivatedThroughSetting));
         return;
     }
-    PrintService& p = Printing();
-    p.Printer_Open();
-    if (p.PrintStatus() != PrintStatus::Printed) {
-        Show(Msg(Message::PrinterTestFailed) + " " + type);
-        return;
-    }
-    p.Printer_Line(1, 0, "This is a printer test.....");
-    for (int i = 0; i < 5; ++i) p.Printer_Line(1, 0, "");
-    p.Printer_Close(true);
-    // A line that did not reach the printer fails the test as well.
-    Show(Msg(p.PrintStatus() == PrintStatus::Printed ? Message::PrinterTestSuccessful : Message::PrinterTestFailed) +
-         " " + type);
+    // A print server's lookup, connection and answer are waited for on the
+    // register's runner, the keys locked; the outcome is shown after.
+    Printing().Printout_Spooled(
+        [] {
+            PrintService& p = Printing();
+            p.Printer_Open();
+            if (p.PrintStatus() != PrintStatus::Printed) return;
+            p.Printer_Line(1, 0, "This is a printer test.....");
+            for (int i = 0; i < 5; ++i) p.Printer_Line(1, 0, "");
+            p.Printer_Close(true);
+        },
+        [type] {
+            // A line that did not reach the printer fails the test as well.
+            Show(Msg(Printing().PrintStatus() == PrintStatus::Printed ? Message::PrinterTestSuccessful
+                                                                      : Message::PrinterTestFailed) +
+                 " " + type);
+        });
 }
 
 void Connection_Test() {

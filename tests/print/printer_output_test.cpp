@@ -34,6 +34,7 @@
 #include "print/printer_output.h"
 #include "pty_pair.h"
 #include "register/register_fixture.h"
+#include "register/system_page.h"
 #include "sale/sale_start.h"
 #include "screen/controls.h"
 #include "test_dir.h"
@@ -549,6 +550,39 @@ TEST_F(PrinterSpoolerTest, PrinterSpoolerJobArrivesByteForByte) {
     Drawer_Open();
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed) << Log();
     EXPECT_EQ(ReceiveJob(), kDrawer2 + "\n");
+}
+
+// Printer Test (System key 7) waits for the print server off the window's
+// thread; what the printer gets is the same.
+TEST_F(PrinterSpoolerTest, PrinterTestArrivesByteForByte) {
+    gSettings.gPrinterType = PrinterType::Spooler;
+    gSettings.gPrinterTypeText = "6";
+    Printer_Test();
+    EXPECT_EQ(ReceiveJob(), kInit + "\n" + "This is a printer test.....\n" + "\n\n\n\n\n" + kFeed + kCut);
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed) << Log();
+    EXPECT_EQ(Screen().Text(kMessageLine), "Printer Test Successful 6");
+}
+
+// A queue the server does not have, or one that refuses the job: the test
+// fails, says so and logs why, as before.
+TEST_F(PrinterSpoolerTest, PrinterTestOnAMissingOrRefusingQueueFails) {
+    struct Case {
+        const char* map;
+        const char* logged;
+        PrinterType after;
+    } cases[] = {
+        {"SPOOLER=NOSUCHQUEUE\n", "A default USB printer is not specified. Printing disabled.", PrinterType::Off},
+        {"SPOOLER=REJQ\n", "Printer_Close: HandlerPrinterClose, Printer can not be closed", PrinterType::Spooler}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.map);
+        Map(c.map);
+        gSettings.gPrinterType = PrinterType::Spooler;
+        gSettings.gPrinterTypeText = "6";
+        Printer_Test();
+        EXPECT_EQ(Screen().Text(kMessageLine), "Printer Test Failed 6");
+        EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
+        EXPECT_EQ(gSettings.gPrinterType, c.after);
+    }
 }
 
 TEST_F(PrinterSpoolerTest, PrinterSpoolerMissingQueueSwitchesPrintingOffAndFails) {

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -24,6 +26,7 @@
 #include "read_text.h"
 #include "real_program.h"
 #include "register/print_page.h"
+#include "register/system_page.h"
 #include "sale/sale.h"
 #include "test_dir.h"
 #include "test_ftp.h"
@@ -198,6 +201,99 @@ TEST_F(QuitDuringLookupRequestTest, PrintLabelsLookupIsHeldOffTheWindowsThreadAn
     std::printf("the register ended %lld ms after the close\n", Ms(took));
     EXPECT_LT(took, kEndsWithin);
 }
+
+// The print server of printer type "6" given by a name the held name server
+// is asked about: Printer Test (System key 7) and the drawer kick at a
+// cashier's login return at once, the window goes on meanwhile with the
+// keys locked, and the outcome shows once the connect's limit has run out;
+// a close during the lookup ends the register at once.
+struct PrintServerWait {
+    const char* name;
+    bool login;   // the drawer kick at the login; else Printer Test
+    bool closed;  // the window is closed during the lookup
+};
+const PrintServerWait kPrintServerWaits[] = {{"PrinterTest", false, false},
+                                             {"PrinterTestClosed", false, true},
+                                             {"DrawerKickAtLogin", true, false},
+                                             {"DrawerKickAtLoginClosed", true, true}};
+
+class QuitDuringPrintServerLookupTest : public QuitDuringLookupRequestTest,
+                                        public ::testing::WithParamInterface<PrintServerWait> {
+protected:
+    void SetUp() override {
+        // Read by the worker's libcups when it first asks for its server.
+        ::setenv("CUPS_SERVER", (std::string(kHeldName) + ":631").c_str(), 1);
+        QuitDuringLookupRequestTest::SetUp();
+    }
+    void TearDown() override {
+        QuitDuringLookupRequestTest::TearDown();
+        ::unsetenv("CUPS_SERVER");
+    }
+    std::string MessageLine() const { return window->Control(kMessageLine)->property("text").toString().toStdString(); }
+};
+
+TEST_P(QuitDuringPrintServerLookupTest, TheKeyReturnsAtOnceAndTheWindowGoesOnUntilTheOutcomeOrTheClose) {
+    const PrintServerWait& c = GetParam();
+    if (!c.login) {
+        LogIn();
+        if (HasFatalFailure()) return;
+    }
+    gPrint.gScreenIsPrinter = false;
+    gPrint.gPrintToScreen = false;
+    gSettings.gPrinterType = PrinterType::Spooler;
+    gSettings.gPrinterTypeText = "6";
+    gSettings.gDrawerPort = 0;
+    gSettings.gDrawerAtOpening = true;
+    gSettings.gZeroOpening = false;
+    // A key the cashier could touch before: the keypad at the login, a
+    // department key on the register.
+    QWidget* keypad = c.login ? W(Control::mNumeric, 1) : W(Control::mDept, 1);
+    ASSERT_NE(keypad, nullptr);
+    ASSERT_TRUE(keypad->isEnabled());
+    const auto pressed = Steady::now();
+    if (c.login)
+        Type("1111");
+    else
+        System_Process(CurrentSale(), 7);
+    EXPECT_LT(Steady::now() - pressed, std::chrono::seconds(1)) << "the key held the window's thread";
+    bool ticked = false;
+    QTimer::singleShot(0, window, [&] { ticked = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lookup.Asked() && ticked; }, kWaitMs))
+        << "the print server's name was not looked up\n"
+        << Log();
+    QTest::qWait(200);
+    EXPECT_FALSE(keypad->isEnabled()) << "the keys are not locked during the wait";
+    const std::string outcome = c.login ? "Enter Drawer's Opening Amount & Select Enter" : "Printer Test Failed 6";
+    EXPECT_NE(MessageLine(), outcome);
+
+    if (c.closed) {
+        const auto closed = Steady::now();
+        window->close();
+        Data_CloseAll(gData);
+        ProgramLog().Close();
+        app.reset();
+        ProgramFolder_Unlock();
+        const auto took = Steady::now() - closed;
+        std::printf("the register ended %lld ms after the close\n", Ms(took));
+        EXPECT_LT(took, kEndsWithin);
+        return;
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MessageLine() == outcome; }, kWaitMs)) << MessageLine() << "\n" << Log();
+    EXPECT_NE(Log().find("Printer_Open: A default USB printer is not specified. Printing disabled."), std::string::npos)
+        << Log();
+    EXPECT_NE(Log().find("print server " + std::string(kHeldName) + ":631 did not resolve"), std::string::npos)
+        << Log();
+    EXPECT_TRUE(keypad->isEnabled()) << "the keys stay locked after the outcome";
+    if (c.login) {
+        Type("100");
+        EXPECT_EQ(gReg.gCashierIndex, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PrintServer, QuitDuringPrintServerLookupTest, ::testing::ValuesIn(kPrintServerWaits),
+                         [](const ::testing::TestParamInfo<PrintServerWait>& param) {
+                             return std::string(param.param.name);
+                         });
 
 }  // namespace
 }  // namespace ui
