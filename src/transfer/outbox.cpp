@@ -252,50 +252,49 @@ bool Outbox::Store(const OutboxEntry& entry, std::string* error) {
     return true;
 }
 
-bool Outbox::NameLock(const std::string& name, std::string* error) {
+bool Outbox::SaveNames(std::vector<std::string> Outbox::*list, std::vector<std::string> names, std::string* error) {
+    const std::vector<std::string>& locks = list == &Outbox::locks_ ? names : locks_;
+    const std::vector<std::string>& proofs = list == &Outbox::proofs_ ? names : proofs_;
+    if (!Save(entries_, given_, locks, proofs, error)) return false;
+    this->*list = std::move(names);
+    return true;
+}
+
+bool Outbox::Name(std::vector<std::string> Outbox::*list, const std::string& what, const std::string& name,
+                  std::string* error) {
     if (name.empty() || !Storable(name)) {
-        if (error) *error = "a lock that cannot be stored: " + name;
+        if (error) *error = what + " that cannot be stored: " + name;
         return false;
     }
-    if (std::find(locks_.begin(), locks_.end(), name) != locks_.end()) return true;
-    std::vector<std::string> locks = locks_;
-    locks.push_back(name);
-    if (!Save(entries_, given_, locks, proofs_, error)) return false;
-    locks_ = std::move(locks);
-    return true;
+    const std::vector<std::string>& named = this->*list;
+    if (std::find(named.begin(), named.end(), name) != named.end()) return true;
+    std::vector<std::string> next = named;
+    next.push_back(name);
+    return SaveNames(list, std::move(next), error);
+}
+
+bool Outbox::Forget(std::vector<std::string> Outbox::*list, const std::vector<std::string>& names, std::string* error) {
+    std::vector<std::string> next;
+    for (const auto& name : this->*list)
+        if (std::find(names.begin(), names.end(), name) == names.end()) next.push_back(name);
+    if (next.size() == (this->*list).size()) return true;
+    return SaveNames(list, std::move(next), error);
+}
+
+bool Outbox::NameLock(const std::string& name, std::string* error) {
+    return Name(&Outbox::locks_, "a lock", name, error);
 }
 
 bool Outbox::ForgetLocks(const std::vector<std::string>& names, std::string* error) {
-    std::vector<std::string> locks;
-    for (const auto& lock : locks_)
-        if (std::find(names.begin(), names.end(), lock) == names.end()) locks.push_back(lock);
-    if (locks.size() == locks_.size()) return true;
-    if (!Save(entries_, given_, locks, proofs_, error)) return false;
-    locks_ = std::move(locks);
-    return true;
+    return Forget(&Outbox::locks_, names, error);
 }
 
 bool Outbox::NameProof(const std::string& path, std::string* error) {
-    if (path.empty() || !Storable(path)) {
-        if (error) *error = "a proof file that cannot be stored: " + path;
-        return false;
-    }
-    if (std::find(proofs_.begin(), proofs_.end(), path) != proofs_.end()) return true;
-    std::vector<std::string> proofs = proofs_;
-    proofs.push_back(path);
-    if (!Save(entries_, given_, locks_, proofs, error)) return false;
-    proofs_ = std::move(proofs);
-    return true;
+    return Name(&Outbox::proofs_, "a proof file", path, error);
 }
 
 bool Outbox::ForgetProofs(const std::vector<std::string>& paths, std::string* error) {
-    std::vector<std::string> proofs;
-    for (const auto& proof : proofs_)
-        if (std::find(paths.begin(), paths.end(), proof) == paths.end()) proofs.push_back(proof);
-    if (proofs.size() == proofs_.size()) return true;
-    if (!Save(entries_, given_, locks_, proofs, error)) return false;
-    proofs_ = std::move(proofs);
-    return true;
+    return Forget(&Outbox::proofs_, paths, error);
 }
 
 bool Outbox::Remove(const std::string& kind, std::string* error) {

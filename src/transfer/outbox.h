@@ -134,6 +134,12 @@ public:
 private:
     bool Save(const std::vector<OutboxEntry>& entries, const std::vector<GivenName>& given,
               const std::vector<std::string>& locks, const std::vector<std::string>& proofs, std::string* error);
+    // The lists of names made on the server (the locks, the proof files):
+    // one named or some forgotten, on disk before the list changes.
+    bool SaveNames(std::vector<std::string> Outbox::*list, std::vector<std::string> names, std::string* error);
+    bool Name(std::vector<std::string> Outbox::*list, const std::string& what, const std::string& name,
+              std::string* error);
+    bool Forget(std::vector<std::string> Outbox::*list, const std::vector<std::string>& names, std::string* error);
 
     std::string path_;
     std::vector<OutboxEntry> entries_;
