@@ -271,6 +271,47 @@ bool SaveNextDocument(const std::string& extension) {
 // What the register counts in each file: records 2 to the header's count.
 using Counted = std::vector<std::vector<std::string>>;
 
+// How many lines of the final files of kind `ext` in `folders` (the server's
+// and the back office's) begin with `start`.
+std::size_t LinesOfKind(const std::vector<const TestDir*>& folders, const std::string& ext,
+                        const std::string& start = "") {
+    std::size_t n = 0;
+    for (const TestDir* folder : folders)
+        for (const auto& e : fs::directory_iterator(folder->Path())) {
+            const std::string name = e.path().filename().string();
+            if (!name.ends_with("." + ext)) continue;
+            const std::string bytes = folder->Read(name);
+            for (std::size_t p = 0, end; (end = bytes.find("\r\n", p)) != std::string::npos; p = end + 2)
+                if (bytes.compare(p, start.size(), start) == 0) ++n;
+        }
+    return n;
+}
+
+// Every invoice, journal record, new client and new product of the register
+// open is on one line of the final files in `folders`, and flagged sent.
+void ExpectEachRecordOnceAndFlagged(const std::vector<const TestDir*>& folders) {
+    Open_FileInvoice();
+    ASSERT_GE(gData.gLastInvoiceRecord, 3);
+    for (std::int64_t rec = 2; rec <= gData.gLastInvoiceRecord; ++rec) {
+        char number[24];
+        std::snprintf(number, sizeof number, "%07lld", static_cast<long long>(rec));
+        EXPECT_EQ(LinesOfKind(folders, "TRA", number), 1u) << "invoice " << number;
+        EXPECT_EQ(gData.invoices.Read(rec).substr(8, 1), "1") << "invoice record " << rec;
+    }
+    Open_FileActivity();
+    EXPECT_EQ(LinesOfKind(folders, "ACC"), static_cast<std::size_t>(gData.gLastActivityRecord - 1));
+    for (std::int64_t rec = 2; rec <= gData.gLastActivityRecord; ++rec)
+        EXPECT_EQ(gData.activity.Read(rec).substr(13, 1), "1") << "journal record " << rec;
+    Open_FileNewClient();
+    EXPECT_EQ(LinesOfKind(folders, "NWC"), static_cast<std::size_t>(gData.gNewCount - 1));
+    for (std::int64_t rec = 2; rec <= gData.gNewCount; ++rec)
+        EXPECT_EQ(gData.newFile.Read(rec).substr(0, 1), "1") << "new client " << rec;
+    Open_FileNewProduct();
+    EXPECT_EQ(LinesOfKind(folders, "NWP"), static_cast<std::size_t>(gData.gNewCount - 1));
+    for (std::int64_t rec = 2; rec <= gData.gNewCount; ++rec)
+        EXPECT_EQ(gData.newFile.Read(rec).substr(0, 1), "1") << "new product " << rec;
+}
+
 class CrashSweepTest : public RegisterTest {
 protected:
     // A register on `folder` as the next start finds it.
@@ -1218,18 +1259,6 @@ TEST_F(CrashSweepTest, ASessionKilledAfterARenameWhoseFileWasTakenIsSettledByThe
         EXPECT_NE(renames.find(ext), std::string::npos) << ext << " not renamed:\n" << renames;
 
     // The lines of a kind's final files, on the server and taken.
-    auto lines = [&](const std::string& ext, const std::string& number = "") {
-        std::size_t n = 0;
-        for (const TestDir* folder : {&root, &taken})
-            for (const auto& e : fs::directory_iterator(folder->Path())) {
-                const std::string name = e.path().filename().string();
-                if (!name.ends_with("." + ext)) continue;
-                const std::string bytes = folder->Read(name);
-                for (std::size_t p = 0, end; (end = bytes.find("\r\n", p)) != std::string::npos; p = end + 2)
-                    if (number.empty() || bytes.compare(p, number.size(), number) == 0) ++n;
-            }
-        return n;
-    };
     // How many of a kind's final files hold a line beginning with `number`.
     auto files = [&](const std::string& ext, const std::string& number) {
         int n = 0;
@@ -1257,27 +1286,9 @@ TEST_F(CrashSweepTest, ASessionKilledAfterARenameWhoseFileWasTakenIsSettledByThe
 
         OpenRegisterOn(w.Path());
         EXPECT_EQ(CleanSession(server.Host(), internet.Url()), CommResult::Done);
-        Open_FileInvoice();
-        for (std::int64_t rec = 2; rec <= gData.gLastInvoiceRecord; ++rec) {
-            char number[24];
-            std::snprintf(number, sizeof number, "%07lld", static_cast<long long>(rec));
-            EXPECT_EQ(lines("TRA", number), 1u) << "invoice " << number;
-            EXPECT_EQ(gData.invoices.Read(rec).substr(8, 1), "1") << "invoice record " << rec;
-        }
-        Open_FileActivity();
-        EXPECT_EQ(lines("ACC"), static_cast<std::size_t>(gData.gLastActivityRecord - 1));
-        for (std::int64_t rec = 2; rec <= gData.gLastActivityRecord; ++rec)
-            EXPECT_EQ(gData.activity.Read(rec).substr(13, 1), "1") << "journal record " << rec;
-        Open_FileNewClient();
-        EXPECT_EQ(lines("NWC"), static_cast<std::size_t>(gData.gNewCount - 1));
-        for (std::int64_t rec = 2; rec <= gData.gNewCount; ++rec)
-            EXPECT_EQ(gData.newFile.Read(rec).substr(0, 1), "1") << "new client " << rec;
-        Open_FileNewProduct();
-        EXPECT_EQ(lines("NWP"), static_cast<std::size_t>(gData.gNewCount - 1));
-        for (std::int64_t rec = 2; rec <= gData.gNewCount; ++rec)
-            EXPECT_EQ(gData.newFile.Read(rec).substr(0, 1), "1") << "new product " << rec;
+        ExpectEachRecordOnceAndFlagged({&root, &taken});
         Open_FilePhysical();
-        EXPECT_EQ(lines("PHY"), static_cast<std::size_t>(gData.gLastPhysicalRecord - 1));
+        EXPECT_EQ(LinesOfKind({&root, &taken}, "PHY"), static_cast<std::size_t>(gData.gLastPhysicalRecord - 1));
         for (std::int64_t rec = 2; rec <= gData.gLastPhysicalRecord; ++rec)
             EXPECT_EQ(gData.physical.Read(rec).substr(17, 1), "1") << "count line " << rec;
         Open_Fileadjustment();
@@ -1386,38 +1397,7 @@ TEST_F(CrashSweepTest, TheProofFileASessionKilledAfterItsStoreLeftIsGoneAfterThe
         EXPECT_FALSE(e.is_directory() || name.ends_with(".part")) << "left on the server: " << name;
     }
     // Each record once on the server (or taken), each flagged.
-    auto lines = [&](const std::string& ext, const std::string& start = "") {
-        std::size_t n = 0;
-        for (const TestDir* folder : {&root, &taken})
-            for (const auto& e : fs::directory_iterator(folder->Path())) {
-                const std::string name = e.path().filename().string();
-                if (!name.ends_with("." + ext)) continue;
-                const std::string bytes = folder->Read(name);
-                for (std::size_t p = 0, end; (end = bytes.find("\r\n", p)) != std::string::npos; p = end + 2)
-                    if (bytes.compare(p, start.size(), start) == 0) ++n;
-            }
-        return n;
-    };
-    Open_FileInvoice();
-    ASSERT_GE(gData.gLastInvoiceRecord, 3);
-    for (std::int64_t rec = 2; rec <= gData.gLastInvoiceRecord; ++rec) {
-        char number[24];
-        std::snprintf(number, sizeof number, "%07lld", static_cast<long long>(rec));
-        EXPECT_EQ(lines("TRA", number), 1u) << "invoice " << number;
-        EXPECT_EQ(gData.invoices.Read(rec).substr(8, 1), "1") << "invoice record " << rec;
-    }
-    Open_FileActivity();
-    EXPECT_EQ(lines("ACC"), static_cast<std::size_t>(gData.gLastActivityRecord - 1));
-    for (std::int64_t rec = 2; rec <= gData.gLastActivityRecord; ++rec)
-        EXPECT_EQ(gData.activity.Read(rec).substr(13, 1), "1") << "journal record " << rec;
-    Open_FileNewClient();
-    EXPECT_EQ(lines("NWC"), static_cast<std::size_t>(gData.gNewCount - 1));
-    for (std::int64_t rec = 2; rec <= gData.gNewCount; ++rec)
-        EXPECT_EQ(gData.newFile.Read(rec).substr(0, 1), "1") << "new client " << rec;
-    Open_FileNewProduct();
-    EXPECT_EQ(lines("NWP"), static_cast<std::size_t>(gData.gNewCount - 1));
-    for (std::int64_t rec = 2; rec <= gData.gNewCount; ++rec)
-        EXPECT_EQ(gData.newFile.Read(rec).substr(0, 1), "1") << "new product " << rec;
+    ExpectEachRecordOnceAndFlagged({&root, &taken});
     Outbox outbox(base / "Files/1234567.OUT");
     EXPECT_TRUE(outbox.Load(nullptr));
     EXPECT_EQ(outbox.Pending(), 0);
