@@ -213,7 +213,9 @@ public:
     // said "there" of it, then says "not there" of other files in its folder.
     void Own(const std::string& remotePath);
     // Renames a remote file, never over another one: Taken when `to` exists
-    // already (a server's rename would silently replace it). NotFound when
+    // already (a server's rename would silently replace it); `to` is taken
+    // as free only when two answers of questions shown for files in its
+    // folder say it is not there (one may be a refusal). NotFound when
     // `from` is not there, told by two questions: RNFR refused, where RNFR
     // has answered 350 for a file known there in the folder on this
     // connection, and a "not there" Exists reads; else a refused RNFR is
@@ -260,7 +262,10 @@ private:
     // is known by its full name.
     bool StepAsked() const;
     // Exists and FolderThere; `sizeSaid`: what SIZE said of it already.
-    FtpResult NameThere(const std::string& remotePath, bool folders, Answer sizeSaid, bool& there);
+    // With `twice`, a "not there" is asked once more (see NotThereAgain).
+    FtpResult NameThere(const std::string& remotePath, bool folders, Answer sizeSaid, bool& there, bool twice = false);
+    FtpResult NotThereAgain(const std::string& remotePath, bool folders, Question first,
+                            const std::vector<Question>& order, bool& there);
     FtpResult SizeAnswer(const std::string& remotePath, std::int64_t& size);
     FtpResult ListedSize(const std::string& remotePath, std::int64_t& size);
     // The size of a file of the register's own that SIZE would not give: the
@@ -288,6 +293,9 @@ private:
     // for its result's text.
     std::vector<FtpExchange> exchanges_;
     std::string stopped_;
+    // The connection is in binary mode (TYPE I), as libcurl last set it: a
+    // SIZE goes alone then (in text mode some servers refuse it).
+    bool binary_ = false;
     bool connecting_ = false;  // in Connect: a host that times out gives way to the next
 };
 
