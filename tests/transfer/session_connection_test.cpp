@@ -388,6 +388,25 @@ TEST_F(SessionConnectionTest, AStaleLockCostsNoSecondLogin) {
     EXPECT_TRUE(fs::is_directory(server / "upload-lock-12091030"));
 }
 
+// The server makes the lock, and the line drops before its reply: the lock
+// is this register's own, as one a stop left, and is removed, by the same
+// session when it comes back to that minute or by the next one; nothing of
+// the register's stays on the server, and the outbox names no lock.
+TEST_F(SessionConnectionTest, ALockWhoseReplyWasLostToADroppedLineIsRemoved) {
+    auto ftp = StartServer("reply-lost:MKD:1");
+    ASSERT_TRUE(ftp->Running());
+    gConstants.servers.gFtpHost = ftp->Host();
+    Run();
+    EXPECT_NE(ServerLog().find("reply lost"), std::string::npos) << ServerLog();
+    EXPECT_FALSE(fs::exists(server / "upload-lock-12091030")) << ProgramLogText();
+    clock.Set(LocalTime{2026, 12, 9, 10, 31, 0});
+    EXPECT_EQ(Run(), CommResult::Done) << ProgramLogText();
+    EXPECT_FALSE(TemporaryOrFolderLeft());
+    EXPECT_EQ(InvoicesOnServer(), (std::map<std::string, int>{{"0000003", 1}}));
+    EXPECT_EQ(Flags(), "11");
+    EXPECT_EQ(dir.Read("Files/1234567.OUT").find("+|"), std::string::npos) << dir.Read("Files/1234567.OUT");
+}
+
 // An account that may not make folders: the folder the downloads come from
 // (Files/), there beside the lock, shows which question answers for folders
 // in the login folder; the lock shown absent, the records go without it,
