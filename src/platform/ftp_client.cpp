@@ -777,11 +777,23 @@ FtpResult FtpClient::Listed(const std::string& remotePath, bool& listed) {
     return {};
 }
 
-// The size a line of the name's own listing gives (LIST name), as the
-// common "ls -l" lines have it: mode, links, owner, group, size, three
-// parts of the date, the name. For a server that does not know SIZE.
-FtpResult FtpClient::ListedSize(const std::string& remotePath, std::int64_t& size) {
-    size = -1;
+// The name and size a line of a long listing gives, as the common "ls -l"
+// lines have it: mode, links, owner, group, size, three parts of the date,
+// the name; false for a line that is not one. `file`: an ordinary file.
+static bool ParseLongLine(const std::string& line, std::string& name, bool& file, std::int64_t& size) {
+    std::istringstream in(line);
+    std::string field[8];
+    for (std::string& f : field) in >> f;
+    std::getline(in >> std::ws, name);
+    if (name.empty() || field[0].size() < 10) return false;
+    const auto [end, ec] = std::from_chars(field[4].data(), field[4].data() + field[4].size(), size);
+    if (ec != std::errc() || end != field[4].data() + field[4].size() || size < 0) return false;
+    file = field[0][0] == '-';
+    return true;
+}
+
+// The long listing of one name (LIST name), from its folder, into `sink`.
+FtpResult FtpClient::LongListingOf(const std::string& remotePath, const std::string& what, FtpListingSink& sink) {
     const std::string folder = ParentOf(remotePath);
     const std::string name = remotePath.substr(folder.empty() ? 0 : folder.size() + 1);
     std::string url;
@@ -789,13 +801,23 @@ FtpResult FtpClient::ListedSize(const std::string& remotePath, std::int64_t& siz
     if (!r.ok()) return r;
     const std::string command = "LIST " + name;
     curl_easy_setopt(Handle(curl_), CURLOPT_CUSTOMREQUEST, command.c_str());
-    FtpListingSink sink;
     sink.cap = 16;
     curl_easy_setopt(Handle(curl_), CURLOPT_WRITEFUNCTION, AppendListing);
     curl_easy_setopt(Handle(curl_), CURLOPT_WRITEDATA, &sink);
     binary_ = false;
-    r = Perform("size of", remotePath);
+    r = Perform(what, remotePath);
     EndListingLine(sink);
+    return r;
+}
+
+// The size a line of the name's own listing gives (LIST name). For a server
+// that does not know SIZE.
+FtpResult FtpClient::ListedSize(const std::string& remotePath, std::int64_t& size) {
+    size = -1;
+    const std::string folder = ParentOf(remotePath);
+    const std::string name = remotePath.substr(folder.empty() ? 0 : folder.size() + 1);
+    FtpListingSink sink;
+    FtpResult r = LongListingOf(remotePath, "size of", sink);
     if (!r.ok()) {
         // A refused step into the folder or listing says nothing sure of
         // the name.
@@ -803,21 +825,67 @@ FtpResult FtpClient::ListedSize(const std::string& remotePath, std::int64_t& siz
         return r;
     }
     for (const std::string& line : ListingLines(sink.body)) {
-        std::istringstream in(line);
-        std::string field[8];
-        for (std::string& f : field) in >> f;
-        std::string rest;
-        std::getline(in >> std::ws, rest);
-        if (rest != name || field[0].empty() || field[0][0] != '-') continue;
-        std::int64_t n = 0;
-        const auto [end, ec] = std::from_chars(field[4].data(), field[4].data() + field[4].size(), n);
-        if (ec != std::errc() || end != field[4].data() + field[4].size() || n < 0) continue;
+        std::string listed;
+        bool file = false;
+        std::int64_t n = -1;
+        if (!ParseLongLine(line, listed, file, n) || listed != name || !file) continue;
         size = n;
+        known_.LongListed(remotePath);
         return {};
     }
     return {FtpStatus::Failed, "size of \"" + remotePath +
                                    "\": the server knows no SIZE and its listing of the "
                                    "name gave none"};
+}
+
+// The long listing of the name alone (LIST name): a line naming it says it
+// is there; no line, or a 450/550, that it is not. A line naming another
+// file says nothing (the server listed its folder instead): the question
+// is not asked again on this connection.
+FtpResult FtpClient::AskLongListing(const std::string& remotePath, Answer& answer) {
+    answer = Answer::Unsure;
+    const std::string folder = ParentOf(remotePath);
+    const std::string name = remotePath.substr(folder.empty() ? 0 : folder.size() + 1);
+    FtpListingSink sink;
+    FtpResult r = LongListingOf(remotePath, "look up", sink);
+    if (r.ok()) {
+        const std::vector<std::string> lines = ListingLines(sink.body);
+        if (sink.left > 0 || sink.overlongLines > 0) {
+            known_.NotKnown(Question::LongListing);
+            return {};
+        }
+        bool other = false, unread = false;
+        for (const std::string& line : lines) {
+            std::string listed;
+            bool file = false;
+            std::int64_t n = -1;
+            if (!ParseLongLine(line, listed, file, n)) {
+                unread = true;
+                continue;
+            }
+            if (listed == name) {
+                answer = Answer::There;
+                return {};
+            }
+            other = true;
+        }
+        if (other)
+            known_.NotKnown(Question::LongListing);
+        else if (!unread)
+            answer = Answer::NotThere;
+        return {};
+    }
+    const int code = exchanges_.empty() ? 0 : ReplyCode(exchanges_.back().reply);
+    if (code == 450 || code == 550) {
+        answer = Answer::NotThere;
+        return {};
+    }
+    if (code > 0 && r.reply.empty()) r.reply = exchanges_.back().reply;
+    if (NotKnown(ReplyCode(r.reply))) {
+        known_.NotKnown(Question::LongListing);
+        return {};
+    }
+    return r;
 }
 
 // The listing of the name alone (NLST name), from its folder: a line that
@@ -934,6 +1002,7 @@ FtpResult FtpClient::Ask(Question question, const std::string& remotePath, Answe
     case Question::Size: return AskSize(remotePath, answer);
     case Question::NameListing: return NamedAlone(remotePath, answer);
     case Question::Step: return AskStep(remotePath, answer);
+    case Question::LongListing: return AskLongListing(remotePath, answer);
     case Question::RenameFrom: break;  // only as part of a rename
     }
     answer = Answer::Unsure;
@@ -1040,7 +1109,7 @@ FtpResult FtpClient::Gone(const std::string& remotePath, bool& gone) {
         return {FtpStatus::BadName, "a name that cannot be sent: \"" + remotePath + "\""};
     const std::string folder = ParentOf(remotePath);
     int saidGone = 0;
-    for (Question q : {Question::Facts, Question::Size, Question::NameListing}) {
+    for (Question q : {Question::Facts, Question::Size, Question::NameListing, Question::LongListing}) {
         if (!known_.Known(q) || known_.TrustIn(q, false, folder) == Trust::Refused) continue;
         if (known_.TrustIn(q, false, folder) == Trust::Unknown) {
             const std::string known = known_.KnownIn(folder, false, remotePath);

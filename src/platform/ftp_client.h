@@ -164,7 +164,8 @@ public:
     // other files' sizes are then known only from their bytes.
     FtpResult Size(const std::string& remotePath, std::int64_t& size, bool own = false);
     // Whether a remote file is there, asked of that one name: its facts
-    // (MLST), its size (SIZE), a listing of the name alone (NLST name), one
+    // (MLST), its size (SIZE), a listing of the name alone (NLST name, or
+    // LIST name, whose long line names it), one
     // the server has shown it answers for the folder first, so one round
     // trip once shown; only when none tells, the folder's whole listing
     // (Listed), whose line naming the file says it is there. A failure when
@@ -268,6 +269,8 @@ private:
                             const std::vector<Question>& order, bool& there);
     FtpResult SizeAnswer(const std::string& remotePath, std::int64_t& size);
     FtpResult ListedSize(const std::string& remotePath, std::int64_t& size);
+    FtpResult LongListingOf(const std::string& remotePath, const std::string& what, FtpListingSink& sink);
+    FtpResult AskLongListing(const std::string& remotePath, Answer& answer);
     // The size of a file of the register's own that SIZE would not give: the
     // facts MLST last gave of it, else its listing (LIST name).
     FtpResult OwnSize(const std::string& remotePath, std::int64_t& size);

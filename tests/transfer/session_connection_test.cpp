@@ -643,9 +643,12 @@ INSTANTIATE_TEST_SUITE_P(Leftovers, GoneLeftoverTest, ::testing::Values(true, fa
 // file's size in its facts (MLST) or, with no MLST, in the listing of the
 // name: each file's size is read from the first question that gives it, and
 // every record reaches the server once under its final name, in this session
-// and the next one of the same minute.
+// and the next one of the same minute. Where NLST of a name lists the whole
+// folder too, the long listing of the name (LIST name), shown by the
+// register's own file, tells whether a final name is free.
 TEST_F(SessionConnectionTest, AServerWithoutOrRefusingSizeGetsEveryRecordOnceUnderItsFinalName) {
-    for (const char* fault : {"no-size,no-mlst", "size-refused", "size-refused,no-mlst"}) {
+    for (const char* fault : {"no-size,no-mlst", "size-refused", "size-refused,no-mlst", "no-size,no-mlst,nlst-folder",
+                              "size-refused,no-mlst,nlst-folder"}) {
         SCOPED_TRACE(fault);
         fs::remove_all(server.Path());
         fs::create_directories(server.Path() + "/Files");
