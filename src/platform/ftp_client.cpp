@@ -310,6 +310,7 @@ void FtpClient::Disconnect() {
     entryPath_.clear();
     known_.Forget();
     factsOf_.clear();
+    binary_ = false;
 }
 
 void FtpClient::SetCommonOptions(const std::string& url) {
@@ -431,6 +432,11 @@ FtpResult FtpClient::Perform(const std::string& what, const std::string& path) {
         if (reply >= 400) text += " (server reply " + std::to_string(reply) + ")";
         return {status, text};
     }();
+    // A new connection (libcurl logs in again after a drop) is in the
+    // server's own mode; so may be one whose operation failed.
+    long connects = 0;
+    if (curl_easy_getinfo(Handle(curl_), CURLINFO_NUM_CONNECTS, &connects) != CURLE_OK || connects > 0 || !r.ok())
+        binary_ = false;
     // A server silent past its time (or slow past a deadline) is not asked
     // again in this session: the next operation would wait as long.
     if (r.status == FtpStatus::TimedOut && !connecting_)
@@ -444,6 +450,7 @@ FtpResult FtpClient::Connect() {
     entryPath_.clear();
     known_.Forget();
     factsOf_.clear();
+    binary_ = false;
     FtpResult last{FtpStatus::NotConnected, "connect: no server host configured"};
     connecting_ = true;
     for (const std::string& host : account_.hosts) {
@@ -505,6 +512,7 @@ FtpResult FtpClient::ListText(const std::string& folder, bool machine, FtpListin
     sink.machine = machine;
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, AppendListing);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+    binary_ = false;  // a listing goes as text
     r = Perform("list", folder);
     EndListingLine(sink);  // a last line without its line end
     return r;
@@ -610,7 +618,9 @@ FtpResult FtpClient::GetToTemporary(const std::string& remotePath, const std::st
     FetchSink sink{fd, maxBytes, false};
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteToSink);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+    binary_ = false;  // as libcurl left it, known only once it is done
     r = Perform("get", remotePath);
+    binary_ = r.ok();
     if (sink.over)
         r = {FtpStatus::TooLarge,
              "get \"" + remotePath + "\": more than the " + std::to_string(maxBytes) + " bytes it may take came"};
@@ -660,6 +670,7 @@ FtpResult FtpClient::PutFrom(int fd, const std::string& remotePath) {
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size < 0 ? 0 : size));
     r = Perform("put", remotePath);
     ::close(fd);
+    binary_ = r.ok();
     if (r.ok()) known_.Stored(remotePath);
     if (r.ok() && factsOf_ == remotePath) factsOf_.clear();
     return r;
@@ -667,12 +678,37 @@ FtpResult FtpClient::PutFrom(int fd, const std::string& remotePath) {
 
 FtpResult FtpClient::SizeAnswer(const std::string& remotePath, std::int64_t& size) {
     size = -1;
+    if (binary_) {
+        // SIZE alone: libcurl's own asks REST after it, a command more.
+        std::vector<std::string> parts;
+        if (!SplitPath(remotePath, parts) || parts.empty())
+            return {FtpStatus::BadName, "a name that cannot be sent: \"" + remotePath + "\""};
+        std::vector<std::string> replies;
+        const FtpResult r = QuoteReplies("size of", remotePath, {"SIZE " + CommandPath(remotePath)}, replies);
+        if (!r.ok()) return r;
+        const int code = ReplyCode(replies[0]);
+        std::int64_t n = -1;
+        const std::string digits = replies[0].size() > 4 ? replies[0].substr(4) : std::string();
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+        if (code == 213 && ec == std::errc() && end == digits.data() + digits.size() && n >= 0) {
+            size = n;
+            known_.Sized(remotePath);
+            return {};
+        }
+        if (code == 550)
+            return {FtpStatus::NotFound, "size of \"" + remotePath + "\": the server answered \"" + replies[0] + "\"",
+                    replies[0]};
+        if (NotKnown(code)) known_.NotKnown(Question::Size);
+        return {FtpStatus::Failed, "size of \"" + remotePath + "\": the server gave no size", ""};
+    }
     std::string url;
     FtpResult r = Prepare(remotePath, false, url);
     if (!r.ok()) return r;
     CURL* c = Handle(curl_);
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     r = Perform("size of", remotePath);
+    // libcurl asked TYPE I before its SIZE.
+    if (r.ok() || r.status == FtpStatus::NotFound) binary_ = true;
     if (!r.ok()) return r;
     curl_off_t length = -1;
     curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
@@ -706,11 +742,23 @@ FtpResult FtpClient::Listed(const std::string& remotePath, bool& listed) {
     return {};
 }
 
-// The size a line of the name's own listing gives (LIST name), as the
-// common "ls -l" lines have it: mode, links, owner, group, size, three
-// parts of the date, the name. For a server that does not know SIZE.
-FtpResult FtpClient::ListedSize(const std::string& remotePath, std::int64_t& size) {
-    size = -1;
+// The name and size a line of a long listing gives, as the common "ls -l"
+// lines have it: mode, links, owner, group, size, three parts of the date,
+// the name; false for a line that is not one. `file`: an ordinary file.
+static bool ParseLongLine(const std::string& line, std::string& name, bool& file, std::int64_t& size) {
+    std::istringstream in(line);
+    std::string field[8];
+    for (std::string& f : field) in >> f;
+    std::getline(in >> std::ws, name);
+    if (name.empty() || field[0].size() < 10) return false;
+    const auto [end, ec] = std::from_chars(field[4].data(), field[4].data() + field[4].size(), size);
+    if (ec != std::errc() || end != field[4].data() + field[4].size() || size < 0) return false;
+    file = field[0][0] == '-';
+    return true;
+}
+
+// The long listing of one name (LIST name), from its folder, into `sink`.
+FtpResult FtpClient::LongListingOf(const std::string& remotePath, const std::string& what, FtpListingSink& sink) {
     const std::string folder = ParentOf(remotePath);
     const std::string name = remotePath.substr(folder.empty() ? 0 : folder.size() + 1);
     std::string url;
@@ -718,12 +766,23 @@ FtpResult FtpClient::ListedSize(const std::string& remotePath, std::int64_t& siz
     if (!r.ok()) return r;
     const std::string command = "LIST " + name;
     curl_easy_setopt(Handle(curl_), CURLOPT_CUSTOMREQUEST, command.c_str());
-    FtpListingSink sink;
     sink.cap = 16;
     curl_easy_setopt(Handle(curl_), CURLOPT_WRITEFUNCTION, AppendListing);
     curl_easy_setopt(Handle(curl_), CURLOPT_WRITEDATA, &sink);
-    r = Perform("size of", remotePath);
+    binary_ = false;
+    r = Perform(what, remotePath);
     EndListingLine(sink);
+    return r;
+}
+
+// The size a line of the name's own listing gives (LIST name). For a server
+// that does not know SIZE.
+FtpResult FtpClient::ListedSize(const std::string& remotePath, std::int64_t& size) {
+    size = -1;
+    const std::string folder = ParentOf(remotePath);
+    const std::string name = remotePath.substr(folder.empty() ? 0 : folder.size() + 1);
+    FtpListingSink sink;
+    FtpResult r = LongListingOf(remotePath, "size of", sink);
     if (!r.ok()) {
         // A refused step into the folder or listing says nothing sure of
         // the name.
@@ -731,21 +790,67 @@ FtpResult FtpClient::ListedSize(const std::string& remotePath, std::int64_t& siz
         return r;
     }
     for (const std::string& line : ListingLines(sink.body)) {
-        std::istringstream in(line);
-        std::string field[8];
-        for (std::string& f : field) in >> f;
-        std::string rest;
-        std::getline(in >> std::ws, rest);
-        if (rest != name || field[0].empty() || field[0][0] != '-') continue;
-        std::int64_t n = 0;
-        const auto [end, ec] = std::from_chars(field[4].data(), field[4].data() + field[4].size(), n);
-        if (ec != std::errc() || end != field[4].data() + field[4].size() || n < 0) continue;
+        std::string listed;
+        bool file = false;
+        std::int64_t n = -1;
+        if (!ParseLongLine(line, listed, file, n) || listed != name || !file) continue;
         size = n;
+        known_.LongListed(remotePath);
         return {};
     }
     return {FtpStatus::Failed, "size of \"" + remotePath +
                                    "\": the server knows no SIZE and its listing of the "
                                    "name gave none"};
+}
+
+// The long listing of the name alone (LIST name): a line naming it says it
+// is there; no line, or a 450/550, that it is not. A line naming another
+// file says nothing (the server listed its folder instead): the question
+// is not asked again on this connection.
+FtpResult FtpClient::AskLongListing(const std::string& remotePath, Answer& answer) {
+    answer = Answer::Unsure;
+    const std::string folder = ParentOf(remotePath);
+    const std::string name = remotePath.substr(folder.empty() ? 0 : folder.size() + 1);
+    FtpListingSink sink;
+    FtpResult r = LongListingOf(remotePath, "look up", sink);
+    if (r.ok()) {
+        const std::vector<std::string> lines = ListingLines(sink.body);
+        if (sink.left > 0 || sink.overlongLines > 0) {
+            known_.NotKnown(Question::LongListing);
+            return {};
+        }
+        bool other = false, unread = false;
+        for (const std::string& line : lines) {
+            std::string listed;
+            bool file = false;
+            std::int64_t n = -1;
+            if (!ParseLongLine(line, listed, file, n)) {
+                unread = true;
+                continue;
+            }
+            if (listed == name) {
+                answer = Answer::There;
+                return {};
+            }
+            other = true;
+        }
+        if (other)
+            known_.NotKnown(Question::LongListing);
+        else if (!unread)
+            answer = Answer::NotThere;
+        return {};
+    }
+    const int code = exchanges_.empty() ? 0 : ReplyCode(exchanges_.back().reply);
+    if (code == 450 || code == 550) {
+        answer = Answer::NotThere;
+        return {};
+    }
+    if (code > 0 && r.reply.empty()) r.reply = exchanges_.back().reply;
+    if (NotKnown(ReplyCode(r.reply))) {
+        known_.NotKnown(Question::LongListing);
+        return {};
+    }
+    return r;
 }
 
 // The listing of the name alone (NLST name), from its folder: a line that
@@ -769,6 +874,7 @@ FtpResult FtpClient::NamedAlone(const std::string& remotePath, Answer& answer) {
     sink.machine = false;
     curl_easy_setopt(Handle(curl_), CURLOPT_WRITEFUNCTION, AppendListing);
     curl_easy_setopt(Handle(curl_), CURLOPT_WRITEDATA, &sink);
+    binary_ = false;
     r = Perform("look up", remotePath);
     EndListingLine(sink);
     if (r.ok()) {
@@ -861,6 +967,7 @@ FtpResult FtpClient::Ask(Question question, const std::string& remotePath, Answe
     case Question::Size: return AskSize(remotePath, answer);
     case Question::NameListing: return NamedAlone(remotePath, answer);
     case Question::Step: return AskStep(remotePath, answer);
+    case Question::LongListing: return AskLongListing(remotePath, answer);
     case Question::RenameFrom: break;  // only as part of a rename
     }
     answer = Answer::Unsure;
@@ -879,14 +986,15 @@ bool FtpClient::StepAsked() const { return !entryPath_.empty() && entryPath_.fro
 // refused for that folder and kind. With no such
 // answer, a line of the folder's listing naming it says it is there, and
 // nothing else is sure (a failure).
-FtpResult FtpClient::NameThere(const std::string& remotePath, bool folders, Answer sizeSaid, bool& there) {
+FtpResult FtpClient::NameThere(const std::string& remotePath, bool folders, Answer sizeSaid, bool& there, bool twice) {
     there = false;
     std::vector<std::string> parts;
     if (!SplitPath(remotePath, parts) || parts.empty())
         return {FtpStatus::BadName, "a name that cannot be sent: \"" + remotePath + "\""};
     FtpKnowledge::Look look(known_, remotePath, folders);
     using Next = FtpKnowledge::Look::Next;
-    for (Question q : look.Order(StepAsked())) {
+    const std::vector<Question> order = look.Order(StepAsked());
+    for (Question q : order) {
         if (!known_.Known(q)) continue;  // found not known on the way
         Answer answer = Answer::Unsure;
         if (q == Question::Size && sizeSaid != Answer::Unsure) {
@@ -903,6 +1011,7 @@ FtpResult FtpClient::NameThere(const std::string& remotePath, bool folders, Answ
             next = look.ProofHeard(proof);
         }
         if (next == Next::There) there = true;
+        if (next == Next::NotThere && twice) return NotThereAgain(remotePath, folders, q, order, there);
         if (next == Next::There || next == Next::NotThere) return {};
     }
     bool listed = false;
@@ -914,6 +1023,30 @@ FtpResult FtpClient::NameThere(const std::string& remotePath, bool folders, Answ
     return {FtpStatus::Failed, "look up \"" + remotePath +
                                    "\": no answer of the server tells it is not there (a 550 counts only from a "
                                    "question it has shown it answers for a name known there)"};
+}
+
+// A server that refuses a question once (a permission or disk error)
+// answers 550 as it does for a name not there: a second answer of a
+// question shown for the kind in the folder (another one where one is, else
+// the same asked again) must say so too. Any "there" says it is there;
+// nothing sure, a failure.
+FtpResult FtpClient::NotThereAgain(const std::string& remotePath, bool folders, Question first,
+                                   const std::vector<Question>& order, bool& there) {
+    there = false;
+    const std::string folder = ParentOf(remotePath);
+    Question again = first;
+    for (Question q : order)
+        if (q != first && known_.Known(q) && known_.TrustIn(q, folders, folder) == Trust::Trusted) {
+            again = q;
+            break;
+        }
+    Answer answer = Answer::Unsure;
+    const FtpResult r = Ask(again, remotePath, answer);
+    if (!r.ok()) return r;
+    if (answer == Answer::There) there = true;
+    if (answer != Answer::Unsure) return {};
+    return {FtpStatus::Failed,
+            "look up \"" + remotePath + "\": one answer says it is not there, and a second question does not tell"};
 }
 
 FtpResult FtpClient::FolderThere(const std::string& remotePath, bool& there) {
@@ -941,7 +1074,7 @@ FtpResult FtpClient::Gone(const std::string& remotePath, bool& gone) {
         return {FtpStatus::BadName, "a name that cannot be sent: \"" + remotePath + "\""};
     const std::string folder = ParentOf(remotePath);
     int saidGone = 0;
-    for (Question q : {Question::Facts, Question::Size, Question::NameListing}) {
+    for (Question q : {Question::Facts, Question::Size, Question::NameListing, Question::LongListing}) {
         if (!known_.Known(q) || known_.TrustIn(q, false, folder) == Trust::Refused) continue;
         if (known_.TrustIn(q, false, folder) == Trust::Unknown) {
             const std::string known = known_.KnownIn(folder, false, remotePath);
@@ -1057,8 +1190,10 @@ FtpResult FtpClient::Rename(const std::string& from, const std::string& to) {
     std::vector<std::string> parts;
     if (!SplitPath(from, parts) || parts.empty() || !SplitPath(to, parts) || parts.empty())
         return {FtpStatus::BadName, "a name that cannot be sent: \"" + from + "\" or \"" + to + "\""};
+    // Free only on two answers: another register's file there must never be
+    // replaced on one refusal read as "not there".
     bool taken = false;
-    FtpResult r = Exists(to, taken);
+    FtpResult r = NameThere(to, false, Answer::Unsure, taken, true);
     if (!r.ok()) return r;
     if (taken) return {FtpStatus::Taken, "rename \"" + from + "\": \"" + to + "\" is there already"};
     std::vector<std::string> replies;

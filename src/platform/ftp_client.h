@@ -164,7 +164,8 @@ public:
     // other files' sizes are then known only from their bytes.
     FtpResult Size(const std::string& remotePath, std::int64_t& size, bool own = false);
     // Whether a remote file is there, asked of that one name: its facts
-    // (MLST), its size (SIZE), a listing of the name alone (NLST name), one
+    // (MLST), its size (SIZE), a listing of the name alone (NLST name, or
+    // LIST name, whose long line names it), one
     // the server has shown it answers for the folder first, so one round
     // trip once shown; only when none tells, the folder's whole listing
     // (Listed), whose line naming the file says it is there. A failure when
@@ -213,7 +214,9 @@ public:
     // said "there" of it, then says "not there" of other files in its folder.
     void Own(const std::string& remotePath);
     // Renames a remote file, never over another one: Taken when `to` exists
-    // already (a server's rename would silently replace it). NotFound when
+    // already (a server's rename would silently replace it); `to` is taken
+    // as free only when two answers of questions shown for files in its
+    // folder say it is not there (one may be a refusal). NotFound when
     // `from` is not there, told by two questions: RNFR refused, where RNFR
     // has answered 350 for a file known there in the folder on this
     // connection, and a "not there" Exists reads; else a refused RNFR is
@@ -260,9 +263,14 @@ private:
     // is known by its full name.
     bool StepAsked() const;
     // Exists and FolderThere; `sizeSaid`: what SIZE said of it already.
-    FtpResult NameThere(const std::string& remotePath, bool folders, Answer sizeSaid, bool& there);
+    // With `twice`, a "not there" is asked once more (see NotThereAgain).
+    FtpResult NameThere(const std::string& remotePath, bool folders, Answer sizeSaid, bool& there, bool twice = false);
+    FtpResult NotThereAgain(const std::string& remotePath, bool folders, Question first,
+                            const std::vector<Question>& order, bool& there);
     FtpResult SizeAnswer(const std::string& remotePath, std::int64_t& size);
     FtpResult ListedSize(const std::string& remotePath, std::int64_t& size);
+    FtpResult LongListingOf(const std::string& remotePath, const std::string& what, FtpListingSink& sink);
+    FtpResult AskLongListing(const std::string& remotePath, Answer& answer);
     // The size of a file of the register's own that SIZE would not give: the
     // facts MLST last gave of it, else its listing (LIST name).
     FtpResult OwnSize(const std::string& remotePath, std::int64_t& size);
@@ -288,6 +296,9 @@ private:
     // for its result's text.
     std::vector<FtpExchange> exchanges_;
     std::string stopped_;
+    // The connection is in binary mode (TYPE I), as libcurl last set it: a
+    // SIZE goes alone then (in text mode some servers refuse it).
+    bool binary_ = false;
     bool connecting_ = false;  // in Connect: a host that times out gives way to the next
 };
 

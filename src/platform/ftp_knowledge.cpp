@@ -23,11 +23,12 @@ std::string Ftp_ParentOf(const std::string& path) {
 }
 
 void FtpKnowledge::Forget() {
-    factsKnown_ = sizeKnown_ = nameListingKnown_ = true;
+    factsKnown_ = sizeKnown_ = nameListingKnown_ = longListingKnown_ = true;
     shown_.clear();
     stored_.clear();
     made_.clear();
     sized_.clear();
+    longListed_.clear();
 }
 
 void FtpKnowledge::Stored(const std::string& path) {
@@ -48,9 +49,15 @@ void FtpKnowledge::Sized(const std::string& path) {
     if (Has(stored_, path)) SetTrust(Question::Size, false, Ftp_ParentOf(path), Trust::Trusted);
 }
 
+void FtpKnowledge::LongListed(const std::string& path) {
+    if (!Has(longListed_, path)) longListed_.push_back(path);
+    if (Has(stored_, path)) SetTrust(Question::LongListing, false, Ftp_ParentOf(path), Trust::Trusted);
+}
+
 void FtpKnowledge::Own(const std::string& path) {
     Stored(path);
     if (Has(sized_, path)) SetTrust(Question::Size, false, Ftp_ParentOf(path), Trust::Trusted);
+    if (Has(longListed_, path)) SetTrust(Question::LongListing, false, Ftp_ParentOf(path), Trust::Trusted);
 }
 
 void FtpKnowledge::Expect(const std::string& folder) {
@@ -62,6 +69,7 @@ void FtpKnowledge::NotKnown(Question question) {
     case Question::Facts: factsKnown_ = false; break;
     case Question::Size: sizeKnown_ = false; break;
     case Question::NameListing: nameListingKnown_ = false; break;
+    case Question::LongListing: longListingKnown_ = false; break;
     case Question::Step:
     case Question::RenameFrom: break;
     }
@@ -81,6 +89,7 @@ bool FtpKnowledge::Known(Question question) const {
     case Question::Facts: return factsKnown_;
     case Question::Size: return sizeKnown_;
     case Question::NameListing: return nameListingKnown_;
+    case Question::LongListing: return longListingKnown_;
     case Question::Step:
     case Question::RenameFrom: return true;
     }
@@ -147,9 +156,9 @@ FtpKnowledge::Look::Look(FtpKnowledge& knowledge, std::string path, bool folders
     : k_(knowledge), path_(std::move(path)), folder_(Ftp_ParentOf(path_)), folders_(folders) {}
 
 std::vector<FtpKnowledge::Question> FtpKnowledge::Look::Order(bool stepAsked) const {
-    std::vector<Question> order = folders_
-                                      ? std::vector<Question>{Question::Facts, Question::Step}
-                                      : std::vector<Question>{Question::Facts, Question::Size, Question::NameListing};
+    std::vector<Question> order =
+        folders_ ? std::vector<Question>{Question::Facts, Question::Step}
+                 : std::vector<Question>{Question::Facts, Question::Size, Question::NameListing, Question::LongListing};
     std::erase_if(order, [&](Question q) {
         return !k_.Known(q) || (q == Question::Step && !stepAsked) ||
                k_.TrustIn(q, folders_, folder_) == Trust::Refused;

@@ -21,9 +21,10 @@ namespace tarvo {
 
 class FtpKnowledge {
 public:
-    // The questions of one name: MLST, SIZE, NLST name, CWD there and back;
-    // and a rename's RNFR, asked only as part of a rename.
-    enum class Question { Facts, Size, NameListing, Step, RenameFrom };
+    // The questions of one name: MLST, SIZE, NLST name, CWD there and back,
+    // LIST name (its long line, for a server that knows none of the first
+    // three for files); and a rename's RNFR, asked only as part of a rename.
+    enum class Question { Facts, Size, NameListing, Step, RenameFrom, LongListing };
     // What one question said of a name: there, not there, or nothing sure.
     enum class Answer { There, NotThere, Unsure };
     enum class Trust { Unknown, Trusted, Refused };
@@ -39,8 +40,11 @@ public:
     // SIZE gave the file's size: of a file known there, SIZE is shown for
     // files in its folder.
     void Sized(const std::string& path);
-    // A file the caller knows is there: with its size had from SIZE, SIZE
-    // is shown for files in its folder.
+    // The long listing of a file's name (LIST name) gave its line: of a
+    // file known there, LIST is shown for files in its folder.
+    void LongListed(const std::string& path);
+    // A file the caller knows is there: with its size had from SIZE (or its
+    // line from LIST), that question is shown for files in its folder.
     void Own(const std::string& path);
     // A folder the caller expects there: a question that says "there" of it
     // is shown for folders beside it; its "not there" says nothing.
@@ -113,9 +117,9 @@ private:
         std::string folder;
         Trust trust;
     };
-    bool factsKnown_ = true, sizeKnown_ = true, nameListingKnown_ = true;
+    bool factsKnown_ = true, sizeKnown_ = true, nameListingKnown_ = true, longListingKnown_ = true;
     std::vector<Shown> shown_;
-    std::vector<std::string> stored_, made_, sized_, expected_;
+    std::vector<std::string> stored_, made_, sized_, longListed_, expected_;
 };
 
 // The folder of a remote path ("" for the login folder).

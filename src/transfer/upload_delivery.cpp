@@ -253,7 +253,11 @@ bool FinalNames::Hold(const LocalTime& minute, FtpResult& failure) {
             return true;
         }
         if (refused.status != FtpStatus::Refused) {
-            // The MKD may have been made: the lock stays named.
+            // The MKD may have been made (its reply lost to a dropped line):
+            // the lock stays named, and is this register's own to remove, as
+            // one a stop left, with the session's locks or before its
+            // minute's next MKD.
+            if (std::find(left_.begin(), left_.end(), lock) == left_.end()) left_.push_back(lock);
             failure = refused;
             return false;
         }

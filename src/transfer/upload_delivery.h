@@ -117,7 +117,8 @@ private:
     std::vector<std::string> held_, passed_;
     std::vector<std::string> passedReplies_;  // the server's reply to each MKD passed over
     std::vector<std::string> unmade_, unmadeReplies_;
-    // The locks the outbox named when the session began: left by a stop.
+    // The locks the outbox named when the session began (left by a stop),
+    // and those whose MKD this session sent without its reply coming.
     std::vector<std::string> left_;
     // How the session takes its final names: under minute locks; without
     // them (the server will not make folders, and no lock is there); or not

@@ -25,13 +25,15 @@ const char* Command(Q q) {
     case Q::NameListing: return "NLST";
     case Q::Step: return "CWD";
     case Q::RenameFrom: return "RNFR";
+    case Q::LongListing: return "LIST";
     }
     return "?";
 }
 
 // What the connection did before, one step a line: "STOR a" (stored),
-// "SIZE a" (SIZE gave its size), "OWN a", "MKD d", "EXPECT d", "NOMLST"
-// (MLST not known), "RNFR a 350" and "RENAMED a b".
+// "SIZE a" (SIZE gave its size), "LISTED a" (LIST a gave its line), "OWN
+// a", "MKD d", "EXPECT d", "NOMLST", "NOSIZE", "NONLST" (the question not
+// known), "RNFR a 350" and "RENAMED a b".
 void Feed(FtpKnowledge& k, const std::string& step) {
     const std::string::size_type blank = step.find(' ');
     const std::string verb = step.substr(0, blank);
@@ -43,7 +45,10 @@ void Feed(FtpKnowledge& k, const std::string& step) {
     if (verb == "OWN") k.Own(first);
     if (verb == "MKD") k.Made(first);
     if (verb == "EXPECT") k.Expect(first);
+    if (verb == "LISTED") k.LongListed(first);
     if (verb == "NOMLST") k.NotKnown(Q::Facts);
+    if (verb == "NOSIZE") k.NotKnown(Q::Size);
+    if (verb == "NONLST") k.NotKnown(Q::NameListing);
     if (verb == "RNFR") k.RenameFromAnswered(first, std::stoi(second));
     if (verb == "RENAMED") k.Renamed(first, second);
 }
@@ -91,7 +96,7 @@ TEST(FtpKnowledge, ANotThereCountsOnlyFromAQuestionShownForTheKindInTheFolder) {
          {},
          {{"MLST b", N}, {"SIZE b", N}, {"NLST b", N}},
          {{"b", false, "unsure"}},
-         "MLST b, SIZE b, NLST b"},
+         "MLST b, SIZE b, NLST b, LIST b"},
         {"SIZE shown by the size of a file stored: one round trip",
          {"STOR a.part", "SIZE a.part"},
          {{"SIZE b", N}},
@@ -106,7 +111,7 @@ TEST(FtpKnowledge, ANotThereCountsOnlyFromAQuestionShownForTheKindInTheFolder) {
          {"STOR a.part"},
          {{"MLST b", N}, {"MLST a.part", N}, {"SIZE b", N}, {"SIZE a.part", T}},
          {{"b", false, "not there"}, {"c", false, "unsure"}},
-         "MLST b, MLST a.part, SIZE b, SIZE a.part, SIZE c, NLST c"},
+         "MLST b, MLST a.part, SIZE b, SIZE a.part, SIZE c, NLST c, LIST c"},
         {"a 550 of a name known there refuses the question, another's there trusts its own",
          {"STOR b"},
          {{"MLST b", N}, {"SIZE b", T}, {"SIZE c", N}},
@@ -116,12 +121,12 @@ TEST(FtpKnowledge, ANotThereCountsOnlyFromAQuestionShownForTheKindInTheFolder) {
          {},
          {{"MLST b", N}, {"SIZE b", T}, {"MLST c", N}},
          {{"b", false, "there"}, {"c", false, "unsure"}},
-         "MLST b, SIZE b, SIZE c, NLST c"},
+         "MLST b, SIZE b, SIZE c, NLST c, LIST c"},
         {"a file in another folder shows nothing here",
          {"STOR Data/a.part", "SIZE Data/a.part"},
          {{"SIZE b", N}},
          {{"b", false, "unsure"}},
-         "MLST b, SIZE b, NLST b"},
+         "MLST b, SIZE b, NLST b, LIST b"},
         {"a file owned (its size checked) shows SIZE",
          {"SIZE a.part", "OWN a.part"},
          {{"SIZE b", N}},
@@ -162,6 +167,21 @@ TEST(FtpKnowledge, ANotThereCountsOnlyFromAQuestionShownForTheKindInTheFolder) {
          {{"MLST lock", N}},
          {{"lock", true, "unsure"}},
          "MLST lock, CWD lock"},
+        {"no MLST, SIZE nor NLST of a name: LIST of it, shown by the line of a file stored",
+         {"NOMLST", "NOSIZE", "NONLST", "STOR a.part", "LISTED a.part"},
+         {{"LIST b", N}, {"LIST c", T}},
+         {{"b", false, "not there"}, {"c", false, "there"}},
+         "LIST b, LIST c"},
+        {"LIST shown by the line of a file owned (a leftover whose size it gave)",
+         {"NOMLST", "NOSIZE", "NONLST", "LISTED a.part", "OWN a.part"},
+         {{"LIST b", N}},
+         {{"b", false, "not there"}},
+         "LIST b"},
+        {"a line of LIST for a file not known there shows nothing",
+         {"NOMLST", "NOSIZE", "NONLST", "LISTED a.part"},
+         {{"LIST b", N}},
+         {{"b", false, "unsure"}},
+         "LIST b"},
         {"a file renamed into place is known there under its new name",
          {"STOR a.part", "RENAMED a.part b.TRA"},
          {{"MLST c", N}, {"MLST b.TRA", T}},

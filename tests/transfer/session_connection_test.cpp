@@ -209,13 +209,13 @@ std::string NameIn(const std::string& command) {
 // one that does not know the command (as the commonest Linux daemon), one
 // that answers 550 to every MLST (denied by its administrator), and one
 // whose NLST lists its folder whatever name it is given. Every record
-// reaches the server once; each final name is asked once before it is
-// taken, as a file (no step into it), in one round trip: by the question
-// the file just stored has shown the server answers in that folder (its
-// size, as the check of the put asked it); never a listing of it or of the
-// login folder, whose cost grows with the folder. MLST refused is asked on
-// one name (and the login folder) at most.
-TEST_F(SessionConnectionTest, EachFinalNameIsAskedOnceInOneRoundTripWhateverTheServerRefuses) {
+// reaches the server once; each final name is asked twice before it is
+// taken (one 550 may be a refusal), as a file (no step into it): by the
+// question the file just stored has shown the server answers in that
+// folder (its size, as the check of the put asked it); never a listing of
+// it or of the login folder, whose cost grows with the folder. MLST refused
+// is asked on one name (and the login folder) at most.
+TEST_F(SessionConnectionTest, EachFinalNameIsAskedTwiceByAShownQuestionWhateverTheServerRefuses) {
     struct Case {
         const char* fault;
         int mostMlst;  // of all names
@@ -258,7 +258,7 @@ TEST_F(SessionConnectionTest, EachFinalNameIsAskedOnceInOneRoundTripWhateverTheS
                            (other.rfind("MLST ", 0) == 0) == facts;
                 });
             };
-            EXPECT_EQ(asked(false) + asked(true), 1) << name << "\n" << all;
+            EXPECT_EQ(asked(false) + asked(true), 2) << name << "\n" << all;
         }
         EXPECT_GE(renames, 2) << all;  // the sales and the status file
         EXPECT_LE(mlst, c.mostMlst) << all;
@@ -388,6 +388,25 @@ TEST_F(SessionConnectionTest, AStaleLockCostsNoSecondLogin) {
     EXPECT_TRUE(fs::is_directory(server / "upload-lock-12091030"));
 }
 
+// The server makes the lock, and the line drops before its reply: the lock
+// is this register's own, as one a stop left, and is removed, by the same
+// session when it comes back to that minute or by the next one; nothing of
+// the register's stays on the server, and the outbox names no lock.
+TEST_F(SessionConnectionTest, ALockWhoseReplyWasLostToADroppedLineIsRemoved) {
+    auto ftp = StartServer("reply-lost:MKD:1");
+    ASSERT_TRUE(ftp->Running());
+    gConstants.servers.gFtpHost = ftp->Host();
+    Run();
+    EXPECT_NE(ServerLog().find("reply lost"), std::string::npos) << ServerLog();
+    EXPECT_FALSE(fs::exists(server / "upload-lock-12091030")) << ProgramLogText();
+    clock.Set(LocalTime{2026, 12, 9, 10, 31, 0});
+    EXPECT_EQ(Run(), CommResult::Done) << ProgramLogText();
+    EXPECT_FALSE(TemporaryOrFolderLeft());
+    EXPECT_EQ(InvoicesOnServer(), (std::map<std::string, int>{{"0000003", 1}}));
+    EXPECT_EQ(Flags(), "11");
+    EXPECT_EQ(dir.Read("Files/1234567.OUT").find("+|"), std::string::npos) << dir.Read("Files/1234567.OUT");
+}
+
 // An account that may not make folders: the folder the downloads come from
 // (Files/), there beside the lock, shows which question answers for folders
 // in the login folder; the lock shown absent, the records go without it,
@@ -515,6 +534,46 @@ TEST_F(SessionConnectionTest, ATakenFinalNameOnAServerAnsweringMlstForSomeNamesI
     }
 }
 
+// Another register's files stand under the final names of this minute, and
+// the server refuses one question once (a permission or disk error: "550
+// Permission denied.", as it answers a name that is not there), at each
+// SIZE of the session in turn, or each MLST of one without SIZE: the other
+// register's files are never replaced, and the records reach the server
+// once, under later names, by the next sound session at the latest.
+TEST_F(SessionConnectionTest, AFinalNameRefusedOnceIsNeverTakenForFree) {
+    struct Case {
+        const char* server;
+        const char* refused;
+    } cases[] = {{"none", "SIZE"}, {"no-size", "MLST"}};
+    for (const Case& c : cases)
+        for (int n = 1; n <= 12; ++n) {
+            SCOPED_TRACE(std::string(c.server) + ", " + c.refused + " no. " + std::to_string(n) + " refused");
+            fs::remove_all(server.Path());
+            fs::create_directories(server.Path() + "/Files");
+            server.Write("12091030.TRA", "0000900 the other register's sales\r\n");
+            server.Write("12091030.STT", "the other register's status\r\n");
+            fs::remove(dir / "Files/1234567.OUT");
+            clock.Set(LocalTime{2026, 12, 9, 10, 30, 0});
+            WriteFile(".INV", 150, {Header("0000002", '1', "C100"), Header("0000003", '0', "C100")});
+            auto ftp = StartServer(std::string(c.server) + ",deny:" + c.refused + ":" + std::to_string(n));
+            ASSERT_TRUE(ftp->Running());
+            gConstants.servers.gFtpHost = ftp->Host();
+            Run();
+            EXPECT_EQ(server.Read("12091030.TRA"), "0000900 the other register's sales\r\n");
+            EXPECT_EQ(server.Read("12091030.STT"), "the other register's status\r\n");
+            if (Flags() == "11") {
+                EXPECT_EQ(InvoicesOnServer(), (std::map<std::string, int>{{"0000003", 1}, {"0000900", 1}}));
+            }
+            clock.Set(LocalTime{2026, 12, 9, 10, 31, 0});
+            EXPECT_EQ(Run(), CommResult::Done) << ProgramLogText();
+            EXPECT_EQ(server.Read("12091030.TRA"), "0000900 the other register's sales\r\n");
+            EXPECT_EQ(server.Read("12091030.STT"), "the other register's status\r\n");
+            EXPECT_EQ(InvoicesOnServer(), (std::map<std::string, int>{{"0000003", 1}, {"0000900", 1}}));
+            EXPECT_EQ(Flags(), "11");
+            EXPECT_FALSE(TemporaryOrFolderLeft());
+        }
+}
+
 // A session that finishes uploads a stop left put (their temporary names
 // answer SIZE with the very size recorded) asks each final name by its
 // size, on a server without MLST: never a listing of the name, whose cost
@@ -584,9 +643,12 @@ INSTANTIATE_TEST_SUITE_P(Leftovers, GoneLeftoverTest, ::testing::Values(true, fa
 // file's size in its facts (MLST) or, with no MLST, in the listing of the
 // name: each file's size is read from the first question that gives it, and
 // every record reaches the server once under its final name, in this session
-// and the next one of the same minute.
+// and the next one of the same minute. Where NLST of a name lists the whole
+// folder too, the long listing of the name (LIST name), shown by the
+// register's own file, tells whether a final name is free.
 TEST_F(SessionConnectionTest, AServerWithoutOrRefusingSizeGetsEveryRecordOnceUnderItsFinalName) {
-    for (const char* fault : {"no-size,no-mlst", "size-refused", "size-refused,no-mlst"}) {
+    for (const char* fault : {"no-size,no-mlst", "size-refused", "size-refused,no-mlst", "no-size,no-mlst,nlst-folder",
+                              "size-refused,no-mlst,nlst-folder"}) {
         SCOPED_TRACE(fault);
         fs::remove_all(server.Path());
         fs::create_directories(server.Path() + "/Files");
