@@ -840,6 +840,13 @@ FtpResult FtpClient::AskLongListing(const std::string& remotePath, Answer& answe
             answer = Answer::NotThere;
         return {};
     }
+    return ListingRefused(r, Question::LongListing, answer);
+}
+
+// A listing of one name that failed: a 450/550 says the name is not there;
+// a reply saying the command is not known drops `question` for this
+// connection; any other failure is returned with the server's reply.
+FtpResult FtpClient::ListingRefused(FtpResult r, Question question, Answer& answer) {
     const int code = exchanges_.empty() ? 0 : ReplyCode(exchanges_.back().reply);
     if (code == 450 || code == 550) {
         answer = Answer::NotThere;
@@ -847,7 +854,7 @@ FtpResult FtpClient::AskLongListing(const std::string& remotePath, Answer& answe
     }
     if (code > 0 && r.reply.empty()) r.reply = exchanges_.back().reply;
     if (NotKnown(ReplyCode(r.reply))) {
-        known_.NotKnown(Question::LongListing);
+        known_.NotKnown(question);
         return {};
     }
     return r;
@@ -886,17 +893,7 @@ FtpResult FtpClient::NamedAlone(const std::string& remotePath, Answer& answer) {
             known_.NotKnown(Question::NameListing);
         return r;
     }
-    const int code = exchanges_.empty() ? 0 : ReplyCode(exchanges_.back().reply);
-    if (code == 450 || code == 550) {
-        answer = Answer::NotThere;
-        return {};
-    }
-    if (code > 0 && r.reply.empty()) r.reply = exchanges_.back().reply;
-    if (NotKnown(ReplyCode(r.reply))) {
-        known_.NotKnown(Question::NameListing);
-        return {};
-    }
-    return r;
+    return ListingRefused(r, Question::NameListing, answer);
 }
 
 // The facts of one name (MLST): a 2xx says it is there, a 550 that it is not

@@ -259,6 +259,7 @@ private:
     FtpResult AskSize(const std::string& remotePath, Answer& answer);
     FtpResult AskStep(const std::string& remotePath, Answer& answer);
     FtpResult NamedAlone(const std::string& remotePath, Answer& answer);
+    FtpResult ListingRefused(FtpResult r, Question question, Answer& answer);
     // Whether a step into a folder and back can be asked: the login folder
     // is known by its full name.
     bool StepAsked() const;
