@@ -136,6 +136,28 @@ protected:
         DemoWindowTest::SetUp();
     }
     std::string Log() const { return ReadAll(dir / "Files/1234567.LOG"); }
+    // The back office given by the held name.
+    void BackOfficeByHeldName() {
+        const std::string name = std::string(kHeldName) + ":" + std::to_string(offline.Port());
+        ServerValues& s = gConstants.servers;
+        s.gServerSlot = 1;
+        s.gServerHosts[0] = name;
+        s.gServerUrls[0] = DispatcherUrl(name);
+    }
+    // Closes the window as the person does, then does what the program does
+    // once its event loop has ended: the register must end within
+    // kEndsWithin of the close.
+    void CloseAndEnd() {
+        const auto closed = Steady::now();
+        window->close();
+        Data_CloseAll(gData);
+        ProgramLog().Close();
+        app.reset();
+        ProgramFolder_Unlock();
+        const auto took = Steady::now() - closed;
+        std::printf("the register ended %lld ms after the close\n", Ms(took));
+        EXPECT_LT(took, kEndsWithin);
+    }
 
     TestDir scratch;
     HeldLookup lookup{scratch.Path()};
@@ -144,25 +166,12 @@ protected:
 TEST_F(QuitDuringLookupRequestTest, TheWindowsCloseEndsTheRequestAtOnceAndTheNextStartOpens) {
     LogIn();
     if (HasFatalFailure()) return;
-    const std::string name = std::string(kHeldName) + ":" + std::to_string(offline.Port());
-    ServerValues& s = gConstants.servers;
-    s.gServerSlot = 1;
-    s.gServerHosts[0] = name;
-    s.gServerUrls[0] = DispatcherUrl(name);
+    BackOfficeByHeldName();
     Online_Test_Start(*Reg().runner);
     ASSERT_TRUE(QTest::qWaitFor([&] { return lookup.Asked(); }, kWaitMs)) << "the request did not look the name up";
     QTest::qWait(200);
 
-    const auto closed = Steady::now();
-    window->close();
-    // What the program does once its event loop has ended.
-    Data_CloseAll(gData);
-    ProgramLog().Close();
-    app.reset();
-    ProgramFolder_Unlock();
-    const auto took = Steady::now() - closed;
-    std::printf("the register ended %lld ms after the close\n", Ms(took));
-    EXPECT_LT(took, kEndsWithin);
+    CloseAndEnd();
 
     FreshRegisterState();
     app = std::make_unique<AppController>(dir.Path(), nullptr);
@@ -180,26 +189,14 @@ TEST_F(QuitDuringLookupRequestTest, PrintLabelsLookupIsHeldOffTheWindowsThreadAn
     if (HasFatalFailure()) return;
     Type("1001");
     ASSERT_EQ(CurrentSale().LineCount(), 1);
-    const std::string name = std::string(kHeldName) + ":" + std::to_string(offline.Port());
-    ServerValues& s = gConstants.servers;
-    s.gServerSlot = 1;
-    s.gServerHosts[0] = name;
-    s.gServerUrls[0] = DispatcherUrl(name);
+    BackOfficeByHeldName();
     const auto pressed = Steady::now();
     Print_Process(CurrentSale(), 16);
     EXPECT_LT(Steady::now() - pressed, std::chrono::seconds(1)) << "the key held the window's thread";
     ASSERT_TRUE(QTest::qWaitFor([&] { return lookup.Asked(); }, kWaitMs)) << "the labels did not look the name up";
     QTest::qWait(200);
 
-    const auto closed = Steady::now();
-    window->close();
-    Data_CloseAll(gData);
-    ProgramLog().Close();
-    app.reset();
-    ProgramFolder_Unlock();
-    const auto took = Steady::now() - closed;
-    std::printf("the register ended %lld ms after the close\n", Ms(took));
-    EXPECT_LT(took, kEndsWithin);
+    CloseAndEnd();
 }
 
 // The print server of printer type "6" given by a name the held name server
