@@ -234,7 +234,7 @@ void RunSessions(benchmark::State& state, int archived = 0, const std::string& f
         // session gave are forgotten with its files.
         fs::remove(Outbox_Path(gConstants.paths.gFilesPath));
         state.ResumeTiming();
-        BackOfficeSession session(setup);
+        BackOfficeSession session(setup, std::stop_token());
         if (session.Run(CommMode::Full, true) != CommResult::Done) {
             state.SkipWithError("session failed");
             break;  // a timing call after the error would abort the run
@@ -346,7 +346,7 @@ void BM_MasterInstall_500k(benchmark::State& state) {
         fs::copy_file(package, server / "Files/1234567.PRC", fs::copy_options::overwrite_existing);
         for (const char* ext : {".SET", ".PRC", ".PRD"}) fs::remove(folder / ("Files/1234567" + std::string(ext)));
         state.ResumeTiming();
-        BackOfficeSession session(setup);
+        BackOfficeSession session(setup, std::stop_token());
         if (session.Run(CommMode::DownloadOnly, true) != CommResult::Done ||
             !fs::exists(folder / "Files/1234567.SET") || !fs::exists(folder / "Files/1234567.PRD") ||
             fs::file_size(folder / "Files/1234567.PRD") != fs::file_size(master)) {

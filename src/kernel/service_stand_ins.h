@@ -111,23 +111,14 @@ public:
 // answers, there is nothing to dial.
 class TransferStandIn : public TransferService {
 public:
-    CommResult Session_Run(CommMode, bool) override { return CommResult::Done; }
-    // At once, on this thread, with what Session_Run answers (and left in
-    // gComm.gProductsUpdated, as a session run whole does).
-    void Session_Start(CommMode mode, bool hidden, std::function<void(const CommOutcome&)> done) override {
-        const CommResult result = Session_Run(mode, hidden);
-        done({result, gComm.gProductsUpdated});
+    // At once, on this thread: done, the masters as gComm.gProductsUpdated
+    // says (as a session run whole leaves it).
+    void Session_Start(CommMode, bool, std::function<void(const CommOutcome&)> done) override {
+        done({CommResult::Done, gComm.gProductsUpdated});
     }
-    bool Internet_Check() override { return true; }
-    int ReadDialSettings() override { return 2; }
-    int RasDialConnect() override { return 3; }
-    void RasDialHangUp() override {}
-    // At once, on this thread, with what the calls above answer.
+    // At once, on this thread: online, nothing dialled.
     void Connect_Start(std::function<void(ConnectResult)> done) override;
-    void HangUp_Start(std::function<void()> done) override {
-        RasDialHangUp();
-        done();
-    }
+    void HangUp_Start(std::function<void()> done) override { done(); }
     void InternetCheck_Start(std::function<void(bool)> done) override;
 };
 

@@ -28,31 +28,19 @@ class TransferService {
 public:
     virtual ~TransferService() = default;
 
-    // Runs one session of `mode` (a CommMode) with its window shown unless
-    // `hidden`; how it ended. Sets gComm.gProductsUpdated when product or
-    // client files arrived.
-    virtual CommResult Session_Run(CommMode mode, bool hidden) = 0;
-    // Starts the same session; `done` gets its result and whether product or
-    // client masters arrived, on the user-interface thread once it has ended
-    // (at once when it runs on this thread).
+    // Starts one session of `mode` (a CommMode) with its window shown unless
+    // `hidden`; `done` gets how it ended and whether product or client
+    // masters arrived, on the user-interface thread once it has ended (at
+    // once when it runs on this thread).
     virtual void Session_Start(CommMode mode, bool hidden, std::function<void(const CommOutcome&)> done) = 0;
 
-    // True when the Internet answers now.
-    virtual bool Internet_Check() = 0;
-    // Reads the dial settings file into gComm.gDialEntry, gDialUser and
-    // gDialPassword: 1 when read, 2 when it is missing (nothing changed).
-    virtual int ReadDialSettings() = 0;
-    // Dials gComm.gDialEntry until the Internet answers: 1 connected, 3 failed.
-    // Leaves gComm.gInternetAvailable.
-    virtual int RasDialConnect() = 0;
-    // Hangs gComm.gDialEntry up.
-    virtual void RasDialHangUp() = 0;
-
     // The connection before a session, without waiting on this thread: the
-    // Internet check and, when it does not answer, the dial-up with the dial
-    // settings file. `done` runs on the user-interface thread with how it
-    // ended (ConnectResult); gComm.gInternetAvailable and, once they were
-    // used, the dial values are set just before it.
+    // Internet check and, when it does not answer, the dial-up (until the
+    // Internet answers) with the dial settings file read into
+    // gComm.gDialEntry, gDialUser and gDialPassword. `done` runs on the
+    // user-interface thread with how it ended (ConnectResult);
+    // gComm.gInternetAvailable and, once they were used, the dial values are
+    // set just before it.
     virtual void Connect_Start(std::function<void(ConnectResult)> done) = 0;
     // Hangs gComm.gDialEntry up, then `done` on the user-interface thread.
     virtual void HangUp_Start(std::function<void()> done) = 0;

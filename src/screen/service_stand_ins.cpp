@@ -22,21 +22,13 @@ void NotAvailable() { MessageLine_Show(Msg(Message::InvalidEntry), 5); }
 }  // namespace
 
 void TransferStandIn::Connect_Start(std::function<void(ConnectResult)> done) {
-    gComm.gInternetAvailable = Internet_Check();
-    if (gComm.gInternetAvailable) {
-        done(ConnectResult::Online);
-        return;
-    }
-    if (ReadDialSettings() != 1) {
-        done(ConnectResult::NoDialSettings);
-        return;
-    }
-    done(RasDialConnect() == 1 ? ConnectResult::Dialled : ConnectResult::DialFailed);
+    gComm.gInternetAvailable = true;
+    done(ConnectResult::Online);
 }
 
 void TransferStandIn::InternetCheck_Start(std::function<void(bool)> done) {
-    gComm.gInternetAvailable = Internet_Check();
-    done(gComm.gInternetAvailable);
+    gComm.gInternetAvailable = true;
+    done(true);
 }
 
 LineOutcome SaleStandIn::Add(Sale&, const ProductMatch&, const LineRequest&) {

@@ -177,7 +177,7 @@ bool Communicate_First(StartupContext& ctx) {
     // Without the Internet the register cannot go on: the box says so, where
     // the one of a download without its settings file keeps the form.
     static constexpr const char* kOkEnds = "OK ends the program; start it again once the Internet check answers.";
-    const InternetAnswer check = Internet_Ask(ctx.internet, ctx.stop);
+    const InternetAnswer check = Internet_Ask(ctx.internet, ctx.Stop());
     if (ctx.Cancelled()) return false;
     gComm.gInternetAvailable = check.online;
     int result = 1;
@@ -194,14 +194,14 @@ bool Communicate_First(StartupContext& ctx) {
             gComm.gDialPassword = v.password;
             dialled = true;
             result = RasDialConnect(
-                ctx.dial, v, [&] { return gComm.gInternetAvailable = Internet_Check(ctx.internet, ctx.stop); },
-                ctx.stop,
+                ctx.dial, v, [&] { return gComm.gInternetAvailable = Internet_Check(ctx.internet, ctx.Stop()); },
+                ctx.Stop(),
                 [&dialNotes](const std::string& note) {
                     Log(note);
                     dialNotes.push_back(note);
                 });
             if (ctx.Cancelled()) {
-                if (result == 1) RasDialHangUp(ctx.dial, v, ctx.stop);
+                if (result == 1) RasDialHangUp(ctx.dial, v, ctx.Stop());
                 return false;
             }
         } else {
@@ -224,7 +224,7 @@ bool Communicate_First(StartupContext& ctx) {
     }
     if (result != 1) {
         // A line the dial command half brought up is taken down again.
-        if (dialled) RasDialHangUp(ctx.dial, {gComm.gDialEntry, gComm.gDialUser, gComm.gDialPassword}, ctx.stop);
+        if (dialled) RasDialHangUp(ctx.dial, {gComm.gDialEntry, gComm.gDialUser, gComm.gDialPassword}, ctx.Stop());
         // Under the box's own text, as the box without Dial.Set has it: the
         // check that failed first, and what the dial-up did.
         std::string did;
@@ -242,7 +242,7 @@ bool Communicate_First(StartupContext& ctx) {
         return false;
     }
     gComm.gCommResult = ctx.comm ? ctx.comm->Run(CommMode::DownloadOnly, gComm.gCommHidden) : CommResult::Done;
-    if (dialled) RasDialHangUp(ctx.dial, {gComm.gDialEntry, gComm.gDialUser, gComm.gDialPassword}, ctx.stop);
+    if (dialled) RasDialHangUp(ctx.dial, {gComm.gDialEntry, gComm.gDialUser, gComm.gDialPassword}, ctx.Stop());
     // The program ends: what the caller would do next (a message, the log)
     // is not done.
     return !ctx.Cancelled();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <stop_token>
 #include <string>
+#include <utility>
 
 #include "data/comm_state.h"
 #include "platform/clock.h"
@@ -32,6 +33,11 @@ public:
 enum class StartupOutcome { OpenRegister, ShowTerminalForm, EndProgram };
 
 struct StartupContext {
+    // `stop` is the program's: once requested the steps left are not taken
+    // (no log line, no form, no message), a wait in hand gives up, and the
+    // sequence returns at once.
+    explicit StartupContext(std::stop_token stop) : stop_(std::move(stop)) {}
+
     std::string programFolder;
     IdentityStore* identity = nullptr;
     StartupView* view = nullptr;
@@ -39,11 +45,12 @@ struct StartupContext {
     Decoder* decoder = nullptr;
     InternetCheckConfig internet;  // the reachability test
     DialCommands dial;
-    // The program's stop: once requested the steps left are not taken (no
-    // log line, no form, no message), a wait in hand gives up, and the
-    // sequence returns at once.
-    std::stop_token stop;
-    bool Cancelled() const { return stop.stop_requested(); }
+    // The program's stop, for the waits of the sequence.
+    const std::stop_token& Stop() const { return stop_; }
+    bool Cancelled() const { return stop_.stop_requested(); }
+
+private:
+    std::stop_token stop_;
 };
 
 // The connection values of the identity store that configure this machine:
@@ -53,7 +60,8 @@ void LoadMachineConfig(StartupContext& ctx);
 // Runs the sequence in order, first taking the program folder's lock (a
 // second copy on the folder is told so and ends, touching nothing).
 // OpenRegister: the settings file is there and gTerminalNumber, the paths and
-// the log are set. Once `ctx.stop` is requested it ends with EndProgram.
+// the log are set. Once the context's stop is requested it ends with
+// EndProgram.
 StartupOutcome StartupSequence(StartupContext& ctx);
 
 // One download-only session, dialling first when the Internet cannot be

@@ -151,8 +151,6 @@ struct BackOfficeSession::Job {
     FtpAccount account;
     std::chrono::steady_clock::time_point started;  // the session's deadline counts from here
     InternetCheckConfig internet;
-    std::stop_token stop;  // the runner's: the program's end
-    bool Cancelled() const { return stop.stop_requested(); }
     LocalTime now;  // the round's time, which names its files
     std::string outboxPath;
     // What it gives back.
@@ -178,10 +176,11 @@ struct BackOfficeSession::Job {
     void PrepareWholeFile(Outbox& outbox);
     // Back on the user-interface thread: the upload locks of note, logged.
     void LogLocks();
-    // The network steps, on the worker thread.
-    void Connect();
+    // The network steps, on the worker thread; `stop` is the runner's (the
+    // program's end), which the FTP client is made with.
+    void Connect(const std::stop_token& stop);
     void RunNetwork();
-    bool ReachInternet();
+    bool ReachInternet(const std::stop_token& stop);
     bool LogIn(FtpClient& ftp);
     void Deliver(FtpClient& ftp, FinalNames& names, Outbox& outbox, bool loaded, const std::string& why, Item& it);
     void DeliverCopies(FtpClient& ftp, FinalNames& names);
@@ -189,7 +188,7 @@ struct BackOfficeSession::Job {
 
 void BackOfficeSession::Start(CommMode mode, bool hidden, std::function<void(const CommOutcome&)> done) {
     if (!setup_.runner) {
-        InlineRunner runner(setup_.stop);
+        InlineRunner runner(stop_);
         Begin(mode, hidden, runner, std::move(done));
         return;
     }
@@ -197,7 +196,7 @@ void BackOfficeSession::Start(CommMode mode, bool hidden, std::function<void(con
 }
 
 CommResult BackOfficeSession::Run(CommMode mode, bool hidden) {
-    InlineRunner runner(setup_.stop);
+    InlineRunner runner(stop_);
     CommResult result = CommResult::Done;
     Begin(mode, hidden, runner, [&result](const CommOutcome& o) { result = o.result; });
     return result;
@@ -224,18 +223,14 @@ void BackOfficeSession::Begin(CommMode mode, bool hidden, BackgroundRunner& runn
     job->login = FtpResult{};
     // Nothing is built before the login has succeeded: the sales upload holds
     // card numbers, and a session that never reaches the server leaves none.
-    runner.Post(
-        [job](std::stop_token stop) {
-            job->stop = std::move(stop);
-            job->Connect();
-        },
-        [this, job, &runner] {
-            gComm.gInternetAvailable = job->online;
-            if (job->online && job->login.ok())
-                Round(job, runner);
-            else
-                Finish(job, runner);
-        });
+    runner.Post([job](std::stop_token stop) { job->Connect(stop); },
+                [this, job, &runner] {
+                    gComm.gInternetAvailable = job->online;
+                    if (job->online && job->login.ok())
+                        Round(job, runner);
+                    else
+                        Finish(job, runner);
+                });
 }
 
 namespace {
@@ -299,12 +294,7 @@ void BackOfficeSession::Round(std::shared_ptr<Job> job, BackgroundRunner& runner
     job->outboxPath = outbox.Path();
     job->downloads.Prepare(job->mode, gConstants.paths.gFilesPath, gConstants.paths.gRemoteFilesDir,
                            setup_.downloadLimits);
-    runner.Post(
-        [job](std::stop_token stop) {
-            job->stop = std::move(stop);
-            job->RunNetwork();
-        },
-        [this, job, &runner] { Finish(job, runner); });
+    runner.Post([job](std::stop_token) { job->RunNetwork(); }, [this, job, &runner] { Finish(job, runner); });
 }
 
 // Mode 0: each kind's upload in its order; in the first round also the
@@ -421,8 +411,8 @@ void BackOfficeSession::Job::PrepareWholeFile(Outbox& outbox) {
 }
 
 // The worker's first part: the Internet, then the login.
-void BackOfficeSession::Job::Connect() {
-    if (!ReachInternet()) return;
+void BackOfficeSession::Job::Connect(const std::stop_token& stop) {
+    if (!ReachInternet(stop)) return;
     client = std::make_unique<FtpClient>(account, stop);
     client->StartSession(started);
     if (!LogIn(*client)) client.reset();
@@ -474,8 +464,8 @@ void BackOfficeSession::Job::RunNetwork() {
 
 // Three tries, no pause between them; a try in hand gives up when the
 // program ends.
-bool BackOfficeSession::Job::ReachInternet() {
-    for (int attempt = 0; attempt < 3 && !online && !Cancelled(); ++attempt) {
+bool BackOfficeSession::Job::ReachInternet(const std::stop_token& stop) {
+    for (int attempt = 0; attempt < 3 && !online && !stop.stop_requested(); ++attempt) {
         const InternetAnswer answer = Internet_Ask(internet, stop);
         online = answer.online;
         internetNote = answer.note;

@@ -56,11 +56,6 @@ struct SessionSetup {
     SessionWindow* window = nullptr;
     // What a downloaded package may unpack to, and the free disk kept.
     DownloadLimits downloadLimits;
-    // The program's stop for a session run on the calling thread (one with
-    // a runner takes the runner's): the session's network steps stop at
-    // once (the open transfer aborted); what was sent is known from the
-    // outbox, as after a crash.
-    std::stop_token stop;
 };
 
 // At start: the upload files a register stopped mid-session left, which may
@@ -72,7 +67,11 @@ int Session_RemoveLeftovers();
 
 class BackOfficeSession : public CommunicationSession {
 public:
-    explicit BackOfficeSession(SessionSetup setup) : setup_(std::move(setup)) {}
+    // `stop` is the program's, for a session run on the calling thread (one
+    // on the setup's runner takes the runner's): the session's network steps
+    // stop at once (the open transfer aborted); what was sent is known from
+    // the outbox, as after a crash.
+    BackOfficeSession(SessionSetup setup, std::stop_token stop) : setup_(std::move(setup)), stop_(std::move(stop)) {}
 
     // Mode 0 sends the new clients and products, the sales, the activity
     // journal, the stock counts, the adjustments and the purchases not yet
@@ -112,6 +111,7 @@ private:
     LocalTime Now() const;
 
     SessionSetup setup_;
+    std::stop_token stop_;
     std::string failureReason_;
     std::vector<std::string> taken_;
 };

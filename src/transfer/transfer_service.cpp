@@ -20,45 +20,12 @@ void Run(BackgroundRunner* runner, std::function<void(std::stop_token)> work, st
 }
 }  // namespace
 
-CommResult SessionTransfer::Session_Run(CommMode mode, bool hidden) {
-    return session ? session->Run(mode, hidden) : CommResult::Done;
-}
-
 void SessionTransfer::Session_Start(CommMode mode, bool hidden, std::function<void(const CommOutcome&)> done) {
     if (session)
         session->Start(mode, hidden, std::move(done));
     else
         done({CommResult::Done, false});
 }
-
-bool SessionTransfer::Internet_Check() {
-    const InternetAnswer answer = Internet_Ask(Internet(), programStop);
-    if (!answer.note.empty()) ProgramLog().Write(1, "Internet check: " + answer.note);
-    return answer.online;
-}
-
-int SessionTransfer::ReadDialSettings() {
-    DialValues v;
-    std::string why;
-    const int result = tarvo::ReadDialSettings(Reg().programFolder, v, &why);
-    if (result != 1) {
-        ProgramLog().Write(1, "Dial-up: " + why);
-        return result;
-    }
-    gComm.gDialEntry = v.entry;
-    gComm.gDialUser = v.user;
-    gComm.gDialPassword = v.password;
-    return 1;
-}
-
-int SessionTransfer::RasDialConnect() {
-    const InternetCheckConfig check = Internet();
-    return tarvo::RasDialConnect(
-        Dial(), DialValuesOf(gComm),
-        [&] { return gComm.gInternetAvailable = tarvo::Internet_Check(check, programStop); }, programStop);
-}
-
-void SessionTransfer::RasDialHangUp() { tarvo::RasDialHangUp(Dial(), DialValuesOf(gComm), programStop); }
 
 void SessionTransfer::Connect_Start(std::function<void(ConnectResult)> done) {
     // What the worker reads and writes; nothing else.

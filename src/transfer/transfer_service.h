@@ -9,8 +9,6 @@
 #include "platform/internet.h"
 #include "transfer/dialup.h"
 
-#include <stop_token>
-
 namespace tarvo {
 
 class SessionTransfer final : public TransferService {
@@ -21,25 +19,15 @@ public:
     // public web page, no dial commands).
     const InternetCheckConfig* internet = nullptr;
     const DialCommands* dial = nullptr;
-    // Where the check and the dial-up wait (the sessions' worker); none: the
-    // register's runner.
+    // Where the check and the dial-up wait (the sessions' worker), which
+    // hands them the program's stop; none: the register's runner.
     BackgroundRunner* runner = nullptr;
-    // The program's stop for the check and the dial-up called on this
-    // thread (Internet_Check, RasDialConnect, RasDialHangUp); the runner
-    // hands its own to what it runs.
-    std::stop_token programStop;
 
-    CommResult Session_Run(CommMode mode, bool hidden) override;
     void Session_Start(CommMode mode, bool hidden, std::function<void(const CommOutcome&)> done) override;
-    bool Internet_Check() override;
-    // Files/Dial.Set of the register's program folder.
-    int ReadDialSettings() override;
-    int RasDialConnect() override;
-    void RasDialHangUp() override;
     // On `runner` or the register's background runner (at once without
     // either): the check and the dial-up on the worker with copies of this
-    // machine's configuration and the dial settings file, gComm written on
-    // completion.
+    // machine's configuration and the dial settings file (Files/Dial.Set of
+    // the register's program folder), gComm written on completion.
     void Connect_Start(std::function<void(ConnectResult)> done) override;
     void HangUp_Start(std::function<void()> done) override;
     void InternetCheck_Start(std::function<void(bool)> done) override;

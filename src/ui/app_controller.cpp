@@ -63,19 +63,15 @@ AppController::AppController(std::string programFolder, CommunicationSession* co
     setup.internetFrom = &ctx_.internet;
     setup.runner = &sessionRunner_;
     setup.window = &sessionModel_;
-    setup.stop = stop_.get_token();
-    backOffice_ = std::make_unique<BackOfficeSession>(std::move(setup));
+    backOffice_ = std::make_unique<BackOfficeSession>(std::move(setup), stop_.get_token());
     services_.transfer.session = comm ? comm : backOffice_.get();
     // The first start of a new terminal, and Change Terminal, run the same
     // session (mode 9), started on the window's thread while the start-up's
     // or the form's worker waits for it.
     ctx_.comm = comm ? comm : &foregroundSession_;
-    // The start-up's Internet check and dial command give up when the program ends.
-    ctx_.stop = stop_.get_token();
     services_.transfer.internet = &ctx_.internet;
     services_.transfer.dial = &ctx_.dial;
     services_.transfer.runner = &sessionRunner_;
-    services_.transfer.programStop = stop_.get_token();
     ctx_.decoder = &decoder_;
 }
 

@@ -161,7 +161,8 @@ private:
     ForegroundSession foregroundSession_{this};
     StartupWindow startup_;
     GuiStartupView view_{&startup_, stop_.get_token()};
-    StartupContext ctx_;
+    // The start-up's and the terminal-number form's sequence, handed the program's stop.
+    StartupContext ctx_{stop_.get_token()};
     std::unique_ptr<TerminalForm> terminalForm_;
     // The register: its screen, clock and services (Reg() points here while
     // the window is open); the window backs its timers.

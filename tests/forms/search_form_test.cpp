@@ -77,10 +77,9 @@ public:
         calls.push_back("Purchase_CollectInformation " + std::to_string(gData.gVendorRecNo));
     }
     void Purchase_Cancel(Sale&) override { calls.push_back("Purchase_Cancel " + std::to_string(gData.gVendorRecNo)); }
-    bool Internet_Check() override { return true; }
-    CommResult Session_Run(CommMode, bool) override {
-        calls.push_back("Session_Run");
-        return CommResult::Done;
+    void Session_Start(CommMode, bool, std::function<void(const CommOutcome&)> done) override {
+        calls.push_back("Session_Start");
+        done({CommResult::Done, gComm.gProductsUpdated});
     }
 
     Calls calls;
@@ -736,7 +735,7 @@ TEST_F(SearchFormTest, AScheduledSessionWaitsWhileTheListIsOpen) {
     gSettings.gAutoSendTime[1] = "10:33";
     clock.Set(LocalTime{2026, 12, 9, 10, 33, 0});
     ASSERT_TRUE(timers.Tick(TimerId::Comm));
-    EXPECT_EQ(services.calls, Calls{"Session_Run"});
+    EXPECT_EQ(services.calls, Calls{"Session_Start"});
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "sale/sale_state.h"
 #include "sale/suspend.h"
 #include "screen/controls.h"
+#include "scripted_connection.h"
 #include "test_dir.h"
 #include "test_sale.h"
 
@@ -50,7 +51,7 @@ public:
     bool bringsProducts = false;
     std::function<void()> duringSession;
 
-    CommResult Session_Run(CommMode mode, bool hidden) override {
+    CommResult RunSession(CommMode mode, bool hidden) {
         const LocalTime t = Reg().clock->Now();
         char at[24];
         std::snprintf(at, sizeof at, "%02d:%02d", t.hour, t.minute);
@@ -65,19 +66,21 @@ public:
     std::function<void(CommResult)> finish;
     void Session_Start(CommMode mode, bool hidden, std::function<void(const CommOutcome&)> done) override {
         if (!deferred) {
-            done({Session_Run(mode, hidden), bringsProducts});
+            done({RunSession(mode, hidden), bringsProducts});
             return;
         }
-        Session_Run(mode, hidden);
+        RunSession(mode, hidden);
         finish = [this, done = std::move(done)](CommResult r) { done({r, bringsProducts}); };
     }
-    bool Internet_Check() override { return online; }
-    int ReadDialSettings() override { return dialSettings; }
-    int RasDialConnect() override {
-        ++dials;
-        return dialResult;
+    ScriptedConnection Connection() {
+        return {online, dialSettings, dialResult, [this](const std::string& step) {
+                    if (step == "RasDialConnect") ++dials;
+                    if (step == "RasDialHangUp") ++hangUps;
+                }};
     }
-    void RasDialHangUp() override { ++hangUps; }
+    void Connect_Start(std::function<void(ConnectResult)> done) override { Connection().Connect(done); }
+    void HangUp_Start(std::function<void()> done) override { Connection().HangUp(done); }
+    void InternetCheck_Start(std::function<void(bool)> done) override { Connection().Check(done); }
     void RestartProgram() override { ++restarts; }
 
     std::vector<std::string> Times() const {

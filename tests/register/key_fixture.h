@@ -91,15 +91,15 @@ public:
     }
     // transfer: the session with the back office, noted by its mode (and
     // "hidden" when its window stays off the screen), answering as set.
-    CommResult Session_Run(CommMode mode, bool hidden) override {
-        Note("Session_Run(" + std::to_string(static_cast<int>(mode)) + (hidden ? ", hidden)" : ")"));
+    void Session_Start(CommMode mode, bool hidden, std::function<void(const CommOutcome&)> done) override {
+        Note("Session_Start(" + std::to_string(static_cast<int>(mode)) + (hidden ? ", hidden)" : ")"));
         gComm.gProductsUpdated = commUpdatesProducts;
         if (commBringsCashier) {
             gData.CashierTable.push_back(CashierRow{"00000009", "999", "Fetched", 1});
             gData.gCashierCount = static_cast<std::int32_t>(gData.CashierTable.size() - 1);
             gData.gNoCashiers = false;
         }
-        return commResult;
+        done({commResult, gComm.gProductsUpdated});
     }
 
     // cards and prompt line

@@ -13,6 +13,7 @@
 #include "print/devices.h"
 #include "register/pages.h"
 #include "sale/sale_save.h"
+#include "scripted_connection.h"
 #include "test_sale.h"
 
 namespace tarvo {
@@ -24,9 +25,8 @@ public:
     // answers
     tarvo::PrintStatus printStatus = tarvo::PrintStatus::Printed;  // what a printout leaves
     bool printerOpens = true;
-    bool internet = true;
-    int dialSettings = 2;
-    int dialResult = 3;
+    // The connection's answers; its steps are noted in `calls`.
+    ScriptedConnection connection{true, 2, 3, [this](const std::string& step) { calls.push_back(step); }};
     bool terminalFormOpens = true;
 
     // what was seen
@@ -47,24 +47,14 @@ public:
     tarvo::PrintStatus PrintStatus() const override { return gPrint.gPrintStatus; }
 
     // The session notes whether the program's log was open while it ran.
-    CommResult Session_Run(CommMode mode, bool hidden) override {
+    void Session_Start(CommMode mode, bool hidden, std::function<void(const CommOutcome&)> done) override {
         logOpenInSession = ProgramLog().IsOpen();
-        return RecordingKeys::Session_Run(mode, hidden);
+        RecordingKeys::Session_Start(mode, hidden, std::move(done));
     }
 
-    bool Internet_Check() override {
-        calls.push_back("Internet_Check");
-        return internet;
-    }
-    int ReadDialSettings() override {
-        calls.push_back("ReadDialSettings");
-        return dialSettings;
-    }
-    int RasDialConnect() override {
-        calls.push_back("RasDialConnect");
-        return dialResult;
-    }
-    void RasDialHangUp() override { calls.push_back("RasDialHangUp"); }
+    void Connect_Start(std::function<void(ConnectResult)> done) override { connection.Connect(done); }
+    void HangUp_Start(std::function<void()> done) override { connection.HangUp(done); }
+    void InternetCheck_Start(std::function<void(bool)> done) override { connection.Check(done); }
 
     bool TerminalForm_Show() override {
         calls.push_back("TerminalForm_Show");

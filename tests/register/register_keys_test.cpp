@@ -1173,7 +1173,7 @@ TEST_F(EnterTest, LoginWithoutCashiersFetchesThemFirst) {
     keys.commResult = CommResult::NoInternet;
     Enter("999");
     EXPECT_EQ(MessageLine(), "Internet Connection Is Not Available");
-    EXPECT_EQ(keys.calls, Calls{"Session_Run(0)"});
+    EXPECT_EQ(keys.calls, Calls{"Session_Start(0)"});
     EXPECT_EQ(gReg.gCashierIndex, 0);
     EXPECT_EQ(gReg.gPromptState, PromptState::Login);
 
@@ -1181,7 +1181,7 @@ TEST_F(EnterTest, LoginWithoutCashiersFetchesThemFirst) {
     keys.commResult = CommResult::Done;
     keys.commUpdatesProducts = true;
     Enter("999");
-    EXPECT_EQ(keys.calls, (Calls{"Session_Run(0)", "RestartProgram"}));
+    EXPECT_EQ(keys.calls, (Calls{"Session_Start(0)", "RestartProgram"}));
     EXPECT_EQ(gReg.gCashierIndex, 0);
 
     // A session that brought the cashiers lets the code be checked at once.
@@ -1189,7 +1189,7 @@ TEST_F(EnterTest, LoginWithoutCashiersFetchesThemFirst) {
     keys.commUpdatesProducts = false;
     keys.commBringsCashier = true;
     Enter("999");
-    EXPECT_EQ(keys.calls, Calls{"Session_Run(0)"});
+    EXPECT_EQ(keys.calls, Calls{"Session_Start(0)"});
     EXPECT_EQ(gReg.gCashierIndex, 1);
     EXPECT_EQ(gReg.gDateText, "09/Dec/2026");
     EXPECT_EQ(MessageLine(), "Enter Drawer's Opening Amount & Select Enter");

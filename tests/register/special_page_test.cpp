@@ -26,6 +26,7 @@
 #include "sale/suspend.h"
 #include "sale/tenders.h"
 #include "screen/messages.h"
+#include "scripted_connection.h"
 #include "test_dir.h"
 #include "test_net.h"
 #include "test_sale.h"
@@ -170,14 +171,17 @@ TEST_F(SpecialPageTest, CommunicateRunsAFullSessionNow) {
     // A full session with its window shown, then the restart when new
     // products or clients came.
     const Case cases[] = {
-        {CommResult::Done, false, {"Session_Run(0)"}, ""},
-        {CommResult::Done, true, {"Session_Run(0)", "RestartProgram"}, ""},
+        {CommResult::Done, false, {"Session_Start(0)"}, ""},
+        {CommResult::Done, true, {"Session_Start(0)", "RestartProgram"}, ""},
         // Files that arrived ask for the restart even when another step of
         // the session failed; the message says why it failed.
-        {CommResult::SendFailed, false, {"Session_Run(0)"}, "Sending to the Server Failed - See Log"},
-        {CommResult::SendFailed, true, {"Session_Run(0)", "RestartProgram"}, "Sending to the Server Failed - See Log"},
-        {CommResult::NoLogin, false, {"Session_Run(0)"}, "Unable to Connect to QZ Server"},
-        {CommResult::NoInternet, false, {"Session_Run(0)"}, "Internet Connection Is Not Available"},
+        {CommResult::SendFailed, false, {"Session_Start(0)"}, "Sending to the Server Failed - See Log"},
+        {CommResult::SendFailed,
+         true,
+         {"Session_Start(0)", "RestartProgram"},
+         "Sending to the Server Failed - See Log"},
+        {CommResult::NoLogin, false, {"Session_Start(0)"}, "Unable to Connect to QZ Server"},
+        {CommResult::NoInternet, false, {"Session_Start(0)"}, "Internet Connection Is Not Available"},
     };
     gSettings.gConnectionMode = ConnectionMode::Interval;  // a standing connection: no dial-up around the session
     const ControlId firstKey = SoftKeyId(1);
@@ -720,9 +724,10 @@ class WebKeyTest : public SpecialPageTest {
 protected:
     class Services : public SpecialServices {
     public:
-        bool online = true;
-        bool Internet_Check() override { return online; }
-        int ReadDialSettings() override { return 2; }  // no dial-up set up
+        bool online = true;  // no dial-up set up
+        void Connect_Start(std::function<void(ConnectResult)> done) override {
+            ScriptedConnection{online, 2, 3}.Connect(done);
+        }
     };
     void SetUp() override {
         SpecialPageTest::SetUp();

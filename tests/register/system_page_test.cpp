@@ -170,7 +170,7 @@ TEST_F(SystemPageTest, KeysThatWouldLoseTheSaleRefuseMidSale) {
     Press(kSystem, 8);
     EXPECT_EQ(MessageLine(), "Connection Test Successful");
     Press(kSystem, 9);
-    EXPECT_TRUE(svc.Called("Session_Run(1)"));
+    EXPECT_TRUE(svc.Called("Session_Start(1)"));
     EXPECT_EQ(TestSale().itemCount, 1);
 }
 
@@ -266,9 +266,9 @@ TEST_F(SystemPageTest, ConnectionTest) {
                      std::to_string(c.dialResult));
         svc.calls.clear();
         gSettings.gConnectionMode = c.mode;
-        svc.internet = c.internet;
-        svc.dialSettings = c.dialSettings;
-        svc.dialResult = c.dialResult;
+        svc.connection.online = c.internet;
+        svc.connection.dialSettings = c.dialSettings;
+        svc.connection.dialResult = c.dialResult;
         Press(kSystem, 8);
         EXPECT_EQ(MessageLine(), c.message);
         EXPECT_EQ(svc.calls, c.calls);
@@ -374,7 +374,8 @@ TEST_F(SystemPageTest, SendsRunTheirSessionAndGiveTheLogBack) {
     gSettings.gConnectionMode = ConnectionMode::Interval;  // a standing connection: no dial-up around the session
     // The log's session keeps the window as it was (hidden here); the
     // others show it.
-    for (const Case& c : {Case{9, "Session_Run(1, hidden)"}, Case{10, "Session_Run(3)"}, Case{11, "Session_Run(2)"}}) {
+    for (const Case& c :
+         {Case{9, "Session_Start(1, hidden)"}, Case{10, "Session_Start(3)"}, Case{11, "Session_Start(2)"}}) {
         SCOPED_TRACE(c.key);
         svc.calls.clear();
         gComm.gCommHidden = true;
@@ -406,7 +407,7 @@ TEST_F(SystemPageTest, ASendTheServerRefusesIsLoggedWithItsReasonAndShown) {
     setup.account.responseTimeoutS = 3;
     setup.internet.url = internet.Url();
     setup.internet.connectTimeoutMs = 1000;
-    BackOfficeSession session(setup);
+    BackOfficeSession session(setup, std::stop_token());
     SessionTransfer transfer;
     transfer.session = &session;
     Reg().services.transfer = &transfer;

@@ -359,7 +359,7 @@ protected:
         ManualClock later{LocalTime{2026, 12, 9, 10, minute, 0}};
         setup.clock = &later;
         setup.internet.url = internetUrl;
-        BackOfficeSession clean(setup);
+        BackOfficeSession clean(setup, std::stop_token());
         return clean.Run(CommMode::Full, true);
     }
 
@@ -377,7 +377,7 @@ protected:
             std::ofstream(folder + "/Files/1234567.SET", std::ios::binary) << "100 REG01\r\n";
         IdentityStore identity{folder};
         Decoder decoder;
-        StartupContext ctx;
+        StartupContext ctx{std::stop_token()};  // never stopped
         ctx.programFolder = folder;
         ctx.identity = &identity;
         ctx.view = &view;
@@ -1482,7 +1482,7 @@ TEST_F(CrashSweepTest, ADownloadKilledAtAnyWriteLeavesEachFileWholeAndTheNextSes
         setup.account.user = "store12";
         setup.account.password = "secret";
         setup.internet.url = internet.Url();
-        BackOfficeSession clean(setup);
+        BackOfficeSession clean(setup, std::stop_token());
         EXPECT_EQ(clean.Run(CommMode::Full, true), CommResult::Done);
         EXPECT_FALSE(TemporaryIn(w / "Files"));
         EXPECT_EQ(w.Read("Files/1234567.PRD"), newMaster);

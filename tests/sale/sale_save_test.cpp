@@ -76,9 +76,9 @@ public:
     }
     // The session with the back office, by its mode and whether its window
     // stays off the screen.
-    CommResult Session_Run(CommMode mode, bool hidden) override {
-        calls.push_back("Session_Run(" + std::to_string(static_cast<int>(mode)) + (hidden ? ",hidden)" : ")"));
-        return CommResult::Done;
+    void Session_Start(CommMode mode, bool hidden, std::function<void(const CommOutcome&)> done) override {
+        calls.push_back("Session_Start(" + std::to_string(static_cast<int>(mode)) + (hidden ? ",hidden)" : ")"));
+        done({CommResult::Done, gComm.gProductsUpdated});
     }
 };
 
@@ -854,7 +854,7 @@ TEST_F(SaleSaveTest, SendAfterSaleRunsAFullHiddenSession) {
     gSettings.gConnectionMode = ConnectionMode::Interval;  // a standing connection: no dial-up around the session
     CashSale();
     mTotalRegister_Click(CurrentSale());
-    EXPECT_EQ(svc.Count("Session_Run(0,hidden)"), 1);
+    EXPECT_EQ(svc.Count("Session_Start(0,hidden)"), 1);
     EXPECT_FALSE(TestSale().sendPending);
 }
 

@@ -49,7 +49,7 @@ protected:
         ctx.internet.totalTimeoutMs = 2000;
         SessionSetup setup;
         setup.internetFrom = &ctx.internet;  // as the program wires it
-        session = std::make_unique<BackOfficeSession>(setup);
+        session = std::make_unique<BackOfficeSession>(setup, std::stop_token());
         ctx.comm = session.get();
     }
     void TearDown() override {
@@ -74,7 +74,7 @@ protected:
     Recording view;
     Decoder decoder;
     std::unique_ptr<BackOfficeSession> session;
-    StartupContext ctx;
+    StartupContext ctx{std::stop_token()};  // never stopped
 };
 
 TEST_F(FirstStartTest, ANewTerminalFetchesItsFilesFromTheBackOfficeAndComesUp) {

@@ -107,7 +107,7 @@ protected:
     RecordingView view;
     RecordingSession session;
     Decoder decoder;
-    StartupContext ctx;
+    StartupContext ctx{std::stop_token()};  // never stopped
 };
 
 TEST_F(StartupTest, WithoutAValidTerminalNumberTheFormIsShown) {

@@ -359,7 +359,7 @@ int main(int argc, char** argv) {
         const char* internet = std::getenv("TARVO_INTERNET_URL");
         setup.internet.url = internet ? internet : "";
         setup.runner = &runner;
-        BackOfficeSession session(setup);
+        BackOfficeSession session(setup, std::stop_token());
         program.transfer.session = &session;
         gSettings.gConnectionMode = ConnectionMode::Online;  // no dial-up around the session
         Communicate(CurrentSale(), {CommMode::Full, true, true}, nullptr);
@@ -448,7 +448,7 @@ int main(int argc, char** argv) {
                 mTotalRegister_Click(CurrentSale());
             };
         }
-        BackOfficeSession session(setup);
+        BackOfficeSession session(setup, std::stop_token());
         CallShim("tarvo_crash_arm");
         CommResult result = CommResult::NotRun;
         session.Start(CommMode::Full, true, [&result](const CommOutcome& done) { result = done.result; });

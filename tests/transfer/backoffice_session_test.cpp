@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "common/line_reader.h"
 #include "config/settings.h"
@@ -52,7 +53,7 @@ protected:
     }
 
     CommResult RunOn(const std::string& host, CommMode mode = CommMode::Full) {
-        BackOfficeSession session(Setup(host));
+        BackOfficeSession session(Setup(host), std::stop_token());
         return session.Run(mode, true);
     }
     SessionSetup Setup(const std::string& host) {
@@ -394,7 +395,7 @@ TEST_F(SessionTest, WithoutTheInternetNothingIsTriedOnTheServer) {
     setup.account.password = kPassword;
     setup.clock = &clock;
     setup.internet.url = down.Url();
-    BackOfficeSession session(setup);
+    BackOfficeSession session(setup, std::stop_token());
     EXPECT_EQ(session.Run(CommMode::Full, true), CommResult::NoInternet);
     EXPECT_TRUE(ServerFiles().empty());
     EXPECT_EQ(Flags(), "100");
@@ -414,7 +415,7 @@ TEST_F(SessionTest, AServerErrorOrNotFoundFromTheCheckAddressStillMeansOnline) {
         setup.account.password = kPassword;
         setup.clock = &clock;
         setup.internet.url = check.Url();
-        BackOfficeSession session(setup);
+        BackOfficeSession session(setup, std::stop_token());
         EXPECT_EQ(session.Run(CommMode::Full, true), CommResult::Done) << status;
         EXPECT_TRUE(gComm.gInternetAvailable) << status;
         EXPECT_NE(dir.Read("Files/1234567.LOG")
@@ -443,6 +444,14 @@ TEST_F(SessionTest, TheLogAndTheCommandFileGoUpAsTheyAre) {
     EXPECT_EQ(OutboxEntries(), 0);
 }
 
+// A hidden full session started through the transfer service, as the
+// register starts it (no runner here: it runs whole, at once); how it ended.
+CommResult StartOn(SessionTransfer& transfer) {
+    std::optional<CommResult> result;
+    transfer.Session_Start(CommMode::Full, true, [&result](const CommOutcome& o) { result = o.result; });
+    return result.value_or(CommResult::NotRun);
+}
+
 // Through the transfer service, as the register runs it; while the upload
 // waits in the outbox its invoices still count as unsent when the daily
 // files are about to be emptied.
@@ -456,10 +465,10 @@ TEST_F(SessionTest, TheTransferServiceRunsTheSessionAndPendingUploadsCountAsUnse
         setup.account.password = kPassword;
         setup.clock = &clock;
         setup.internet.url = internet.Url();
-        BackOfficeSession session(setup);
+        BackOfficeSession session(setup, std::stop_token());
         SessionTransfer transfer;
         transfer.session = &session;
-        EXPECT_EQ(transfer.Session_Run(CommMode::Full, true), CommResult::SendFailed);
+        EXPECT_EQ(StartOn(transfer), CommResult::SendFailed);
     }
     EXPECT_EQ(OutboxEntries(), 1);
     EXPECT_EQ(Files_UnsentDaily(), 2);
@@ -472,10 +481,10 @@ TEST_F(SessionTest, TheTransferServiceRunsTheSessionAndPendingUploadsCountAsUnse
     setup.account.password = kPassword;
     setup.clock = &clock;
     setup.internet.url = internet.Url();
-    BackOfficeSession session(setup);
+    BackOfficeSession session(setup, std::stop_token());
     SessionTransfer transfer;
     transfer.session = &session;
-    EXPECT_EQ(transfer.Session_Run(CommMode::Full, true), CommResult::Done);
+    EXPECT_EQ(StartOn(transfer), CommResult::Done);
     EXPECT_EQ(InvoicesOnServer(), kOnce);
     EXPECT_EQ(Files_UnsentDaily(), 0);
 }
@@ -495,7 +504,7 @@ TEST_F(SessionTest, OnTheRunnerTheNetworkStepsWaitOnTheWorkerAndTheMarkingOnTheC
     setup.clock = &clock;
     setup.internet.url = internet.Url();
     setup.runner = &runner;
-    BackOfficeSession session(setup);
+    BackOfficeSession session(setup, std::stop_token());
     std::vector<CommResult> results;
     session.Start(CommMode::Full, true, [&](const CommOutcome& o) { results.push_back(o.result); });
     EXPECT_TRUE(results.empty());
@@ -526,7 +535,7 @@ TEST_F(SessionTest, CommunicateLocksTheKeysUntilTheSessionOnTheRunnerHasEnded) {
     setup.clock = &clock;
     setup.internet.url = internet.Url();
     setup.runner = &runner;
-    BackOfficeSession session(setup);
+    BackOfficeSession session(setup, std::stop_token());
     SessionTransfer transfer;
     transfer.session = &session;
     CashOffice office;
@@ -575,7 +584,7 @@ protected:
         setup.clock = &clock;
         setup.internet.url = internet.Url();
         setup.runner = &runner;
-        session = std::make_unique<BackOfficeSession>(setup);
+        session = std::make_unique<BackOfficeSession>(setup, std::stop_token());
         transfer.session = session.get();
         Reg().services.transfer = &transfer;
         Reg().services.office = &office;
@@ -733,7 +742,7 @@ TEST_F(SessionTest, TheCashierReadsWhyASessionFailed) {
         ClosedPort down;
         SessionSetup setup = Setup(ftp.Host());
         if (name == "no Internet") setup.internet.url = down.Url();
-        BackOfficeSession session(setup);
+        BackOfficeSession session(setup, std::stop_token());
         Services wired(session);
         if (name == "second session of the minute") {
             Special_Process(CurrentSale(), 1);
@@ -754,7 +763,7 @@ TEST_F(SessionTest, TheCashierReadsWhyASessionFailed) {
 TEST_F(SessionTest, TwoCountStartsInOneMinuteBothSucceed) {
     LocalFtpServer ftp(server.Path(), kUser, kPassword);
     ASSERT_TRUE(ftp.Running());
-    BackOfficeSession session(Setup(ftp.Host()));
+    BackOfficeSession session(Setup(ftp.Host()), std::stop_token());
     Services wired(session);
     gSettings.gPrinterType = PrinterType::Com1;
     for (const char* name : {"12091030.CMD", "12091031.CMD"}) {
@@ -785,7 +794,7 @@ TEST_F(SessionTest, AFailedSessionLeavesNoCardNumberOnTheRegister) {
         ClosedPort down;
         SessionSetup setup = Setup(ftp.Host());
         if (name == "no Internet") setup.internet.url = down.Url();
-        BackOfficeSession session(setup);
+        BackOfficeSession session(setup, std::stop_token());
         EXPECT_NE(session.Run(CommMode::Full, true), CommResult::Done);
         EXPECT_EQ(FilesHolding(card), std::vector<std::string>{});
         EXPECT_EQ(FilesHolding(Encoded(card, 25)), std::vector<std::string>{"Data/1234567.PAY"});

@@ -80,7 +80,7 @@ protected:
         setup.internet.connectTimeoutMs = 1000;
         setup.downloadLimits = limits;
         setup.window = window;
-        BackOfficeSession session(setup);
+        BackOfficeSession session(setup, std::stop_token());
         return session.Run(mode, true);
     }
 

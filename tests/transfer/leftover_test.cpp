@@ -219,7 +219,7 @@ protected:
         setup.internet.url = internet.Url();
         setup.internet.connectTimeoutMs = 1000;
         setup.window = &window;
-        BackOfficeSession session(setup);
+        BackOfficeSession session(setup, std::stop_token());
         const CommResult result = session.Run(mode, true);
         Data_CloseAll(gData);
         return result;

@@ -97,7 +97,7 @@ protected:
         setup.clock = &clock;
         setup.internet.url = internet.Url();
         setup.internet.connectTimeoutMs = 1000;
-        BackOfficeSession session(setup);
+        BackOfficeSession session(setup, std::stop_token());
         return session.Run(mode, false);
     }
 

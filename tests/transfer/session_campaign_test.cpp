@@ -418,7 +418,7 @@ protected:
         Data_CloseAll(gData);
         IdentityStore identity{reg.folder};
         Decoder decoder;
-        StartupContext ctx;
+        StartupContext ctx{std::stop_token()};  // never stopped
         ctx.programFolder = reg.folder;
         ctx.identity = &identity;
         ctx.view = &view;

@@ -89,7 +89,7 @@ protected:
         setup.internet.url = internet.Url();
         setup.internet.connectTimeoutMs = 1000;
         setup.window = &window;
-        BackOfficeSession session(setup);
+        BackOfficeSession session(setup, std::stop_token());
         const CommResult result = session.Run(mode, true);
         failureReason = session.FailureReason();
         return result;
@@ -100,7 +100,7 @@ protected:
         dir.Write("Tarvo.ini", "[Tarvo]\r\n" + lines);
         IdentityStore identity(dir.Path());
         ASSERT_TRUE(identity.Load());
-        StartupContext ctx;
+        StartupContext ctx{std::stop_token()};  // never stopped
         ctx.programFolder = dir.Path();
         ctx.identity = &identity;
         LoadMachineConfig(ctx);

@@ -99,7 +99,7 @@ protected:
         setup.internet.url = internet.Url();
         setup.runner = &runner;
         setup.window = window;
-        session = std::make_unique<BackOfficeSession>(setup);
+        session = std::make_unique<BackOfficeSession>(setup, std::stop_token());
         services.transfer.session = session.get();
     }
 

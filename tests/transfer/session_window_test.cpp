@@ -116,7 +116,7 @@ protected:
         setup.internet.connectTimeoutMs = 1000;
         setup.runner = &runner;
         setup.window = &window;
-        BackOfficeSession session(setup);
+        BackOfficeSession session(setup, std::stop_token());
         std::vector<CommResult> results;
         session.Start(mode, hidden, [&](const CommOutcome& o) { results.push_back(o.result); });
         // The window is up with the Internet step under way before any

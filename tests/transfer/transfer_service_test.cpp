@@ -45,32 +45,45 @@ protected:
     SessionTransfer transfer;
 };
 
+// The connection before a session as the register starts it (no runner
+// here: each step at once, on this thread): the check, then the dial-up with
+// the entry of the dial settings file until the Internet answers.
 TEST_F(SessionTransferTest, DialsTheEntryOfTheDialSettingsUntilTheInternetAnswers) {
     ClosedPort offline;
     internet.url = offline.Url();
-    EXPECT_FALSE(transfer.Internet_Check());
+    std::vector<ConnectResult> results;
+    const auto connect = [this, &results] {
+        transfer.Connect_Start([&results](ConnectResult result) { results.push_back(result); });
+    };
 
-    EXPECT_EQ(transfer.ReadDialSettings(), 2);  // no Files/Dial.Set yet
+    connect();  // no Files/Dial.Set yet
+    ASSERT_EQ(results, std::vector<ConnectResult>{ConnectResult::NoDialSettings});
+    EXPECT_FALSE(gComm.gInternetAvailable);
     EXPECT_NE(dir.Read("test.LOG").find("Dial-up: Dial.Set not found"), std::string::npos);
     EXPECT_TRUE(gComm.gDialEntry.empty());
+    EXPECT_TRUE(Runs().empty());
 
+    // Still offline: four tries, then failure.
     dir.Write("Files/Dial.Set", "Shop Line\nshop12\nsecret\n");
-    ASSERT_EQ(transfer.ReadDialSettings(), 1);
+    connect();
+    ASSERT_EQ(results.back(), ConnectResult::DialFailed);
     EXPECT_EQ(gComm.gDialEntry, "Shop Line");
     EXPECT_EQ(gComm.gDialUser, "shop12");
     EXPECT_EQ(gComm.gDialPassword, "secret");
-
-    // Still offline: four tries, then failure.
-    EXPECT_EQ(transfer.RasDialConnect(), 3);
     EXPECT_FALSE(gComm.gInternetAvailable);
     EXPECT_EQ(Runs().size(), 4u);
 
-    LocalHttpServer server(200);
-    internet.url = server.Url();
+    // The line comes up with the first dial.
     std::filesystem::remove(dir / "runs");
-    EXPECT_EQ(transfer.RasDialConnect(), 1);
+    SwitchableLine line([this] { return std::filesystem::exists(dir / "runs"); });
+    ASSERT_TRUE(line.Bound());
+    internet.url = line.Url();
+    connect();
+    ASSERT_EQ(results.back(), ConnectResult::Dialled);
     EXPECT_TRUE(gComm.gInternetAvailable);
-    transfer.RasDialHangUp();
+    bool hungUp = false;
+    transfer.HangUp_Start([&hungUp] { hungUp = true; });
+    EXPECT_TRUE(hungUp);
     EXPECT_EQ(Runs(), (std::vector<std::string>{"up Shop Line shop12 secret", "down Shop Line"}));
 }
 
@@ -80,10 +93,10 @@ TEST_F(SessionTransferTest, DialsTheEntryOfTheDialSettingsUntilTheInternetAnswer
 TEST_F(SessionTransferTest, AnyAnswerOfTheCheckAddressIsOnlineAndAnUnusualOneIsLogged) {
     LocalHttpServer failing(500);
     internet.url = failing.Url();
-    EXPECT_TRUE(transfer.Internet_Check());
     std::vector<bool> started;
     transfer.InternetCheck_Start([&started](bool online) { started.push_back(online); });
-    EXPECT_EQ(started, std::vector<bool>{true});
+    transfer.InternetCheck_Start([&started](bool online) { started.push_back(online); });
+    EXPECT_EQ(started, (std::vector<bool>{true, true}));
     EXPECT_TRUE(gComm.gInternetAvailable);
     const std::string line = "Internet check: the Internet check address answered HTTP 500; the line is up";
     std::string log = dir.Read("test.LOG");
@@ -93,7 +106,7 @@ TEST_F(SessionTransferTest, AnyAnswerOfTheCheckAddressIsOnlineAndAnUnusualOneIsL
     ClosedPort offline;
     internet.url = offline.Url();
     transfer.InternetCheck_Start([&started](bool online) { started.push_back(online); });
-    EXPECT_EQ(started, (std::vector<bool>{true, false}));
+    EXPECT_EQ(started, (std::vector<bool>{true, true, false}));
     EXPECT_FALSE(gComm.gInternetAvailable);
     log = dir.Read("test.LOG");
     EXPECT_NE(log.find("Internet check: the Internet check had no answer from " + offline.Url()), std::string::npos)
