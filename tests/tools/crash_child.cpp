@@ -417,6 +417,14 @@ int main(int argc, char** argv) {
         e.state = OutboxState::Put;
         CallShim("tarvo_crash_arm");
         if (!outbox.Store(e, nullptr)) return 1;
+    } else if (scenario == "outboxrename") {
+        Outbox outbox(std::string(argv[2]) + "/Files/1234567.OUT");
+        if (!outbox.Load(nullptr)) return 1;
+        OutboxEntry e = *outbox.Find("TRA");
+        e.state = OutboxState::Put;
+        e.rename = OutboxRename::Refused;
+        CallShim("tarvo_crash_arm");
+        if (!outbox.Store(e, nullptr)) return 1;
     } else if (scenario == "outboxlock") {
         Outbox outbox(std::string(argv[2]) + "/Files/1234567.OUT");
         if (!outbox.Load(nullptr)) return 1;
