@@ -12,9 +12,8 @@
 // A Put entry also says what the register did about the rename of its
 // temporary (OutboxRename): none asked yet, one asked whose answer never
 // came, or the last one refused by the server. Each state is on disk before
-// the next network step starts. The entry goes
-// once its records are marked; a kind with an entry is not built again until
-// then.
+// the next network step starts. The entry goes once its records are marked;
+// a kind with an entry is not built again until then.
 //
 // It also keeps the final names the register has given files on the server
 // in the last day: such a name is never given again, even where the server
@@ -37,7 +36,7 @@
 //   kind|first|last|state|size|temporary name|final name|stamp[|rename]
 // where a Put entry's rename is "unasked" or "refused"; a Put line without
 // it (as an older register wrote every one) says a rename was asked and its
-// answer never came, the reading that flags nothing twice;
+// answer never came, the reading that sends no record twice;
 // then one line for each final name given:
 //   *|remote path|yyyymmddHHMM of the minute it names
 // ("-" in place of "*" once its rename found the name taken), then one line
