@@ -118,6 +118,8 @@ struct BackOfficeSession::Job {
         runner->Notify([s, message] { CommLog_Line(s->Now(), message); });
     }
     bool failed = false;  // a send step failed
+    // The uploads are tried once more: those a proof could not settle.
+    bool secondTry = false;
     bool secondRound = false;
     // The kinds the second round builds afresh: those whose leftover the
     // first round finished or gave up.
@@ -183,6 +185,8 @@ struct BackOfficeSession::Job {
     bool ReachInternet(const std::stop_token& stop);
     bool LogIn(FtpClient& ftp);
     void Deliver(FtpClient& ftp, FinalNames& names, Outbox& outbox, bool loaded, const std::string& why, Item& it);
+    // The row and the communication log's line of an upload delivered.
+    void ShowDelivery(const Item& it) const;
     void DeliverCopies(FtpClient& ftp, FinalNames& names);
 };
 
@@ -440,12 +444,25 @@ void BackOfficeSession::Job::RunNetwork() {
     // folders beside the locks, on an account that may not make them.
     client->ExpectFolder(downloads.RemoteFolder());
     FinalNames names(*client, loaded ? &ob : nullptr);
+    secondTry = false;
     for (Item& it : items)
         if (it.kind.extension != kTerminalLogKind) Deliver(*client, names, ob, loaded, why, it);
     if (snapshotRow) DeliverCopies(*client, names);
     // After the status file, as the back office has always had them.
     for (Item& it : items)
         if (it.kind.extension == kTerminalLogKind) Deliver(*client, names, ob, loaded, why, it);
+    // A leftover the server would not store a proof beside: the session's
+    // own files stored in its folder since (the other kinds, the status
+    // file) show the answers it needs, and once it is settled the records
+    // rung since follow in the second round.
+    secondTry = true;
+    for (Item& it : items) {
+        if (!it.delivery.unproven) continue;
+        if (client->KnowsFileIn(it.folder) && client->Connected() && client->Stopped().empty())
+            Deliver(*client, names, ob, loaded, why, it);
+        else
+            ShowDelivery(it);
+    }
     const FtpResult released = names.Release();
     if (!released.ok()) unreleased = released.text;
     // What a stop left of the proofs a session makes beside a leftover.
@@ -504,9 +521,17 @@ void BackOfficeSession::Job::Deliver(FtpClient& ftp, FinalNames& names, Outbox& 
     if (onRow) Show(it.Row(), StepReport::Started);
     it.delivery = loaded ? Upload_Deliver(ftp, names, outbox, it.kind.extension, it.local, it.folder, now)
                          : Delivery{DeliveryOutcome::Failed, why};
+    // Tried again after the session's other files (see RunNetwork): shown
+    // once, then.
+    if (it.delivery.unproven && !secondTry) return;
+    ShowDelivery(it);
+}
+
+void BackOfficeSession::Job::ShowDelivery(const Item& it) const {
     const bool sent = it.delivery.outcome == DeliveryOutcome::Sent;
-    if (onRow) Show(it.Row(), sent ? StepReport::Passed : StepReport::Failed);
-    if (sales) LogLine(sent ? Message::CommunicatedSalesInformation : Message::FailedToCommunicateExistingSales);
+    if (it.kind.extension != kTerminalLogKind) Show(it.Row(), sent ? StepReport::Passed : StepReport::Failed);
+    if (it.kind.extension == "TRA")
+        LogLine(sent ? Message::CommunicatedSalesInformation : Message::FailedToCommunicateExistingSales);
 }
 
 // The copies and snapshots, all on one row.
