@@ -200,7 +200,7 @@ public:
     // enough. A question not yet shown there is shown with such a file
     // first. Any "there" says it is there. A failure when fewer than two
     // shown questions could tell (the rename's own RNFR may then tell: see
-    // Rename).
+    // Rename). The answers are weighed by FtpKnowledge::Absence.
     FtpResult Gone(const std::string& remotePath, bool& gone);
     // The same for a folder the register made (a lock whose RMD was
     // refused): its facts (MLST) and a step into it (CWD), each shown for
