@@ -312,7 +312,7 @@ void BM_Session_LeftoverInLoginFolder(benchmark::State& state) {
             SessionSetup first = setup;
             first.account.hosts = {lossy.Host()};
             clock.Set(LocalTime{2026, 12, 9, 22, 0, 0});
-            BackOfficeSession session(first);
+            BackOfficeSession session(first, std::stop_token());
             session.Run(CommMode::Full, true);
         }
         Outbox left(Outbox_Path(gConstants.paths.gFilesPath));
@@ -330,7 +330,7 @@ void BM_Session_LeftoverInLoginFolder(benchmark::State& state) {
         clock.Set(LocalTime{2026, 12, 9, 22, 1, 0});
         const int before = LinesIn(commands);
         state.ResumeTiming();
-        BackOfficeSession session(setup);
+        BackOfficeSession session(setup, std::stop_token());
         if (session.Run(CommMode::Full, true) != CommResult::Done) {
             state.SkipWithError("the session after the lost reply failed");
             break;
