@@ -23,6 +23,7 @@
 #include "config/settings.h"
 #include "data/data_state.h"
 #include "kernel/service_stand_ins.h"
+#include "log_events.h"
 #include "print/print_golden.h"
 #include "print/printer_output.h"
 #include "register/keyboard.h"
@@ -152,7 +153,7 @@ protected:
     std::string Message() const { return screen.Text(kMessageLine); }
     std::string LogText() const {
         std::ifstream f(gConstants.paths.gFilesPath + ".LOG", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(f), {});
+        return tarvo::LogText(std::string(std::istreambuf_iterator<char>(f), {}));
     }
     // Every file under the program folder holding `text`.
     std::vector<std::string> FilesHolding(const std::string& text) const {

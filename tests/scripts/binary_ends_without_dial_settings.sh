@@ -32,7 +32,7 @@ echo "$out"
 [ "$rc" -eq 1 ] || fail "exit code $rc, expected 1"
 grep -qxF "MESSAGE: Error: The Dial up configuration file does not exist." <<<"$out" \
     || fail "the dial-up message was not shown"
-grep -qF "Error: The Dial up configuration file does not exist." "$home/Files/1234567.LOG" \
+log_text "$home/Files/1234567.LOG" | grep -qF "Error: The Dial up configuration file does not exist." \
     || fail "the dial-up message is not in the log"
 # Under it, which check failed and why, and that no dial-up is set up: a
 # store on a network line has none and must read what to mend.
