@@ -107,7 +107,8 @@ protected:
     }
     std::string Exchange() const { return dir.Path() + "/ICVerify"; }
     std::string FileOf(const char* ext) const { return Exchange() + "/Request/icver001" + ext; }
-    std::string Seen() const { return dir.Path() + "-seen.log"; }
+    // What the card program saw, out of the program folder searched for card data.
+    std::string Seen() const { return seen / "seen.log"; }
     std::string SeenText() const {
         std::ifstream f(Seen(), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(f), {});
@@ -167,7 +168,7 @@ protected:
         return found;
     }
 
-    TestDir dir;
+    TestDir dir, seen;
     ProgramServices program;
     RecordingForms forms;
 };

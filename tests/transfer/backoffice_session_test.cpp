@@ -588,9 +588,9 @@ protected:
         screen.SetEnabled(kPaymentKey, true);
     }
     void Dial(bool bringsTheLineUp) {
-        dir.Write("dial.sh", "while [ ! -e " + (dir / "go") + " ]; do sleep 0.01; done\n" + "echo \"$*\" >> " +
-                                 (dir / "runs") + "\n" +
-                                 (bringsTheLineUp ? "[ \"$1\" = up ] && touch " + (dir / "line-up") + "\n" : ""));
+        dir.Write("dial.sh", "while [ ! -e " + Quoted(dir / "go") + " ]; do sleep 0.01; done\n" + "echo \"$*\" >> " +
+                                 Quoted(dir / "runs") + "\n" +
+                                 (bringsTheLineUp ? "[ \"$1\" = up ] && touch " + Quoted(dir / "line-up") + "\n" : ""));
     }
     std::vector<std::string> Runs() const { return SplitLines(dir.Read("runs")); }
 

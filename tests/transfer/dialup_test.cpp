@@ -247,15 +247,15 @@ TEST_F(DialTest, TheProgramsEndEndsARunningDialCommand) {
 class PasswordTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir.Write("dial.sh", "out=" + (dir / "runs") +
+        dir.Write("dial.sh", "out=" + Quoted(dir / "runs") +
                                  "\n"
-                                 "printf 'argv:%s\\n' \"$*\" >> $out\n"
-                                 "IFS= read -r line; printf 'stdin:%s\\n' \"$line\" >> $out\n"
+                                 "printf 'argv:%s\\n' \"$*\" >> \"$out\"\n"
+                                 "IFS= read -r line; printf 'stdin:%s\\n' \"$line\" >> \"$out\"\n"
                                  "for a in \"$@\"; do case $a in */tarvo-dial-pw.*)\n"
-                                 "  printf 'file:%s\\n' \"$(cat \"$a\")\" >> $out\n"
-                                 "  printf 'mode:%s\\n' \"$(stat -c %a \"$a\")\" >> $out\n"
+                                 "  printf 'file:%s\\n' \"$(cat \"$a\")\" >> \"$out\"\n"
+                                 "  printf 'mode:%s\\n' \"$(stat -c %a \"$a\")\" >> \"$out\"\n"
                                  "  printf '%s\\n' \"$a\" >> " +
-                                 (dir / "files") + ";; esac; done\n");
+                                 Quoted(dir / "files") + ";; esac; done\n");
         std::filesystem::create_directories(dir / "Files");
         ASSERT_TRUE(Log_Open(dir / "test.LOG"));
     }

@@ -226,8 +226,8 @@ protected:
         return result;
     }
 
-    TestDir server, taken;
-    const std::string serverLog = server.Path() + "-server.log";
+    TestDir server, taken, logs;  // the log out of the server's folders
+    const std::string serverLog = logs / "server.log";
     LocalHttpServer internet{200};
     SessionWindow window;
 };

@@ -133,8 +133,8 @@ protected:
         return false;
     }
 
-    TestDir server;
-    const std::string serverLog = server.Path() + "-commands.log";
+    TestDir server, logs;  // the log out of the server's folders
+    const std::string serverLog = logs / "commands.log";
     std::string failureReason;  // the last session's, as the cashier reads it
     LocalHttpServer internet{200};
     SessionWindow window;
