@@ -2,7 +2,8 @@
 // without its date and time, the lines a long one went on over (indented by
 // two blanks) joined back: to a line full to its last column as they are
 // (a word wider than a line was cut there), to any other with the one blank
-// it was broken at.
+// it was broken at. A data line ("Data" .. ">" text "< Length = " n) is one
+// event as it stands, its trailing blanks removed.
 #pragma once
 #include <string>
 #include <vector>
@@ -17,6 +18,12 @@ inline std::vector<std::string> LogEvents(const std::string& bytes) {
     std::vector<std::string> out;
     bool full = false;  // the event's last line filled its last column
     for (std::string line : SplitLines(bytes)) {
+        if (line.rfind("Data ", 0) == 0) {
+            line.erase(line.find_last_not_of(' ') + 1);
+            out.push_back(line);
+            full = false;
+            continue;
+        }
         if (line.size() < kStamp) continue;
         line = line.substr(kStamp);
         const bool lineFull = line.size() >= kWidth && line[kWidth - 1] != ' ';
@@ -43,6 +50,11 @@ inline bool LogSays(const std::string& bytes, const std::string& text) {
     for (const std::string& e : LogEvents(bytes))
         if (e == text) return true;
     return false;
+}
+
+// True when one event of a LogText says `text` whole.
+inline bool TextSays(const std::string& logText, const std::string& text) {
+    return ("\n" + logText).find("\n" + text + "\n") != std::string::npos;
 }
 
 }  // namespace tarvo

@@ -42,4 +42,8 @@ private:
     std::string path_;
 };
 
+// A path in double quotes, as a shell line or a configured command takes
+// it whatever blanks the temporary folder's name holds.
+inline std::string Quoted(std::string_view path) { return "\"" + std::string(path) + "\""; }
+
 }  // namespace tarvo

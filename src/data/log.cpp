@@ -67,30 +67,94 @@ void LogFile::Write(int kind, const std::string& text) {
     std::fflush(file_);
 }
 
+namespace {
+// A character that ends a path's run of words when a word holds it: the
+// punctuation of the sentence around a path, never a folder's name.
+bool EndsPathRun(char c) { return c == ',' || c == ';' || c == ':' || c == '"' || c == '\'' || c == '(' || c == ')'; }
+
+// The blanks of `line` inside a path, one per position: the single blank of
+// a folder's name such as ".../Store 12/register/Files/1234567.CSH". A path
+// runs from a word holding a "/" over single blanks to a later word that
+// goes on with a "/" of the same path (not one beginning a new path), no
+// word between ending a sentence or holding its punctuation. A path longer
+// than a continuation line can hold is broken at its blanks like any text.
+std::vector<bool> PathBlanks(std::string_view line, std::size_t fits) {
+    std::vector<std::pair<std::size_t, std::size_t>> words;  // [begin, end)
+    for (std::size_t i = line.find_first_not_of(' '); i != std::string_view::npos;) {
+        std::size_t e = line.find(' ', i);
+        if (e == std::string_view::npos) e = line.size();
+        words.emplace_back(i, e);
+        i = line.find_first_not_of(' ', e);
+    }
+    auto word = [&](std::size_t k) { return line.substr(words[k].first, words[k].second - words[k].first); };
+    auto closed = [&](std::string_view w) { return w.back() == '.' || EndsPathRun(w.back()); };
+    std::vector<bool> inside(line.size(), false);
+    std::size_t k = 0;
+    while (k < words.size()) {
+        if (word(k).find('/') == std::string_view::npos || closed(word(k))) {
+            ++k;
+            continue;
+        }
+        // The furthest word this path goes on to: each step over one blank.
+        std::size_t last = k;
+        for (std::size_t j = k + 1; j < words.size() && words[j].first == words[j - 1].second + 1; ++j) {
+            const std::string_view w = word(j);
+            const std::size_t slash = w.find('/');
+            const std::size_t stop = w.find_first_of(",;:\"'()");
+            if (slash == 0 || (stop != std::string_view::npos && stop < slash)) break;
+            if (slash != std::string_view::npos) {
+                last = j;
+                if (closed(w)) break;
+                continue;
+            }
+            if (closed(w) || words[j].second - words[k].first > fits) break;
+        }
+        if (last > k && words[last].second - words[k].first <= fits)
+            for (std::size_t j = k; j < last; ++j) inside[words[j].second] = true;
+        k = last + 1;
+    }
+    return inside;
+}
+}  // namespace
+
 std::vector<std::string> EventPieces(const std::string& text) {
     constexpr std::string_view kIndent = "  ";
+    // A path goes whole onto a line when it fits short of a continuation
+    // line's last column (a full line means a word cut there).
+    constexpr std::size_t kPathFits = kEventWidth - kIndent.size() - 1;
     std::vector<std::string> pieces;
     std::size_t start = 0;
     do {
         // Each line of the text on its own, broken to the width.
         std::size_t end = text.find_first_of("\r\n", start);
         if (end == std::string::npos) end = text.size();
-        std::string_view rest(text.data() + start, end - start);
+        const std::string_view line(text.data() + start, end - start);
+        const std::vector<bool> inPath = PathBlanks(line, kPathFits);
+        std::string_view rest = line;
         bool first = true;
         do {
             std::string piece = first ? std::string() : std::string(kIndent);
             const std::size_t room = kEventWidth - piece.size();
+            const std::size_t offset = static_cast<std::size_t>(rest.data() - line.data());
             std::size_t cut = rest.size();
             bool atBlank = false;
             if (rest.size() > room) {
-                // After the last word that ends with a blank inside the line:
-                // a path or a name goes whole onto the next line. A word wider
-                // than the line is cut at the width, its line then full, and
-                // the next goes on at the very next character (blanks kept),
-                // so a reader tells the two breaks apart by the last column.
-                const std::size_t blank = rest.rfind(' ', room - 1);
-                std::size_t wordEnd = blank == std::string_view::npos ? 0 : blank;
-                while (wordEnd > 0 && rest[wordEnd - 1] == ' ') --wordEnd;
+                // After the last word that ends with a blank inside the line
+                // (not one inside a path): a path or a name goes whole onto
+                // the next line. A word wider than the line is cut at the
+                // width, its line then full, and the next goes on at the very
+                // next character (blanks kept), so a reader tells the two
+                // breaks apart by the last column.
+                std::size_t wordEnd = 0;
+                for (std::size_t from = room - 1;;) {
+                    const std::size_t blank = rest.rfind(' ', from);
+                    if (blank == std::string_view::npos) break;
+                    wordEnd = blank;
+                    while (wordEnd > 0 && rest[wordEnd - 1] == ' ') --wordEnd;
+                    if (wordEnd == 0 || !inPath[offset + wordEnd]) break;
+                    from = wordEnd - 1;  // a blank inside a path: an earlier one
+                    wordEnd = 0;
+                }
                 atBlank = wordEnd > 0;
                 cut = atBlank ? wordEnd : room;
             }

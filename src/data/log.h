@@ -47,7 +47,8 @@ inline constexpr std::size_t kEventWidth = 120;
 // The event lines of `text`, each at most kEventWidth characters: every line
 // of the text (CR LF, CR or LF end one) on its own; a longer one broken
 // after its last word that a blank ends inside the width (the blanks there
-// dropped), so a path that fits a line is never split; a word wider than a
+// dropped), so a path that fits a line is never split, a blank of a folder's
+// name inside a path ("/Store 12/register") no break; a word wider than a
 // line cut at the width, the line then full to its last column and the rest
 // going on from the next character. What follows goes on the next lines,
 // indented by two blanks. A reader joins a continuation to a full line as it

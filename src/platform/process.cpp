@@ -226,6 +226,30 @@ bool ProgramExists(const std::string& program) {
     return false;
 }
 
+namespace {
+// Appends pattern[from, to) to `word` with the values put in for their
+// placeholders, in one pass: a value put in is never looked at again, so a
+// value that reads like a placeholder stays as it is.
+void PutValues(const std::string& pattern, std::size_t from, std::size_t to,
+               const std::vector<std::pair<std::string, std::string>>& values, std::string& word) {
+    for (std::size_t k = from; k < to;) {
+        bool put = false;
+        if (pattern[k] == '{') {
+            for (const auto& [name, value] : values) {
+                const std::string key = "{" + name + "}";
+                if (k + key.size() <= to && pattern.compare(k, key.size(), key) == 0) {
+                    word += value;
+                    k += key.size();
+                    put = true;
+                    break;
+                }
+            }
+        }
+        if (!put) word += pattern[k++];
+    }
+}
+}  // namespace
+
 std::vector<std::string> ExpandCommand(const std::string& pattern,
                                        const std::vector<std::pair<std::string, std::string>>& values) {
     std::vector<std::string> out;
@@ -233,28 +257,24 @@ std::vector<std::string> ExpandCommand(const std::string& pattern,
     while (i < pattern.size()) {
         while (i < pattern.size() && pattern[i] == ' ') ++i;
         if (i >= pattern.size()) break;
-        std::size_t e = pattern.find(' ', i);
-        if (e == std::string::npos) e = pattern.size();
-        // One pass over the pattern's word: a value put in is never looked
-        // at again, so a value that reads like a placeholder stays as it is.
+        // A word runs to the next blank outside a pair of double quotes; the
+        // quotes go, what they hold stays as it is written, blanks included
+        // (a program under "/opt/Store Tools"). A quote with no partner is
+        // an ordinary character.
         std::string word;
-        for (std::size_t k = i; k < e;) {
-            bool put = false;
-            if (pattern[k] == '{') {
-                for (const auto& [name, value] : values) {
-                    std::string key = "{" + name + "}";
-                    if (k + key.size() <= e && pattern.compare(k, key.size(), key) == 0) {
-                        word += value;
-                        k += key.size();
-                        put = true;
-                        break;
-                    }
-                }
+        while (i < pattern.size() && pattern[i] != ' ') {
+            const std::size_t close = pattern[i] == '"' ? pattern.find('"', i + 1) : std::string::npos;
+            if (close != std::string::npos) {
+                PutValues(pattern, i + 1, close, values, word);
+                i = close + 1;
+                continue;
             }
-            if (!put) word += pattern[k++];
+            std::size_t e = i + 1;
+            while (e < pattern.size() && pattern[e] != ' ' && pattern[e] != '"') ++e;
+            PutValues(pattern, i, e, values, word);
+            i = e;
         }
         out.push_back(word);
-        i = e;
     }
     return out;
 }

@@ -35,7 +35,9 @@ bool ProgramExists(const std::string& program);
 
 // Splits a configured command line at blanks into arguments and puts the
 // values in for "{name}" placeholders; each placeholder stays one argument,
-// whatever blanks its value holds.
+// whatever blanks its value holds. A pair of double quotes makes what it
+// holds, blanks included, part of one argument ("/opt/Store Tools/dial.sh");
+// the quotes themselves go.
 std::vector<std::string> ExpandCommand(const std::string& pattern,
                                        const std::vector<std::pair<std::string, std::string>>& values);
 

@@ -31,12 +31,12 @@ void Note(const DialNote& note, const std::string& text) {
         ProgramLog().Write(1, text);
 }
 
-// The first word of a configured command as it was configured (before any
-// value is put in), so that a log line never carries a value.
+// The program of a configured command as it was configured (before any
+// value is put in), so that a log line never carries a value: its first
+// argument, a quoted one whole and without its quotes.
 std::string ProgramOf(const std::string& pattern) {
-    const std::size_t start = pattern.find_first_not_of(' ');
-    if (start == std::string::npos) return "";
-    return pattern.substr(start, pattern.find(' ', start) - start);
+    const std::vector<std::string> words = ExpandCommand(pattern, {});
+    return words.empty() ? std::string() : words.front();
 }
 
 // The password in a file readable by its owner only, for the length of one

@@ -12,6 +12,7 @@
 #include "backoffice/tag_text.h"
 #include "common/fields.h"
 #include "config/constants.h"
+#include "log_events.h"
 #include "online/server_tasks.h"
 #include "platform/background_runner.h"
 #include "register/register_fixture.h"
@@ -49,7 +50,7 @@ protected:
         ProgramLog().Close();
         RegisterTest::TearDown();
     }
-    std::string Log() const { return dir.Read("Files/1234567.LOG"); }
+    std::string Log() const { return LogText(dir.Read("Files/1234567.LOG")); }
     void PointSlot(int slot, const std::string& host) {
         gConstants.servers.gServerHosts[slot - 1] = host;
         gConstants.servers.gServerUrls[slot - 1] = DispatcherUrl(host);

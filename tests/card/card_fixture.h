@@ -9,6 +9,7 @@
 
 #include "config/constants.h"
 #include "config/settings.h"
+#include "log_events.h"
 #include "platform/background_runner.h"
 #include "register/program_services.h"
 #include "register/register_fixture.h"
@@ -45,7 +46,7 @@ protected:
     std::string Message() const { return screen.Text(kMessageLine); }
     std::string LogText() const {
         std::ifstream f(gConstants.paths.gFilesPath + ".LOG", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(f), {});
+        return tarvo::LogText(std::string(std::istreambuf_iterator<char>(f), {}));
     }
 
     TestDir dir;

@@ -92,7 +92,7 @@ protected:
         gSaleSave = SaleSaveState{};
         const std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
                                 "-addext subjectAltName=IP:127.0.0.1 -keyout " +
-                                Key() + " -out " + Cert() + " >/dev/null 2>&1";
+                                Quoted(Key()) + " -out " + Quoted(Cert()) + " >/dev/null 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         gConstants.servers.gCardGatewayCaFile = Cert();
         Cards().Card_Load();
@@ -105,8 +105,11 @@ protected:
         Data_Reset(gData);
         RegisterTest::TearDown();
     }
-    std::string Cert() const { return dir.Path() + "-cert.pem"; }
-    std::string Key() const { return dir.Path() + "-key.pem"; }
+    // The gateway's certificate and key, in a folder of their own (removed
+    // with it) and out of the program folder the tests search for card data.
+    std::string Cert() const { return keys / "cert.pem"; }
+    std::string Key() const { return keys / "key.pem"; }
+    TestDir keys;
     void UseGateway(const FakeGateway& g) {
         gConstants.servers.gCardGatewayUrl = "https://127.0.0.1:" + std::to_string(g.Port()) + "/gateway/transact.dll";
     }

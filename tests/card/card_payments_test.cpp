@@ -23,6 +23,7 @@
 #include "config/settings.h"
 #include "data/data_state.h"
 #include "kernel/service_stand_ins.h"
+#include "log_events.h"
 #include "print/print_golden.h"
 #include "print/printer_output.h"
 #include "register/keyboard.h"
@@ -106,7 +107,8 @@ protected:
     }
     std::string Exchange() const { return dir.Path() + "/ICVerify"; }
     std::string FileOf(const char* ext) const { return Exchange() + "/Request/icver001" + ext; }
-    std::string Seen() const { return dir.Path() + "-seen.log"; }
+    // What the card program saw, out of the program folder searched for card data.
+    std::string Seen() const { return seen / "seen.log"; }
     std::string SeenText() const {
         std::ifstream f(Seen(), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(f), {});
@@ -152,7 +154,7 @@ protected:
     std::string Message() const { return screen.Text(kMessageLine); }
     std::string LogText() const {
         std::ifstream f(gConstants.paths.gFilesPath + ".LOG", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(f), {});
+        return tarvo::LogText(std::string(std::istreambuf_iterator<char>(f), {}));
     }
     // Every file under the program folder holding `text`.
     std::vector<std::string> FilesHolding(const std::string& text) const {
@@ -166,7 +168,7 @@ protected:
         return found;
     }
 
-    TestDir dir;
+    TestDir dir, seen;
     ProgramServices program;
     RecordingForms forms;
 };

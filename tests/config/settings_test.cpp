@@ -8,6 +8,7 @@
 
 #include "common/cp1252.h"
 #include "data/log.h"
+#include "log_events.h"
 #include "platform/files.h"
 #include "program_state.h"
 #include "register_mode_print.h"
@@ -487,7 +488,7 @@ TEST(SettingsLoadTest, TheFailureMessageIsShownAsBuiltAndLogged) {
     EXPECT_FALSE(r.ok);
     const std::string text = "An error is detected in setup file in line 280. Ask for a new download from head office.";
     EXPECT_EQ(r.message, text);
-    EXPECT_NE(dir.Read("Files/1234567.LOG").find(text), std::string::npos);
+    EXPECT_NE(LogText(dir.Read("Files/1234567.LOG")).find(text), std::string::npos);
     gSettings = Settings{};
 }
 

@@ -16,6 +16,7 @@
 #include "config/settings.h"
 #include "data/data_state.h"
 #include "data/log.h"
+#include "log_events.h"
 #include "program_state.h"
 #include "test_dir.h"
 
@@ -57,7 +58,7 @@ protected:
         ResetProgramState();
     }
 
-    std::string LogText() const { return dir.Read("Files/1234567.LOG"); }
+    std::string LogText() const { return tarvo::LogText(dir.Read("Files/1234567.LOG")); }
 
     // The product working file holding exactly these records.
     void LoadProducts(const std::vector<std::string>& records) {

@@ -468,7 +468,7 @@ TEST_F(AliasIndexTest, MissingFileLogsAndLeavesAnEmptyIndex) {
     Index_Pax();
     EXPECT_EQ(gData.gPaxCount, 0);
     EXPECT_FALSE(gData.paxIndex.IsOpen());
-    EXPECT_TRUE(LogSays(LogText(), "Parse_FilePAX: HandlerPAX, alias file is not present")) << LogText();
+    EXPECT_TRUE(TextSays(LogText(), "Parse_FilePAX: HandlerPAX, alias file is not present")) << LogText();
     EXPECT_EQ(LogText().find("Unable to sort"), std::string::npos) << LogText();
     gData.gSearchText = "APPLE";
     AuxPax_Search();

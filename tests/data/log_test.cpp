@@ -86,6 +86,25 @@ TEST(EventPieces, EachPieceFitsAndTogetherTheyHoldTheWholeText) {
          {std::string(120, 'a'), "  " + std::string(80, 'a'), "  " + std::string(118, 'b'),
           "  " + std::string(32, 'b')}},
         {"each line of a text of several", "first line\r\nsecond\nthird\r", {"first line", "second", "third"}},
+        // A folder's name with a blank is no place for a break.
+        {"a path with a blank in a folder's name goes whole onto the next line",
+         std::string(80, 'a') + " /home/it/stores/Store 12/register/Files/1234567.CSH and more",
+         {std::string(80, 'a'), "  /home/it/stores/Store 12/register/Files/1234567.CSH and more"}},
+        {"a folder's name with two blanks",
+         std::string(80, 'a') + " /srv/My Store Files/register/1234567.CSH and more",
+         {std::string(80, 'a'), "  /srv/My Store Files/register/1234567.CSH and more"}},
+        {"the blank after a path is a break",
+         "/srv/" + std::string(100, 'x') + ".CSH then " + std::string(30, 'b'),
+         {"/srv/" + std::string(100, 'x') + ".CSH then", "  " + std::string(30, 'b')}},
+        {"the blank before a path of its own is a break",
+         std::string(70, 'a') + " /a/b /c/" + std::string(50, 'd'),
+         {std::string(70, 'a') + " /a/b", "  /c/" + std::string(50, 'd')}},
+        {"the blank after a path's comma is a break",
+         std::string(70, 'a') + " /srv/x, 12/" + std::string(50, 'd'),
+         {std::string(70, 'a') + " /srv/x,", "  12/" + std::string(50, 'd')}},
+        {"a path with a blank longer than a line is broken at its blank",
+         "/srv/" + std::string(100, 's') + " 12/" + std::string(20, 'f'),
+         {"/srv/" + std::string(100, 's'), "  12/" + std::string(20, 'f')}},
     };
     for (const auto& c : cases) {
         const std::vector<std::string> got = EventPieces(c.in);
@@ -110,6 +129,8 @@ TEST_F(LogTest, AReaderJoinsTheLinesOfAnEventBackIntoItsText) {
         "Fetched " + std::string(130, 'p') + "/1234567.PRD after three tries",
         std::string(240, 'x'),
         std::string(119, 'y') + " z",
+        "GetUpdates: taken from the back office into /tmp/" + std::string(50, 'a') +
+            "/Store 12/register/Files/1234567.CSH although no settings file came",
     };
     for (const std::string& t : texts) log.Write(1, t);
     const std::string bytes = dir.Read("1234567.LOG");
@@ -118,6 +139,9 @@ TEST_F(LogTest, AReaderJoinsTheLinesOfAnEventBackIntoItsText) {
     EXPECT_NE(bytes.find("/tmp/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa/tarvo-number-x1/"
                          "settings-only/Files/1234567.CSH"),
               std::string::npos)
+        << bytes;
+    // So is a path with a blank in a folder's name.
+    EXPECT_NE(bytes.find("/tmp/" + std::string(50, 'a') + "/Store 12/register/Files/1234567.CSH"), std::string::npos)
         << bytes;
 }
 

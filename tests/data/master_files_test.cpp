@@ -352,15 +352,12 @@ TEST_F(MasterFilesTest, ProductWriteFailureKeepsTheRecordsWrittenAndTheProductFi
     EXPECT_EQ(ProductRecNo("P" + std::to_string(100000 + gData.gProductCount - 1)), gData.gProductCount);
 
     std::vector<std::string> log = LogLines();
-    ASSERT_EQ(log.size(), 4u);
+    ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log[0], "Parse_FileProduct: load stopped after " + std::to_string(gData.gProductCount) +
                           " records, cannot write 1234567.PRD: File too large");
-    // The log's event lines hold 120 characters: the box's text goes on over
-    // a second one, broken between two words, so what to do is kept.
-    EXPECT_LE(log[1].size(), 120u);
-    ASSERT_EQ(log[2].substr(0, 2), "  ");
-    EXPECT_EQ(log[1] + " " + log[2].substr(2), box);
-    EXPECT_EQ(log[3], "Process_ProductUpdate: the product file is not wholly loaded, the updates wait for the next "
+    // The box's text whole, what to do included.
+    EXPECT_EQ(log[1], box);
+    EXPECT_EQ(log[2], "Process_ProductUpdate: the product file is not wholly loaded, the updates wait for the next "
                       "start");
 
     // The next start, with room on the disk: every product, then the update.

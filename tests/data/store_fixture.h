@@ -15,6 +15,7 @@
 #include "config/constants.h"
 #include "data/data_state.h"
 #include "data/log.h"
+#include "log_events.h"
 #include "program_state.h"
 #include "test_dir.h"
 
@@ -65,16 +66,10 @@ protected:
         return dir.Read("Data/" + std::string(kTerminal) + std::string(ext));
     }
 
-    // Event lines of the log (kind 1) without their date and time, trailing
-    // blanks removed; data lines (kind 2) as they stand.
+    // Events of the log (kind 1) without their date and time, continuation
+    // lines joined, trailing blanks removed; data lines (kind 2) as they stand.
     std::vector<std::string> LogLines() const {
-        std::vector<std::string> out;
-        for (std::string l : SplitLines(dir.Read("Files/" + std::string(kTerminal) + ".LOG"))) {
-            if (l.rfind("Data ", 0) != 0 && l.size() >= 20) l = l.substr(20);
-            l.erase(l.find_last_not_of(' ') + 1);
-            out.push_back(l);
-        }
-        return out;
+        return LogEvents(dir.Read("Files/" + std::string(kTerminal) + ".LOG"));
     }
     void ClearLog() {
         ProgramLog().Close();

@@ -9,6 +9,7 @@
 #include "common/fields.h"
 #include "data/count_and_activity.h"
 #include "data/data_state.h"
+#include "log_events.h"
 #include "program_state.h"
 #include "test_dir.h"
 
@@ -37,7 +38,7 @@ protected:
         Data_CloseAll(gData);
         ProgramLog().Close();
     }
-    std::string Log() { return dir.Read("test.LOG"); }
+    std::string Log() { return LogText(dir.Read("test.LOG")); }
     std::string File(const char* ext) { return dir.Read(std::string("Data/1234567") + ext); }
     void WriteFile(const char* ext, const std::string& bytes) { dir.Write(std::string("Data/1234567") + ext, bytes); }
     TestDir dir;

@@ -15,6 +15,7 @@
 #include "data/master_files.h"
 #include "forms/entry_form.h"
 #include "forms/new_entries.h"
+#include "log_events.h"
 #include "platform/files.h"
 #include "register/register_fixture.h"
 #include "sale/sale_state.h"
@@ -140,22 +141,8 @@ protected:
         const std::string path = gConstants.paths.gDataPath + ext;
         return FileExists(path) ? dir.Read(std::string("Data/1234567") + ext) : std::string();
     }
-    // Event lines of the log, without their date and time.
-    std::vector<std::string> LogLines() {
-        std::vector<std::string> out;
-        std::string all = dir.Read("Files/1234567.LOG");
-        std::size_t start = 0;
-        while (start < all.size()) {
-            std::size_t end = all.find("\r\n", start);
-            if (end == std::string::npos) end = all.size();
-            std::string l = all.substr(start, end - start);
-            if (l.size() >= 20) l = l.substr(20);
-            l.erase(l.find_last_not_of(' ') + 1);
-            out.push_back(l);
-            start = end + 2;
-        }
-        return out;
-    }
+    // Events of the log, without their date and time, continuation lines joined.
+    std::vector<std::string> LogLines() { return LogEvents(dir.Read("Files/1234567.LOG")); }
     bool Logged(const std::string& text) {
         for (const std::string& l : LogLines())
             if (l.find(text) != std::string::npos) return true;

@@ -20,6 +20,7 @@
 #include "inventory/adjustments.h"
 #include "inventory/document_fixture.h"
 #include "inventory/inventory_service.h"
+#include "log_events.h"
 #include "print/print_golden.h"
 #include "print/printer_output.h"
 #include "register/program_services.h"
@@ -230,7 +231,8 @@ TEST_F(AdjustmentRefusalTest, MoreLinesThanADocumentHoldsSaveNothing) {
     EXPECT_FALSE(Adjustment_Save(CurrentSale()));
     EXPECT_EQ(Files(kAdjustmentFiles), files);
     EXPECT_EQ(MessageLine(), "Adjustment Not Saved: 401 Lines, 400 at Most");
-    EXPECT_NE(dir.Read("Files/1234567.LOG").find("Adjustment_Save: 401 Lines, 400 at Most; Adjustment not saved"),
+    EXPECT_NE(LogText(dir.Read("Files/1234567.LOG"))
+                  .find("Adjustment_Save: 401 Lines, 400 at Most; Adjustment not saved"),
               std::string::npos);
     EXPECT_EQ(TestSale().subtotal, M("12.5"));
 }

@@ -20,6 +20,7 @@
 #include "data/log.h"
 #include "data/store_fixture.h"
 #include "inventory/inventory_service.h"
+#include "log_events.h"
 #include "office/journal_reader.h"
 #include "office/office_service.h"
 #include "platform/files.h"
@@ -50,7 +51,7 @@ protected:
         RegisterTest::TearDown();
     }
     std::string MessageLine() const { return screen.Text(kMessageLine); }
-    std::string Log() const { return dir.Read("Files/1234567.LOG"); }
+    std::string Log() const { return LogText(dir.Read("Files/1234567.LOG")); }
     TestDir dir;
 };
 

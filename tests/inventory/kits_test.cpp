@@ -19,6 +19,7 @@
 #include "data/master_files.h"
 #include "data/store_fixture.h"
 #include "inventory/inventory_service.h"
+#include "log_events.h"
 #include "register/register_fixture.h"
 #include "register_mode_print.h"
 #include "sale/sale_service.h"
@@ -126,7 +127,7 @@ protected:
         return out;
     }
     std::string MessageLine() const { return screen.Text(kMessageLine); }
-    std::string Log() const { return dir.Read(std::string("Files/") + kTerminal + ".LOG"); }
+    std::string Log() const { return LogText(dir.Read(std::string("Files/") + kTerminal + ".LOG")); }
 
     TestDir dir;
     RegisterSaleEngine engine;

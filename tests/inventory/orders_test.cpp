@@ -18,6 +18,7 @@
 #include "file_size_limit.h"
 #include "inventory/document_fixture.h"
 #include "inventory/orders.h"
+#include "log_events.h"
 #include "print/print_golden.h"
 #include "print/printer_output.h"
 #include "register/program_services.h"
@@ -453,7 +454,8 @@ TEST_F(OrderRefusalTest, AnOrderOfMoreThan400LinesSavesNothing) {
         } else {
             EXPECT_EQ(Files(kOrderFiles), files);
             EXPECT_EQ(MessageLine(), c.message);
-            EXPECT_NE(dir.Read("Files/1234567.LOG").find("Order_Save: 401 Lines, 400 at Most; Order not saved"),
+            EXPECT_NE(LogText(dir.Read("Files/1234567.LOG"))
+                          .find("Order_Save: 401 Lines, 400 at Most; Order not saved"),
                       std::string::npos);
             EXPECT_EQ(gSaleSave.gPrintRecordNo, 0);
         }

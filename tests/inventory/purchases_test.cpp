@@ -23,6 +23,7 @@
 #include "inventory/document_fixture.h"
 #include "inventory/inventory_service.h"
 #include "inventory/purchases.h"
+#include "log_events.h"
 #include "print/print_golden.h"
 #include "print/printer_output.h"
 #include "register/line_entry.h"
@@ -508,7 +509,8 @@ TEST_F(PurchaseRefusalTest, APurchaseOfMoreThan400LinesSavesNothing) {
         } else {
             EXPECT_EQ(Files(kPurchaseFiles), files);
             EXPECT_EQ(MessageLine(), c.message);
-            EXPECT_NE(dir.Read("Files/1234567.LOG").find("Purchase_Save: 401 Lines, 400 at Most; Purchase not saved"),
+            EXPECT_NE(LogText(dir.Read("Files/1234567.LOG"))
+                          .find("Purchase_Save: 401 Lines, 400 at Most; Purchase not saved"),
                       std::string::npos);
             EXPECT_EQ(gPurchase.gDocumentNumber, "");
         }
@@ -642,7 +644,7 @@ TEST_F(PurchaseTest, AVendorOutsideTheFileCancelsThePurchase) {
         EXPECT_EQ(MessageLine(), "Purchase Cancelled");
         EXPECT_EQ(TestSale().purchaseVendor, "");
         EXPECT_EQ(screen.Text(kMessageBox), "");
-        EXPECT_NE(dir.Read("Files/1234567.LOG")
+        EXPECT_NE(LogText(dir.Read("Files/1234567.LOG"))
                       .find("Vendor_ShowInformation: vendor record " + std::to_string(rec) +
                             " is not in the vendor file"),
                   std::string::npos);

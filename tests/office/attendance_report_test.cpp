@@ -13,6 +13,7 @@
 #include "data/data_state.h"
 #include "data/transaction_files.h"
 #include "file_size_limit.h"
+#include "log_events.h"
 #include "print/devices.h"
 #include "print/print_golden.h"
 #include "print/printer_output.h"
@@ -76,7 +77,7 @@ protected:
         return cap.bytes;
     }
     bool Logged(const std::string& text) const {
-        return dir.Read("Files/" + std::string(kTerminal) + ".LOG").find(text) != std::string::npos;
+        return LogText(dir.Read("Files/" + std::string(kTerminal) + ".LOG")).find(text) != std::string::npos;
     }
 
     TestDir dir;

@@ -8,6 +8,7 @@
 #include "data/store_fixture.h"
 #include "data/transaction_files.h"
 #include "journal_reader.h"
+#include "log_events.h"
 #include "office/activity_journal.h"
 #include "office/opening.h"
 #include "register/register_fixture.h"
@@ -47,7 +48,7 @@ protected:
         std::ifstream in(gConstants.paths.gFilesPath + ".LOG", std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
-        return s.str();
+        return tarvo::LogText(s.str());
     }
     // An invoice of `date` and its payments (type code, amount text).
     void Invoice(const std::string& number, const std::string& date,

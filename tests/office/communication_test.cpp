@@ -11,6 +11,7 @@
 #include "data/data_state.h"
 #include "data/log.h"
 #include "journal_reader.h"
+#include "log_events.h"
 #include "office/office_service.h"
 #include "office/time_clock.h"
 #include "register/line_entry.h"
@@ -128,7 +129,7 @@ protected:
         gReg.gCashierIndex = 1;
         gReg.gBusinessDate = "20261209";
     }
-    std::string Log() const { return dir.Read("Files/1234567.LOG"); }
+    std::string Log() const { return LogText(dir.Read("Files/1234567.LOG")); }
     int LogCount(const std::string& text) const {
         const std::string log = Log();
         int n = 0;

@@ -24,6 +24,7 @@
 #include "data/data_state.h"
 #include "data/store_fixture.h"
 #include "data/transaction_files.h"
+#include "log_events.h"
 #include "office/report_state.h"
 #include "print/print_golden.h"
 #include "print/printer_output.h"
@@ -217,7 +218,7 @@ protected:
         return l + std::string(amount.size() < 11 ? 11 - amount.size() : 0, ' ') + amount + "\n";
     }
 
-    std::string LogText() const { return dir.Read("Files/" + std::string(kTerminal) + ".LOG"); }
+    std::string LogText() const { return tarvo::LogText(dir.Read("Files/" + std::string(kTerminal) + ".LOG")); }
 
     TestDir dir;
 

@@ -12,6 +12,7 @@
 
 #include "data/data_state.h"
 #include "data/transaction_files.h"
+#include "log_events.h"
 #include "office/office_service.h"
 #include "register/register_fixture.h"
 #include "register/register_keys.h"
@@ -94,7 +95,7 @@ protected:
         return screen.Text(kMessageLine);
     }
     bool Logged(const std::string& text) const {
-        return dir.Read("Files/" + std::string(kTerminal) + ".LOG").find(text) != std::string::npos;
+        return LogText(dir.Read("Files/" + std::string(kTerminal) + ".LOG")).find(text) != std::string::npos;
     }
 
     TestDir dir;

@@ -19,6 +19,7 @@
 #include "config/constants.h"
 #include "data/lookups.h"
 #include "inventory/inventory_service.h"
+#include "log_events.h"
 #include "online/online_services.h"
 #include "online/purchase_order_file.h"
 #include "platform/background_runner.h"
@@ -151,10 +152,10 @@ protected:
         mDept_Click(CurrentSale(), k);
     }
     std::string Log() const {
-        std::ifstream in(gConstants.paths.gFilesPath + ".LOG");
+        std::ifstream in(gConstants.paths.gFilesPath + ".LOG", std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
-        return s.str();
+        return LogText(s.str());
     }
 
     // The store's default client, whom every new sale starts with.

@@ -11,6 +11,7 @@
 #include "backoffice/dispatcher_stub.h"
 #include "card/card_payments.h"
 #include "config/constants.h"
+#include "log_events.h"
 #include "online/online_services.h"
 #include "online/price_change.h"
 #include "platform/background_runner.h"
@@ -40,10 +41,10 @@ protected:
         mDept_Click(CurrentSale(), key);
     }
     std::string Log() const {
-        std::ifstream in(gConstants.paths.gFilesPath + ".LOG");
+        std::ifstream in(gConstants.paths.gFilesPath + ".LOG", std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
-        return s.str();
+        return LogText(s.str());
     }
 
     OnlineServices online;

@@ -16,6 +16,7 @@
 #include "config/constants.h"
 #include "data/comm_state.h"
 #include "data/data_state.h"
+#include "log_events.h"
 #include "online/online_services.h"
 #include "online/price_change.h"
 #include "online/stock_check.h"
@@ -68,7 +69,7 @@ protected:
         gComm = CommState{};
         KeyTest::TearDown();
     }
-    std::string LogText() const { return ReadAll(gConstants.paths.gFilesPath + ".LOG"); }
+    std::string LogText() const { return tarvo::LogText(ReadAll(gConstants.paths.gFilesPath + ".LOG")); }
     // Runs every completion; the message line after the last.
     std::string Settle() {
         EXPECT_TRUE(runner.RunUntilIdle(20000));

@@ -16,6 +16,7 @@
 
 #include "backoffice/dispatcher_stub.h"
 #include "config/constants.h"
+#include "log_events.h"
 #include "online/online_services.h"
 #include "online/web_orders.h"
 #include "platform/background_runner.h"
@@ -228,7 +229,7 @@ TEST_F(WebOrdersTest, EachOrderGoesToTheBackOfficeOnceInItsOrderAndTheLogIsPrint
                                   "Order file successfully retrieved as " + kept[0].string() + "\r\n",
                                   "Error: Unable to connect to Books server\r\n"})
         EXPECT_NE(printed.find(line), std::string::npos) << line << "\n" << printed;
-    const std::string log = ReadAll(gConstants.paths.gFilesPath + ".LOG");
+    const std::string log = LogText(ReadAll(gConstants.paths.gFilesPath + ".LOG"));
     EXPECT_EQ(log.find("quolma"), std::string::npos) << "no shop password in the log";
     EXPECT_EQ(log.find("wrong"), std::string::npos);
 }
@@ -255,7 +256,7 @@ TEST_F(WebOrdersTest, ARequestWithoutItsAnswerIsNeverSentAgainItsOrderIsNamedFor
     EXPECT_EQ(Answered().size(), 6u) << "order 1 whole, order 2's client and order";
     EXPECT_NE(printed.find("Orders to check: 1\r\nOrders imported: 1\r\n"), std::string::npos) << printed;
     EXPECT_EQ(MessageLine(), "Error: Import Stopped - Check Order 502, 2 Orders Left");
-    EXPECT_NE(ReadAll(gConstants.paths.gFilesPath + ".LOG")
+    EXPECT_NE(LogText(ReadAll(gConstants.paths.gFilesPath + ".LOG"))
                   .find("Error: Import Stopped - Check Order 502, 2 Orders Left"),
               std::string::npos);
 
@@ -369,7 +370,8 @@ TEST_F(WebOrdersTest, AnOrderWhoseClientIsNotSavedSendsNoneOfItsLines) {
                                                     "Bob</name><email>bob@example.com</email><territory "
                                                     "id>100</territory id>"}));
     EXPECT_NE(printed.find("Error: New client not saved for order 9"), std::string::npos);
-    EXPECT_NE(ReadAll(gConstants.paths.gFilesPath + ".LOG").find("Web order 9: 2 lines not sent"), std::string::npos);
+    EXPECT_NE(LogText(ReadAll(gConstants.paths.gFilesPath + ".LOG")).find("Web order 9: 2 lines not sent"),
+              std::string::npos);
 }
 
 TEST_F(WebOrdersTest, ShopsWithoutAFileSendNothingAndAnEarlierFileIsNeverReplaced) {

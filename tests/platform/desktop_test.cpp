@@ -19,8 +19,9 @@ protected:
     void SetUp() override {
         const char* old = std::getenv("PATH");
         oldPath_ = old ? old : "";
-        std::string player = bin.Write("aplay", "#!/bin/sh\necho \"$@\" > " + (bin / "played.tmp") + "\n/bin/mv " +
-                                                    (bin / "played.tmp") + " " + (bin / "played") + "\n");
+        std::string player =
+            bin.Write("aplay", "#!/bin/sh\necho \"$@\" > " + Quoted(bin / "played.tmp") + "\n/bin/mv " +
+                                   Quoted(bin / "played.tmp") + " " + Quoted(bin / "played") + "\n");
         ::chmod(player.c_str(), 0755);
         ::setenv("PATH", bin.Path().c_str(), 1);
     }

@@ -308,8 +308,8 @@ TEST(FtpClient, TheStopEndsATransfer) {
 // A server whose log (logins and what it reports) is kept, with the number
 // of logins it saw.
 struct LoggedServer {
-    TestDir root, local;
-    std::string logPath = root.Path() + "-server.log";
+    TestDir root, local, logs;  // the log out of the server's folders
+    std::string logPath = logs / "server.log";
     std::unique_ptr<LocalFtpServer> ftp;
     explicit LoggedServer(const std::string& fault = "none") {
         ::setenv("FTP_LOG", logPath.c_str(), 1);
@@ -426,8 +426,8 @@ TEST(FtpClient, ANameIsLookedForInTheWholeListingPastTheCap) {
 // folder and in Data/ `files` files A1000.TRA, A1001.TRA... ("x" each) and
 // the lock folder upload-lock-12091030.
 struct FolderServer {
-    TestDir root, local;
-    std::string commandLog = root.Path() + "-commands.log";
+    TestDir root, local, logs;  // the log out of the server's folders
+    std::string commandLog = logs / "commands.log";
     std::unique_ptr<LocalFtpServer> ftp;
     FolderServer(const char* fault, int files) {
         ::setenv("FTP_COMMAND_LOG", commandLog.c_str(), 1);

@@ -78,7 +78,7 @@ TEST(RunAndWait, TimeOutKillsTheProgramAndWhatItStarted) {
     // The shell starts a background sleep, notes both process ids, and waits.
     auto start = Clock::now();
     RunResult r =
-        RunAndWait({"/bin/sh", "-c", "sleep 30 & echo $$ $! > " + pids + "; wait"}, 300, "", std::stop_token());
+        RunAndWait({"/bin/sh", "-c", "sleep 30 & echo $$ $! > " + Quoted(pids) + "; wait"}, 300, "", std::stop_token());
     auto took = Clock::now() - start;
     EXPECT_TRUE(r.started);
     EXPECT_TRUE(r.timedOut);
@@ -109,6 +109,31 @@ TEST(ExpandCommand, SplitsAtBlanksAndKeepsEachValueOneArgument) {
         {"   ", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(ExpandCommand(c.pattern, values), c.argv) << '"' << c.pattern << '"';
+}
+
+// A program or an argument under a folder with a blank is written in double
+// quotes: what a pair holds is one argument (or part of one), the quotes go.
+TEST(ExpandCommand, APairOfDoubleQuotesKeepsItsBlanksInOneArgument) {
+    const std::vector<std::pair<std::string, std::string>> values = {{"entry", "Home Dial Up"}, {"password", "p w"}};
+    struct Case {
+        std::string pattern;
+        std::vector<std::string> argv;
+    } cases[] = {
+        {"\"/opt/Store Tools/dial.sh\" {entry}", {"/opt/Store Tools/dial.sh", "Home Dial Up"}},
+        {"/bin/sh \"/tmp/my  dir/dial.sh\" up", {"/bin/sh", "/tmp/my  dir/dial.sh", "up"}},
+        {"dial --log=\"/var/log/a b.txt\" x", {"dial", "--log=/var/log/a b.txt", "x"}},
+        {"dial \"{entry}\" \"at {entry}\"", {"dial", "Home Dial Up", "at Home Dial Up"}},
+        {"dial \"\" {entry}", {"dial", "", "Home Dial Up"}},
+        {"dial \"a\"\"b c\"", {"dial", "ab c"}},
+        // A quote with no partner is a character like any other.
+        {"dial \"/opt/Store Tools/dial.sh", {"dial", "\"/opt/Store", "Tools/dial.sh"}},
+        {"dial 5\" {entry}", {"dial", "5\"", "Home Dial Up"}},
+        // A value holding a quote is put in as it is, never read as quoting.
+        {"dial {password} \"x\"", {"dial", "p w", "x"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ExpandCommand(c.pattern, values), c.argv) << c.pattern;
+    EXPECT_EQ(ExpandCommand("dial {entry} b\"", {{"entry", "a \" q"}}),
+              (std::vector<std::string>{"dial", "a \" q", "b\""}));
 }
 
 TEST(ExpandCommand, EmptyValueStaysAnArgument) {

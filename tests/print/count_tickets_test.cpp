@@ -12,6 +12,7 @@
 #include "config/constants.h"
 #include "config/settings.h"
 #include "data/data_state.h"
+#include "log_events.h"
 #include "print/count_tickets.h"
 #include "print/cups_fixture.h"
 #include "print/devices.h"
@@ -64,7 +65,7 @@ protected:
         TestSale().lines[1].unitPrice = *Money::Parse(price);
         TestSale().lines[1].extension = *Money::Parse(extension);
     }
-    std::string Log() const { return dir.Read("Files/1234567.LOG"); }
+    std::string Log() const { return LogText(dir.Read("Files/1234567.LOG")); }
 
     TestDir dir;
 };

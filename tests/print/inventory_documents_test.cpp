@@ -21,6 +21,7 @@
 #include "data/master_files.h"
 #include "data/store_fixture.h"
 #include "data/transaction_files.h"
+#include "log_events.h"
 #include "print/devices.h"
 #include "print/inventory_documents.h"
 #include "print/print_golden.h"
@@ -177,7 +178,7 @@ protected:
         Adjustment_Print();
         return cap.bytes;
     }
-    std::string Log() const { return dir.Read("Files/" + std::string(kTerminal) + ".LOG"); }
+    std::string Log() const { return LogText(dir.Read("Files/" + std::string(kTerminal) + ".LOG")); }
     bool FilesClosed() const {
         return !gData.purchases.IsOpen() && !gData.purchaseLines.IsOpen() && !gData.adjustments.IsOpen() &&
                !gData.adjustmentLines.IsOpen();

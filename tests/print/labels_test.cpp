@@ -26,6 +26,7 @@
 #include "data/transaction_files.h"
 #include "file_size_limit.h"
 #include "kernel/register_state.h"
+#include "log_events.h"
 #include "online/order_labels.h"
 #include "online/request_chain.h"
 #include "platform/background_runner.h"
@@ -150,7 +151,8 @@ protected:
         return capture.bytes;
     }
     void Map(const std::string& entries) { dir.Write(kDeviceMapFile, entries); }
-    std::string Log() const { return dir.Read("Files/" + std::string(kTerminal) + ".LOG"); }
+    std::string RawLog() const { return dir.Read("Files/" + std::string(kTerminal) + ".LOG"); }
+    std::string Log() const { return LogText(RawLog()); }
     bool Logged(const std::string& text) const { return Log().find(text) != std::string::npos; }
 
     // The purchase lines of .PUL, appended as the purchase save writes them.
@@ -528,7 +530,7 @@ TEST_F(LabelTest, LabelOutputThatFailsWhileWritingStopsThere) {
     gSettings.gPrinterType = PrinterType::Lpt1;
     screen.SetText(kEntryBox, "");
     // Room for the log line about the failure, not for the labels.
-    const auto room = static_cast<rlim_t>(Log().size() + 400);
+    const auto room = static_cast<rlim_t>(RawLog().size() + 400);
     ASSERT_GT(all.size(), room);
     {
         FileSizeLimit limit(room);

@@ -19,6 +19,7 @@
 #include "data/store_fixture.h"
 #include "data/transaction_files.h"
 #include "file_size_limit.h"
+#include "log_events.h"
 #include "print/devices.h"
 #include "print/office_slips.h"
 #include "print/print_golden.h"
@@ -75,7 +76,7 @@ protected:
         return gData.gNewCount;
     }
 
-    std::string Log() const { return dir.Read("Files/" + std::string(kTerminal) + ".LOG"); }
+    std::string Log() const { return LogText(dir.Read("Files/" + std::string(kTerminal) + ".LOG")); }
     bool Logged(const std::string& text) const { return Log().find(text) != std::string::npos; }
     // The parallel printer LPT1 as a plain file of the test.
     std::string UseFilePrinter() {

@@ -23,6 +23,7 @@
 #include "data/transaction_files.h"
 #include "data/work_file.h"
 #include "file_size_limit.h"
+#include "log_events.h"
 #include "print/devices.h"
 #include "print/order_document.h"
 #include "print/print_golden.h"
@@ -198,7 +199,7 @@ protected:
         Order_Print(CurrentSale());
         return cap.bytes;
     }
-    std::string Log() const { return dir.Read("Files/" + std::string(kTerminal) + ".LOG"); }
+    std::string Log() const { return LogText(dir.Read("Files/" + std::string(kTerminal) + ".LOG")); }
 
     TestDir dir;
 };

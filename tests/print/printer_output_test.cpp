@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "log_events.h"
 #include "platform/serial_port.h"
 #include "print/cups_fixture.h"
 #include "print/devices.h"
@@ -101,7 +102,7 @@ protected:
         RegisterTest::TearDown();
     }
     void Map(const std::string& entries) { dir.Write(kDeviceMapFile, entries); }
-    std::string Log() const { return dir.Read("Files/1234567.LOG"); }
+    std::string Log() const { return LogText(dir.Read("Files/1234567.LOG")); }
     void LoginCashier(const std::string& key) {
         gData.CashierTable.resize(3);
         gData.CashierTable[2].CashierKey = key;

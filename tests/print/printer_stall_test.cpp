@@ -14,6 +14,7 @@
 #include <string>
 
 #include "config/settings.h"
+#include "log_events.h"
 #include "platform/serial_port.h"
 #include "print/devices.h"
 #include "print/printer_output.h"
@@ -40,7 +41,7 @@ protected:
         RegisterTest::TearDown();
     }
     void Map(const std::string& entries) { dir.Write(kDeviceMapFile, entries); }
-    std::string Log() const { return dir.Read("Files/1234567.LOG"); }
+    std::string Log() const { return LogText(dir.Read("Files/1234567.LOG")); }
 
     TestDir dir;
 };

@@ -13,6 +13,7 @@
 #include "data/data_state.h"
 #include "data/master_files.h"
 #include "data/store_fixture.h"
+#include "log_events.h"
 #include "print/print_golden.h"
 #include "print/printer_output.h"
 #include "print/receipt.h"
@@ -137,7 +138,7 @@ protected:
         return cap.bytes;
     }
 
-    std::string Log() const { return dir.Read("Files/" + std::string(kTerminal) + ".LOG"); }
+    std::string Log() const { return LogText(dir.Read("Files/" + std::string(kTerminal) + ".LOG")); }
 
     TestDir dir;
 };

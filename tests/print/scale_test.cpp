@@ -17,6 +17,7 @@
 #include "data/master_files.h"
 #include "data/store_fixture.h"
 #include "data/work_file.h"
+#include "log_events.h"
 #include "platform/io_watch.h"
 #include "print/devices.h"
 #include "print/scale.h"
@@ -118,7 +119,7 @@ protected:
     }
     const std::string& MessageLine() const { return screen.Text(kMessageLine); }
     const std::string& TimedPanel() const { return screen.Text(kTimedPanel); }
-    std::string Log() const { return dir.Read("Files/1234567.LOG"); }
+    std::string Log() const { return LogText(dir.Read("Files/1234567.LOG")); }
 
     TestDir dir;
     ScaleServices services;

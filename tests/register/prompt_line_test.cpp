@@ -17,6 +17,7 @@
 #include "common/fields.h"
 #include "config/constants.h"
 #include "key_fixture.h"
+#include "log_events.h"
 #include "platform/background_runner.h"
 #include "register/keyboard.h"
 #include "register/register_keys.h"
@@ -301,10 +302,11 @@ TEST_F(PromptLineTest, WithoutCardPaymentsTheChargeIsRefusedAndLogged) {
     Credit_Card_PromptAmount(CurrentSale().State());
     PromptInCIA_Enter(CurrentSale());
     EXPECT_EQ(MessageLine(), "Invalid Entry");
-    std::ifstream log(gConstants.paths.gFilesPath + ".LOG");
-    std::stringstream text;
-    text << log.rdbuf();
-    EXPECT_NE(text.str().find("Card_Charge"), std::string::npos) << text.str();
+    std::ifstream log(gConstants.paths.gFilesPath + ".LOG", std::ios::binary);
+    std::stringstream bytes;
+    bytes << log.rdbuf();
+    const std::string text = LogText(bytes.str());
+    EXPECT_NE(text.find("Card_Charge"), std::string::npos) << text;
 }
 
 TEST_F(PromptLineTest, KeyedCardChainsNumberExpiryAddressZipAndAmount) {

@@ -15,6 +15,7 @@
 #include "data/data_state.h"
 #include "data/log.h"
 #include "data/lookups.h"
+#include "log_events.h"
 #include "office/cash_count.h"
 #include "office/report_state.h"
 #include "print/devices.h"
@@ -110,7 +111,7 @@ protected:
             v.emplace_back(TestSale().lines[i].key, TestSale().lines[i].quantity);
         return v;
     }
-    std::string Log() const { return dir.Read("Files/1234567.LOG"); }
+    std::string Log() const { return LogText(dir.Read("Files/1234567.LOG")); }
 
     FakeServices fake;
     TestDir dir;

@@ -9,6 +9,7 @@
 #include "config/constants.h"
 #include "data/comm_state.h"
 #include "data/transaction_files.h"
+#include "log_events.h"
 #include "page_fixture.h"
 #include "platform/background_runner.h"
 #include "sale/sale_start.h"
@@ -421,11 +422,10 @@ TEST_F(SystemPageTest, ASendTheServerRefusesIsLoggedWithItsReasonAndShown) {
         SCOPED_TRACE(c.key);
         Press(kSystem, c.key);
         EXPECT_EQ(MessageLine(), "Sending to the Server Failed - See Log");
-        const std::string log = dir.Read("Files/1234567.LOG");
+        const std::string log = LogText(dir.Read("Files/1234567.LOG"));
         const std::size_t line = log.find(c.logged);
         ASSERT_NE(line, std::string::npos) << log;
-        EXPECT_NE(log.substr(line, log.find("\r\n", line) - line).find("\"550 Not enough storage.\""),
-                  std::string::npos)
+        EXPECT_NE(log.substr(line, log.find('\n', line) - line).find("\"550 Not enough storage.\""), std::string::npos)
             << log;
         EXPECT_TRUE(ProgramLog().IsOpen());
     }

@@ -44,6 +44,7 @@
 #include "inventory/adjustments.h"
 #include "inventory/orders.h"
 #include "inventory/purchases.h"
+#include "log_events.h"
 #include "office/opening.h"
 #include "online/price_change.h"
 #include "online/web_orders.h"
@@ -669,7 +670,7 @@ TEST_F(StartSweepTest, AStartWhoseDiskFailsAtAnyCallKeepsTheMastersForTheNext) {
                          {"TARVO_FAIL_AT=" + std::to_string(k), "TARVO_FAIL_ERRNO=" + std::to_string(error)});
             EXPECT_EQ(r.exitCode, 0) << r.out;
             EXPECT_EQ(w.Read("Files/1234567.PRD") + w.Read("Files/1234567.CLI") + w.Read("Files/1234567.PAX"), masters);
-            const std::string log = w.Read("Files/1234567.LOG");
+            const std::string log = LogText(w.Read("Files/1234567.LOG"));
             EXPECT_EQ(log.find("Error detected while parsing product file"), std::string::npos) << log;
             if (log.find(kept) != std::string::npos) {
                 ++saidSo;

@@ -7,6 +7,7 @@
 
 #include "common/line_reader.h"
 #include "data/log.h"
+#include "log_events.h"
 #include "register/register_fixture.h"
 #include "register_mode_print.h"
 #include "sale/sale_shown.h"
@@ -42,16 +43,8 @@ protected:
         RegisterTest::TearDown();
     }
 
-    // The texts of the log's event lines, trailing blanks removed.
-    std::vector<std::string> LogTexts() const {
-        std::vector<std::string> out;
-        for (std::string l : SplitLines(dir.Read("1234567.LOG"))) {
-            l = l.substr(20);
-            l.erase(l.find_last_not_of(' ') + 1);
-            out.push_back(l);
-        }
-        return out;
-    }
+    // The log's events, trailing blanks removed.
+    std::vector<std::string> LogTexts() const { return LogEvents(dir.Read("1234567.LOG")); }
 
     RecordingServices recording;
     TestDir dir;

@@ -9,6 +9,7 @@ set -u
 tarvo=$1
 demo=$2
 . "$(dirname "$0")/offline_demo.sh"
+. "$(dirname "$0")/lib.sh"
 home=$(mktemp -d "${TMPDIR:-/tmp}/tarvo-dialsetup-XXXXXX")
 pid=
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$offline_port_pid" ] && kill "$offline_port_pid" 2>/dev/null; rm -rf "$home"' EXIT
@@ -33,9 +34,9 @@ wait "$pid"
 rc=$?
 pid=
 [ "$rc" -eq 0 ] || { echo "FAIL: exit code $rc"; exit 1; }
-grep -q "Dial-up set-up: no dial command is configured" "$home/Files/1234567.LOG" ||
+log_text "$home/Files/1234567.LOG" | grep -q "Dial-up set-up: no dial command is configured" ||
   { echo "FAIL: the log does not say why"; exit 1; }
-if grep -q "s3cr3t-pw" "$home/Files/1234567.LOG" "$home/out.txt"; then
+if log_text "$home/Files/1234567.LOG" | grep -q "s3cr3t-pw" || grep -q "s3cr3t-pw" "$home/Files/1234567.LOG" "$home/out.txt"; then
   echo "FAIL: the password was written out"; exit 1
 fi
 echo "PASS"

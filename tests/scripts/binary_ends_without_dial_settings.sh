@@ -8,6 +8,7 @@ tarvo=$1
 demo=$2
 
 . "$(dirname "$0")/offline_demo.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 home=$(mktemp -d "${TMPDIR:-/tmp}/tarvo-binary-XXXXXX")
 cleanup() {
     [ -n "$offline_port_pid" ] && kill "$offline_port_pid" 2>/dev/null
@@ -32,13 +33,12 @@ echo "$out"
 [ "$rc" -eq 1 ] || fail "exit code $rc, expected 1"
 grep -qxF "MESSAGE: Error: The Dial up configuration file does not exist." <<<"$out" \
     || fail "the dial-up message was not shown"
-grep -qF "Error: The Dial up configuration file does not exist." "$home/Files/1234567.LOG" \
+log_text "$home/Files/1234567.LOG" | grep -qF "Error: The Dial up configuration file does not exist." \
     || fail "the dial-up message is not in the log"
 # Under it, which check failed and why, and that no dial-up is set up: a
 # store on a network line has none and must read what to mend.
 why="The Internet check had no answer from http://127\.0\.0\.1:[0-9]*/: Couldn't connect to server; and no dial-up is set up (Dial\.Set not found)\. Start the back office's Internet check or correct InternetCheckUrl in $home/Tarvo\.ini\."
 grep -qx "$why" <<<"$out" || fail "the box does not say why the Internet check failed"
-source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 log_text "$home/Files/1234567.LOG" | grep -qx "$why" || fail "the log does not say why the Internet check failed"
 [ ! -e "$home/Files/1234567.SET" ] || fail "a settings file appeared"
 echo "PASS"

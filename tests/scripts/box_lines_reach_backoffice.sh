@@ -48,7 +48,7 @@ tarvo_pid=$!
 # The form takes the keyboard as it opens: the number, then Enter.
 "$x_type" "$tarvo_pid" $'1234567\n' || fail "the terminal-number form did not come up"
 # The register opens once it has restarted on the files fetched.
-opened() { grep -q "Terminal 1234567 (" "$work/register/Files/1234567.LOG" 2> /dev/null; }
+opened() { log_text "$work/register/Files/1234567.LOG" 2> /dev/null | grep -q "Terminal 1234567 ("; }
 wait_running opened || fail "the register did not open"
 sleep 0.5
 kill -0 "$tarvo_pid" 2> /dev/null || fail "the register ended"

@@ -64,7 +64,7 @@ start() {
 }
 # The register came up on its files, and still runs.
 opened() {
-    loaded() { grep -q "Terminal 1234567 (" "$work/$1/Files/1234567.LOG" 2> /dev/null; }
+    loaded() { log_text "$work/$1/Files/1234567.LOG" 2> /dev/null | grep -q "Terminal 1234567 ("; }
     wait_running loaded "$1" || fail "$1: the register did not open"
     sleep 0.5
     kill -0 "$tarvo_pid" 2> /dev/null || fail "$1: the register ended"

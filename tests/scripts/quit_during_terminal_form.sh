@@ -64,7 +64,7 @@ for quit in 1 2 3; do
     # The goal is under 2 s; this leaves room for a loaded machine.
     [ "$ms" -lt 5000 ] || fail "quit $quit: the program took $ms ms to end"
     ! fetching || fail "quit $quit: the cut download's temporary copy was left"
-    ! grep -q "Setup file is not locally available" "$work/register/Files/1234567.LOG" 2> /dev/null ||
+    ! log_text "$work/register/Files/1234567.LOG" 2> /dev/null | grep -q "Setup file is not locally available" ||
         fail "quit $quit: the start went on after the quit"
     ! grep -q "^TerminalNumber" "$work/register/Tarvo.ini" || fail "quit $quit: the number was kept"
 done

@@ -6,7 +6,8 @@
 # reader would (tests/tools/x_type), the demo store's files are fetched, and
 # the register restarts on them and loads them.
 # Only what a test cannot take as printed is changed, each change checked to
-# apply: the two folders (the test's own), the ports (free ones instead of
+# apply: the two folders (the test's own, quoted: the temporary folder's
+# name may hold a blank), the ports (free ones instead of
 # 2121 and 8080, which another program may hold), the program's path, and
 # the back office's output (into a file).
 # Usage: readme_first_start.sh <tarvo binary> <source folder> <x_type>
@@ -44,14 +45,14 @@ ftp_port=$(free_port)
 http_port=$(free_port)
 [ "$ftp_port" != "$http_port" ] || http_port=$(free_port)
 
-sed -e "s|^backoffice=.*|backoffice=$work/backoffice|" \
-    -e "s|^register=.*|register=$work/register|" \
+sed -e "s|^backoffice=.*|backoffice=\"$work/backoffice\"|" \
+    -e "s|^register=.*|register=\"$work/register\"|" \
     -e "s|127\.0\.0\.1:2121|127.0.0.1:$ftp_port|g" \
     -e "s|127\.0\.0\.1:8080|127.0.0.1:$http_port|g" \
     -e "s|^scripts/fake-backoffice \"\$backoffice\" &.*|scripts/fake-backoffice \"\$backoffice\" --port $http_port --ftp-port $ftp_port > \"$work/backoffice.txt\" 2>\&1 \& echo \$! > \"$work/backoffice.pid\"|" \
     -e "s|^build/tarvo |exec \"$tarvo\" |" \
     "$work/recipe.txt" > "$work/recipe.sh"
-for changed in "^backoffice=$work/backoffice\$" "^register=$work/register\$" "--ftp-port $ftp_port" \
+for changed in "^backoffice=\"$work/backoffice\"\$" "^register=\"$work/register\"\$" "--ftp-port $ftp_port" \
     "FtpHost=127.0.0.1:$ftp_port" "InternetCheckUrl=http://127.0.0.1:$http_port/" "^exec \"$tarvo\" --home"; do
     grep -q -e "$changed" "$work/recipe.sh" || fail "the recipe changed: no line matches $changed"
 done
@@ -73,7 +74,7 @@ wait_for ready || fail "the fake back office did not start"
 
 registered() { grep -q "^TerminalNumber=1234567" "$work/register/Tarvo.ini" 2> /dev/null; }
 wait_running registered || fail "the terminal number was not stored"
-loaded() { grep -q "Terminal 1234567 (" "$work/register/Files/1234567.LOG" 2> /dev/null; }
+loaded() { log_text "$work/register/Files/1234567.LOG" 2> /dev/null | grep -q "Terminal 1234567 ("; }
 wait_running loaded || fail "the register did not start on the files fetched"
 sleep 0.5
 kill -0 "$tarvo_pid" 2> /dev/null || fail "the register ended"
@@ -82,7 +83,7 @@ for kind in SET PRD CLI CSH MAN SAL CTG VND KTM KTD PAX LBL; do
         fail "1234567.$kind was not fetched as the back office had it"
     [ ! -e "$work/backoffice/Files/1234567.$kind" ] || fail "1234567.$kind is still on the back office"
 done
-if grep -q "Setup file is not locally available" "$work/register/Files/1234567.LOG"; then
+if log_text "$work/register/Files/1234567.LOG" | grep -q "Setup file is not locally available"; then
     fail "the first start said the setup file is not available"
 fi
 

@@ -9,6 +9,7 @@ tarvo=$1
 demo=$2
 
 . "$(dirname "$0")/offline_demo.sh"
+. "$(dirname "$0")/lib.sh"
 home=$(mktemp -d "${TMPDIR:-/tmp}/tarvo-binary-XXXXXX")
 first_pid=
 cleanup() {
@@ -56,11 +57,11 @@ done
 # is not taken for the second copy's.
 log="$home/Files/1234567.LOG"
 for _ in $(seq 400); do
-    grep -q "^.* Terminal 1234567 (" "$log" 2>/dev/null && break
+    log_text "$log" 2>/dev/null | grep -q "Terminal 1234567 (" && break
     kill -0 "$first_pid" 2>/dev/null || fail "the first copy ended early"
     sleep 0.05
 done
-grep -q "^.* Terminal 1234567 (" "$log" 2>/dev/null || fail "the first copy never finished its start"
+log_text "$log" 2>/dev/null | grep -q "Terminal 1234567 (" || fail "the first copy never finished its start"
 log_before=$(cat "$log" 2>/dev/null)
 start=$(date +%s%N)
 out=$(env -u TARVO_QUIT_AFTER_MS QT_QPA_PLATFORM=offscreen TARVO_NONINTERACTIVE=1 \

@@ -135,7 +135,7 @@ TEST_F(FirstStartTest, WhatWasTakenWithoutAReadableSettingsFileIsNamed) {
                               "/Files although no settings file came: 1234567.set. They are terminal "
                               "1234567's: put them back on the back office if that number is not this register's.\n";
     EXPECT_NE(box.find(taken), std::string::npos) << box;
-    const std::string log = dir.Read("Files/1234567.LOG");
+    const std::string log = LogText(dir.Read("Files/1234567.LOG"));
     EXPECT_NE(log.find("GetUpdates: taken from the back office into Files/: \"1234567.set\""), std::string::npos)
         << log;
     EXPECT_EQ(FilesIn(server / "Files"), (std::map<std::string, std::string>{{"1234567.CSH", "cashiers\r\n"}}));
@@ -186,9 +186,10 @@ TEST_F(FirstStartTest, TheBoxSaysWhyTheFirstDownloadBroughtNoSettingsFile) {
                                    "InternetCheckUrl=" + internet.Url() + "\n");
         EXPECT_EQ(StartupSequence(ctx), StartupOutcome::EndProgram);
         EXPECT_EQ(view.messages, std::vector<std::string>{text + "\n" + c.why + "\n" + Another()});
-        const std::string log = dir.Read("Files/1234567.LOG");
+        const std::string raw = dir.Read("Files/1234567.LOG");
+        const std::string log = LogText(raw);
         EXPECT_NE(log.find(text), std::string::npos) << log;
-        EXPECT_TRUE(LogSays(log, c.why)) << log;
+        EXPECT_TRUE(LogSays(raw, c.why)) << log;
         // The server's acceptance of a command is no reason for a failure.
         EXPECT_EQ(log.find("(server reply 2"), std::string::npos) << log;
         ProgramLog().Close();
@@ -214,7 +215,7 @@ TEST_F(FirstStartTest, WithoutABackOfficeHostTheStartSaysWhatToConfigure) {
     dir.Write("Tarvo.ini", "[Tarvo]\nTerminalNumber=1234567\nInternetCheckUrl=" + internet.Url() + "\n");
     EXPECT_EQ(StartupSequence(ctx), StartupOutcome::EndProgram);
     EXPECT_EQ(view.messages, std::vector<std::string>{said});
-    EXPECT_NE(dir.Read("Files/1234567.LOG")
+    EXPECT_NE(LogText(dir.Read("Files/1234567.LOG"))
                   .find("Communicate_First: no back-office host (FtpHost) in Tarvo.ini, nothing to fetch the settings "
                         "from"),
               std::string::npos);

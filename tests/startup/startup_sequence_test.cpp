@@ -89,15 +89,18 @@ protected:
                                    url + "\n" + more);
     }
     void WriteSettingsFile() { dir.Write("Files/1234567.SET", "100 REG01\r\n"); }
-    std::string Log() const { return dir.Read("Files/1234567.LOG"); }
+    // The log's events one a line (LogText), what a test searches whatever
+    // the length of the folders an event names; RawLog() as written.
+    std::string RawLog() const { return dir.Read("Files/1234567.LOG"); }
+    std::string Log() const { return LogText(RawLog()); }
 
     // A dial command that notes each run (its entry argument) and brings the
     // "connection" up by creating dir/online; a hang-up command noting its runs.
     std::string DialConfig() {
-        dir.Write("dial.sh", "echo \"$1\" >> " + (dir / "dial-runs") + "\n: > " + (dir / "online") + "\n");
-        dir.Write("hangup.sh", "echo \"$1\" >> " + (dir / "hangup-runs") + "\n");
-        return "DialCommand=/bin/sh " + (dir / "dial.sh") + " {entry}\n" + "HangUpCommand=/bin/sh " +
-               (dir / "hangup.sh") + " {entry}\n";
+        dir.Write("dial.sh", "echo \"$1\" >> " + Quoted(dir / "dial-runs") + "\n: > " + Quoted(dir / "online") + "\n");
+        dir.Write("hangup.sh", "echo \"$1\" >> " + Quoted(dir / "hangup-runs") + "\n");
+        return "DialCommand=/bin/sh " + Quoted(dir / "dial.sh") + " {entry}\n" + "HangUpCommand=/bin/sh " +
+               Quoted(dir / "hangup.sh") + " {entry}\n";
     }
     std::vector<std::string> Lines(const char* name) const { return SplitLines(dir.Read(name)); }
 
@@ -193,9 +196,9 @@ TEST_F(StartupTest, AnIdentityFileOthersCanReadIsMadePrivateAndLogged) {
     struct stat st {};
     ASSERT_EQ(::stat((dir / "Tarvo.ini").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
-    EXPECT_NE(LogText(Log()).find("The terminal identity file " + (dir / "Tarvo.ini") +
-                                  " could be read by other users "
-                                  "(mode 0644); it is now 0600."),
+    EXPECT_NE(Log().find("The terminal identity file " + (dir / "Tarvo.ini") +
+                         " could be read by other users "
+                         "(mode 0644); it is now 0600."),
               std::string::npos)
         << Log();
 }
@@ -374,7 +377,7 @@ TEST_F(StartupTest, OfflineWithoutUsableDialSettingsEndsTheProgram) {
             << c.name;
         EXPECT_FALSE(gComm.gInternetAvailable) << c.name;
         EXPECT_NE(Log().find(kNoDialFile), std::string::npos) << c.name;
-        EXPECT_TRUE(LogSays(Log(), why)) << c.name << "\n" << Log();
+        EXPECT_TRUE(LogSays(RawLog(), why)) << c.name << "\n" << Log();
     }
     EXPECT_TRUE(session.runs.empty());
     EXPECT_FALSE(fs::exists(dir / "dial-runs"));
@@ -435,7 +438,7 @@ TEST_F(StartupTest, ADialUpThatCannotRunSaysWhyInTheBoxAndTheLog) {
         {"no dial command", "", "no dial command is configured (DialCommand in Tarvo.ini)"},
         {"a dial command that cannot start", "DialCommand=/nonexistent/dial {entry}\n",
          "the dial command cannot be started: /nonexistent/dial"},
-        {"a dial command that fails", "DialCommand=/bin/sh " + (dir / "busy.sh") + " {entry}\n",
+        {"a dial command that fails", "DialCommand=/bin/sh " + Quoted(dir / "busy.sh") + " {entry}\n",
          "the dial command (DialCommand in Tarvo.ini) ran four times and the Internet check still had no answer; its "
          "last failing run ended with exit status 3: \"modem busy: no carrier\""},
     };
@@ -452,8 +455,8 @@ TEST_F(StartupTest, ADialUpThatCannotRunSaysWhyInTheBoxAndTheLog) {
                                 (dir / "Tarvo.ini") + ".";
         EXPECT_EQ(view.messages, (std::vector<std::string>{std::string(kNoDialUp) + "\n" + why + "\n" + kOkEnds}));
         EXPECT_TRUE(session.runs.empty());
-        EXPECT_TRUE(LogSays(Log(), "Communicate_First: no connection to the Internet could be made")) << Log();
-        EXPECT_TRUE(LogSays(Log(), why)) << Log();
+        EXPECT_TRUE(LogSays(RawLog(), "Communicate_First: no connection to the Internet could be made")) << Log();
+        EXPECT_TRUE(LogSays(RawLog(), why)) << Log();
         ProgramLog().Close();
         ProgramFolder_Unlock();
     }
@@ -525,7 +528,7 @@ TEST_F(TerminalFormTest, OfflineWithoutDialSettingsEndsTheProgramInEnglish) {
     IdentityStore stored(dir.Path());
     ASSERT_TRUE(stored.Load());
     EXPECT_EQ(stored.TerminalNumber(), "");
-    EXPECT_NE(dir.Read("Files/7654321.LOG").find(kNoDialFile), std::string::npos);
+    EXPECT_NE(LogText(dir.Read("Files/7654321.LOG")).find(kNoDialFile), std::string::npos);
     ProgramLog().Close();
     ProgramFolder_Unlock();
     EXPECT_EQ(StartupSequence(ctx), StartupOutcome::ShowTerminalForm);

@@ -11,6 +11,7 @@
 #include "common/line_reader.h"
 #include "config/settings.h"
 #include "inventory/document_helpers.h"
+#include "log_events.h"
 #include "office/communication.h"
 #include "office/office_service.h"
 #include "platform/background_runner.h"
@@ -266,7 +267,8 @@ TEST_F(SessionTest, AMinuteAnotherSessionHoldsIsPassedOver) {
         if (e.is_directory()) folders.push_back(e.path().filename().string());
     EXPECT_EQ(folders, std::vector<std::string>{"upload-lock-12091030"});
     EXPECT_EQ(Flags(), "111");
-    EXPECT_NE(dir.Read("Files/1234567.LOG").find("upload-lock-12091030 is held by another session"), std::string::npos);
+    EXPECT_NE(LogText(dir.Read("Files/1234567.LOG")).find("upload-lock-12091030 is held by another session"),
+              std::string::npos);
 }
 
 // The outbox as a crash at each step leaves it, and what the next session
@@ -418,7 +420,7 @@ TEST_F(SessionTest, AServerErrorOrNotFoundFromTheCheckAddressStillMeansOnline) {
         BackOfficeSession session(setup, std::stop_token());
         EXPECT_EQ(session.Run(CommMode::Full, true), CommResult::Done) << status;
         EXPECT_TRUE(gComm.gInternetAvailable) << status;
-        EXPECT_NE(dir.Read("Files/1234567.LOG")
+        EXPECT_NE(LogText(dir.Read("Files/1234567.LOG"))
                       .find("the Internet check address answered HTTP " + std::to_string(status) + "; the line is up"),
                   std::string::npos)
             << status;
@@ -437,7 +439,7 @@ TEST_F(SessionTest, TheLogAndTheCommandFileGoUpAsTheyAre) {
     EXPECT_EQ(server.Read("12091030.CMD"), "1\r\n");
     ProgramLog().Write(1, " a line of the log");
     EXPECT_EQ(RunOn(ftp.Host(), CommMode::Log), CommResult::Done);
-    const std::string log = server.Read("Data/12091030.LOG");
+    const std::string log = LogText(server.Read("Data/12091030.LOG"));
     EXPECT_NE(log.find(" a line of the log"), std::string::npos);
     EXPECT_EQ(Flags(), "100");  // no sales in these modes
     EXPECT_FALSE(TemporaryLeft());
@@ -595,17 +597,17 @@ protected:
         screen.SetEnabled(kPaymentKey, true);
     }
     void Dial(bool bringsTheLineUp) {
-        dir.Write("dial.sh", "while [ ! -e " + (dir / "go") + " ]; do sleep 0.01; done\n" + "echo \"$*\" >> " +
-                                 (dir / "runs") + "\n" +
-                                 (bringsTheLineUp ? "[ \"$1\" = up ] && touch " + (dir / "line-up") + "\n" : ""));
+        dir.Write("dial.sh", "while [ ! -e " + Quoted(dir / "go") + " ]; do sleep 0.01; done\n" + "echo \"$*\" >> " +
+                                 Quoted(dir / "runs") + "\n" +
+                                 (bringsTheLineUp ? "[ \"$1\" = up ] && touch " + Quoted(dir / "line-up") + "\n" : ""));
     }
     std::vector<std::string> Runs() const { return SplitLines(dir.Read("runs")); }
 
     LocalFtpServer ftp{server.Path(), kUser, kPassword};
     SwitchableLine line{[this] { return fs::exists(dir / "line-up"); }};
     InternetCheckConfig check;
-    DialCommands dial{"/bin/sh " + (dir / "dial.sh") + " up {entry} {user} {password}",
-                      "/bin/sh " + (dir / "dial.sh") + " down {entry}", 5000};
+    DialCommands dial{"/bin/sh " + Quoted(dir / "dial.sh") + " up {entry} {user} {password}",
+                      "/bin/sh " + Quoted(dir / "dial.sh") + " down {entry}", 5000};
     ManualRunner runner;
     SessionSetup setup;
     std::unique_ptr<BackOfficeSession> session;

@@ -171,7 +171,8 @@ protected:
         FillTextTables(tables);
         fs::create_directories(dir / "Files");
         ASSERT_TRUE(Log_Open(dir / "Files/1234567.LOG"));
-        dir.Write("dial.sh", "printf '%s|' \"$@\" >> " + (dir / "dialled") + "; echo >> " + (dir / "dialled") + "\n");
+        dir.Write("dial.sh",
+                  "printf '%s|' \"$@\" >> " + Quoted(dir / "dialled") + "; echo >> " + Quoted(dir / "dialled") + "\n");
     }
     void TearDown() override {
         runner.RunUntilIdle(5000);
@@ -180,7 +181,7 @@ protected:
     DialSetupForm& Form(bool withCommand = true, int language = 1) {
         DialSetupSetup s;
         s.programFolder = dir.Path();
-        if (withCommand) s.commands = {"/bin/sh " + (dir / "dial.sh") + " {entry} {passwordfile}", "", 5000};
+        if (withCommand) s.commands = {"/bin/sh " + Quoted(dir / "dial.sh") + " {entry} {passwordfile}", "", 5000};
         s.commands.passwordFolder = dir / "Files";
         s.internet.url = internet.Url();
         s.internet.connectTimeoutMs = 1000;
@@ -230,7 +231,7 @@ TEST_F(DialSetupFormTest, TheEntryIsListedChosenAndDialledWithTheButtonsLocked) 
     EXPECT_TRUE(view.exit);
     const std::string dialled = dir.Read("dialled");
     EXPECT_EQ(dialled.rfind("Shop Line|" + dir / "Files/tarvo-dial-pw.", 0), 0u) << dialled;
-    const std::string log = dir.Read("Files/1234567.LOG");
+    const std::string log = LogText(dir.Read("Files/1234567.LOG"));
     EXPECT_NE(log.find("Dial-up set-up: Shop Line dialled, the Internet answers"), std::string::npos) << log;
     EXPECT_EQ(log.find("secret"), std::string::npos) << log;
 
@@ -271,7 +272,7 @@ TEST_F(DialSetupFormTest, ANewEntryIsSavedAndListedInPlaceOfTheOld) {
     EXPECT_TRUE(view.connect);
     EXPECT_EQ(dir.Read("Files/Dial.Set"), "Ligne Boutique\r\nshop12\r\ns3cr3t\r\n");
     EXPECT_EQ(ModeOf(dir / "Files/Dial.Set"), 0600u);
-    EXPECT_EQ(dir.Read("Files/1234567.LOG").find("s3cr3t"), std::string::npos);
+    EXPECT_EQ(LogText(dir.Read("Files/1234567.LOG")).find("s3cr3t"), std::string::npos);
 
     // Cancel keeps nothing of what was typed.
     f.New_Click();
@@ -292,7 +293,7 @@ TEST_F(DialSetupFormTest, AnEntryThatCannotBeWrittenKeepsTheOldOneAndSaysSo) {
                                                    "log."});
     EXPECT_EQ(view.window, DialSetupForm::Shown::NewDialUp);
     EXPECT_EQ(dir.Read("Files/Dial.Set"), old);
-    const std::string log = dir.Read("Files/1234567.LOG");
+    const std::string log = LogText(dir.Read("Files/1234567.LOG"));
     EXPECT_NE(log.find("Dial-up set-up: Dial.Set cannot be written: cannot create"), std::string::npos) << log;
     EXPECT_EQ(log.find("new secret"), std::string::npos) << log;
 }
@@ -314,7 +315,8 @@ TEST_F(DialSetupFormTest, WithoutADialCommandTheWindowSaysSoAndGoesOn) {
     f.Entry_Chosen(0);
     f.Connect_Click();
     EXPECT_EQ(runner.Pending(), 0);
-    EXPECT_NE(dir.Read("Files/1234567.LOG").find("Dial-up set-up: no dial command is configured"), std::string::npos);
+    EXPECT_NE(LogText(dir.Read("Files/1234567.LOG")).find("Dial-up set-up: no dial command is configured"),
+              std::string::npos);
     // An entry can still be made for later.
     f.New_Click();
     f.Ok_Click("Later Line", "u", "p");

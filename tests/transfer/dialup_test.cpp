@@ -67,15 +67,15 @@ TEST(ReadDialSettings, FileNameCaseDoesNotMatter) {
 class DialTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir.Write("dial.sh", "echo \"$#|$1|$2|$3\" >> " + (dir / "runs") + "\n");
+        dir.Write("dial.sh", "echo \"$#|$1|$2|$3\" >> " + Quoted(dir / "runs") + "\n");
         ASSERT_TRUE(Log_Open(dir / "test.LOG"));
     }
     void TearDown() override { ProgramLog().Close(); }
     std::vector<std::string> Runs() const { return SplitLines(dir.Read("runs")); }
 
     TestDir dir;
-    DialCommands cmd{"/bin/sh " + (dir / "dial.sh") + " {entry} {user} {password}",
-                     "/bin/sh " + (dir / "dial.sh") + " down {entry}", 5000};
+    DialCommands cmd{"/bin/sh " + Quoted(dir / "dial.sh") + " {entry} {user} {password}",
+                     "/bin/sh " + Quoted(dir / "dial.sh") + " down {entry}", 5000};
     DialValues values{"Home Dial Up", "shop 12", "p w"};
 };
 
@@ -100,13 +100,38 @@ TEST_F(DialTest, ValuesWithBlanksReachTheCommandAsSingleArguments) {
     EXPECT_EQ(Runs(), (std::vector<std::string>{"3|Home Dial Up|shop 12|p w", "2|down|Home Dial Up|"}));
 }
 
+// A dialler under a folder with a blank in its name, named in double quotes
+// as the README says: it runs, with its values, and one that is not there
+// is named whole in the log.
+TEST_F(DialTest, AProgramUnderAFolderWithABlankRunsWhenItsNameIsQuoted) {
+    const std::string program =
+        dir.Write("Store Tools/dial.sh", "#!/bin/sh\necho \"$#|$1|$2\" >> " + Quoted(dir / "Store Tools/runs") + "\n");
+    ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+    const DialCommands quoted{Quoted(program) + " {entry} \"at home\"", Quoted(program) + " down", 5000};
+    ASSERT_EQ(RasDialConnect(
+                  quoted, values, [] { return true; }, std::stop_token()),
+              1);
+    RasDialHangUp(quoted, values, std::stop_token());
+    EXPECT_EQ(SplitLines(dir.Read("Store Tools/runs")),
+              (std::vector<std::string>{"2|Home Dial Up|at home", "1|down|"}));
+
+    const DialCommands missing{Quoted(dir / "Store Tools/none.sh") + " {entry}", "", 1000};
+    EXPECT_EQ(RasDialConnect(
+                  missing, values, [] { return false; }, std::stop_token()),
+              3);
+    EXPECT_TRUE(LogSays(dir.Read("test.LOG"),
+                        "Dial-up: the dial command cannot be started: " + (dir / "Store Tools/none.sh")))
+        << dir.Read("test.LOG");
+}
+
 TEST_F(DialTest, NoDialCommandMeansNotAvailable) {
     int checks = 0;
     EXPECT_EQ(RasDialConnect(
                   DialCommands{}, values, [&] { return ++checks > 0; }, std::stop_token()),
               3);
     EXPECT_EQ(checks, 0);
-    EXPECT_NE(dir.Read("test.LOG").find("Dial-up not available: no dial command is configured"), std::string::npos);
+    EXPECT_NE(LogText(dir.Read("test.LOG")).find("Dial-up not available: no dial command is configured"),
+              std::string::npos);
     RasDialHangUp(DialCommands{}, values, std::stop_token());  // nothing configured: nothing runs
     EXPECT_FALSE(std::filesystem::exists(dir / "runs"));
 }
@@ -123,7 +148,8 @@ TEST_F(DialTest, ACommandThatCannotStartIsLoggedAndStillCheckedFourTimes) {
                   std::stop_token()),
               3);
     EXPECT_EQ(checks, 4);
-    EXPECT_NE(dir.Read("test.LOG").find("the dial command cannot be started: tarvo-no-such-dialer"), std::string::npos);
+    EXPECT_NE(LogText(dir.Read("test.LOG")).find("the dial command cannot be started: tarvo-no-such-dialer"),
+              std::string::npos);
 }
 
 // A command that runs and fails (as a network manager's does for a
@@ -151,7 +177,7 @@ TEST_F(DialTest, ADialCommandThatFailsIsToldByItsStatusAndMessage) {
         std::filesystem::remove(dir / "test.LOG");
         ProgramLog().Close();
         ASSERT_TRUE(Log_Open(dir / "test.LOG"));
-        DialCommands failing{"/bin/sh " + (dir / "fail.sh") + " {entry} {user}", "", 5000};
+        DialCommands failing{"/bin/sh " + Quoted(dir / "fail.sh") + " {entry} {user}", "", 5000};
         std::vector<std::string> notes;
         int checks = 0;
         EXPECT_EQ(RasDialConnect(
@@ -172,7 +198,7 @@ TEST_F(DialTest, ADialCommandThatFailsIsToldByItsStatusAndMessage) {
         RasDialConnect(
             failing, values, [] { return false; }, std::stop_token());
         EXPECT_TRUE(LogSays(dir.Read("test.LOG"), c.logged)) << dir.Read("test.LOG");
-        EXPECT_EQ(dir.Read("test.LOG").find("p w"), std::string::npos);
+        EXPECT_EQ(LogText(dir.Read("test.LOG")).find("p w"), std::string::npos);
     }
 }
 
@@ -183,16 +209,16 @@ TEST_F(DialTest, ADialCommandThatHangsIsCutOff) {
                   slow, values, [] { return true; }, std::stop_token()),
               1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
-    EXPECT_NE(dir.Read("test.LOG").find("the dial command did not end in time"), std::string::npos);
+    EXPECT_NE(LogText(dir.Read("test.LOG")).find("the dial command did not end in time"), std::string::npos);
 }
 
 // The program ends while the dial command runs (a modem that never
 // connects): the command is ended at once, not after its minute, and no
 // other run or check follows.
 TEST_F(DialTest, TheProgramsEndEndsARunningDialCommand) {
-    dir.Write("slow.sh", "echo $$ > " + (dir / "pid") + "\nexec sleep 60\n");
+    dir.Write("slow.sh", "echo $$ > " + Quoted(dir / "pid") + "\nexec sleep 60\n");
     std::stop_source quitting;
-    DialCommands slow{"/bin/sh " + (dir / "slow.sh"), "", 60000};
+    DialCommands slow{"/bin/sh " + Quoted(dir / "slow.sh"), "", 60000};
     std::thread quit([&] {
         for (int i = 0; i < 2000 && !std::filesystem::exists(dir / "pid"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -211,7 +237,8 @@ TEST_F(DialTest, TheProgramsEndEndsARunningDialCommand) {
     // The command's process is gone, not left running.
     const std::string pid = SplitLines(dir.Read("pid")).at(0);
     EXPECT_FALSE(std::filesystem::exists("/proc/" + pid)) << pid;
-    EXPECT_NE(dir.Read("test.LOG").find("the dial command was ended: the program is ending"), std::string::npos);
+    EXPECT_NE(LogText(dir.Read("test.LOG")).find("the dial command was ended: the program is ending"),
+              std::string::npos);
 }
 
 // A dial command that keeps what it was given: its arguments, what its
@@ -220,22 +247,22 @@ TEST_F(DialTest, TheProgramsEndEndsARunningDialCommand) {
 class PasswordTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir.Write("dial.sh", "out=" + (dir / "runs") +
+        dir.Write("dial.sh", "out=" + Quoted(dir / "runs") +
                                  "\n"
-                                 "printf 'argv:%s\\n' \"$*\" >> $out\n"
-                                 "IFS= read -r line; printf 'stdin:%s\\n' \"$line\" >> $out\n"
+                                 "printf 'argv:%s\\n' \"$*\" >> \"$out\"\n"
+                                 "IFS= read -r line; printf 'stdin:%s\\n' \"$line\" >> \"$out\"\n"
                                  "for a in \"$@\"; do case $a in */tarvo-dial-pw.*)\n"
-                                 "  printf 'file:%s\\n' \"$(cat \"$a\")\" >> $out\n"
-                                 "  printf 'mode:%s\\n' \"$(stat -c %a \"$a\")\" >> $out\n"
+                                 "  printf 'file:%s\\n' \"$(cat \"$a\")\" >> \"$out\"\n"
+                                 "  printf 'mode:%s\\n' \"$(stat -c %a \"$a\")\" >> \"$out\"\n"
                                  "  printf '%s\\n' \"$a\" >> " +
-                                 (dir / "files") + ";; esac; done\n");
+                                 Quoted(dir / "files") + ";; esac; done\n");
         std::filesystem::create_directories(dir / "Files");
         ASSERT_TRUE(Log_Open(dir / "test.LOG"));
     }
     void TearDown() override { ProgramLog().Close(); }
     DialCommands Commands(const std::string& arguments) const {
-        DialCommands c{"/bin/sh " + (dir / "dial.sh") + " " + arguments,
-                       "/bin/sh " + (dir / "dial.sh") + " down " + arguments, 5000};
+        DialCommands c{"/bin/sh " + Quoted(dir / "dial.sh") + " " + arguments,
+                       "/bin/sh " + Quoted(dir / "dial.sh") + " down " + arguments, 5000};
         c.passwordFolder = dir / "Files";
         return c;
     }
@@ -267,7 +294,7 @@ TEST_F(PasswordTest, ThePasswordReachesTheCommandByFileAndInputNeverByItsArgumen
         EXPECT_EQ(runs[run + 3], "mode:600");
     }
     ExpectNoPasswordFileLeft();
-    const std::string log = dir.Read("test.LOG");
+    const std::string log = LogText(dir.Read("test.LOG"));
     EXPECT_EQ(log.find("s3cr:t"), std::string::npos) << log;
     EXPECT_EQ(log.find("command line"), std::string::npos) << log;  // nothing to warn of
 }
@@ -288,7 +315,7 @@ TEST_F(PasswordTest, ThePasswordOnTheCommandLineStillWorksButIsWarnedOfAndNeverL
               1);
     RasDialHangUp(cmd, values, std::stop_token());
     EXPECT_NE(dir.Read("runs").find("argv:Home Dial Up s3cr:t p@ss\n"), std::string::npos);
-    const std::string log = dir.Read("test.LOG");
+    const std::string log = LogText(dir.Read("test.LOG"));
     EXPECT_EQ(log.find("s3cr:t"), std::string::npos) << log;
     const std::string dialWarning = "the dial command puts the password on the command line";
     const std::string hangUpWarning = "the hang-up command puts the password on the command line";
@@ -359,17 +386,18 @@ TEST(DialUpLine, TheDialCommandBringsTheCheckAddressUpAndTheHangUpTakesItDown) {
                            "os.rename(sys.argv[2] + '.tmp', sys.argv[2])\n"
                            "s.serve_forever()\n");
     const std::string pidFile = dir / "line.pid";
-    dir.Write("up.sh", "echo \"$1\" >> " + (dir / "dialled") + "\n/usr/bin/python3 " + (dir / "server.py") + " " +
-                           std::to_string(port) + " " + pidFile +
+    dir.Write("up.sh", "echo \"$1\" >> " + Quoted(dir / "dialled") + "\n/usr/bin/python3 " + Quoted(dir / "server.py") +
+                           " " + std::to_string(port) + " " + Quoted(pidFile) +
                            " </dev/null >/dev/null 2>&1 &\n"
                            "i=0; while [ ! -s " +
-                           pidFile + " ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\n");
-    dir.Write("down.sh", "pid=$(cat " + pidFile + ") && kill $pid && rm " + pidFile +
+                           Quoted(pidFile) + " ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\n");
+    dir.Write("down.sh", "pid=$(cat " + Quoted(pidFile) + ") && kill $pid && rm " + Quoted(pidFile) +
                              "\n"
                              "i=0; while grep -qs '^State:[^Z]*$' /proc/$pid/status && [ $i -lt 100 ]; do\n"
                              "  sleep 0.05; i=$((i+1)); done\n");
     dir.Write("Files/Dial.Set", "Shop Line\r\nshop12\r\nsecret\r\n");
-    const DialCommands cmd{"/bin/sh " + (dir / "up.sh") + " {entry}", "/bin/sh " + (dir / "down.sh"), 10000};
+    const DialCommands cmd{"/bin/sh " + Quoted(dir / "up.sh") + " {entry}", "/bin/sh " + Quoted(dir / "down.sh"),
+                           10000};
     InternetCheckConfig check;
     check.url = "http://127.0.0.1:" + std::to_string(port) + "/";
     check.connectTimeoutMs = 1000;

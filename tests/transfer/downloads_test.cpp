@@ -15,6 +15,7 @@
 #include "data/lookups.h"
 #include "data/product_updates.h"
 #include "file_size_limit.h"
+#include "log_events.h"
 #include "platform/zip_unpack.h"
 #include "screen/controls.h"
 #include "test_ftp.h"
@@ -93,7 +94,7 @@ protected:
         ::stat((dir / ("Files/" + name)).c_str(), &st);
         return st.st_mode & 0777;
     }
-    std::string Log() const { return dir.Read("Files/1234567.LOG"); }
+    std::string Log() const { return LogText(dir.Read("Files/1234567.LOG")); }
     bool Logged(const std::string& text) const { return Log().find(text) != std::string::npos; }
     std::string Package(const std::string& inside) const {
         const std::string path = scratch / "package.zip";
@@ -452,7 +453,7 @@ TEST_F(DownloadTest, APackagePastItsLimitsIsRefusedWholeAndTheOldMasterStays) {
          "GetUpdates: 1234567.CLC: the limit is the most a package may unpack to over a master of 212 bytes"},
         {"past the ceiling", 2u << 20, ceiling,
          "GetUpdates: 1234567.CLC: the package unpacks to 2097152 bytes, more than the 1048576 it may",
-         "GetUpdates: 1234567.CLC: the limit is the most a package may unpack to  "},
+         "GetUpdates: 1234567.CLC: the limit is the most a package may unpack to\n"},
         // The package itself does not fit: refused before it is fetched.
         {"into the reserve", 64u << 20, reserve, "GetUpdates: 1234567.CLC: the server gives ",
          "GetUpdates: 1234567.CLC: the limit is the free disk less the " + std::to_string(reserve.reserve) +
@@ -525,7 +526,7 @@ TEST_F(DownloadTest, APlainMasterPastItsLimitsIsRefusedWholeAndTheOldMasterStays
          "GetUpdates: 1234567.CLI: the limit is 20 times the 212-byte master it replaces"},
         {"past the ceiling", sound, CommMode::Full, "1234567.PRD", ceiling,
          "GetUpdates: 1234567.PRD: the server gives 5300 bytes, more than the 4096 it may hold",
-         "GetUpdates: 1234567.PRD: the limit is the most a master may hold  "},
+         "GetUpdates: 1234567.PRD: the limit is the most a master may hold\n"},
         {"into the reserve", sound, CommMode::Full, "1234567.CLI", reserve,
          "GetUpdates: 1234567.CLI: the server gives 5300 bytes, more than the 0 it may hold",
          "GetUpdates: 1234567.CLI: the limit is the free disk less the " + std::to_string(reserve.reserve) +

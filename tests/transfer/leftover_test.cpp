@@ -20,6 +20,7 @@
 #include "data/comm_state.h"
 #include "data/log.h"
 #include "data/work_file.h"
+#include "log_events.h"
 #include "test_ftp.h"
 #include "test_net.h"
 #include "transfer/backoffice_session.h"
@@ -208,7 +209,7 @@ protected:
         std::ifstream in(serverLog);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    std::string ProgramLogText() const { return dir.Read("Files/1234567.LOG"); }
+    std::string ProgramLogText() const { return LogText(dir.Read("Files/1234567.LOG")); }
     CommResult Run(CommMode mode = CommMode::Full) {
         gConstants.servers.gFtpUser = kUser;
         gConstants.servers.gFtpPassword = kPassword;
@@ -225,8 +226,8 @@ protected:
         return result;
     }
 
-    TestDir server, taken;
-    const std::string serverLog = server.Path() + "-server.log";
+    TestDir server, taken, logs;  // the log out of the server's folders
+    const std::string serverLog = logs / "server.log";
     LocalHttpServer internet{200};
     SessionWindow window;
 };
@@ -606,7 +607,7 @@ TEST_F(LeftoverTest, ALostRenameReplyInADropBoxIsSettledBySizeAndTheRenamesOwnRn
     for (const auto& e : fs::directory_iterator(server / "Data")) ADD_FAILURE() << e.path() << " left";
     clock.Set(LocalTime{2026, 12, 9, 10, 32, 0});
     EXPECT_EQ(Run(CommMode::Log), CommResult::Done) << ProgramLogText();
-    EXPECT_NE(server.Read("Data/12091032.LOG").find("a line after the stop"), std::string::npos);
+    EXPECT_NE(LogText(server.Read("Data/12091032.LOG")).find("a line after the stop"), std::string::npos);
 }
 
 }  // namespace

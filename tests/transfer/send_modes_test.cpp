@@ -11,6 +11,7 @@
 #include "config/settings.h"
 #include "data/log.h"
 #include "kernel/register_state.h"
+#include "log_events.h"
 #include "test_ftp.h"
 #include "test_net.h"
 #include "transfer/backoffice_session.h"
@@ -163,7 +164,7 @@ TEST_F(SendModesTest, TheOrderFileCarriesEveryOrderWithItsLinesDepositsAndNewCli
                               Pad("0", 9) + "  " + Pad("26.78", 9) + "  " + "2" + "11" + "1" + "0    " + "0" +
                               Pad("", 110) + " " + "\r\n";
     EXPECT_EQ(dir.Read("Files/1234567.ORD"), FirstOrderLine() + SecondOrderLine() + third);
-    EXPECT_NE(dir.Read("Files/1234567.LOG").find(" Orders_CreateFile: Detail not found for Order= 0000004"),
+    EXPECT_NE(LogText(dir.Read("Files/1234567.LOG")).find(" Orders_CreateFile: Detail not found for Order= 0000004"),
               std::string::npos);
 
     // Outside the resend only the orders after the newest one sent.
@@ -223,7 +224,7 @@ TEST_F(SendModesTest, AResendFileRefusedFailsTheSession) {
     EXPECT_EQ(data.count("12091030.ADJ"), 1u);
     for (const auto& [name, bytes] : data) EXPECT_EQ(name.find(".part"), std::string::npos) << name;
     EXPECT_FALSE(ResendFilesLeft());
-    EXPECT_NE(dir.Read("Files/1234567.LOG").find("12091030.ORD"), std::string::npos);
+    EXPECT_NE(LogText(dir.Read("Files/1234567.LOG")).find("12091030.ORD"), std::string::npos);
     EXPECT_EQ(Flags(), "100");
 }
 
@@ -266,7 +267,7 @@ TEST_F(SendModesTest, AnyAllFilesPutRefusedFailsTheStep) {
     EXPECT_EQ(data.count("12091030.INV"), 0u);
     EXPECT_EQ(data.count("12091030.DTL"), 1u);
     EXPECT_EQ(data.count("12091030.NWC"), 1u);
-    EXPECT_NE(dir.Read("Files/1234567.LOG").find("12091030.INV"), std::string::npos);
+    EXPECT_NE(LogText(dir.Read("Files/1234567.LOG")).find("12091030.INV"), std::string::npos);
 }
 
 // A full session ends with the status file: what runs here and what is

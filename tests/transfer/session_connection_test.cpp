@@ -17,6 +17,7 @@
 #include "config/constants.h"
 #include "data/comm_state.h"
 #include "data/log.h"
+#include "log_events.h"
 #include "platform/identity_store.h"
 #include "startup/startup_sequence.h"
 #include "test_ftp.h"
@@ -76,7 +77,7 @@ protected:
         std::ifstream in(serverLog);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    std::string ProgramLogText() const { return dir.Read("Files/1234567.LOG"); }
+    std::string ProgramLogText() const { return LogText(dir.Read("Files/1234567.LOG")); }
 
     // The account comes from gConstants (Tarvo.ini), as in the program.
     CommResult Run(CommMode mode = CommMode::Full, long responseTimeoutS = 5) {
@@ -132,8 +133,8 @@ protected:
         return false;
     }
 
-    TestDir server;
-    const std::string serverLog = server.Path() + "-commands.log";
+    TestDir server, logs;  // the log out of the server's folders
+    const std::string serverLog = logs / "commands.log";
     std::string failureReason;  // the last session's, as the cashier reads it
     LocalHttpServer internet{200};
     SessionWindow window;
@@ -693,7 +694,8 @@ TEST_F(SessionConnectionTest, TwoSessionsInOneMinuteKeepBothFilesInADropBox) {
     ProgramLog().Write(1, " a line written between the two sessions");
     EXPECT_EQ(Run(CommMode::Log), CommResult::Done) << ProgramLogText();
     EXPECT_EQ(server.Read("Data/12091030.LOG"), first);
-    EXPECT_NE(server.Read("Data/12091031.LOG").find("a line written between the two sessions"), std::string::npos);
+    EXPECT_NE(LogText(server.Read("Data/12091031.LOG")).find("a line written between the two sessions"),
+              std::string::npos);
 }
 
 // A final name the register gave a file is never given again, even once

@@ -161,8 +161,8 @@ TEST(SharedAccountTest, TwoRegistersInOneMinuteWithALateRenameEachHaveEveryRecor
         SCOPED_TRACE(std::string("RNFR answered ") + delay + " s late");
         Register registers[2] = {Register("1234567"), Register("7654321")};
         ASSERT_NO_FATAL_FAILURE(Prepare(registers));
-        TestDir root;
-        const std::string serverLog = root.Path() + "-server.log";
+        TestDir root, logs;  // the log out of the server's folders
+        const std::string serverLog = logs / "server.log";
         ::setenv("FTP_LOG", serverLog.c_str(), 1);
         LocalFtpServer server(root.Path(), "store12", "secret", std::string("rnfr-delay:") + delay);
         ::unsetenv("FTP_LOG");

@@ -10,6 +10,7 @@
 #include "common/line_reader.h"
 #include "data/log.h"
 #include "kernel/register_context.h"
+#include "log_events.h"
 #include "program_state.h"
 #include "test_dir.h"
 #include "test_net.h"
@@ -26,7 +27,7 @@ protected:
         Reg() = RegisterContext{};
         Reg().programFolder = dir.Path();
         ASSERT_TRUE(Log_Open(dir / "test.LOG"));
-        dir.Write("dial.sh", "echo \"$*\" >> " + (dir / "runs") + "\n");
+        dir.Write("dial.sh", "echo \"$*\" >> " + Quoted(dir / "runs") + "\n");
         internet.connectTimeoutMs = 5000;  // loopback answers or refuses at once
         internet.totalTimeoutMs = 5000;
         transfer.internet = &internet;
@@ -40,8 +41,8 @@ protected:
 
     TestDir dir;
     InternetCheckConfig internet;
-    DialCommands dial{"/bin/sh " + (dir / "dial.sh") + " up {entry} {user} {password}",
-                      "/bin/sh " + (dir / "dial.sh") + " down {entry}", 5000};
+    DialCommands dial{"/bin/sh " + Quoted(dir / "dial.sh") + " up {entry} {user} {password}",
+                      "/bin/sh " + Quoted(dir / "dial.sh") + " down {entry}", 5000};
     SessionTransfer transfer;
 };
 
@@ -59,7 +60,7 @@ TEST_F(SessionTransferTest, DialsTheEntryOfTheDialSettingsUntilTheInternetAnswer
     connect();  // no Files/Dial.Set yet
     ASSERT_EQ(results, std::vector<ConnectResult>{ConnectResult::NoDialSettings});
     EXPECT_FALSE(gComm.gInternetAvailable);
-    EXPECT_NE(dir.Read("test.LOG").find("Dial-up: Dial.Set not found"), std::string::npos);
+    EXPECT_NE(LogText(dir.Read("test.LOG")).find("Dial-up: Dial.Set not found"), std::string::npos);
     EXPECT_TRUE(gComm.gDialEntry.empty());
     EXPECT_TRUE(Runs().empty());
 
@@ -99,7 +100,7 @@ TEST_F(SessionTransferTest, AnyAnswerOfTheCheckAddressIsOnlineAndAnUnusualOneIsL
     EXPECT_EQ(started, (std::vector<bool>{true, true}));
     EXPECT_TRUE(gComm.gInternetAvailable);
     const std::string line = "Internet check: the Internet check address answered HTTP 500; the line is up";
-    std::string log = dir.Read("test.LOG");
+    std::string log = LogText(dir.Read("test.LOG"));
     ASSERT_NE(log.find(line), std::string::npos) << log;
     EXPECT_NE(log.find(line), log.rfind(line));  // once for each check
 
@@ -108,7 +109,7 @@ TEST_F(SessionTransferTest, AnyAnswerOfTheCheckAddressIsOnlineAndAnUnusualOneIsL
     transfer.InternetCheck_Start([&started](bool online) { started.push_back(online); });
     EXPECT_EQ(started, (std::vector<bool>{true, true, false}));
     EXPECT_FALSE(gComm.gInternetAvailable);
-    log = dir.Read("test.LOG");
+    log = LogText(dir.Read("test.LOG"));
     EXPECT_NE(log.find("Internet check: the Internet check had no answer from " + offline.Url()), std::string::npos)
         << log;
 }

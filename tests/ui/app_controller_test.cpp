@@ -25,6 +25,7 @@
 #include "demo_copy.h"
 #include "demo_window.h"
 #include "kernel/register_context.h"
+#include "log_events.h"
 #include "platform/process.h"
 #include "pty_pair.h"
 #include "register/screen_actions.h"
@@ -156,7 +157,7 @@ TEST_F(AppControllerTest, DemoCashierLogsInAndRingsUpAProduct) {
     EXPECT_EQ(gReg.gPromptState, PromptState::Login);  // the login prompt
     // What the start loaded, in the log whole, its end past the first 120
     // characters on the next line.
-    const std::string log = dir.Read("Files/1234567.LOG");
+    const std::string log = LogText(dir.Read("Files/1234567.LOG"));
     EXPECT_NE(log.find("34 products, 10 clients, 3"), std::string::npos) << log;
     EXPECT_NE(log.find("cashiers"), std::string::npos) << log;
     // The cashier's code, then the opening amount the settings ask for.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "demo_window.h"
+#include "log_events.h"
 #include "office/communication.h"
 #include "test_sale.h"
 
@@ -30,7 +31,7 @@ TEST_F(DemoWindowTest, ABackOfficeSessionDuringAnOutageSaysSoAndTheRegisterGoesO
     EXPECT_TRUE(QTest::qWaitFor([&] { return !status->isVisible(); }, 5000)) << "it goes after its pause";
     const std::string said = window->Control(kMessageLine)->property("text").toString().toStdString();
     EXPECT_EQ(said, "Internet Connection Is Not Available");
-    EXPECT_NE(dir.Read("Files/" + gTerminalNumber + ".LOG").find("Communication: the Internet did not answer"),
+    EXPECT_NE(LogText(dir.Read("Files/" + gTerminalNumber + ".LOG")).find("Communication: the Internet did not answer"),
               std::string::npos);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(gReg.gCashierIndex, 1);

@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         FillTextTables(tables);
         std::filesystem::create_directories(dir / "Files");
-        dir.Write("dial.sh", "printf '%s\\n' \"$1\" >> " + (dir / "dialled") + "\n");
+        dir.Write("dial.sh", "printf '%s\\n' \"$1\" >> " + Quoted(dir / "dialled") + "\n");
         MessageBoxesShown().clear();
     }
     void TearDown() override {
@@ -46,7 +46,7 @@ protected:
         DialSetupSetup s;
         s.programFolder = dir.Path();
         if (withCommand)
-            s.commands = {command.empty() ? "/bin/sh " + (dir / "dial.sh") + " {entry}" : command, "", 5000};
+            s.commands = {command.empty() ? "/bin/sh " + Quoted(dir / "dial.sh") + " {entry}" : command, "", 5000};
         s.internet.url = internetUrl.empty() ? internet.Url() : internetUrl;
         s.internet.connectTimeoutMs = 1000;
         s.runner = &runner;
@@ -224,7 +224,7 @@ TEST_F(DialSetupWindowTest, AFailedConnectSaysWhyOnTheWindowsLine) {
          "The dial command cannot be started: /nonexistent/dial."},
         {"the Internet check without an answer", "", closed.Url(),
          "The dial command (DialCommand in Tarvo.ini) ran four times and the Internet check still had no answer."},
-        {"a dial command that fails", "/bin/sh " + (dir / "busy.sh") + " {entry}", closed.Url(),
+        {"a dial command that fails", "/bin/sh " + Quoted(dir / "busy.sh") + " {entry}", closed.Url(),
          "The dial command (DialCommand in Tarvo.ini) ran four times and the Internet check still had no answer; its "
          "last failing run ended with exit status 3: \"modem busy: no carrier\"."},
     };

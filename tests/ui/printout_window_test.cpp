@@ -14,6 +14,7 @@
 
 #include "demo_window.h"
 #include "kernel/register_state.h"
+#include "log_events.h"
 #include "print/printer_output.h"
 #include "test_sale.h"
 #include "ui/cash_count_form.h"
@@ -94,7 +95,7 @@ TEST_F(PrintoutWindowTest, TheSaleLabelsShowOnTheScreen) {
     QTest::keyClicks(entry, "2");
     Touch("mDept_16");
     ExpectShownThenClose("format 2", "========== Demo Store ==========\nCode: 1001\n Coffee 1 lb\n $8.99 each\n====");
-    const std::string log = dir.Read("Files/1234567.LOG");
+    const std::string log = LogText(dir.Read("Files/1234567.LOG"));
     EXPECT_EQ(log.find("printer port"), std::string::npos) << log;
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "demo_copy.h"
+#include "log_events.h"
 #include "read_text.h"
 #include "real_program.h"
 #include "test_dir.h"
@@ -64,7 +65,7 @@ protected:
             << "\nFtpPassword=" << kPassword << "\nFtpTls=0\nInternetCheckUrl=" << internet.Url()
             << "\nPrintToScreen=1\n";
     }
-    std::string Log() const { return ReadAll(dir / "Files/1234567.LOG"); }
+    std::string Log() const { return LogText(ReadAll(dir / "Files/1234567.LOG")); }
     std::string Out() const { return ReadAll(dir.Path() + ".out"); }
     // The temporary copies of downloads in the program's Files folder.
     int Temporaries() const {
@@ -79,6 +80,7 @@ protected:
     }
 
     TestDir dir, server, scratch;
+    ProgramOutput output{dir.Path()};
     ClosedPort offline;
     LocalHttpServer internet{200};
     std::string commandLog = scratch / "commands";
@@ -125,7 +127,7 @@ TEST_P(QuitDuringFirstStartTest, TheProgramEndsAtOnceEveryTimeAndTheNextStartFin
     ASSERT_TRUE(sound.Running());
     PointAt(sound);
     RealProgram next(dir.Path());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Count(Log(), " Terminal 1234567 (") > 0 || !next.Running(); }, kWaitMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Count(Log(), "Terminal 1234567 (") > 0 || !next.Running(); }, kWaitMs))
         << Out() << Log();
     ASSERT_TRUE(next.Running()) << Out() << Log();
     EXPECT_FALSE(fs::exists(left));

@@ -20,6 +20,7 @@
 #include "demo_window.h"
 #include "held_lookup.h"
 #include "kernel/register_context.h"
+#include "log_events.h"
 #include "online/server_tasks.h"
 #include "platform/program_lock.h"
 #include "print/labels.h"
@@ -71,10 +72,11 @@ protected:
             << "[Tarvo]\nTerminalNumber=1234567\nFtpHost=" << ftpHost << "\nFtpUser=" << kUser
             << "\nFtpPassword=" << kPassword << "\nFtpTls=0\nInternetCheckUrl=" << checkUrl << "\nPrintToScreen=1\n";
     }
-    std::string Log() const { return ReadAll(dir / "Files/1234567.LOG"); }
+    std::string Log() const { return LogText(ReadAll(dir / "Files/1234567.LOG")); }
     std::string Out() const { return ReadAll(dir.Path() + ".out"); }
 
     TestDir dir, server, scratch;
+    ProgramOutput output{dir.Path()};
     ClosedPort offline;
     HeldLookup lookup{scratch.Path()};
     LocalHttpServer internet{200};
@@ -107,7 +109,7 @@ TEST_P(QuitDuringLookupTest, TheProgramEndsAtOnceAndAStartASecondAfterOpens) {
     std::printf("the program ended %lld ms after SIGTERM\n", Ms(*took));
     EXPECT_LT(*took, kEndsWithin);
     EXPECT_TRUE(program.ExitedWith(0)) << "wait status " << program.ExitStatus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Count(Log(), " Terminal 1234567 (") > 0 || !next.Running(); }, kWaitMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Count(Log(), "Terminal 1234567 (") > 0 || !next.Running(); }, kWaitMs))
         << Out() << Log();
     EXPECT_TRUE(next.Running()) << Out() << Log();
     EXPECT_EQ(Count(Out(), "Another copy of the register"), 0) << Out();
@@ -135,7 +137,7 @@ protected:
         ASSERT_TRUE(lookup.Enter()) << "the test's namespace could not be made";
         DemoWindowTest::SetUp();
     }
-    std::string Log() const { return ReadAll(dir / "Files/1234567.LOG"); }
+    std::string Log() const { return LogText(ReadAll(dir / "Files/1234567.LOG")); }
     // The back office given by the held name.
     void BackOfficeByHeldName() {
         const std::string name = std::string(kHeldName) + ":" + std::to_string(offline.Port());

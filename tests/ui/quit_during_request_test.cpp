@@ -16,6 +16,7 @@
 #include "config/settings.h"
 #include "demo_window.h"
 #include "kernel/register_context.h"
+#include "log_events.h"
 #include "online/price_change.h"
 #include "online/server_tasks.h"
 #include "platform/program_lock.h"
@@ -56,7 +57,7 @@ const Request kRequests[] = {
 class QuitDuringRequestTest : public DemoWindowTest, public ::testing::WithParamInterface<Request> {
 protected:
     std::string Master() const { return ReadAll(dir.Path() + "/Files/1234567.PRD"); }
-    std::string Log() const { return ReadAll(dir.Path() + "/Files/1234567.LOG"); }
+    std::string Log() const { return LogText(ReadAll(dir.Path() + "/Files/1234567.LOG")); }
 };
 
 TEST_P(QuitDuringRequestTest, TheWindowsCloseEndsTheRequestAtOnceAndTheNextStartFindsNothingHalfDone) {

@@ -2,7 +2,9 @@
 // office (a server that logs in and goes silent, a master trickled at 100
 // bytes a second): the session is stopped, the program ends at once and its
 // folder is free for the next start; what the stopped session sent is known
-// from the outbox, so the next session sends every invoice once.
+// from the outbox, so the next session sends every invoice once. The real
+// program's sessions are started at its window, as a cashier starts one,
+// never left to the clock's next minute.
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -23,12 +25,15 @@
 #include "data/comm_state.h"
 #include "demo_window.h"
 #include "kernel/register_context.h"
+#include "log_events.h"
 #include "office/communication.h"
+#include "platform/process.h"
 #include "platform/program_lock.h"
 #include "read_text.h"
 #include "real_program.h"
 #include "test_ftp.h"
 #include "test_sale.h"
+#include "x_server.h"
 
 namespace tarvo::ui {
 namespace {
@@ -45,8 +50,9 @@ constexpr auto kEndsWithin = std::chrono::seconds(5);
 // How long a SIGTERM's end is waited for: past kEndsWithin, so that an end
 // too slow is told apart from none.
 constexpr auto kEndWaited = kEndsWithin + std::chrono::seconds(5);
-// A minute's tick of the schedule, and the load and session around it.
-constexpr int kTickWaitMs = 100000;
+// A limit for a session's start and its work on a machine loaded five times
+// its cores, not a measure: each wait ends on its event.
+constexpr int kSessionWaitMs = 150000;
 
 // How the back office holds a session.
 struct Hold {
@@ -86,8 +92,7 @@ protected:
         ProgramLog().Close();
         ProgramFolder_Unlock();
     }
-    // The folder's sessions go to `ftp`, in the background every minute of
-    // the day (connection mode "2"), the Internet check to `internet`.
+    // The folder's sessions go to `ftp`, the Internet check to `internet`.
     void PointAt(const LocalFtpServer& ftp) { PointAt(ftp, internet.Url()); }
     void PointAt(const LocalFtpServer& ftp, const std::string& checkUrl) {
         const std::string ini = dir.Path() + "/Tarvo.ini";
@@ -110,14 +115,41 @@ protected:
         }
         for (const auto& [key, value] : missing) out += key + "=" + value + "\n";
         std::ofstream(ini, std::ios::binary | std::ios::trunc) << out;
-        std::ofstream(Settings(), std::ios::binary | std::ios::app) << "105 2\r\n125 1\r\n130 00:00\r\n135 23:59\r\n";
+    }
+    // The real program in a window on the test's X server.
+    std::unique_ptr<RealProgram> StartInWindow() {
+        return std::make_unique<RealProgram>(dir.Path(),
+                                             std::vector<std::string>{"QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.Display()});
+    }
+    // The register's cashier table is on the back office and not on the
+    // register, whatever the last session did: Enter at the login then
+    // starts a session of the whole kind (the sales sent, the files
+    // fetched), as on a register that has not yet fetched its cashiers.
+    void CashiersOnTheBackOfficeOnly() {
+        const std::string local = dir.Path() + "/Files/1234567.CSH";
+        if (cashiers.empty()) cashiers = ReadAll(local);
+        fs::create_directories(server / "Files");
+        std::ofstream(server / "Files/1234567.CSH", std::ios::binary | std::ios::trunc) << cashiers;
+        fs::remove(local);
+    }
+    // Enter typed into the program's window (tests/tools/x_type waits for it
+    // to take the keyboard) until `begun` says the session it starts has
+    // begun: an Enter that came before the register was ready is typed again.
+    bool EnterUntil(RealProgram& p, const std::function<bool()>& begun) {
+        const auto until = Clock::now() + std::chrono::milliseconds(kSessionWaitMs);
+        while (!begun() && p.Running() && Clock::now() < until) {
+            RunAndWait({"/usr/bin/env", "DISPLAY=" + x.Display(), TARVO_X_TYPE, std::to_string(p.Pid()), "\n"}, 60000,
+                       "", std::stop_token());
+            (void)QTest::qWaitFor([&] { return begun() || !p.Running(); }, 10000);
+        }
+        return begun();
     }
     std::string Settings() const { return dir.Path() + "/Files/1234567.SET"; }
-    std::string Log() const { return ReadAll(dir.Path() + "/Files/1234567.LOG"); }
-    int Starts() const { return Count(Log(), " Terminal 1234567 ("); }
+    std::string Log() const { return LogText(ReadAll(dir.Path() + "/Files/1234567.LOG")); }
+    int Starts() const { return Count(Log(), "Terminal 1234567 ("); }
     // The register has opened `n` times on the folder.
     bool WaitForStarts(RealProgram& p, int n) {
-        return QTest::qWaitFor([&] { return Starts() >= n || !p.Running(); }, 30000) && Starts() >= n;
+        return QTest::qWaitFor([&] { return Starts() >= n || !p.Running(); }, kSessionWaitMs) && Starts() >= n;
     }
     // SIGTERM, as a shutdown sends it: the program ends at once and with
     // exit status 0.
@@ -167,7 +199,10 @@ protected:
     }
 
     TestDir server, scratch;
+    ProgramOutput output{dir.Path()};
     std::string gate = scratch / "open";
+    XServer x;
+    std::string cashiers;
     LocalHttpServer internet{200};
     std::vector<int> invoices;
 };
@@ -177,35 +212,34 @@ protected:
 // once, and the next session leaves every invoice on the server once.
 TEST_P(QuitDuringSessionTest, TheRealProgramEndsAtOnceAndTheNextStartSendsEachInvoiceOnce) {
     const Hold& hold = GetParam();
+    ASSERT_TRUE(x.Running()) << "Xvfb";
     RingTwoSales();
     if (HasFatalFailure()) return;
     EndHere();
     const auto ftp = BackOffice(hold);
     ASSERT_TRUE(ftp->Running());
     PointAt(*ftp);
+    CashiersOnTheBackOfficeOnly();
     const int starts = Starts();
     {
-        RealProgram first(dir.Path());
-        ASSERT_TRUE(WaitForStarts(first, starts + 1)) << ReadAll(dir.Path() + ".out");
-        ASSERT_TRUE(WaitUntilHeld(
-            hold, [&] { return first.Running(); }, kTickWaitMs))
-            << "no session was held: " << LogEnd();
-        ASSERT_NO_FATAL_FAILURE(EndsAtOnce(first));
+        const auto first = StartInWindow();
+        ASSERT_TRUE(WaitForStarts(*first, starts + 1)) << ReadAll(dir.Path() + ".out");
+        ASSERT_TRUE(EnterUntil(*first, [&] { return Held(hold); })) << "no session was held: " << LogEnd();
+        ASSERT_NO_FATAL_FAILURE(EndsAtOnce(*first));
     }
     // The next start opens the register at once: the folder is free.
     Open();
-    RealProgram next(dir.Path());
-    ASSERT_TRUE(WaitForStarts(next, starts + 2)) << ReadAll(dir.Path() + ".out");
+    CashiersOnTheBackOfficeOnly();
+    const auto next = StartInWindow();
+    ASSERT_TRUE(WaitForStarts(*next, starts + 2)) << ReadAll(dir.Path() + ".out");
     EXPECT_EQ(Count(ReadAll(dir.Path() + ".out"), "already running"), 0);
     // Its first session sends what the stopped one left, once.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Sent() == EachOnce() || !next.Running(); }, kTickWaitMs));
+    EXPECT_TRUE(EnterUntil(*next, [&] { return Sent() == EachOnce(); })) << LogEnd();
     EXPECT_EQ(Sent(), EachOnce());
     if (hold.trickled) {
-        // It goes on to the trickled master: stopped at once again.
-        ASSERT_TRUE(WaitUntilHeld(
-            hold, [&] { return next.Running(); }, kTickWaitMs))
-            << LogEnd();
-        const auto took = next.Terminate(kEndWaited);
+        // A session fetching the trickled master is stopped at once again.
+        ASSERT_TRUE(EnterUntil(*next, [&] { return Held(hold); })) << LogEnd();
+        const auto took = next->Terminate(kEndWaited);
         ASSERT_TRUE(took.has_value()) << "the program still runs";
         EXPECT_LT(*took, kEndsWithin);
         EXPECT_EQ(Sent(), EachOnce());
@@ -227,7 +261,7 @@ TEST_P(QuitDuringSessionTest, TheWindowsCloseStopsTheSessionAndTheWorkersBeforeT
     if (HasFatalFailure()) return;
     Communicate(CurrentSale(), {CommMode::Full, true, true}, nullptr);  // as the schedule's tick does
     ASSERT_TRUE(WaitUntilHeld(
-        hold, [] { return true; }, 30000))
+        hold, [] { return true; }, kSessionWaitMs))
         << "no session was held: " << LogEnd();
     // The register's worker is busy with a request of its own that ends in
     // a log line (a web-shop order that stopped names the order to check).
@@ -269,14 +303,16 @@ TEST_F(QuitDuringSessionTest, TheRealProgramEndsAtOnceDuringAnInternetCheckThatN
     const auto ftp = BackOffice(kHolds[0]);
     ASSERT_TRUE(ftp->Running());
     PointAt(*ftp, check.Url());
+    CashiersOnTheBackOfficeOnly();
+    ASSERT_TRUE(x.Running()) << "Xvfb";
     const int starts = Starts();
     {
-        RealProgram first(dir.Path());
-        ASSERT_TRUE(WaitForStarts(first, starts + 1)) << ReadAll(dir.Path() + ".out");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return check.Accepted() > 0 || !first.Running(); }, kTickWaitMs))
+        const auto first = StartInWindow();
+        ASSERT_TRUE(WaitForStarts(*first, starts + 1)) << ReadAll(dir.Path() + ".out");
+        ASSERT_TRUE(EnterUntil(*first, [&] { return check.Accepted() > 0; }))
             << "no session checked the Internet: " << LogEnd();
-        ASSERT_TRUE(first.Running());
-        ASSERT_NO_FATAL_FAILURE(EndsAtOnce(first));
+        ASSERT_TRUE(first->Running());
+        ASSERT_NO_FATAL_FAILURE(EndsAtOnce(*first));
     }
     std::this_thread::sleep_for(std::chrono::seconds(1));
     RealProgram next(dir.Path());

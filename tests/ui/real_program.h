@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "child_guard.h"
@@ -24,18 +25,29 @@ class RealProgram {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Its standard output and error are appended to `home` + ".out".
+    // Its standard output and error are appended to `home` + ".out" (a
+    // ProgramOutput removes it with the test).
     explicit RealProgram(const std::string& home, const std::string& binary = TARVO_BINARY)
         : RealProgram(home, nullptr, binary) {}
+    // The same with the environment variables `settings` ("NAME=value") in
+    // place of the test's and those above: in a window on an X server
+    // ("QT_QPA_PLATFORM=xcb", "DISPLAY=:n").
+    RealProgram(const std::string& home, const std::vector<std::string>& settings)
+        : RealProgram(home, nullptr, TARVO_BINARY, settings) {}
     // The same, `inChild` run first in the new process (system calls only):
     // when it returns false the program is not started (exit status 126).
-    RealProgram(const std::string& home, const std::function<bool()>& inChild,
-                const std::string& binary = TARVO_BINARY) {
+    RealProgram(const std::string& home, const std::function<bool()>& inChild, const std::string& binary = TARVO_BINARY,
+                const std::vector<std::string>& settings = {}) {
         // Everything the child needs is made before the fork.
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) env.emplace_back(*e);
         env.emplace_back("QT_QPA_PLATFORM=offscreen");
         env.emplace_back("TARVO_NONINTERACTIVE=1");
+        for (const std::string& setting : settings) {
+            const std::string name = setting.substr(0, setting.find('=') + 1);
+            std::erase_if(env, [&name](const std::string& e) { return e.rfind(name, 0) == 0; });
+            env.push_back(setting);
+        }
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
@@ -89,6 +101,7 @@ public:
         }
         return std::nullopt;
     }
+    pid_t Pid() const { return pid_; }
     // The wait status once it has ended.
     int ExitStatus() const { return status_; }
     bool ExitedWith(int code) const { return WIFEXITED(status_) && WEXITSTATUS(status_) == code; }
@@ -98,6 +111,19 @@ private:
     ChildGuard guard_;
     int status_ = 0;
     Clock::time_point signalled_{};
+};
+
+// The output file of the programs run on a folder, removed when the test
+// ends: nothing a test makes stays in the temporary folder.
+class ProgramOutput {
+public:
+    explicit ProgramOutput(std::string home) : path_(std::move(home) + ".out") {}
+    ~ProgramOutput() { ::unlink(path_.c_str()); }
+    ProgramOutput(const ProgramOutput&) = delete;
+    ProgramOutput& operator=(const ProgramOutput&) = delete;
+
+private:
+    std::string path_;
 };
 
 }  // namespace tarvo

@@ -39,7 +39,7 @@
 namespace tarvo::ui {
 namespace {
 
-constexpr int kWaitMs = 10000;
+constexpr int kWaitMs = 120000;  // a limit for a loaded machine, not a measure
 
 // The share of the strip 3 px below the top of `w` on the screen that shows
 // the title strip's blue (0 while the window is not on the screen).

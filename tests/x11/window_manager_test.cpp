@@ -34,7 +34,10 @@
 namespace tarvo::ui {
 namespace {
 
-constexpr int kWaitMs = 15000;  // a limit for a loaded machine, not a measure
+// A limit for a machine loaded five times its cores (openbox and the X
+// server then wait their turn for seconds), not a measure: every wait below
+// ends on its event, at once where the machine is idle.
+constexpr int kWaitMs = 120000;
 
 enum class ManagerStarts { BeforeTheRegister, WhileTheRegisterRuns };
 

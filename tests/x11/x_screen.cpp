@@ -145,9 +145,15 @@ bool WindowManager::Start(XScreen& screen) {
         return false;
     }
     guard_.Watch(pid_);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // On a loaded machine openbox takes seconds to claim the screen.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < until) {
         if (screen.HasWindowManager()) return true;
+        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {  // it could not start
+            pid_ = -1;
+            guard_.Release();
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
