@@ -452,6 +452,48 @@ TEST_F(LeftoverTest, ALeftoverWhoseProofIsRefusedIsSettledByTheSessionsOwnUpload
     }
 }
 
+// Log mode (the program log alone, to Data/): the log's rename carried out
+// with its reply lost, the file taken by the back office; then in every
+// session the server refuses to store the proof's name while it stores every
+// other name. No other file of the session goes to Data/ to show the
+// answers, so the leftover cannot be settled there; the lines written since
+// reach the back office all the same, in the first session after the stop,
+// and in each session after, with nothing of the register's left there.
+TEST_F(LeftoverTest, ALogLeftoverNothingCanSettleHoldsBackNoLineWrittenSince) {
+    Reset({});
+    fs::create_directories(server / "Data");
+    ProgramLog().Write(1, " a line before the first session");
+    {
+        auto ftp = StartServer("reply-lost:RNTO:1");
+        ASSERT_TRUE(ftp->Running());
+        Run(CommMode::Log);
+    }
+    ASSERT_NE(ServerLog().find("reply lost: RNTO"), std::string::npos) << ServerLog() << ProgramLogText();
+    ASSERT_TRUE(fs::exists(server / "Data/12091030.LOG"));
+    fs::rename(server / "Data/12091030.LOG", taken / "12091030.LOG");
+    for (int session = 1; session <= 3; ++session) {
+        SCOPED_TRACE("session " + std::to_string(session) + " after the stop");
+        const std::string line = " a line written before session " + std::to_string(session) + " after the stop";
+        ProgramLog().Write(1, line);
+        clock.Set(LocalTime{2026, 12, 9, 10, 30 + session, 0});
+        {
+            auto ftp = StartServer("stor-452:-proof.part");
+            ASSERT_TRUE(ftp->Running());
+            Run(CommMode::Log);
+        }
+        bool delivered = false;
+        for (const auto& e : fs::directory_iterator(server / "Data")) {
+            const std::string name = e.path().filename().string();
+            if (name.ends_with(".part")) ADD_FAILURE() << name << " left";
+            if (name.ends_with(".LOG") && server.Read("Data/" + name).find(line) != std::string::npos) delivered = true;
+            if (name.ends_with(".LOG")) fs::rename(e.path(), taken / name);
+        }
+        EXPECT_TRUE(delivered) << ProgramLogText();
+    }
+    EXPECT_NE(ServerLog().find("STOR refused"), std::string::npos) << "no proof was asked: " << ServerLog();
+    EXPECT_EQ(dir.Read("Files/1234567.OUT").find("?|"), std::string::npos) << dir.Read("Files/1234567.OUT");
+}
+
 // The server carries out a session's first rename and the line drops
 // before its reply (the register cannot tell the rename from one refused);
 // the back office takes the file before the next session. That session,
