@@ -71,6 +71,9 @@ set(_tarvo_long_test_limits
   # Twenty-one sessions killed at their lock removals and as many run whole,
   # then a clean session each (16 s).
   "CrashSweepTest.LockRemovalsConfirmedBeforeAStopAreNotDoneAgain" 60
+  # One MLST or SIZE refused at every point of two sessions with DELE and
+  # RMD denied (72 s).
+  "LeftoverTest.NothingTheRegisterMadeIsForgottenWhileItIsOnTheServerThoughItsRemovalIsRefused" 240
 )
 list(LENGTH _tarvo_long_test_limits _tarvo_n)
 math(EXPR _tarvo_last "${_tarvo_n} - 1")

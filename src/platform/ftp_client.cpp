@@ -1206,7 +1206,7 @@ FtpResult FtpClient::QuoteReplies(const std::string& what, const std::string& pa
     return r;
 }
 
-FtpResult FtpClient::Rename(const std::string& from, const std::string& to) {
+FtpResult FtpClient::Rename(const std::string& from, const std::string& to, const std::function<FtpResult()>& sending) {
     std::vector<std::string> parts;
     if (!SplitPath(from, parts) || parts.empty() || !SplitPath(to, parts) || parts.empty())
         return {FtpStatus::BadName, "a name that cannot be sent: \"" + from + "\" or \"" + to + "\""};
@@ -1216,16 +1216,23 @@ FtpResult FtpClient::Rename(const std::string& from, const std::string& to) {
     FtpResult r = NameThere(to, false, Answer::Unsure, taken, true);
     if (!r.ok()) return r;
     if (taken) return {FtpStatus::Taken, "rename \"" + from + "\": \"" + to + "\" is there already"};
+    if (sending) {
+        r = sending();
+        if (!r.ok()) return r;
+    }
     std::vector<std::string> replies;
     r = QuoteReplies("rename", from, {"RNFR " + CommandPath(from), "RNTO " + CommandPath(to)}, replies);
     if (!r.ok()) return r;
     const std::string folder = ParentOf(from);
     known_.RenameFromAnswered(from, ReplyCode(replies[0]));
     // A refused RNFR makes the RNTO after it refused as well, and the first
-    // refusal is the one told.
-    for (const std::string& reply : replies)
-        if (ReplyCode(reply) >= 400) {
-            r = {FtpStatus::Refused, "rename \"" + from + "\": the server answered \"" + reply + "\"", reply};
+    // refusal is the one told, with its command: an RNTO refused after an
+    // RNFR 350 is as sure a "no rename made" as a refused RNFR.
+    for (std::size_t i = 0; i < replies.size(); ++i)
+        if (ReplyCode(replies[i]) >= 400) {
+            r = {FtpStatus::Refused,
+                 "rename \"" + from + "\": the server answered \"" + replies[i] + "\" to " + (i == 0 ? "RNFR" : "RNTO"),
+                 replies[i]};
             break;
         }
     if (r.ok()) {

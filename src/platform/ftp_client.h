@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <stop_token>
 #include <string>
 #include <utility>
@@ -225,8 +226,13 @@ public:
     // `from` is not there, told by two questions: RNFR refused, where RNFR
     // has answered 350 for a file known there in the folder on this
     // connection, and a "not there" Exists reads; else a refused RNFR is
-    // Refused.
-    FtpResult Rename(const std::string& from, const std::string& to);
+    // Refused (its text naming the command refused: RNFR, or RNTO after an
+    // RNFR 350; either way no rename was made). `sending`, when given, is
+    // called once `to` is shown free and right before the RNFR goes out, so
+    // that a caller records the rename as asked only when it may be made; a
+    // failure it returns is returned, nothing sent.
+    FtpResult Rename(const std::string& from, const std::string& to,
+                     const std::function<FtpResult()>& sending = nullptr);
     // Deletes a remote file. A refused DELE is Refused (the file stays)
     // unless two questions shown to answer for files in its folder say it is
     // not there (see Gone): then NotFound. One answer is never enough.

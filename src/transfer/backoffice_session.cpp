@@ -1,5 +1,6 @@
 #include "transfer/backoffice_session.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -132,6 +133,10 @@ struct BackOfficeSession::Job {
         bool original = false;
         std::string local, folder;
         bool leftover = false;  // its entry was in the outbox before this round
+        // A copy of the whole file made this round beside a leftover copy
+        // (modes 1 and 4): it goes up in the leftover's place when that
+        // cannot be settled this session (see Supersede).
+        std::string fresh;
         // Set when the file is not sent (nothing to send, or it could not be
         // built): the row shows it in its turn.
         std::optional<StepReport> notSent;
@@ -188,6 +193,7 @@ struct BackOfficeSession::Job {
     // The row and the communication log's line of an upload delivered.
     void ShowDelivery(const Item& it) const;
     void DeliverCopies(FtpClient& ftp, FinalNames& names);
+    bool Supersede(FtpClient& ftp, FinalNames& names, Outbox& outbox, Item& it);
 };
 
 void BackOfficeSession::Start(CommMode mode, bool hidden, std::function<void(const CommOutcome&)> done) {
@@ -389,7 +395,15 @@ void BackOfficeSession::Job::PrepareWholeFile(Outbox& outbox) {
     it.whole = true;
     it.local = gConstants.paths.gFilesPath + "-send." + extension;
     it.folder = log ? "Data" : "";
-    if (!outbox.Find(extension)) {
+    if (outbox.Find(extension)) {
+        // A copy of now beside the one left, in case that one cannot be
+        // settled this session.
+        std::string bytes, error;
+        const std::string fresh = gConstants.paths.gFilesPath + "-next." + extension;
+        if (ReadWholeFile(gConstants.paths.gFilesPath + "." + extension, bytes) &&
+            WriteFileAtomic(fresh, bytes, 0600, &error))
+            it.fresh = fresh;
+    } else {
         std::string bytes, error;
         if (!ReadWholeFile(gConstants.paths.gFilesPath + "." + extension, bytes)) {
             it.notSent = StepReport::NothingToSend;
@@ -460,7 +474,7 @@ void BackOfficeSession::Job::RunNetwork() {
         if (!it.delivery.unproven) continue;
         if (client->KnowsFileIn(it.folder) && client->Connected() && client->Stopped().empty())
             Deliver(*client, names, ob, loaded, why, it);
-        else
+        else if (!Supersede(*client, names, ob, it))
             ShowDelivery(it);
     }
     const FtpResult released = names.Release();
@@ -532,6 +546,46 @@ void BackOfficeSession::Job::ShowDelivery(const Item& it) const {
     if (it.kind.extension != kTerminalLogKind) Show(it.Row(), sent ? StepReport::Passed : StepReport::Failed);
     if (it.kind.extension == "TRA")
         LogLine(sent ? Message::CommunicatedSalesInformation : Message::FailedToCommunicateExistingSales);
+}
+
+// A leftover copy of a whole file (the log, the command file) no file of
+// the session's own can settle (none goes to its folder): the copy of now,
+// which holds every line the leftover held and those written since, goes up
+// in its place, so that the lines written since reach the back office in
+// this session. The leftover's temporary is named for removal first (as a
+// proof file is: removed, or shown absent by two answers, at the session's
+// end), then the new copy takes the leftover's place and its entry; a stop
+// between leaves an entry whose file is not the one put, which is built
+// again. The leftover's final file, if its rename was made, holds lines the
+// new copy holds too, as every copy of the whole file does. False when
+// there is no such copy to send (the leftover then waits).
+bool BackOfficeSession::Job::Supersede(FtpClient& ftp, FinalNames& names, Outbox& outbox, Item& it) {
+    if (!it.whole || it.original || it.fresh.empty() || !ftp.Connected() || !ftp.Stopped().empty()) return false;
+    const std::optional<OutboxEntry> left = outbox.Find(it.kind.extension);
+    if (!left) return false;
+    struct stat st;
+    if (::stat(it.fresh.c_str(), &st) != 0) return false;
+    OutboxEntry e;
+    e.kind = it.kind.extension;
+    e.size = static_cast<std::int64_t>(st.st_size);
+    e.finalName = UploadName(now, e.kind);
+    e.tempName = Outbox_TemporaryName(gConstants.paths.gFilesPath, e.finalName);
+    std::string error;
+    // Under the same name (a leftover of this minute) the put replaces it.
+    const std::string leftTemp = it.folder.empty() ? left->tempName : it.folder + "/" + left->tempName;
+    if (left->tempName != e.tempName && !outbox.NameProof(leftTemp, &error)) return false;
+    if (::rename(it.fresh.c_str(), it.local.c_str()) != 0) return false;
+    SyncFolderOf(it.local);
+    it.fresh.clear();
+    if (!outbox.Store(e, &error)) {
+        it.delivery = {DeliveryOutcome::Failed, error};
+    } else {
+        it.delivery = Upload_Deliver(ftp, names, outbox, e.kind, it.local, it.folder, now);
+        if (it.delivery.outcome == DeliveryOutcome::Sent)
+            it.delivery.text = left->finalName + " could not be settled; a copy of now sent in its place";
+    }
+    ShowDelivery(it);
+    return true;
 }
 
 // The copies and snapshots, all on one row.
@@ -608,6 +662,8 @@ void BackOfficeSession::Finish(std::shared_ptr<Job> job, BackgroundRunner& runne
     // of their own, once, in this session.
     std::vector<std::string> again;
     for (const Job::Item& it : job->items) {
+        // A copy of now not needed after all: the next round makes its own.
+        if (!it.fresh.empty()) ::unlink(it.fresh.c_str());
         if (it.notSent) continue;
         const std::string& ext = it.kind.extension;
         const std::string who = " Send_" + ext + ": ";

@@ -365,22 +365,31 @@ FtpResult FinalNames::Rename(const std::string& folder, const std::string& from,
             continue;
         }
         anyHeld = true;
+        OutboxEntry reserved;
+        if (entry) {
+            reserved = *entry;
+            reserved.finalName = name;
+        }
         if (outbox_) {
             // On disk before the rename: after a crash the name is known
-            // given, and the entry names the file the rename may have made.
-            // The rename is recorded as asked, its answer not come: a
-            // stop before the answer leaves it so.
-            OutboxEntry reserved;
-            if (entry) {
-                reserved = *entry;
-                reserved.finalName = name;
-                reserved.rename = OutboxRename::Unanswered;
-            }
+            // given, and the entry names the file the rename may make.
             std::string error;
             if (!outbox_->Give(InFolder(folder, name), MinuteStamp(minute), entry ? &reserved : nullptr, &error))
                 return {FtpStatus::LocalFile, error};
         }
-        FtpResult r = ftp_.Rename(InFolder(folder, from), InFolder(folder, name));
+        // The rename recorded as asked, its answer not come, only once the
+        // name is shown free and right before its RNFR: a line cut before
+        // then leaves the entry saying no rename was asked, and a temporary
+        // found gone after is put again, never taken for renamed.
+        auto asking = [&]() -> FtpResult {
+            if (!outbox_ || !entry || reserved.rename == OutboxRename::Unanswered) return {};
+            OutboxEntry asked = reserved;
+            asked.rename = OutboxRename::Unanswered;
+            std::string error;
+            if (!outbox_->Store(asked, &error)) return {FtpStatus::LocalFile, error};
+            return {};
+        };
+        FtpResult r = ftp_.Rename(InFolder(folder, from), InFolder(folder, name), asking);
         if (r.status == FtpStatus::Taken) {
             // Another's file: never to be taken for this one's after a stop.
             // No RNFR went: the entry as it was.

@@ -78,8 +78,9 @@ public:
     // `prefix` + UploadName(minute, `extension`) in the same folder. Taken
     // when no name of the minutes tried could be had; `chosen` gets the name
     // (without the folder) on success. `entry`, when given, is stored in the
-    // outbox with each name tried as its final name and its rename asked
-    // (OutboxRename::Unanswered), before the RNFR; a name found taken (no
+    // outbox with each name tried as its final name before the name is
+    // asked after, and with its rename asked (OutboxRename::Unanswered) only
+    // once the name is shown free, right before the RNFR; a name found taken (no
     // RNFR sent) or a rename the server refused puts `entry` back as it
     // was, the refusal recorded (Refused) unless `entry` holds a rename of
     // an earlier session still unanswered, of which the refusal says

@@ -325,6 +325,83 @@ TEST_F(LeftoverTest, TemporariesRemovedAfterRefusedRenamesArePutAgainAndEveryRec
     }
 }
 
+// Session 1: the line drops while the register asks whether the first
+// rename's final name is free (before any RNFR went out). The server side
+// then removes the temporaries left (a cleaner of partial uploads). No
+// rename was asked, and the outbox says so: the next clean session puts
+// each file again, and every record of every kind reaches the server once,
+// flagged; none is flagged that is on no server file.
+TEST_F(LeftoverTest, ALineCutBeforeTheRenameWentOutLeavesNoRenameAskedAndEveryRecordArrivesOnce) {
+    std::vector<std::string> all;
+    for (const Kind& k : kKinds) all.push_back(k.ext);
+    // A sound session first, its commands logged, to find the first
+    // question of the first free-name check: the first command after the
+    // first STOR naming the name its RNTO then goes to.
+    const std::string commandLog = server.Path() + "-commands.log";
+    std::vector<std::pair<std::string, std::string>> commands;
+    {
+        Reset(all);
+        fs::remove(commandLog);
+        ::setenv("FTP_COMMAND_LOG", commandLog.c_str(), 1);
+        ::setenv("FTP_COMMAND_LOG_ARGS", "1", 1);
+        auto ftp = StartServer("none");
+        ::unsetenv("FTP_COMMAND_LOG");
+        ::unsetenv("FTP_COMMAND_LOG_ARGS");
+        ASSERT_TRUE(ftp->Running());
+        ASSERT_EQ(Run(), CommResult::Done) << ProgramLogText();
+        std::ifstream in(commandLog);
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            std::string at, command, arg;
+            words >> at >> command;
+            std::getline(words >> std::ws, arg);
+            commands.emplace_back(command, arg);
+        }
+    }
+    std::string finalName;
+    for (const auto& [command, arg] : commands)
+        if (command == "RNTO") {
+            finalName = arg;
+            break;
+        }
+    ASSERT_FALSE(finalName.empty());
+    std::string cut;
+    std::map<std::string, int> seen;
+    for (const auto& [command, arg] : commands) {
+        ++seen[command];
+        if (command == "RNFR") break;
+        if (arg == finalName || arg.ends_with("/" + finalName) || finalName.ends_with("/" + arg)) {
+            cut = command + ":" + std::to_string(seen[command]);
+            break;
+        }
+    }
+    ASSERT_FALSE(cut.empty()) << "no question of " << finalName << " before the first RNFR";
+
+    Reset(all);
+    fs::remove(serverLog);
+    clock.Set(LocalTime{2026, 12, 9, 10, 30, 0});
+    {
+        auto ftp = StartServer("reply-lost:" + cut);
+        ASSERT_TRUE(ftp->Running());
+        Run();
+    }
+    ASSERT_NE(ServerLog().find("reply lost"), std::string::npos) << ServerLog();
+    for (const auto& e : fs::directory_iterator(server.Path()))
+        if (e.path().filename().string().ends_with(".part")) fs::remove(e.path());
+    clock.Set(LocalTime{2026, 12, 9, 10, 31, 0});
+    {
+        auto ftp = StartServer("none");
+        ASSERT_TRUE(ftp->Running());
+        EXPECT_EQ(Run(), CommResult::Done) << ProgramLogText();
+    }
+    for (const Kind& k : kKinds) {
+        EXPECT_EQ(FilesHolding(k.ext, 2), 1) << k.ext << " (the line cut at " << cut << ")";
+        EXPECT_EQ(Flag(k.ext, 2), '1') << k.ext;
+    }
+    EXPECT_EQ(EntriesIn(OutboxState::Put), 0);
+    EXPECT_FALSE(TemporaryOrFolderLeft());
+}
+
 // A rename of the sales carried out with its reply lost, the file taken by
 // the back office; then in every session the server refuses to store the
 // proof's name ("...TRA-proof.part": 452) while it stores every other name.
@@ -374,6 +451,48 @@ TEST_F(LeftoverTest, ALeftoverWhoseProofIsRefusedIsSettledByTheSessionsOwnUpload
         EXPECT_EQ(EntriesIn(OutboxState::Put), 0);
         EXPECT_FALSE(TemporaryOrFolderLeft());
     }
+}
+
+// Log mode (the program log alone, to Data/): the log's rename carried out
+// with its reply lost, the file taken by the back office; then in every
+// session the server refuses to store the proof's name while it stores every
+// other name. No other file of the session goes to Data/ to show the
+// answers, so the leftover cannot be settled there; the lines written since
+// reach the back office all the same, in the first session after the stop,
+// and in each session after, with nothing of the register's left there.
+TEST_F(LeftoverTest, ALogLeftoverNothingCanSettleHoldsBackNoLineWrittenSince) {
+    Reset({});
+    fs::create_directories(server / "Data");
+    ProgramLog().Write(1, " a line before the first session");
+    {
+        auto ftp = StartServer("reply-lost:RNTO:1");
+        ASSERT_TRUE(ftp->Running());
+        Run(CommMode::Log);
+    }
+    ASSERT_NE(ServerLog().find("reply lost: RNTO"), std::string::npos) << ServerLog() << ProgramLogText();
+    ASSERT_TRUE(fs::exists(server / "Data/12091030.LOG"));
+    fs::rename(server / "Data/12091030.LOG", taken / "12091030.LOG");
+    for (int session = 1; session <= 3; ++session) {
+        SCOPED_TRACE("session " + std::to_string(session) + " after the stop");
+        const std::string line = " a line written before session " + std::to_string(session) + " after the stop";
+        ProgramLog().Write(1, line);
+        clock.Set(LocalTime{2026, 12, 9, 10, 30 + session, 0});
+        {
+            auto ftp = StartServer("stor-452:-proof.part");
+            ASSERT_TRUE(ftp->Running());
+            Run(CommMode::Log);
+        }
+        bool delivered = false;
+        for (const auto& e : fs::directory_iterator(server / "Data")) {
+            const std::string name = e.path().filename().string();
+            if (name.ends_with(".part")) ADD_FAILURE() << name << " left";
+            if (name.ends_with(".LOG") && server.Read("Data/" + name).find(line) != std::string::npos) delivered = true;
+            if (name.ends_with(".LOG")) fs::rename(e.path(), taken / name);
+        }
+        EXPECT_TRUE(delivered) << ProgramLogText();
+    }
+    EXPECT_NE(ServerLog().find("STOR refused"), std::string::npos) << "no proof was asked: " << ServerLog();
+    EXPECT_EQ(dir.Read("Files/1234567.OUT").find("?|"), std::string::npos) << dir.Read("Files/1234567.OUT");
 }
 
 // The server carries out a session's first rename and the line drops
