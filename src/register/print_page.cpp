@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "common/dates.h"
 #include "config/settings.h"
@@ -90,6 +91,12 @@ bool TypedDate_Apply() {
     return true;
 }
 
+// A report printed: a print server or a port is waited for on the
+// register's runner, every key locked, and the outcome shown after.
+void Report_Printed(std::function<void()> print) {
+    Printout_Spooled(std::move(print), [] { PrintStatus_Show(); });
+}
+
 // The cashier and closing reports: the cash count first when the register
 // asks for it (the count prints the report when it ends), else at once.
 void CountOrReport(const std::string& dateText) {
@@ -97,8 +104,7 @@ void CountOrReport(const std::string& dateText) {
         Count_Cash();
         return;
     }
-    Print_Closing(dateText);
-    PrintStatus_Show();
+    Report_Printed([dateText] { Print_Closing(dateText); });
 }
 
 void Report_Key(const Sale& sale, int key) {
@@ -111,15 +117,11 @@ void Report_Key(const Sale& sale, int key) {
     const bool manager = m == Manager::Granted;
     const std::string& dateText = gReg.gDateText;
     switch (key) {
-    case 1:
-        Report_TimeAttendance(dateText);
-        PrintStatus_Show();
-        break;
+    case 1: Report_Printed([dateText] { Report_TimeAttendance(dateText); }); break;
     case 2:
         Report_Prepare(ReportKind::Cashier, dateText);
         if (manager) {
-            Print_Closing(dateText);
-            PrintStatus_Show();
+            Report_Printed([dateText] { Print_Closing(dateText); });
         } else {
             CountOrReport(dateText);
         }
@@ -127,8 +129,7 @@ void Report_Key(const Sale& sale, int key) {
     case 3:
         Report_Prepare(ReportKind::Sales, dateText);
         if (!manager && !TypedDate_Apply()) return ReportDate_Clear();
-        Print_Closing(dateText);
-        PrintStatus_Show();
+        Report_Printed([dateText] { Print_Closing(dateText); });
         break;
     case 4:
         Report_Prepare(ReportKind::Closing, dateText);
@@ -137,16 +138,14 @@ void Report_Key(const Sale& sale, int key) {
         break;
     case 5:
         gReport.gReportKind = ReportKind::Closing;
-        Report_Drawer(dateText);
-        PrintStatus_Show();
+        Report_Printed([dateText] { Report_Drawer(dateText); });
         break;
     case 8:
         // The business date unless the cashier typed one (the entry holds
         // the manager code on the manager path).
         ReportDate_Clear();
         if (!manager && !TypedDate_Apply()) return;
-        Report_Collection(dateText);
-        PrintStatus_Show();
+        Report_Printed([dateText] { Report_Collection(dateText); });
         break;
     default: break;
     }
