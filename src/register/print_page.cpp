@@ -91,8 +91,9 @@ bool TypedDate_Apply() {
     return true;
 }
 
-// A report printed: a print server or a port is waited for on the
-// register's runner, every key locked, and the outcome shown after.
+// A report, a reprint or a sheet printed: a print server or a port is
+// waited for on the register's runner, every key locked, and the outcome
+// shown after.
 void Report_Printed(std::function<void()> print) {
     Printout_Spooled(std::move(print), [] { PrintStatus_Show(); });
 }
@@ -192,8 +193,7 @@ void Receipt_Reprint(const Sale& sale, bool gift) {
     gSaleSave.gPrintRecordNo = rec;
     gSaleSave.gReceiptDuplicate = true;
     gSaleSave.gGiftReceipt = gift;
-    Receipt_Print(sale);
-    PrintStatus_Show();
+    Report_Printed([&sale] { Receipt_Print(sale); });
 }
 
 void OrderFiles_Close() {
@@ -214,13 +214,13 @@ void Order_Reprint(const Sale& sale) {
     const std::int32_t rec = Document_Record({gData.gLastOrderRecord, [](const std::string& number) {
                                                   return Order_Find(number).value_or(0);
                                               }});
-    if (rec != 0) {
-        gSaleSave.gPrintRecordNo = rec;
-        gSaleSave.gReceiptDuplicate = true;
+    if (rec == 0) return OrderFiles_Close();
+    gSaleSave.gPrintRecordNo = rec;
+    gSaleSave.gReceiptDuplicate = true;
+    Report_Printed([&sale] {
         Order_Print(sale);
-    }
-    OrderFiles_Close();
-    if (rec != 0) PrintStatus_Show();
+        OrderFiles_Close();
+    });
 }
 
 void Purchase_Reprint() {
@@ -228,25 +228,27 @@ void Purchase_Reprint() {
     const std::int32_t rec = Document_Record({gData.gLastPurchaseRecord, [](const std::string& number) {
                                                   return Purchase_Find(number).value_or(0);
                                               }});
-    if (rec != 0) {
-        gSaleSave.gPrintRecordNo = rec;
+    if (rec == 0) return InventoryFiles_Close();
+    gSaleSave.gPrintRecordNo = rec;
+    Report_Printed([] {
         Purchase_Print();
-    }
-    InventoryFiles_Close();
-    if (rec != 0) PrintStatus_Show();
+        InventoryFiles_Close();
+    });
 }
 
 // Always the last adjustment: its number is not asked.
 void Adjustment_Reprint() {
     Open_Fileadjustment();
     const std::int32_t rec = gData.gLastAdjustmentRecord;
-    if (rec >= 2) {
-        gSaleSave.gPrintRecordNo = rec;
-        Adjustment_Print();
+    if (rec < 2) {
+        InventoryFiles_Close();
+        return Show(Msg(Message::NotFound));
     }
-    InventoryFiles_Close();
-    if (rec < 2) return Show(Msg(Message::NotFound));
-    PrintStatus_Show();
+    gSaleSave.gPrintRecordNo = rec;
+    Report_Printed([] {
+        Adjustment_Print();
+        InventoryFiles_Close();
+    });
 }
 
 void Client_Sheet() {
@@ -256,19 +258,15 @@ void Client_Sheet() {
             Show(Msg(Message::NotFound));
             return;
         }
-        Print_NewClient(1, gData.gNewCount);
-        PrintStatus_Show();
+        Report_Printed([] { Print_NewClient(1, gData.gNewCount); });
         return;
     }
     // The sheet's look-up leaves the sale's client as it is.
     const std::optional<ClientMatch> found = Client_Find(Entry());
-    if (!found)
-        return Show(Msg(Message::NotFound));
-    else if (found->recNo != 0)
-        Print_NewClient(0, found->recNo);
-    else
-        Print_NewClient(1, found->newRecNo);
-    PrintStatus_Show();
+    if (!found) return Show(Msg(Message::NotFound));
+    const bool known = found->recNo != 0;
+    const std::int32_t rec = known ? found->recNo : found->newRecNo;
+    Report_Printed([known, rec] { Print_NewClient(known ? 0 : 1, rec); });
 }
 
 void Product_Sheet() {
@@ -278,23 +276,20 @@ void Product_Sheet() {
             Show(Msg(Message::NotFound));
             return;
         }
-        Print_NewProduct(1, gData.gNewCount);
-        PrintStatus_Show();
+        Report_Printed([] { Print_NewProduct(1, gData.gNewCount); });
         return;
     }
     // The sheet's look-up leaves the sale's product as it is.
     const std::optional<ProductMatch> found = Product_Find(Entry());
-    if (found && found->recNo != 0) {
-        Print_NewProduct(0, found->recNo);
-    } else if (found) {
-        Print_NewProduct(1, found->newRecNo);
-    } else {
+    if (!found) {
         Show(Msg(Message::NotFound));
         gReg.gTimedMessage = Msg(Message::NotFound);
         MessageWithTimerToEnd_Show();
         return;
     }
-    PrintStatus_Show();
+    const bool known = found->recNo != 0;
+    const std::int32_t rec = known ? found->recNo : found->newRecNo;
+    Report_Printed([known, rec] { Print_NewProduct(known ? 0 : 1, rec); });
 }
 
 void Subtotal_Note(Sale& sale) {
@@ -359,8 +354,7 @@ void Print_Process(Sale& sale, int key) {
         return;
     case 23:
         if (!midSale) return Show(Msg(Message::InvalidEntry));
-        Print_Screen(sale.State());
-        PrintStatus_Show();
+        Report_Printed([&sale] { Print_Screen(sale.State()); });
         return;
     case 24:
         if (!midSale) return Show(Msg(Message::InvalidEntry));
