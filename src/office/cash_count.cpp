@@ -137,7 +137,9 @@ void CashCountForm::Load() {
 
     view_.CashCount_Show(*this);
     Update();
-    Drawer_Open();
+    // The kick waits for its printer on the register's runner, the keys
+    // locked meanwhile.
+    Printout_Spooled([] { Drawer_Open(); }, nullptr);
 }
 
 void CashCountForm::Denomination_Click(int index) {

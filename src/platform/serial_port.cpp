@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace tarvo {
 
@@ -80,9 +81,14 @@ std::optional<int> LineWait(const std::string& field) {
 // its lines are not checked.
 bool NoModemLines(int err) { return err == ENOTTY || err == EINVAL; }
 
+bool StopAsked(const std::optional<std::stop_token>& stop) { return stop && stop->stop_requested(); }
+
+const char* const kStopped = "stopped: the program is ending";
+
 // Waits for the lines the settings ask for. True when each came up in
 // time or cannot be read here.
-bool WaitForLines(int fd, const LineSettings& line, const std::string& path, std::string& error) {
+bool WaitForLines(int fd, const LineSettings& line, const std::string& path, std::string& error,
+                  const std::optional<std::stop_token>& stop) {
     struct Wait {
         int bit;
         int ms;
@@ -102,6 +108,10 @@ bool WaitForLines(int fd, const LineSettings& line, const std::string& path, std
                 return false;
             }
             if ((bits & w.bit) != 0) break;
+            if (StopAsked(stop)) {
+                error = path + ": " + kStopped;
+                return false;
+            }
             if (MsLeft(deadline) == 0) {
                 error = path + ": the device did not raise " + w.name + " within " + std::to_string(w.ms) + " ms";
                 return false;
@@ -161,8 +171,19 @@ bool DevicePort::Open(const std::string& path, const std::optional<LineSettings>
 }
 
 bool DevicePort::Open(const std::string& path, const std::optional<LineSettings>& line, std::string& error,
+                      PortAccess access, std::stop_token stop) {
+    return OpenWith(path, line, error, access, std::move(stop));
+}
+
+bool DevicePort::Open(const std::string& path, const std::optional<LineSettings>& line, std::string& error,
                       PortAccess access) {
+    return OpenWith(path, line, error, access, std::nullopt);
+}
+
+bool DevicePort::OpenWith(const std::string& path, const std::optional<LineSettings>& line, std::string& error,
+                          PortAccess access, std::optional<std::stop_token> stop) {
     Close();
+    stop_ = std::move(stop);
     const int mode = access == PortAccess::ReadWrite ? O_RDWR : O_WRONLY;
     const int fd = ::open(path.c_str(), mode | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -216,7 +237,7 @@ bool DevicePort::Open(const std::string& path, const std::optional<LineSettings>
                 return false;
             }
         }
-        if (!WaitForLines(fd, *line, path, error)) {
+        if (!WaitForLines(fd, *line, path, error, stop_)) {
             ::tcflush(fd, TCIOFLUSH);
             ::close(fd);
             return false;
@@ -264,9 +285,16 @@ bool DevicePort::Write(std::string_view bytes, std::string& error) {
             if (roomReported) std::this_thread::sleep_for(std::chrono::milliseconds(std::min(10, MsLeft(deadline))));
             pollfd p{fd_, POLLOUT, 0};
             int r = 0;
-            if (MsLeft(deadline) > 0) {
-                do r = ::poll(&p, 1, MsLeft(deadline));
-                while (r < 0 && errno == EINTR);
+            while (MsLeft(deadline) > 0 && !StopAsked(stop_)) {
+                r = ::poll(&p, 1, std::min(kStopLookMs, MsLeft(deadline)));
+                if (r > 0 || (r < 0 && errno != EINTR)) break;
+                r = 0;
+            }
+            if (r == 0 && StopAsked(stop_)) {
+                if (::isatty(fd_)) ::tcflush(fd_, TCOFLUSH);
+                error = std::string(kStopped) + ", " + std::to_string(done) + " of " + std::to_string(bytes.size()) +
+                        " bytes taken, output dropped";
+                return false;
             }
             if (r == 0) {
                 // Stalled: what is still queued would only come out later,
@@ -347,6 +375,12 @@ bool DevicePort::Close(std::string* error) {
         const auto allowed = LineTime(queued) + std::chrono::milliseconds(marginMs_);
         const auto deadline = Clock::now() + allowed;
         for (long long left = queued; left > 0; left = Pending()) {
+            if (StopAsked(stop_)) {
+                ::tcflush(fd_, TCOFLUSH);
+                ok = false;
+                if (error) *error = std::string(kStopped) + ", " + std::to_string(left) + " bytes dropped";
+                break;
+            }
             if (MsLeft(deadline) == 0) {
                 ::tcflush(fd_, TCOFLUSH);
                 ok = false;
@@ -356,7 +390,7 @@ bool DevicePort::Close(std::string* error) {
                 break;
             }
             // Look again when the bytes queued should have left, at least every 50 ms.
-            const long long stepMs = std::min<long long>(LineTime(left).count() + 5, 50);
+            const long long stepMs = std::min<long long>(LineTime(left).count() + 5, kStopLookMs);
             std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long long>(stepMs, MsLeft(deadline))));
         }
     }

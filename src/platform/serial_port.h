@@ -9,7 +9,11 @@
 // (10 bits a byte at the port's speed) plus a margin. Past it the output
 // still pending is dropped and the call fails, so a device that stopped
 // taking bytes (a handshake line never raised, a printer off line) costs
-// the register a few seconds, never a freeze.
+// the register a few seconds, never a freeze. A port opened with a stop
+// (the one its runner handed the work) gives up every wait of its own (the
+// modem lines, a write, the close's drain) within kStopLookMs of the stop's
+// request; a port used on the window's thread keeps its waits short with
+// its margin instead.
 //
 // Pseudo-terminals stand in for serial ports in tests: there the kernel keeps
 // 8 data bits and no parity whatever is asked, tcsetattr may answer EINVAL
@@ -19,6 +23,7 @@
 #pragma once
 #include <chrono>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -52,6 +57,8 @@ enum class PortAccess { Write, ReadWrite };
 // What a port is given beyond the time its bytes need on the line before
 // output that does not leave counts as stalled.
 inline constexpr int kPortMarginMs = 2000;
+// How soon a wait of a port opened with a stop sees it requested.
+inline constexpr int kStopLookMs = 50;
 
 enum class PortRead {
     Data,     // bytes were appended
@@ -74,6 +81,10 @@ public:
     bool Open(const std::string& path, const std::optional<LineSettings>& line, std::string& error);
     // The same with the access chosen. ReadWrite never empties a regular file.
     bool Open(const std::string& path, const std::optional<LineSettings>& line, std::string& error, PortAccess access);
+    // The same for work on a runner: `stop` ends every wait of the port
+    // until it is opened again.
+    bool Open(const std::string& path, const std::optional<LineSettings>& line, std::string& error, PortAccess access,
+              std::stop_token stop);
     // Writes every byte before the deadline (see the top of this file); past
     // it the pending output is dropped and the write fails.
     bool Write(std::string_view bytes, std::string& error);
@@ -96,6 +107,8 @@ public:
     int Fd() const { return fd_; }
 
 private:
+    bool OpenWith(const std::string& path, const std::optional<LineSettings>& line, std::string& error,
+                  PortAccess access, std::optional<std::stop_token> stop);
     // The time `bytes` need on the line at the port's speed; none for a
     // device without one (a parallel port, a file).
     std::chrono::milliseconds LineTime(long long bytes) const;
@@ -105,6 +118,8 @@ private:
     int fd_ = -1;
     int baud_ = 0;  // the line speed of a terminal opened with settings, else 0
     int marginMs_ = kPortMarginMs;
+    // The stop of the work that opened the port; none on the window's thread.
+    std::optional<std::stop_token> stop_;
 };
 
 }  // namespace tarvo

@@ -35,6 +35,11 @@ const char* const kWriteFailed = ": Unable to write customer display port";
 DevicePort gDisplayComm;   // the serial port, open between operations
 DevicePort gParallelFile;  // the parallel port, open inside one operation
 
+// The display is written on the window's thread: a display that stops
+// taking bytes holds one screen's write (and the close after it) no longer
+// than this, so that the sale goes on within a second.
+constexpr int kDisplayMarginMs = 400;
+
 enum class Seq { Init, Line1, Line2, Cell27 };
 
 int Port() { return gSettings.gDisplayPort; }
@@ -101,6 +106,7 @@ bool Device_Open(DevicePort& port, std::string& error) {
         error = "no device for " + name;
         return false;
     }
+    port.SetMarginMs(kDisplayMarginMs);
     return port.Open(path, line, error);
 }
 

@@ -1,5 +1,9 @@
 #include "print/printer_output.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -28,21 +32,52 @@ PrintState gPrint;
 
 namespace {
 
-// Held: a spooler job kept for Printout_Spooled, sent from its runner.
-enum class Sink { None, Port, Spooler, Capture, Held };
+// File: a printer port mapped to a plain file, written on the spot (a
+// file takes its bytes without a device's waits).
+enum class Sink { None, Capture, Held, File };
 
-// A spooler job of Printout_Spooled: opened, and what it held at its close.
+// A printout's bytes for the print server or a port: made on the window's
+// thread, sent on the register's runner, one after the other in the order
+// they were made.
 struct HeldJob {
+    enum class Kind {
+        Printout,    // a printout through the receipt printer
+        Kick,        // a drawer kick through the receipt printer
+        DrawerPort,  // a drawer kick on the drawer's own serial port
+    };
+    Kind kind = Kind::Printout;
+    bool spooler = false;  // else a port
+    std::string wanted;    // the spooler's queue asked for, empty for the server's default
+    std::string path;      // the port's device
+    std::optional<LineSettings> line;
+    int drawerPort = 0;  // the drawer's COM number
     std::string data;
-    bool closed = false;
+};
+
+// What sending a job met (written on the runner, read after its completion).
+struct Met {
+    bool opened = true;    // the queue found, the port opened
+    bool written = true;   // the port took every byte
+    bool sent = true;      // the queue took the job, the port's output left
+    bool skipped = false;  // not tried: the print server was lost before it
+    std::string error, closeError;
+};
+
+// The printouts of one Printout_Spooled: their jobs and what they met.
+struct Batch {
+    std::vector<std::pair<std::shared_ptr<const HeldJob>, std::shared_ptr<Met>>> jobs;
+    // Set on the runner when a queue was not found: the jobs after it are
+    // not tried, as printing is switched off.
+    std::shared_ptr<bool> lost = std::make_shared<bool>(false);
+    // The completions of printouts asked for inside this one.
+    std::vector<std::function<void()>> after;
 };
 
 // The receipt printer output (file 20 of the register).
 struct Output {
     Sink sink = Sink::None;
-    DevicePort port;
-    std::string queue;  // spooler queue
-    std::string job;    // spooler job data, sent at the close
+    HeldJob job;      // the printout under way (Sink::Held), sent at its close
+    DevicePort file;  // Sink::File
     bool writeFailed = false;
     // An on-screen printout made while another is up is built here and
     // waits behind it (Printout_Wait), so that the one shown stays whole.
@@ -59,8 +94,8 @@ struct Output {
     // next one goes on below it, as on paper (the communication log's
     // heading, its lines and its end are one printout).
     bool screenGoesOn = false;
-    // The jobs of the Printout_Spooled under way; null when none is.
-    std::vector<HeldJob>* held = nullptr;
+    // The Printout_Spooled under way; null when none is.
+    std::shared_ptr<Batch> batch;
 };
 Output gOut;
 std::string* gCapture = nullptr;
@@ -134,66 +169,6 @@ void Panel_AppendTitle(const std::string& text) {
     Screen().AddWideSpan(kPrintout, span);
 }
 
-// Closes the output (file 20); a spooler job under way is sent. False with
-// `error` when the device or the spooler reported a failure.
-bool Output_Close(std::string& error) {
-    bool ok = true;
-    if (gOut.sink == Sink::Port) {
-        ok = gOut.port.Close(&error);
-    } else if (gOut.sink == Sink::Spooler) {
-        ok = Spooler_Submit(gOut.queue, gOut.job, error, Reg().stop);
-    } else if (gOut.sink == Sink::Held && gOut.held && !gOut.held->empty()) {
-        gOut.held->back().data = gOut.job;
-        gOut.held->back().closed = true;
-    }
-    gOut.sink = Sink::None;
-    gOut.job.clear();
-    gOut.queue.clear();
-    gOut.writeFailed = false;
-    return ok;
-}
-
-void Output_Write(const std::string& bytes) {
-    if (gOut.writeFailed || bytes.empty()) return;
-    switch (gOut.sink) {
-    case Sink::None: return;  // the open failed and said so
-    case Sink::Capture:
-        if (gCapture) gCapture->append(bytes);
-        return;
-    case Sink::Spooler:
-    case Sink::Held: gOut.job.append(bytes); return;
-    case Sink::Port: {
-        std::string error;
-        if (!gOut.port.Write(bytes, error)) {
-            gOut.writeFailed = true;
-            gPrint.gPrintStatus = PrintStatus::FailedMidway;
-            LogLine("Printer_Line: Unable to write to the printer port (" + error + ")");
-        }
-        return;
-    }
-    }
-}
-
-// Splits "COM1:9600,N,8,1,ASC,LF" into the port and its line settings.
-bool Port_Open(DevicePort& port, const std::string& deviceName, std::string& error) {
-    const auto colon = deviceName.find(':');
-    const std::string portName = deviceName.substr(0, colon);
-    std::optional<LineSettings> line;
-    if (colon != std::string::npos) {
-        line = LineSettings_Parse(std::string_view(deviceName).substr(colon + 1));
-        if (!line) {
-            error = "bad line settings " + deviceName;
-            return false;
-        }
-    }
-    const std::string path = Device_Path(DeviceMap_Load(ProgramFolder()), portName);
-    if (path.empty()) {
-        error = "no device for " + portName;
-        return false;
-    }
-    return port.Open(path, line, error);
-}
-
 // The spooler printer could not be opened (`error` says why).
 void Spooler_Lost(const std::string& error) {
     LogLine("Printer_Open: A default USB printer is not specified. Printing disabled.");
@@ -205,41 +180,199 @@ void Spooler_Lost(const std::string& error) {
     Forms().MessageBox_Show("A default USB printer is not specified. Printing disabled.");
 }
 
-// Opens the output by the printer type (not the panel types). False after a
-// logged failure.
+// Sends `job` (on the runner): the queue found and the job given to it, or
+// the port opened, written and closed, every wait taking `stop`. `lost` is
+// shared by the jobs of one Printout_Spooled: once a queue is not found the
+// spooler's jobs after it are not tried.
+Met Job_Send(const HeldJob& job, const std::stop_token& stop, bool& lost) {
+    Met m;
+    if (job.spooler) {
+        if (lost) {
+            m.skipped = true;
+            m.opened = false;
+            return m;
+        }
+        std::string queue;
+        m.opened = Spooler_FindQueue(job.wanted, queue, m.error, stop);
+        if (!m.opened) {
+            lost = true;
+            return m;
+        }
+        m.sent = Spooler_Submit(queue, job.data, m.error, stop);
+        return m;
+    }
+    DevicePort port;
+    m.opened = port.Open(job.path, job.line, m.error, PortAccess::Write, stop);
+    if (!m.opened) return m;
+    m.written = job.data.empty() || port.Write(job.data, m.error);
+    m.sent = port.Close(&m.closeError);
+    return m;
+}
+
+// On the window's thread: what sending `job` met logged and shown as the
+// open, the writes and the close on the spot would have; the status the
+// printout ended on.
+PrintStatus Job_Outcome(const HeldJob& job, const Met& m) {
+    if (m.skipped) return PrintStatus::NotOpened;
+    if (job.kind == HeldJob::Kind::DrawerPort) {
+        if (m.opened && m.written && m.sent) return PrintStatus::Printed;
+        const std::string& why = !m.opened || !m.written ? m.error : m.closeError;
+        LogLine("Drawer_Open: Unable to use the cash drawer port COM" + std::to_string(job.drawerPort) + " (" + why +
+                ")");
+        return PrintStatus::NotOpened;
+    }
+    if (job.spooler) {
+        if (!m.opened) {
+            // A print server lost by a printout before this one said so once.
+            if (gPrint.gPrinterLost)
+                LogLine("Printer_Open: " + m.error);
+            else
+                Spooler_Lost(m.error);
+            return PrintStatus::NotOpened;
+        }
+        if (!m.sent) {
+            LogLine("Printer_Close: HandlerPrinterClose, Printer can not be closed (" + m.error + ")");
+            return PrintStatus::NotClosed;
+        }
+        return PrintStatus::Printed;
+    }
+    if (!m.opened) {
+        LogLine("Printer_Open: HandlerPrinterOpen, Unable to open printer port (" + m.error + ")");
+        return PrintStatus::NotOpened;
+    }
+    if (!m.written) {
+        if (job.kind == HeldJob::Kind::Kick) {
+            LogLine("Drawer_Open: HandlerPrinterOpen, Unable to open printer port");
+            return PrintStatus::NotOpened;
+        }
+        // The paper ends where the port stopped taking bytes.
+        LogLine("Printer_Line: Unable to write to the printer port (" + m.error + ")");
+        return PrintStatus::FailedMidway;
+    }
+    if (!m.sent) {
+        LogLine("Printer_Close: HandlerPrinterClose, Printer can not be closed (" + m.closeError + ")");
+        return PrintStatus::NotClosed;
+    }
+    return PrintStatus::Printed;
+}
+
+// Hands `job` to the register's runner, behind every printout made before
+// it. Inside a Printout_Spooled its outcome waits for the batch's end;
+// alone, it is logged and shown when it comes (the status set on a
+// failure).
+void Job_Post(HeldJob job) {
+    auto held = std::make_shared<const HeldJob>(std::move(job));
+    auto met = std::make_shared<Met>();
+    const std::shared_ptr<Batch> batch = gOut.batch;
+    std::shared_ptr<bool> lost = batch ? batch->lost : std::make_shared<bool>(false);
+    if (batch) batch->jobs.emplace_back(held, met);
+    PostOrRun(
+        Reg().runner, [held, met, lost](std::stop_token stop) { *met = Job_Send(*held, stop, *lost); },
+        [held, met, batch] {
+            if (batch) return;
+            const PrintStatus status = Job_Outcome(*held, *met);
+            if (status != PrintStatus::Printed) gPrint.gPrintStatus = status;
+        });
+}
+
+// Closes the output (file 20): the printout under way goes to the runner,
+// which tells its failure (Job_Outcome); a file is closed here. False with
+// `error` when the file reported a failure.
+bool Output_Close(std::string& error) {
+    bool ok = true;
+    if (gOut.sink == Sink::Held) Job_Post(std::move(gOut.job));
+    if (gOut.sink == Sink::File) ok = gOut.file.Close(&error);
+    gOut.sink = Sink::None;
+    gOut.job = HeldJob{};
+    gOut.writeFailed = false;
+    return ok;
+}
+
+void Output_Write(const std::string& bytes) {
+    if (bytes.empty()) return;
+    switch (gOut.sink) {
+    case Sink::None: return;  // the open failed and said so
+    case Sink::Capture:
+        if (gCapture) gCapture->append(bytes);
+        return;
+    case Sink::Held: gOut.job.data.append(bytes); return;
+    case Sink::File: {
+        if (gOut.writeFailed) return;
+        std::string error;
+        if (!gOut.file.Write(bytes, error)) {
+            gOut.writeFailed = true;
+            gPrint.gPrintStatus = PrintStatus::FailedMidway;
+            LogLine("Printer_Line: Unable to write to the printer port (" + error + ")");
+        }
+        return;
+    }
+    }
+}
+
+// The device and line settings of "COM1:9600,N,8,1,ASC,LF", "lpt1" ...
+bool Port_Find(const std::string& deviceName, std::string& path, std::optional<LineSettings>& line,
+               std::string& error) {
+    const auto colon = deviceName.find(':');
+    const std::string portName = deviceName.substr(0, colon);
+    line.reset();
+    if (colon != std::string::npos) {
+        line = LineSettings_Parse(std::string_view(deviceName).substr(colon + 1));
+        if (!line) {
+            error = "bad line settings " + deviceName;
+            return false;
+        }
+    }
+    path = Device_Path(DeviceMap_Load(ProgramFolder()), portName);
+    if (path.empty()) {
+        error = "no device for " + portName;
+        return false;
+    }
+    return true;
+}
+
+bool Port_Open(DevicePort& port, const std::string& deviceName, std::string& error) {
+    std::string path;
+    std::optional<LineSettings> line;
+    return Port_Find(deviceName, path, line, error) && port.Open(path, line, error);
+}
+
+// Opens the output by the printer type (not the panel types): the printout
+// is kept here and sent at its close. False after a logged failure.
 bool Output_Open() {
     const PrinterType type = Type();
     if (gCapture) {
         gOut.sink = Sink::Capture;
         return true;
     }
+    HeldJob job;
+    job.kind = gPrint.gDrawerKick ? HeldJob::Kind::Kick : HeldJob::Kind::Printout;
     if (type == PrinterType::Spooler) {
-        if (gOut.held) {
-            gOut.held->emplace_back();
-            gOut.sink = Sink::Held;
-            return true;
+        job.spooler = true;
+        job.wanted = Device_SpoolerQueue(DeviceMap_Load(ProgramFolder()));
+    } else {
+        // A device that is not there fails now (no wait to that); what the
+        // device then does is met on the runner.
+        std::string error;
+        struct stat st {};
+        bool found = Port_Find(PrinterPort_Name(type), job.path, job.line, error);
+        if (found && ::stat(job.path.c_str(), &st) != 0) {
+            error = "cannot open " + job.path + ": " + std::strerror(errno);
+            found = false;
         }
-        const std::string wanted = Device_SpoolerQueue(DeviceMap_Load(ProgramFolder()));
-        std::string queue, error;
-        if (!Spooler_FindQueue(wanted, queue, error, Reg().stop)) {
-            if (Reg().stop.stop_requested()) {
-                // The program is ending: no printer was found wanting.
-                LogLine("Printer_Open: " + error);
-                return false;
+        if (found && S_ISREG(st.st_mode)) {
+            found = gOut.file.Open(job.path, job.line, error);
+            if (found) {
+                gOut.sink = Sink::File;
+                return true;
             }
-            Spooler_Lost(error);
+        }
+        if (!found) {
+            LogLine("Printer_Open: HandlerPrinterOpen, Unable to open printer port (" + error + ")");
             return false;
         }
-        gOut.queue = queue;
-        gOut.sink = Sink::Spooler;
-        return true;
     }
-    std::string error;
-    if (!Port_Open(gOut.port, PrinterPort_Name(type), error)) {
-        LogLine("Printer_Open: HandlerPrinterOpen, Unable to open printer port (" + error + ")");
-        return false;
-    }
-    gOut.sink = Sink::Port;
+    gOut.job = std::move(job);
+    gOut.sink = Sink::Held;
     return true;
 }
 
@@ -426,17 +559,26 @@ PrintStatus Drawer_Open() {
     if (drawerPort >= 1 && drawerPort <= 4) {
         static const char* const kNames[] = {"com1:2400,N,8,1,CS,DS,CD", "com2:9600,N,8,1,CS,DS,CD",
                                              "com3:9600,N,8,1,CS,DS,CD", "com4:9600,N,8,1,CS,DS,CD"};
-        DevicePort port;  // file 32
+        // The kick leaves on the register's runner, behind the printouts
+        // before it; a port that cannot be named fails here.
+        HeldJob job;
+        job.kind = HeldJob::Kind::DrawerPort;
+        job.drawerPort = drawerPort;
+        job.data = "\x07\r\n";
         std::string error;
-        bool ok = Port_Open(port, kNames[drawerPort - 1], error) && port.Write("\x07\r\n", error);
-        if (port.IsOpen() && !port.Close(ok ? &error : nullptr)) ok = false;
-        if (!ok) {
+        if (!Port_Find(kNames[drawerPort - 1], job.path, job.line, error)) {
             LogLine("Drawer_Open: Unable to use the cash drawer port COM" + std::to_string(drawerPort) + " (" + error +
                     ")");
             gPrint.gPrintStatus = PrintStatus::NotOpened;
             return PrintStatus::NotOpened;
         }
-        return PrintStatus::Printed;
+        const PrintStatus before = gPrint.gPrintStatus;
+        gPrint.gPrintStatus = PrintStatus::Printed;
+        Job_Post(std::move(job));
+        // Sent at once (no runner): its outcome is known.
+        const PrintStatus now = gPrint.gPrintStatus;
+        if (now == PrintStatus::Printed) gPrint.gPrintStatus = before;
+        return now;
     }
     if (Printer_IsOff("Drawer_Open")) return gPrint.gPrintStatus;
     struct Kick {
@@ -499,10 +641,9 @@ void Printer_End() {
 
 void Printer_Abandon() {
     gOut.screenGoesOn = false;
-    if (gOut.sink == Sink::Port) gOut.port.Close(nullptr);
+    if (gOut.sink == Sink::File) gOut.file.Close(nullptr);
     gOut.sink = Sink::None;
-    gOut.job.clear();
-    gOut.queue.clear();
+    gOut.job = HeldJob{};
     gOut.writeFailed = false;
     gOut.behind = false;
     gOut.kickOnScreen = false;
@@ -511,12 +652,18 @@ void Printer_Abandon() {
     gPrint.gPrintNoInit = false;
 }
 
-void Printout_Spooled(std::function<void()> print, std::function<void()> done) {
-    auto jobs = std::make_shared<std::vector<HeldJob>>();
-    if (Type() == PrinterType::Spooler && !gCapture && !gOut.held) {
-        gOut.held = jobs.get();
+void Printout_Spooled(std::function<void()> print, std::function<void()> done, PrintoutKeys keys) {
+    if (gOut.batch) {
+        // Part of the printout under way: its outcome comes with that one's.
+        if (print) print();
+        if (done) gOut.batch->after.push_back(std::move(done));
+        return;
+    }
+    auto batch = std::make_shared<Batch>();
+    {
+        gOut.batch = batch;
         struct Release {
-            ~Release() { gOut.held = nullptr; }
+            ~Release() { gOut.batch.reset(); }
         } release;
         if (print) print();
         // One left open is sent as it stands, as the next open would.
@@ -524,52 +671,34 @@ void Printout_Spooled(std::function<void()> print, std::function<void()> done) {
             std::string unused;
             Output_Close(unused);
         }
-    } else if (print) {
-        print();
     }
-    if (jobs->empty()) {
+    const auto finish = [batch, done = std::move(done)] {
         if (done) done();
+        for (const auto& after : batch->after) after();
+    };
+    if (batch->jobs.empty()) {
+        finish();
         return;
     }
-    // What each job met, in order; the first queue not found ends the run,
-    // as it switches printing off.
-    struct Met {
-        bool found = true, sent = true;
-        std::string error;
-    };
-    auto met = std::make_shared<std::vector<Met>>();
-    const std::string wanted = Device_SpoolerQueue(DeviceMap_Load(ProgramFolder()));
-    const Money typed = gReg.gEnteredAmount;
-    gReg.gEnteredAmount = Money::FromUnits(1);  // every key, the keypad too
-    Buttons_Lock();
-    gReg.gEnteredAmount = typed;
+    if (keys == PrintoutKeys::Unlock && gPrint.printoutsLockingKeys++ == 0) {
+        const Money typed = gReg.gEnteredAmount;
+        gReg.gEnteredAmount = Money::FromUnits(1);  // every key, the keypad too
+        Buttons_Lock();
+        gReg.gEnteredAmount = typed;
+    }
     const PrintStatus printed = gPrint.gPrintStatus;
+    // Behind the printouts' jobs on the runner: their outcome, in order.
     PostOrRun(
-        Reg().runner,
-        [jobs, met, wanted](std::stop_token stop) {
-            for (const HeldJob& job : *jobs) {
-                Met m;
-                std::string queue;
-                m.found = Spooler_FindQueue(wanted, queue, m.error, stop);
-                if (m.found && job.closed) m.sent = Spooler_Submit(queue, job.data, m.error, stop);
-                met->push_back(m);
-                if (!m.found) break;
-            }
-        },
-        [met, printed, done = std::move(done)] {
+        Reg().runner, [](std::stop_token) {},
+        [batch, printed, keys, finish] {
             PrintStatus status = printed;
-            for (const Met& m : *met) {
-                if (!m.found) {
-                    Spooler_Lost(m.error);
-                    status = PrintStatus::NotOpened;
-                } else if (!m.sent) {
-                    LogLine("Printer_Close: HandlerPrinterClose, Printer can not be closed (" + m.error + ")");
-                    status = PrintStatus::NotClosed;
-                }
+            for (const auto& [job, met] : batch->jobs) {
+                const PrintStatus s = Job_Outcome(*job, *met);
+                if (s != PrintStatus::Printed) status = s;
             }
             gPrint.gPrintStatus = status;
-            Buttons_Unlock();
-            if (done) done();
+            if (keys == PrintoutKeys::Unlock && --gPrint.printoutsLockingKeys == 0) Buttons_Unlock();
+            finish();
         });
 }
 

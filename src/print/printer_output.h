@@ -57,6 +57,9 @@ struct PrintState {
     // Printing was switched off (PrinterType::Off) because the spooler
     // printer could not be opened, not by the setting.
     bool gPrinterLost = false;
+    // Printout_Spooled's printouts on their way with the keys locked: the
+    // first locks them, the last to come back unlocks them.
+    int printoutsLockingKeys = 0;
 };
 
 extern PrintState gPrint;
@@ -84,17 +87,29 @@ void Printer_Close(bool closeHandle);
 // kick ended (Printed when its own port took it).
 PrintStatus Drawer_Open();
 
-// A printout that must not hold the window's thread while the print server
-// is looked up, connected and sent to (printer type "6"). `print` runs here
-// at once (Printer_Open ... Printer_Close, as always), but the spooler jobs it
-// makes are only kept: their queue is found and they are sent on the
-// register's runner with the program's stop, every key locked meanwhile;
-// then, on this thread, what the open and the close would have logged and
-// shown is, the keys are unlocked and `done` runs with gPrint.gPrintStatus
-// the printout's outcome. A printout that makes no spooler job (any other
-// printer type, the screen, a capture) runs `print` and `done` at once, as
-// before. `print` must close what it opens.
-void Printout_Spooled(std::function<void()> print, std::function<void()> done);
+// The printouts to a print server or a port never wait on the window's
+// thread: Printer_Open there keeps the printout, and its close hands the
+// bytes to the register's runner, which sends them with the program's stop,
+// one printout after the other in the order they were closed. A printout
+// on its own reports a failure when it comes back (logged, and the status
+// set then); one whose outcome is shown goes through Printout_Spooled.
+// A port mapped to a plain file (ports.map) is written on the spot, as a
+// file has no device's waits. Without a runner (tests) a printout is sent
+// at its close.
+//
+// Printout_Spooled: `print` runs here at once (Printer_Open ...
+// Printer_Close, as always, any number of printouts); every key is locked
+// while what it made is sent on the runner, unless the caller holds the
+// keys itself (PrintoutKeys::Held), and then, on this thread, what each
+// open, write and close would have logged and shown is, the keys are
+// unlocked and `done` runs with gPrint.gPrintStatus the outcome (the last
+// failure, else the status `print` left). A printout that makes no job (the
+// screen, a capture, printing off) runs `print` and `done` at once. Inside
+// another Printout_Spooled both parts belong to that one: `done` follows
+// its outcome. `print` must close what it opens.
+enum class PrintoutKeys { Unlock, Held };
+void Printout_Spooled(std::function<void()> print, std::function<void()> done,
+                      PrintoutKeys keys = PrintoutKeys::Unlock);
 
 // Opens the output by the printer type like Printer_Open, but without the
 // print-to-screen branch (the panel is not cleared; lines still follow the

@@ -28,8 +28,9 @@ constexpr char kRequest[] = "W\r";
 constexpr std::size_t kReplyLength = 9;
 // At most this much is taken by one read.
 constexpr std::size_t kReadMax = 1024;
-// Two bytes on a line without handshaking never wait long.
-constexpr int kWriteStallMs = 1000;
+// Two bytes on a line without handshaking never wait long; a scale that
+// takes none holds the window's thread no longer than this.
+constexpr int kWriteStallMs = 500;
 constexpr int kTimeoutMs = 10000;
 constexpr int kRequestSeconds = 10;
 constexpr int kMessageSeconds = 5;

@@ -3,16 +3,22 @@
 #include <cups/cups.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -97,19 +103,61 @@ bool Resolve(const std::string& host, int ms, const std::stop_token& stop, std::
     return true;
 }
 
+// Why `address`:`port` takes no connection, learnt by trying it once more
+// within `ms` (libcups leaves no reason behind: errno is whatever its own
+// clean-up last set). Empty when it connects now.
+std::string ConnectFailure(const std::string& address, int port, int ms, const std::stop_token& stop) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(address.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found)
+        return "not an address";
+    const int fd = ::socket(found->ai_family, found->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        const std::string why = std::strerror(errno);
+        ::freeaddrinfo(found);
+        return why;
+    }
+    int err = ::connect(fd, found->ai_addr, found->ai_addrlen) == 0 ? 0 : errno;
+    ::freeaddrinfo(found);
+    if (err == EINPROGRESS) {
+        err = ETIMEDOUT;
+        const auto until = Clock::now() + std::chrono::milliseconds(ms);
+        while (!stop.stop_requested() && Clock::now() < until) {
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, 100) > 0) {
+                socklen_t len = sizeof err;
+                if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    if (err == 0) return {};
+    if (err == ECONNREFUSED) return "refused the connection (" + std::string(std::strerror(err)) + ")";
+    if (err == ETIMEDOUT) return "did not take the connection in " + std::to_string(kSpoolerConnectMs) + " ms";
+    return std::string("not reached: ") + std::strerror(err);
+}
+
 // One connection to the print server with its time limits: the connect is
 // bounded by kSpoolerConnectMs, and every wait for an answer on it gives up
-// once kSpoolerAnswerMs have passed since the connection was made.
+// once kSpoolerAnswerMs have passed since the connection was made; the stop
+// given at the open ends either at once (the connect within a slice of its
+// wait).
 class Connection {
 public:
     Connection() = default;
     ~Connection() {
+        cut_.reset();  // a cut under way ends before the connection goes
         if (http_) httpClose(http_);
     }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
     bool Open(std::string& error, const std::stop_token& stop) {
+        stop_ = stop;
         const std::string host = cupsServer();
         // A host name or address, or the path of a local socket.
         const bool local = host[0] == '/';
@@ -123,22 +171,45 @@ public:
             error = "print server " + server_ + " did not resolve: " + why;
             return false;
         }
+        // libcups looks at `cancel` between its slices of the connect's wait.
+        alignas(std::atomic_ref<int>::required_alignment) int cancel = 0;
+        std::stop_callback stopped(stop, [&cancel] { std::atomic_ref<int>(cancel).store(1); });
         // Each address in turn, within what is left of the connect's time.
-        errno = 0;
         for (const std::string& address : addresses) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
             if (left <= 0 || stop.stop_requested()) break;
             http_ = httpConnect2(address.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                 static_cast<int>(left), nullptr);
+                                 static_cast<int>(left), &cancel);
             if (http_) break;
         }
         if (!http_) {
-            const int e = errno;
-            error = "print server " + server_ + " not reached: " + (e != 0 ? std::strerror(e) : LastError());
+            if (stop.stop_requested()) {
+                error = "print server " + server_ + ": the connect was stopped (the program is ending)";
+                return false;
+            }
+            if (local) {
+                error = "print server " + server_ + " not reached: " + LastError();
+                return false;
+            }
+            // Which address answered how, as far as the time left tells.
+            std::string how;
+            for (const std::string& address : addresses) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+                how = left > 0 ? ConnectFailure(address, ippPort(), static_cast<int>(left), stop)
+                               : "did not take the connection in " + std::to_string(kSpoolerConnectMs) + " ms";
+                if (!how.empty()) break;
+            }
+            if (how.empty()) how = "not reached: " + LastError();
+            const std::string at = addresses.size() == 1 && addresses[0] != host ? " (" + addresses[0] + ")" : "";
+            error = "print server " + server_ + at + " " + how;
             return false;
         }
         deadline_ = Clock::now() + std::chrono::milliseconds(kSpoolerAnswerMs);
         httpSetTimeout(http_, kAnswerSliceSeconds, &Connection::KeepWaiting, this);
+        // libcups asks KeepWaiting only after its own first second of
+        // silence: the stop cuts the connection, which ends the wait at once.
+        http_t* http = http_;
+        cut_.emplace(stop, [http] { ::shutdown(httpGetFd(http), SHUT_RDWR); });
         return true;
     }
 
@@ -146,6 +217,8 @@ public:
 
     // Why the last request on the connection failed.
     std::string Why() const {
+        if (stopped_ || stop_.stop_requested())
+            return "the wait for " + server_ + " was stopped (the program is ending)";
         if (timedOut_) return "no answer from " + server_ + " in " + std::to_string(kSpoolerAnswerMs) + " ms";
         return LastError();
     }
@@ -167,6 +240,10 @@ private:
     // Asked by libcups after each slice of silence: 1 waits on, 0 gives up.
     static int KeepWaiting(http_t*, void* data) {
         auto* self = static_cast<Connection*>(data);
+        if (self->stop_.stop_requested()) {
+            self->stopped_ = true;
+            return 0;
+        }
         if (Clock::now() < self->deadline_) return 1;
         self->timedOut_ = true;
         return 0;
@@ -176,6 +253,9 @@ private:
     std::string server_;
     Clock::time_point deadline_;
     bool timedOut_ = false;
+    std::stop_token stop_;  // the caller's, given at the open
+    bool stopped_ = false;
+    std::optional<std::stop_callback<std::function<void()>>> cut_;
 };
 
 std::string PrinterUri(const std::string& queue) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "common/dates.h"
 #include "config/settings.h"
@@ -90,6 +91,13 @@ bool TypedDate_Apply() {
     return true;
 }
 
+// A report, a reprint or a sheet printed: a print server or a port is
+// waited for on the register's runner, every key locked, and the outcome
+// shown after.
+void Report_Printed(std::function<void()> print) {
+    Printout_Spooled(std::move(print), [] { PrintStatus_Show(); });
+}
+
 // The cashier and closing reports: the cash count first when the register
 // asks for it (the count prints the report when it ends), else at once.
 void CountOrReport(const std::string& dateText) {
@@ -97,8 +105,7 @@ void CountOrReport(const std::string& dateText) {
         Count_Cash();
         return;
     }
-    Print_Closing(dateText);
-    PrintStatus_Show();
+    Report_Printed([dateText] { Print_Closing(dateText); });
 }
 
 void Report_Key(const Sale& sale, int key) {
@@ -111,15 +118,11 @@ void Report_Key(const Sale& sale, int key) {
     const bool manager = m == Manager::Granted;
     const std::string& dateText = gReg.gDateText;
     switch (key) {
-    case 1:
-        Report_TimeAttendance(dateText);
-        PrintStatus_Show();
-        break;
+    case 1: Report_Printed([dateText] { Report_TimeAttendance(dateText); }); break;
     case 2:
         Report_Prepare(ReportKind::Cashier, dateText);
         if (manager) {
-            Print_Closing(dateText);
-            PrintStatus_Show();
+            Report_Printed([dateText] { Print_Closing(dateText); });
         } else {
             CountOrReport(dateText);
         }
@@ -127,8 +130,7 @@ void Report_Key(const Sale& sale, int key) {
     case 3:
         Report_Prepare(ReportKind::Sales, dateText);
         if (!manager && !TypedDate_Apply()) return ReportDate_Clear();
-        Print_Closing(dateText);
-        PrintStatus_Show();
+        Report_Printed([dateText] { Print_Closing(dateText); });
         break;
     case 4:
         Report_Prepare(ReportKind::Closing, dateText);
@@ -137,16 +139,14 @@ void Report_Key(const Sale& sale, int key) {
         break;
     case 5:
         gReport.gReportKind = ReportKind::Closing;
-        Report_Drawer(dateText);
-        PrintStatus_Show();
+        Report_Printed([dateText] { Report_Drawer(dateText); });
         break;
     case 8:
         // The business date unless the cashier typed one (the entry holds
         // the manager code on the manager path).
         ReportDate_Clear();
         if (!manager && !TypedDate_Apply()) return;
-        Report_Collection(dateText);
-        PrintStatus_Show();
+        Report_Printed([dateText] { Report_Collection(dateText); });
         break;
     default: break;
     }
@@ -193,8 +193,7 @@ void Receipt_Reprint(const Sale& sale, bool gift) {
     gSaleSave.gPrintRecordNo = rec;
     gSaleSave.gReceiptDuplicate = true;
     gSaleSave.gGiftReceipt = gift;
-    Receipt_Print(sale);
-    PrintStatus_Show();
+    Report_Printed([&sale] { Receipt_Print(sale); });
 }
 
 void OrderFiles_Close() {
@@ -215,13 +214,13 @@ void Order_Reprint(const Sale& sale) {
     const std::int32_t rec = Document_Record({gData.gLastOrderRecord, [](const std::string& number) {
                                                   return Order_Find(number).value_or(0);
                                               }});
-    if (rec != 0) {
-        gSaleSave.gPrintRecordNo = rec;
-        gSaleSave.gReceiptDuplicate = true;
+    if (rec == 0) return OrderFiles_Close();
+    gSaleSave.gPrintRecordNo = rec;
+    gSaleSave.gReceiptDuplicate = true;
+    Report_Printed([&sale] {
         Order_Print(sale);
-    }
-    OrderFiles_Close();
-    if (rec != 0) PrintStatus_Show();
+        OrderFiles_Close();
+    });
 }
 
 void Purchase_Reprint() {
@@ -229,25 +228,27 @@ void Purchase_Reprint() {
     const std::int32_t rec = Document_Record({gData.gLastPurchaseRecord, [](const std::string& number) {
                                                   return Purchase_Find(number).value_or(0);
                                               }});
-    if (rec != 0) {
-        gSaleSave.gPrintRecordNo = rec;
+    if (rec == 0) return InventoryFiles_Close();
+    gSaleSave.gPrintRecordNo = rec;
+    Report_Printed([] {
         Purchase_Print();
-    }
-    InventoryFiles_Close();
-    if (rec != 0) PrintStatus_Show();
+        InventoryFiles_Close();
+    });
 }
 
 // Always the last adjustment: its number is not asked.
 void Adjustment_Reprint() {
     Open_Fileadjustment();
     const std::int32_t rec = gData.gLastAdjustmentRecord;
-    if (rec >= 2) {
-        gSaleSave.gPrintRecordNo = rec;
-        Adjustment_Print();
+    if (rec < 2) {
+        InventoryFiles_Close();
+        return Show(Msg(Message::NotFound));
     }
-    InventoryFiles_Close();
-    if (rec < 2) return Show(Msg(Message::NotFound));
-    PrintStatus_Show();
+    gSaleSave.gPrintRecordNo = rec;
+    Report_Printed([] {
+        Adjustment_Print();
+        InventoryFiles_Close();
+    });
 }
 
 void Client_Sheet() {
@@ -257,19 +258,15 @@ void Client_Sheet() {
             Show(Msg(Message::NotFound));
             return;
         }
-        Print_NewClient(1, gData.gNewCount);
-        PrintStatus_Show();
+        Report_Printed([] { Print_NewClient(1, gData.gNewCount); });
         return;
     }
     // The sheet's look-up leaves the sale's client as it is.
     const std::optional<ClientMatch> found = Client_Find(Entry());
-    if (!found)
-        return Show(Msg(Message::NotFound));
-    else if (found->recNo != 0)
-        Print_NewClient(0, found->recNo);
-    else
-        Print_NewClient(1, found->newRecNo);
-    PrintStatus_Show();
+    if (!found) return Show(Msg(Message::NotFound));
+    const bool known = found->recNo != 0;
+    const std::int32_t rec = known ? found->recNo : found->newRecNo;
+    Report_Printed([known, rec] { Print_NewClient(known ? 0 : 1, rec); });
 }
 
 void Product_Sheet() {
@@ -279,23 +276,20 @@ void Product_Sheet() {
             Show(Msg(Message::NotFound));
             return;
         }
-        Print_NewProduct(1, gData.gNewCount);
-        PrintStatus_Show();
+        Report_Printed([] { Print_NewProduct(1, gData.gNewCount); });
         return;
     }
     // The sheet's look-up leaves the sale's product as it is.
     const std::optional<ProductMatch> found = Product_Find(Entry());
-    if (found && found->recNo != 0) {
-        Print_NewProduct(0, found->recNo);
-    } else if (found) {
-        Print_NewProduct(1, found->newRecNo);
-    } else {
+    if (!found) {
         Show(Msg(Message::NotFound));
         gReg.gTimedMessage = Msg(Message::NotFound);
         MessageWithTimerToEnd_Show();
         return;
     }
-    PrintStatus_Show();
+    const bool known = found->recNo != 0;
+    const std::int32_t rec = known ? found->recNo : found->newRecNo;
+    Report_Printed([known, rec] { Print_NewProduct(known ? 0 : 1, rec); });
 }
 
 void Subtotal_Note(Sale& sale) {
@@ -360,8 +354,7 @@ void Print_Process(Sale& sale, int key) {
         return;
     case 23:
         if (!midSale) return Show(Msg(Message::InvalidEntry));
-        Print_Screen(sale.State());
-        PrintStatus_Show();
+        Report_Printed([&sale] { Print_Screen(sale.State()); });
         return;
     case 24:
         if (!midSale) return Show(Msg(Message::InvalidEntry));

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -294,21 +295,29 @@ void Quantity(Sale& sale) {
 void EnterPaidOut(Sale& sale) {
     const std::optional<Money> amount = PaidOutAmount_Read(Entry());
     gReg.gEnteredAmount = amount.value_or(Money());
-    if (amount) {
-        const bool toScreen = gPrint.gPrintToScreen;
-        Drawer_Open();
-        gPrint.gPrintToScreen = toScreen;
-        // A paid-out that could not be written has said why; no slip then.
-        const std::int32_t recNo = Paidout_Save();
-        if (recNo != 0) {
-            PAIDOUT_Print(recNo);
-            Say(Message::PaidoutCompleted);
-        }
-    } else {
-        Say(Message::InvalidEntryOperationCancelled);
-    }
     gReg.gPromptState = PromptState::None;
-    Mode_Display(sale);
+    if (!amount) {
+        Say(Message::InvalidEntryOperationCancelled);
+        Mode_Display(sale);
+        EntryBox_Reset();
+        return;
+    }
+    // The kick and the slip wait for their printer on the register's
+    // runner, every key locked; the paid-out is told once they are out.
+    auto recNo = std::make_shared<std::int32_t>(0);
+    Printout_Spooled(
+        [recNo] {
+            const bool toScreen = gPrint.gPrintToScreen;
+            Drawer_Open();
+            gPrint.gPrintToScreen = toScreen;
+            // A paid-out that could not be written has said why; no slip then.
+            *recNo = Paidout_Save();
+            if (*recNo != 0) PAIDOUT_Print(*recNo);
+        },
+        [&sale, recNo] {
+            if (*recNo != 0) Say(Message::PaidoutCompleted);
+            Mode_Display(sale);
+        });
     EntryBox_Reset();
 }
 

@@ -15,6 +15,7 @@
 #include "kernel/register_state.h"
 #include "office/cash_count.h"
 #include "office/closing_report.h"
+#include "print/printer_output.h"
 #include "sale/pending_request.h"
 #include "sale/product_entry.h"
 #include "sale/sale.h"
@@ -119,8 +120,10 @@ void Count_Cash() {
 
 void Count_Cash_Resume() {
     Screen().SetVisible(kRegisterForm, true);
-    Print_Closing(gReg.gDateText);
-    PrintStatus_Show();
+    // The report waits for a print server or a port on the register's
+    // runner, every key locked; the outcome shows after.
+    const std::string dateText = gReg.gDateText;
+    Printout_Spooled([dateText] { Print_Closing(dateText); }, [] { PrintStatus_Show(); });
 }
 
 void Print_Screen(const SaleState& sale) {

@@ -140,11 +140,16 @@ void Deposit(const Sale& sale, bool toSafe) {
     const std::int32_t recNo = toSafe ? DepositSafe_Save() : DepositBank_Save();
     if (recNo == 0) return;
     Say(Message::DepositCompleted);
-    if (toSafe)
-        Deposit_PrintSafe(recNo);
-    else
-        DepositBank_Print(recNo);
-    if (gPrint.gPrintStatus != PrintStatus::Printed) Say(Message::PrinterErrorUnableToPrint);
+    Printout_Spooled(
+        [toSafe, recNo] {
+            if (toSafe)
+                Deposit_PrintSafe(recNo);
+            else
+                DepositBank_Print(recNo);
+        },
+        [] {
+            if (gPrint.gPrintStatus != PrintStatus::Printed) Say(Message::PrinterErrorUnableToPrint);
+        });
 }
 
 // Key 13: the drawer opened without a sale. A drawer that did not open
@@ -153,13 +158,17 @@ void DrawerOpen(const Sale& sale) {
     if (RefusedMidSale(sale)) return;
     const bool withManager = gSettings.gSystemOption500;
     if (!ManagerAllows(gSettings.gSystemOption500, 1)) return;
-    Drawer_Open();
-    if (!withManager) Say(Message::DrawerOpened);
-    if (gPrint.gPrintStatus != PrintStatus::Printed) {
-        Say(Message::PrinterErrorUnableToPrint);
-        return;
-    }
-    if (Drawer_Save() != 0 && withManager) Say(Message::DrawerOpened);
+    // The kick waits for its printer on the register's runner, every key
+    // locked; the drawer is recorded once it is known to have opened.
+    Printout_Spooled([] { Drawer_Open(); },
+                     [withManager] {
+                         if (!withManager) Say(Message::DrawerOpened);
+                         if (gPrint.gPrintStatus != PrintStatus::Printed) {
+                             Say(Message::PrinterErrorUnableToPrint);
+                             return;
+                         }
+                         if (Drawer_Save() != 0 && withManager) Say(Message::DrawerOpened);
+                     });
 }
 
 void CancelSale(Sale& sale) {

@@ -1,6 +1,7 @@
 #include "register/total_key.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "common/money.h"
@@ -115,13 +116,37 @@ PrintStatus Total_Print(RegisterMode mode, std::int32_t recNo, const SaleSaveRes
     return status;
 }
 
+void Total_AfterPrint(Sale& sale, const SaleSaveResult& r, PrintStatus printed);
+
 // The sale or document of `mode` is saved: what its result asks for.
 void Total_Finish(Sale& sale, RegisterMode mode, const SaleSaveResult& r) {
     gSaleSave.gSaleFinished = true;
     // The receipt prints the invoice just saved; a document left its record.
     if (r.recordNo != 0) gSaleSave.gPrintRecordNo = r.recordNo;
 
-    const PrintStatus printed = Total_Print(mode, gSaleSave.gPrintRecordNo, r);
+    // The printouts leave on the register's runner, the keys still locked
+    // by the Total key; the sale's end follows once they are out.
+    struct Printed {
+        PrintStatus last = PrintStatus::Printed;  // as Total_Print saw it
+        PrintStatus left = PrintStatus::Printed;  // the status it left
+    };
+    auto printed = std::make_shared<Printed>();
+    Printout_Spooled(
+        [mode, r, printed] {
+            printed->last = Total_Print(mode, gSaleSave.gPrintRecordNo, r);
+            printed->left = gPrint.gPrintStatus;
+        },
+        [&sale, r, printed] {
+            // A printout that failed on its way is a failure too.
+            const PrintStatus status = gPrint.gPrintStatus != printed->left ? gPrint.gPrintStatus : printed->last;
+            Total_AfterPrint(sale, r, status);
+        },
+        PrintoutKeys::Held);
+}
+
+// The sale's printouts are out (or failed): the pause before the next sale,
+// and the send after the sale.
+void Total_AfterPrint(Sale& sale, const SaleSaveResult& r, PrintStatus printed) {
     gSaleSave.gTotalPrintStatus = printed;
     if (printed != PrintStatus::Printed) MessageLine_Show(Msg(Message::PrinterErrorUnableToPrint), 5);
     if (!r.message.empty()) MessageLine_Show(r.message, 10);

@@ -51,6 +51,41 @@ inline int FreeTcpListener(int& port) {
     return fd;
 }
 
+// A print server that accepts every connection on 127.0.0.1 and never says
+// a word; the connections stay open until it is destroyed.
+class SilentServer {
+public:
+    SilentServer() {
+        listener_ = FreeTcpListener(port_);
+        if (listener_ < 0 || ::pipe(stop_) != 0) return;
+        thread_ = std::thread([this] {
+            std::vector<int> held;
+            for (;;) {
+                pollfd p[2] = {{listener_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+                if (::poll(p, 2, -1) < 0 || p[1].revents != 0) break;
+                const int c = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (c >= 0) held.push_back(c);
+            }
+            for (int c : held) ::close(c);
+        });
+    }
+    ~SilentServer() {
+        if (thread_.joinable()) {
+            (void)!::write(stop_[1], "x", 1);
+            thread_.join();
+        }
+        for (int fd : {stop_[0], stop_[1], listener_})
+            if (fd >= 0) ::close(fd);
+    }
+    bool Ready() const { return thread_.joinable(); }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+private:
+    int listener_ = -1, port_ = 0;
+    int stop_[2] = {-1, -1};
+    std::thread thread_;
+};
+
 inline bool CanConnect(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};

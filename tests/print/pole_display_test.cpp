@@ -8,6 +8,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -550,6 +552,37 @@ TEST_F(PoleDisplayTest, SaleGoesOnWhenTheDisplayIsDisconnected) {
     const std::string expected =
         kInit0 + kLine1Set0 + "Coffee mug" + B(10) + kLine2Set0 + "(x3)" + B(16) + kCell27Set0 + B(8) + "$7.50";
     EXPECT_EQ(pty.ReadB(expected.size()), expected);
+}
+
+// A display on a line that stopped taking bytes (its output stopped, as a
+// display off line or a handshake never given): each line of the sale still
+// goes in within a second and the sale's totals are right; the display's
+// failure is logged.
+TEST_F(PoleDisplayTest, SaleGoesOnWithinASecondWhenTheDisplayStopsTakingBytes) {
+    PtyPair pty(dir.Path());
+    ASSERT_TRUE(pty.Ready()) << "socat pseudo-terminal pair did not start";
+    Map("COM1=" + pty.A() + "\n");
+    gSettings.gDisplayPort = 1;
+    ASSERT_EQ(::tcflow(pty.KeepA(), TCOOFF), 0);
+    const char* const prices[] = {"2.50", "1.25", "4.00"};
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        TestSale().itemCount = n;
+        SaleLine& line = TestSale().lines[static_cast<std::size_t>(n)];
+        line.description = "Item " + std::to_string(n);
+        line.unitPrice = M(prices[n - 1]);
+        line.quantity = 1;
+        line.priceUnits = 1;
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(Totals_Update(CurrentSale()));
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("line %d went in after %.3f s\n", n, took);
+        EXPECT_LT(took, 1.0) << "the display held the sale";
+        EXPECT_EQ(gDisplay.gDisplayError, 1);
+    }
+    EXPECT_EQ(TestSale().total, M("7.75"));
+    EXPECT_NE(Log().find("Unable to"), std::string::npos) << Log();
+    ::tcflow(pty.KeepA(), TCOON);
 }
 
 TEST_F(PoleDisplayTest, ADiscountTheTotalsRefuseLeavesTheDisplayAsItWas) {

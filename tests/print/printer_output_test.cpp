@@ -22,11 +22,13 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "log_events.h"
+#include "platform/background_runner.h"
 #include "platform/serial_port.h"
 #include "print/cups_fixture.h"
 #include "print/devices.h"
@@ -553,6 +555,26 @@ TEST_F(PrinterSpoolerTest, PrinterSpoolerJobArrivesByteForByte) {
     EXPECT_EQ(ReceiveJob(), kDrawer2 + "\n");
 }
 
+// Printouts handed to the register's runner reach the print server in the
+// order they were made and byte for byte as when they were sent on the
+// spot; their outcome comes back with the runner's completions.
+TEST_F(PrinterSpoolerTest, PrintoutsOnTheRunnerArriveInTheOrderMadeByteForByte) {
+    gSettings.gPrinterType = PrinterType::Spooler;
+    LoginCashier("2999");
+    std::stop_source program;
+    ManualRunner runner(program);
+    Reg().runner = &runner;
+    PrintSampleDocument();
+    Drawer_Open();
+    PrintSampleDocument();
+    EXPECT_TRUE(runner.RunUntilIdle(60000));
+    Reg().runner = nullptr;
+    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed) << Log();
+    EXPECT_EQ(ReceiveJob(), kSampleOnSpooler);
+    EXPECT_EQ(ReceiveJob(), kDrawer2 + "\n");
+    EXPECT_EQ(ReceiveJob(), kSampleOnSpooler);
+}
+
 // Printer Test (System key 7) waits for the print server off the window's
 // thread; what the printer gets is the same.
 TEST_F(PrinterSpoolerTest, PrinterTestArrivesByteForByte) {
@@ -589,12 +611,12 @@ TEST_F(PrinterSpoolerTest, PrinterTestOnAMissingOrRefusingQueueFails) {
 TEST_F(PrinterSpoolerTest, PrinterSpoolerMissingQueueSwitchesPrintingOffAndFails) {
     Map("SPOOLER=NOSUCHQUEUE\n");
     gSettings.gPrinterType = PrinterType::Spooler;
+    // The queue is asked for with the printout's bytes, at its close.
     Printer_Open();
-    EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::NotOpened);
-    EXPECT_EQ(gSettings.gPrinterType, PrinterType::Off);
     Printer_Line(1, 0, "lost");
     Printer_Close(true);
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::NotOpened);
+    EXPECT_EQ(gSettings.gPrinterType, PrinterType::Off);
     EXPECT_NE(Log().find("A default USB printer is not specified. Printing disabled."), std::string::npos);
     // From then on printing is off.
     Printer_Open();

@@ -11,10 +11,16 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <memory>
+#include <stop_token>
 #include <string>
+#include <thread>
 
 #include "config/settings.h"
+#include "kernel/register_context.h"
 #include "log_events.h"
+#include "platform/background_runner.h"
 #include "platform/serial_port.h"
 #include "print/devices.h"
 #include "print/printer_output.h"
@@ -109,6 +115,53 @@ TEST_F(PrinterStallTest, StalledReceiptPrinterFailsWithinTheDeadlineAndTheNextPr
     Printer_Close(true);
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::Printed) << Log();
     EXPECT_EQ(pty.ReadB(8, 2000), "\r\nnext\r\n");
+}
+
+// With the register's runner a printer whose port stopped taking bytes
+// holds nothing on the window's thread: the open, the lines and the close
+// return at once, the port's wait runs on the runner, and the program's
+// stop ends it there at once; no outcome comes back after the stop.
+TEST_F(PrinterStallTest, AStalledPortPrinterWaitsOnTheRunnerWhereTheStopEndsIt) {
+    PtyPair pty(dir.Path());
+    ASSERT_TRUE(pty.Ready()) << "socat pseudo-terminal pair did not start";
+    Map("COM1=" + pty.A() + "\n");
+    struct Case {
+        const char* name;
+        bool drawerPort;  // the drawer's own port; else the receipt printer
+    } const cases[] = {{"receipt printer", false}, {"drawer port", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gSettings.gPrinterType = c.drawerPort ? PrinterType::Off : PrinterType::Com1;
+        gSettings.gDrawerPort = c.drawerPort ? 1 : 0;
+        StoppedOutput stop(pty.KeepA());
+        ASSERT_TRUE(stop.Stopped());
+        std::stop_source program;
+        auto runner = std::make_unique<ManualRunner>(program);
+        Reg().runner = runner.get();
+        gPrint.gPrintStatus = PrintStatus::Printed;
+        const auto start = Clock::now();
+        if (c.drawerPort) {
+            Drawer_Open();
+        } else {
+            Printer_Open();
+            Printer_Line(1, 0, std::string(200, 'x'));
+            Printer_Close(true);
+        }
+        const double held = SecondsSince(start);
+        std::printf("%s: the window's thread was held %.3f s\n", c.name, held);
+        EXPECT_LT(held, 0.5) << "the window's thread waited for the port";
+        // The work is in the port's wait by now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto stopped = Clock::now();
+        runner.reset();  // requests the stop and waits for the work in hand
+        const double took = SecondsSince(stopped);
+        std::printf("%s: the port's wait ended %.3f s after the stop\n", c.name, took);
+        EXPECT_LT(took, 1.0);
+        Reg().runner = nullptr;
+        EXPECT_EQ(Log().find("Unable to"), std::string::npos) << "an outcome came back after the stop\n" << Log();
+        stop.Restart();
+        EXPECT_EQ(pty.ReadB(1, 300), "") << "bytes of the stopped printout came out later";
+    }
 }
 
 TEST_F(PrinterStallTest, StalledDrawerPortFailsWithinTheDeadline) {

@@ -13,13 +13,16 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "held_lookup.h"
 #include "kernel/register_context.h"
+#include "platform/background_runner.h"
 #include "print/count_tickets.h"
 #include "print/cups_fixture.h"
 #include "print/inventory_documents.h"
@@ -31,6 +34,7 @@
 #include "print/receipt_fixture.h"
 #include "print/spooler.h"
 #include "test_dir.h"
+#include "test_net.h"
 #include "test_sale.h"
 
 namespace tarvo {
@@ -42,40 +46,7 @@ using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// A print server that accepts every connection on 127.0.0.1 and never says
-// a word; the connections stay open until it is destroyed.
-class SilentServer {
-public:
-    SilentServer() {
-        listener_ = cups_fixture::FreeTcpListener(port_);
-        if (listener_ < 0 || ::pipe(stop_) != 0) return;
-        thread_ = std::thread([this] {
-            std::vector<int> held;
-            for (;;) {
-                pollfd p[2] = {{listener_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
-                if (::poll(p, 2, -1) < 0 || p[1].revents != 0) break;
-                const int c = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-                if (c >= 0) held.push_back(c);
-            }
-            for (int c : held) ::close(c);
-        });
-    }
-    ~SilentServer() {
-        if (thread_.joinable()) {
-            (void)!::write(stop_[1], "x", 1);
-            thread_.join();
-        }
-        for (int fd : {stop_[0], stop_[1], listener_})
-            if (fd >= 0) ::close(fd);
-    }
-    bool Ready() const { return thread_.joinable(); }
-    std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
-
-private:
-    int listener_ = -1, port_ = 0;
-    int stop_[2] = {-1, -1};
-    std::thread thread_;
-};
+using cups_fixture::SilentServer;
 
 class SpoolerFailureTest : public ReceiptTest {
 protected:
@@ -129,6 +100,72 @@ TEST_F(SpoolerFailureTest, SilentPrintServerRefusesAJobWithinSeconds) {
     EXPECT_NE(error.find("no answer from " + server.Address()), std::string::npos) << error;
 }
 
+// The program's stop during each wait on a print server that takes the
+// connection and never answers: the wait ends within a slice of libcups'
+// silence (0.25 s), not at the answer's limit (4 s).
+TEST_F(SpoolerFailureTest, TheStopEndsEveryWaitOnASilentPrintServerAtOnce) {
+    SilentServer server;
+    ASSERT_TRUE(server.Ready());
+    cupsSetServer(server.Address().c_str());
+    struct Case {
+        const char* name;
+        std::function<bool(std::string&, std::stop_token)> wait;
+    } const cases[] = {
+        {"finding the queue",
+         [](std::string& error, std::stop_token stop) {
+             std::string queue;
+             return Spooler_FindQueue("", queue, error, std::move(stop));
+         }},
+        {"sending a job",
+         [](std::string& error, std::stop_token stop) {
+             return Spooler_Submit("RAWQ", "receipt\n", error, std::move(stop));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::stop_source program;
+        std::string error;
+        bool ok = true;
+        Clock::time_point ended;
+        std::thread worker([&] {
+            cupsSetServer(server.Address().c_str());  // libcups keeps it per thread
+            ok = c.wait(error, program.get_token());
+            ended = Clock::now();
+            cupsSetServer(nullptr);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const auto stopped = Clock::now();
+        program.request_stop();
+        worker.join();
+        const double took = std::chrono::duration<double>(ended - stopped).count();
+        std::printf("%s: ended %.3f s after the stop\n", c.name, took);
+        EXPECT_FALSE(ok);
+        EXPECT_LT(took, 1.0);
+        EXPECT_NE(error.find("stopped"), std::string::npos) << error;
+    }
+}
+
+// A print server that refuses the connection: the log names the server and
+// how it refused, under the printer's loss, as it names a name that did not
+// resolve.
+TEST_F(SpoolerFailureTest, ARefusedPrintServerIsNamedWithHowItRefused) {
+    ClosedPort refusing;
+    ASSERT_TRUE(refusing.Bound());
+    const std::string server = "127.0.0.1:" + std::to_string(refusing.Port());
+    cupsSetServer(server.c_str());
+    gSettings.gPrinterType = PrinterType::Spooler;
+    CashSale();
+    ASSERT_TRUE(Sale_Save(CurrentSale()));
+    Receipt_Print(CurrentSale());
+    EXPECT_NE(gPrint.gPrintStatus, PrintStatus::Printed);
+    const std::string lost = "Printer_Open: A default USB printer is not specified. Printing disabled.";
+    const std::string why = "Printer_Open: print server " + server + " refused the connection (Connection refused)";
+    const std::string log = Log();
+    ASSERT_NE(log.find(lost), std::string::npos) << log;
+    EXPECT_NE(log.find(why, log.find(lost)), std::string::npos) << log;
+    EXPECT_EQ(log.find("Bad file descriptor"), std::string::npos) << log;
+}
+
 // The print server given by a name the name server holds unanswered (30 s):
 // the receipt gives up within the connect's limit and the log says the name
 // did not resolve; the program's stop ends the lookup at once. The receipt
@@ -143,7 +180,10 @@ TEST_F(SpoolerFailureTest, APrintServerNameThatDoesNotResolveEndsWithinTheConnec
     CashSale();
     ASSERT_TRUE(Sale_Save(CurrentSale()));
     std::stop_source program;
-    Reg().stop = program.get_token();
+    // The printout's wait runs on the register's runner, with the program's
+    // stop; here on the thread that sends, as an inline runner does.
+    InlineRunner runner(program.get_token());
+    Reg().runner = &runner;
     struct Case {
         const char* name;
         bool stopped;  // the program's stop requested during the lookup
@@ -184,7 +224,7 @@ TEST_F(SpoolerFailureTest, APrintServerNameThatDoesNotResolveEndsWithinTheConnec
                 << Log();
         }
     }
-    Reg().stop = {};
+    Reg().runner = nullptr;
 }
 
 // Printing off by the setting is nothing to do; off because the printer was
