@@ -36,7 +36,8 @@ void Print(const LabelPtr& f, bool communicated) {
     Buttons_Unlock();
     EntryBox_Reset();
     const int printed = Labels_ByOrder_Print(f->sale, f->replies, communicated);
-    ProgramLog().Write(1, "Online: " + std::to_string(printed) + " labels of purchase order " + f->order);
+    ProgramLog().Write(1, "Online: " + std::to_string(printed) + (printed == 1 ? " label" : " labels") +
+                              " of purchase order " + f->order);
 }
 
 void AskLine(const LabelPtr& f) {
