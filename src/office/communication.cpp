@@ -22,6 +22,7 @@
 #include "office/time_clock.h"
 #include "print/printer_output.h"
 #include "sale/entry_helpers.h"
+#include "sale/key_hold.h"
 #include "sale/sale.h"
 #include "sale/sale_start.h"
 #include "sale/sale_state.h"
@@ -150,15 +151,6 @@ void Session_Mark(bool on, bool holdsKeys) {
     gComm.gSessionRunning = on;
     gComm.gSessionHoldsKeys = on && holdsKeys;
     if (!on) TerminalIP_SaveWaiting();
-}
-
-// Every key locked, the keypad and the register keys too (Buttons_Lock's
-// full level).
-void AllKeys_Lock() {
-    const Money typed = gReg.gEnteredAmount;
-    gReg.gEnteredAmount = Money::FromUnits(1);
-    Buttons_Lock();
-    gReg.gEnteredAmount = typed;
 }
 
 // What the continuation of a Communicate is handed: how the session ended

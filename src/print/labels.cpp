@@ -36,6 +36,7 @@
 #include "platform/files.h"
 #include "platform/serial_port.h"
 #include "print/printer_output.h"
+#include "sale/key_hold.h"
 #include "sale/pending_request.h"
 #include "sale/product_entry.h"
 #include "sale/sale.h"
@@ -593,14 +594,11 @@ void Label_Print(Sale& sale, std::function<void()> done) {
     }
     // The back office is asked on the register's runner with the program's
     // stop, the keys locked and the window drawn meanwhile.
-    const Money typed = gReg.gEnteredAmount;
-    gReg.gEnteredAmount = Money::FromUnits(1);  // every key, the keypad too
-    Buttons_Lock();
-    gReg.gEnteredAmount = typed;
+    Keys_Hold();
     PostOrRun(
         Reg().runner, [answers](std::stop_token stop) { AskProducts(*answers, stop); },
         [print] {
-            Buttons_Unlock();
+            Keys_Release();
             print();
         });
 }

@@ -17,6 +17,7 @@
 #include "print/devices.h"
 #include "print/printer_codes.h"
 #include "print/spooler.h"
+#include "sale/key_hold.h"
 #include "sale/sale_start.h"
 #include "screen/controls.h"
 #include "screen/messages.h"
@@ -539,10 +540,7 @@ void Printout_Spooled(std::function<void()> print, std::function<void()> done) {
     };
     auto met = std::make_shared<std::vector<Met>>();
     const std::string wanted = Device_SpoolerQueue(DeviceMap_Load(ProgramFolder()));
-    const Money typed = gReg.gEnteredAmount;
-    gReg.gEnteredAmount = Money::FromUnits(1);  // every key, the keypad too
-    Buttons_Lock();
-    gReg.gEnteredAmount = typed;
+    Keys_Hold();
     const PrintStatus printed = gPrint.gPrintStatus;
     PostOrRun(
         Reg().runner,
@@ -568,7 +566,7 @@ void Printout_Spooled(std::function<void()> print, std::function<void()> done) {
                 }
             }
             gPrint.gPrintStatus = status;
-            Buttons_Unlock();
+            Keys_Release();
             if (done) done();
         });
 }
