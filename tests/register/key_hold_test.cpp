@@ -28,6 +28,7 @@
 #include "kernel/register_state.h"
 #include "office/communication.h"
 #include "office/opening.h"
+#include "online/price_change.h"
 #include "platform/background_runner.h"
 #include "platform/internet.h"
 #include "print/cups_fixture.h"
@@ -272,6 +273,16 @@ TEST_F(KeyHoldTest, NoKeyActsWhileAWaitHoldsTheKeys) {
          [this] {
              screen.SetTextFromView(kEntry, "77");
              Online().Online_Process(CurrentSale(), 4);
+         }},
+        {"the purchase order fetch",
+         [this] {
+             screen.SetTextFromView(kEntry, "55");
+             Online().Online_Process(CurrentSale(), 2);
+         }},
+        {"the price change",
+         [this] {
+             gSettings.gSiteId = "1";
+             Online_Service_ChangePrice(runner, "101", "2.50");
          }},
         {"Print Label's look-up",
          [this] {
