@@ -409,7 +409,7 @@ void Communicate(Sale& sale, const CommRequest& request, std::function<void(cons
     // customer is rung up, tendered and saved meanwhile, and what is saved
     // goes with the next session (each upload holds the records it was built
     // from). Every other session holds every key until it ends (they are
-    // refused, register/register_keys.h).
+    // refused, sale/key_hold.h).
     const bool holdsKeys = !(request.hidden && request.background);
     Session_Mark(true, holdsKeys);
 
