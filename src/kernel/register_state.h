@@ -67,6 +67,9 @@ struct RegisterState {
     bool gPromptLineActive = false;
     std::int16_t gPromptLine = 0;
     bool gCardBusy = false;
+    // The waits that hold every key now (sale/key_hold.h); a card request's
+    // (gCardBusy) and a session's (gComm.gSessionHoldsKeys) hold them too.
+    std::int32_t gKeysHeld = 0;
     bool gCardAmountPending = false;
     CardRequest gCardRequest;         // the card being entered
     std::string gGatewayCredentials;  // gateway form-post login, built by Variables_Set

@@ -22,6 +22,7 @@
 #include "office/time_clock.h"
 #include "print/printer_output.h"
 #include "sale/entry_helpers.h"
+#include "sale/key_hold.h"
 #include "sale/sale.h"
 #include "sale/sale_start.h"
 #include "sale/sale_state.h"
@@ -150,15 +151,6 @@ void Session_Mark(bool on, bool holdsKeys) {
     gComm.gSessionRunning = on;
     gComm.gSessionHoldsKeys = on && holdsKeys;
     if (!on) TerminalIP_SaveWaiting();
-}
-
-// Every key locked, the keypad and the register keys too (Buttons_Lock's
-// full level).
-void AllKeys_Lock() {
-    const Money typed = gReg.gEnteredAmount;
-    gReg.gEnteredAmount = Money::FromUnits(1);
-    Buttons_Lock();
-    gReg.gEnteredAmount = typed;
 }
 
 // What the continuation of a Communicate is handed: how the session ended
@@ -417,7 +409,7 @@ void Communicate(Sale& sale, const CommRequest& request, std::function<void(cons
     // customer is rung up, tendered and saved meanwhile, and what is saved
     // goes with the next session (each upload holds the records it was built
     // from). Every other session holds every key until it ends (they are
-    // refused, register/register_keys.h).
+    // refused, sale/key_hold.h).
     const bool holdsKeys = !(request.hidden && request.background);
     Session_Mark(true, holdsKeys);
 

@@ -13,6 +13,7 @@
 #include "online/fetched_numbers.h"
 #include "online/online_page.h"
 #include "print/labels.h"
+#include "sale/key_hold.h"
 #include "sale/sale_start.h"
 #include "screen/controls.h"
 #include "screen/entry_box.h"
@@ -33,10 +34,11 @@ using LabelPtr = std::shared_ptr<LabelFetch>;
 
 void Print(const LabelPtr& f, bool communicated) {
     f->chain->End();
-    Buttons_Unlock();
+    Keys_Release();
     EntryBox_Reset();
     const int printed = Labels_ByOrder_Print(f->sale, f->replies, communicated);
-    ProgramLog().Write(1, "Online: " + std::to_string(printed) + " labels of purchase order " + f->order);
+    ProgramLog().Write(1, "Online: " + std::to_string(printed) + (printed == 1 ? " label" : " labels") +
+                              " of purchase order " + f->order);
 }
 
 void AskLine(const LabelPtr& f) {
@@ -84,12 +86,12 @@ void Online_Label_By_Order(OnlineChains& chains, Sale& sale) {
     }
     auto f = std::make_shared<LabelFetch>(LabelFetch{sale, chain, order, {}});
     chain->onCancel = [f] {
-        Buttons_Unlock();
+        Keys_Release();
         EntryBox_Reset();
         MessageLine_Show(Msg(Message::OperationCanceledTitle), 5);
     };
     MessageLine_Show(Msg(Message::RequestInProgress), 0);
-    OnlineKeys_Lock();
+    Keys_Hold();
     AskLine(f);
 }
 

@@ -28,6 +28,7 @@
 #include "online/online_page.h"
 #include "platform/background_runner.h"
 #include "platform/files.h"
+#include "sale/key_hold.h"
 #include "sale/sale_start.h"
 #include "screen/messages.h"
 
@@ -160,14 +161,6 @@ int RewriteWorkFile(const std::string& id, const std::string& field, std::string
     return static_cast<int>(found.size());
 }
 
-// Every key locked while the server is asked.
-void AllKeys_Lock() {
-    const Money typed = gReg.gEnteredAmount;
-    gReg.gEnteredAmount = Money::FromUnits(1);
-    Buttons_Lock();
-    gReg.gEnteredAmount = typed;
-}
-
 void Refuse(const std::string& shown, const std::string& why) {
     ProgramLog().Write(1, "Price change refused: " + why);
     MessageLine_Show(shown, 5);
@@ -220,7 +213,7 @@ void Online_Service_ChangePrice(BackgroundRunner& runner, const std::string& pro
                                                site + "\" is not a plain number");
         return;
     }
-    AllKeys_Lock();
+    Keys_Hold();
     MessageLine_Show(Msg(Message::RequestInProgressPleaseWait), 0);
     const std::string prefix = gConstants.servers.RequestPrefix();
     const std::string query = RegisterDatabaseQuery(TaskCode::DatabaseUpdate, PriceChange_Sql(productId, site, price));
@@ -228,7 +221,7 @@ void Online_Service_ChangePrice(BackgroundRunner& runner, const std::string& pro
         runner,
         [prefix, query](std::stop_token stop) { return BackOfficeRequestAt(prefix, query, kPriceTimeoutMs, stop); },
         [prefix, query, productId, price](BackOfficeResult r) {
-            Buttons_Unlock();
+            Keys_Release();
             if (!r) {
                 BackOfficeRequest_LogFailure(prefix, query, r);
                 MessageLine_Show(Msg(Message::UnsuccessfulCommunicationError), 0);

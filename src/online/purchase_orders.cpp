@@ -20,6 +20,7 @@
 #include "kernel/register_state.h"
 #include "online/fetched_numbers.h"
 #include "online/online_page.h"
+#include "sale/key_hold.h"
 #include "sale/modes.h"
 #include "sale/sale_save.h"
 #include "sale/sale_start.h"
@@ -63,7 +64,7 @@ void Stop(const FetchPtr& f, const std::string& message, const std::string& why,
     f->chain->End();
     ProgramLog().Write(1, f->What() + f->typed + " not fetched: " + why);
     Sale_Start(f->sale);
-    Buttons_Unlock();
+    Keys_Release();
     EntryBox_Reset();
     MessageLine_Show(message, seconds);
 }
@@ -137,7 +138,7 @@ void Finish(const FetchPtr& f) {
     f->chain->End();
     const std::size_t lineCount = f->lines.size();
     f->sale.TakeFetchedDocument({std::move(f->lines), f->party, f->number, f->Packing()});
-    Buttons_Unlock();
+    Keys_Release();
     f->sale.ShowLines();
     Totals_Update(f->sale);
     Change_Display(f->sale);
@@ -268,7 +269,7 @@ void FetchedDocument_Start(OnlineChains& chains, FetchedKind kind, Sale& sale) {
     f->typed = typed;
     chain->onCancel = [f] { Stop(f, Msg(Message::OperationCanceledTitle), "stopped by the cashier"); };
     MessageLine_Show(Msg(Message::RequestInProgress), 0);
-    OnlineKeys_Lock();
+    Keys_Hold();
     const std::string tag = f->NumberTag();
     Ask(f,
         StandardQuery(f->Packing() ? TaskCode::FetchOrderToPack : TaskCode::FetchPurchaseOrder,

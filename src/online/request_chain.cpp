@@ -3,8 +3,6 @@
 #include "config/constants.h"
 #include "data/log.h"
 #include "kernel/register_context.h"
-#include "kernel/register_state.h"
-#include "sale/sale_start.h"
 
 namespace tarvo {
 
@@ -56,13 +54,6 @@ bool OnlineChains::Escape() {
     if (!chain || !chain->Running()) return false;
     chain->Cancel();
     return true;
-}
-
-void OnlineKeys_Lock() {
-    const Money typed = gReg.gEnteredAmount;
-    gReg.gEnteredAmount = Money::FromUnits(1);
-    Buttons_Lock();
-    gReg.gEnteredAmount = typed;
 }
 
 }  // namespace tarvo

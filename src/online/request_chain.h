@@ -60,7 +60,4 @@ private:
     std::weak_ptr<RequestChain> current_;
 };
 
-// "Every key locked" (the keypad and the register keys too) while a chain runs.
-void OnlineKeys_Lock();
-
 }  // namespace tarvo

@@ -7,6 +7,7 @@
 #include "config/constants.h"
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
+#include "sale/key_hold.h"
 #include "sale/sale_start.h"
 #include "screen/controls.h"
 #include "screen/messages.h"
@@ -41,20 +42,11 @@ void ServerTest_Show(const BackOfficeResult& r) {
         MessageLine_Show("Test Unsuccessful " + gOnline.gReplyValue, 10);
 }
 
-// Every key locked while the server is asked, the keypad and the register
-// keys too (Buttons_Lock's full level).
-void AllKeys_Lock() {
-    const Money typed = gReg.gEnteredAmount;
-    gReg.gEnteredAmount = Money::FromUnits(1);
-    Buttons_Lock();
-    gReg.gEnteredAmount = typed;
-}
-
 }  // namespace
 
 void Online_Test_Start(BackgroundRunner& runner) {
     ServerTest_Announce();
-    AllKeys_Lock();
+    Keys_Hold();
     const std::string prefix = gConstants.servers.RequestPrefix();
     const std::string query = ServerTestQuery();
     RunInBackground<BackOfficeResult>(
@@ -62,8 +54,8 @@ void Online_Test_Start(BackgroundRunner& runner) {
         [prefix, query](std::stop_token stop) { return BackOfficeRequestAt(prefix, query, kRequestTimeoutMs, stop); },
         [prefix, query](BackOfficeResult r) {
             if (!r) BackOfficeRequest_LogFailure(prefix, query, r);
+            Keys_Release();
             ServerTest_Show(r);
-            Buttons_Unlock();
         });
 }
 

@@ -15,6 +15,7 @@
 #include "kernel/register_state.h"
 #include "platform/background_runner.h"
 #include "platform/files.h"
+#include "sale/key_hold.h"
 #include "sale/sale_start.h"
 #include "screen/controls.h"
 #include "screen/entry_box.h"
@@ -45,13 +46,6 @@ bool WholeNumber(const std::string& text, std::int64_t& out) {
         if (c < '0' || c > '9') return false;
     out = std::stoll(t);
     return true;
-}
-
-void AllKeys_Lock() {
-    const Money typed = gReg.gEnteredAmount;
-    gReg.gEnteredAmount = Money::FromUnits(1);
-    Buttons_Lock();
-    gReg.gEnteredAmount = typed;
 }
 
 void Ask(int question, Message message) {
@@ -130,7 +124,7 @@ void ShippingExport::Start(BackgroundRunner& runner, const std::string& first, c
     job_->last = to;
     ProgramLog().Write(1, "Shipping export of orders " + std::to_string(from) + " to " + std::to_string(to) + " into " +
                               job_->target);
-    AllKeys_Lock();
+    Keys_Hold();
     MessageLine_Show(Msg(Message::RequestInProgressPleaseWait), 0);
     Next();
 }
@@ -188,7 +182,7 @@ void ShippingExport::Finish(const std::string& shown, int seconds, const std::st
         ProgramLog().Write(1, "Shipping export " + logged + ": " + std::to_string(job->written) + " orders in " +
                                   job->target);
     }
-    Buttons_Unlock();
+    Keys_Release();
     MessageLine_Show(message, seconds);
     EntryBox_Reset();
 }

@@ -25,6 +25,7 @@
 #include "platform/ftp_client.h"
 #include "platform/identity_store.h"
 #include "print/printer_output.h"
+#include "sale/key_hold.h"
 #include "sale/sale_start.h"
 #include "screen/entry_box.h"
 #include "screen/messages.h"
@@ -498,13 +499,6 @@ std::string StoppedMessage(const std::vector<std::string>& held, int left) {
     return text;
 }
 
-void AllKeys_Lock() {
-    const Money typed = gReg.gEnteredAmount;
-    gReg.gEnteredAmount = Money::FromUnits(1);
-    Buttons_Lock();
-    gReg.gEnteredAmount = typed;
-}
-
 }  // namespace
 
 void WebOrderImport::Start(BackgroundRunner& runner) {
@@ -523,7 +517,7 @@ void WebOrderImport::Start(BackgroundRunner& runner) {
                     "       Time: " + Two(now.hour) + ":" + Two(now.minute)};
     job_ = job;
     ProgramLog().Write(1, "Web-shop import: " + std::to_string(job->shops.size()) + " shops configured");
-    AllKeys_Lock();
+    Keys_Hold();
     MessageLine_Show(Msg(Message::RequestInProgress), 0);
     RunInBackground<int>(
         runner,
@@ -618,7 +612,7 @@ void WebOrderImport::End() {
     }
     Printer_Close(true);
     for (const std::string& line : job->log) ProgramLog().Write(1, "Web-shop import: " + line);
-    Buttons_Unlock();
+    Keys_Release();
     // Orders a person must check or send again stay named until the next message.
     MessageLine_Show(StoppedMessage(job->held, job->left), 0);
     EntryBox_Reset();

@@ -36,6 +36,7 @@
 #include "platform/files.h"
 #include "platform/serial_port.h"
 #include "print/printer_output.h"
+#include "sale/key_hold.h"
 #include "sale/pending_request.h"
 #include "sale/product_entry.h"
 #include "sale/sale.h"
@@ -593,14 +594,11 @@ void Label_Print(Sale& sale, std::function<void()> done) {
     }
     // The back office is asked on the register's runner with the program's
     // stop, the keys locked and the window drawn meanwhile.
-    const Money typed = gReg.gEnteredAmount;
-    gReg.gEnteredAmount = Money::FromUnits(1);  // every key, the keypad too
-    Buttons_Lock();
-    gReg.gEnteredAmount = typed;
+    Keys_Hold();
     PostOrRun(
         Reg().runner, [answers](std::stop_token stop) { AskProducts(*answers, stop); },
         [print] {
-            Buttons_Unlock();
+            Keys_Release();
             print();
         });
 }
@@ -613,39 +611,45 @@ int Labels_ByOrder_Print(Sale& sale, const std::vector<std::string>& replies, bo
     }
     gOrderOutput = &out;
     int printed = 0;
+    bool refused = false;
     for (const std::string& reply : replies) {
         if (out.Failed()) break;
         gOnline.gReply = reply;
-        Label_By_Order(sale);
-        ++printed;
+        const OrderLabelResult r = Label_By_Order(sale);
+        if (r == OrderLabelResult::Printed && !out.Failed()) ++printed;
+        refused = refused || r == OrderLabelResult::Refused;
     }
     gOrderOutput = nullptr;
-    if (communicated && !out.Failed()) MessageLine_Show(Msg(Message::CommunicationCompleted), 0);
+    // A reply refused keeps its error on the line: the order did not print whole.
+    if (communicated && !refused && !out.Failed()) MessageLine_Show(Msg(Message::CommunicationCompleted), 0);
     out.Part(3, "2INT");
-    if (!out.Finish()) MessageLine_Show(kPortError, 10);
+    if (!out.Finish()) {
+        MessageLine_Show(kPortError, 10);
+        return 0;
+    }
     return printed;
 }
 
-void Label_By_Order(Sale& sale) {
+OrderLabelResult Label_By_Order(Sale& sale) {
     if (!gOrderOutput) {
         LogLine("Label_By_Order: no label output is open");
-        return;
+        return OrderLabelResult::LeftOut;
     }
     LabelOutput& out = *gOrderOutput;
     if (ReplyTag("product id").empty()) {
         MessageLine_Show(Msg(Message::ErrorServerMissingItem), 0);
-        return;
+        return OrderLabelResult::Refused;
     }
     const bool byBarcode = gSettings.gProductKeyMode.asText != ProductKey::Number;
     const std::string code = ReplyTag(byBarcode ? "product bar code" : "product number");
     if (code.empty()) {
         MessageLine_Show(Msg(Message::ErrorProductIdMissingFromResponse), 0);
-        return;
+        return OrderLabelResult::Refused;
     }
     const std::optional<ProductMatch> product = FindProduct(code);
     if (!product) {
         LogLine("Label_By_Order: product " + code + " is not in the product file, no label");
-        return;
+        return OrderLabelResult::LeftOut;
     }
     sale.TakeLineKind(LineKind::Product);
     const std::string record(product->record);
@@ -663,6 +667,7 @@ void Label_By_Order(Sale& sale) {
     out.Piece(3, "LG2", ReplyTag("comment"));
     out.Piece(3, "QTY", QuantityText(quantity, "Label_By_Order"));
     out.Part(3, "2LBL");
+    return OrderLabelResult::Printed;
 }
 
 }  // namespace tarvo

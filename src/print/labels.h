@@ -87,15 +87,21 @@ void Label_Read_Setup();
 // once the answers are in, then `done` runs (at once without a runner).
 void Label_Print(Sale& sale, std::function<void()> done = nullptr);
 
+// What became of one reply of the labels by purchase order: its label
+// written, refused with its error on the message line, or left out with
+// only a line in the log (a product not in the product file).
+enum class OrderLabelResult { Printed, Refused, LeftOut };
+
 // One label of format 3 from the reply just received (gOnline.gReply); the
 // product it names is the kind of `sale`'s next line.
-void Label_By_Order(Sale& sale);
+OrderLabelResult Label_By_Order(Sale& sale);
 
 // The printing half of the labels by purchase order, for replies of task 14
 // asked in the background: one label of format 3 per reply, in order, then
-// "Communication Completed" when `communicated` (else the failure's message
-// stays). An output that cannot be opened shows "Error: Unable to open
-// printer port". Returns the labels asked to print.
+// "Communication Completed" when `communicated` and no reply was refused
+// (else the failure's or the refusal's message stays). An output that cannot
+// be opened shows "Error: Unable to open printer port". Returns the labels
+// printed: written whole to an output that closed.
 int Labels_ByOrder_Print(Sale& sale, const std::vector<std::string>& replies, bool communicated);
 
 }  // namespace tarvo

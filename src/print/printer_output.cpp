@@ -21,6 +21,7 @@
 #include "print/devices.h"
 #include "print/printer_codes.h"
 #include "print/spooler.h"
+#include "sale/key_hold.h"
 #include "sale/sale_start.h"
 #include "screen/controls.h"
 #include "screen/messages.h"
@@ -680,12 +681,9 @@ void Printout_Spooled(std::function<void()> print, std::function<void()> done, P
         finish();
         return;
     }
-    if (keys == PrintoutKeys::Unlock && gPrint.printoutsLockingKeys++ == 0) {
-        const Money typed = gReg.gEnteredAmount;
-        gReg.gEnteredAmount = Money::FromUnits(1);  // every key, the keypad too
-        Buttons_Lock();
-        gReg.gEnteredAmount = typed;
-    }
+    // Every key held until the printouts are out; the Total key keeps its
+    // keys locked after, for its pause.
+    Keys_Hold();
     const PrintStatus printed = gPrint.gPrintStatus;
     // Behind the printouts' jobs on the runner: their outcome, in order.
     PostOrRun(
@@ -697,7 +695,7 @@ void Printout_Spooled(std::function<void()> print, std::function<void()> done, P
                 if (s != PrintStatus::Printed) status = s;
             }
             gPrint.gPrintStatus = status;
-            if (keys == PrintoutKeys::Unlock && --gPrint.printoutsLockingKeys == 0) Buttons_Unlock();
+            Keys_Release(keys == PrintoutKeys::Unlock ? KeysAfter::Unlocked : KeysAfter::Locked);
             finish();
         });
 }

@@ -57,9 +57,6 @@ struct PrintState {
     // Printing was switched off (PrinterType::Off) because the spooler
     // printer could not be opened, not by the setting.
     bool gPrinterLost = false;
-    // Printout_Spooled's printouts on their way with the keys locked: the
-    // first locks them, the last to come back unlocks them.
-    int printoutsLockingKeys = 0;
 };
 
 extern PrintState gPrint;
@@ -98,11 +95,11 @@ PrintStatus Drawer_Open();
 // at its close.
 //
 // Printout_Spooled: `print` runs here at once (Printer_Open ...
-// Printer_Close, as always, any number of printouts); every key is locked
-// while what it made is sent on the runner, unless the caller holds the
-// keys itself (PrintoutKeys::Held), and then, on this thread, what each
-// open, write and close would have logged and shown is, the keys are
-// unlocked and `done` runs with gPrint.gPrintStatus the outcome (the last
+// Printer_Close, as always, any number of printouts); every key is held
+// (Keys_Hold) while what it made is sent on the runner, and then, on this
+// thread, what each open, write and close would have logged and shown is,
+// the hold ends (the keys given back, or left locked where the caller
+// locked them for what follows: PrintoutKeys::Held) and `done` runs with gPrint.gPrintStatus the outcome (the last
 // failure, else the status `print` left). A printout that makes no job (the
 // screen, a capture, printing off) runs `print` and `done` at once. Inside
 // another Printout_Spooled both parts belong to that one: `done` follows

@@ -14,6 +14,7 @@
 #include "register/register_keys.h"
 #include "register/total_key.h"
 #include "sale/clients.h"
+#include "sale/key_hold.h"
 #include "sale/modes.h"
 #include "sale/product_entry.h"
 #include "sale/sale.h"
@@ -211,19 +212,24 @@ void Form_KeyDown(int keyCode, int shift) {
     gReg.gClearOnKeyUp = false;
     constexpr int kShiftKey = 16, kCtrlKey = 17, kAltKey = 18;
     const bool modifier = keyCode == kShiftKey || keyCode == kCtrlKey || keyCode == kAltKey;
-    // While a session holds the keys no key counts; what it typed (a scanned
-    // code) is emptied again when it comes up.
-    if (gComm.gSessionHoldsKeys) {
-        if (!modifier && Session_RefusesKey()) gReg.gClearOnKeyUp = true;
+    // While a wait holds the keys no key acts, Enter, Delete and the
+    // function keys included: Esc stops what the cashier may stop (the back
+    // office's chain or export before its next request, a card request),
+    // every other key is refused with a word on the message line and what it
+    // typed (a scanned code) is emptied again when it comes up.
+    if (Keys_Held()) {
+        if (modifier) return;
+        if (keyCode == KeyCode::Escape && !gComm.gSessionHoldsKeys) {
+            if (Online().Online_Escape()) return;
+            if (gReg.gCardBusy) {
+                Cards().Card_Escape();
+                return;
+            }
+        }
+        gReg.gClearOnKeyUp = Keys_Refuse();
         return;
     }
-    // Esc while the back office is asked stops the chain or the export
-    // before its next request.
     if (keyCode == KeyCode::Escape && Online().Online_Escape()) return;
-    if (gReg.gCardBusy) {
-        if (keyCode == KeyCode::Escape) Cards().Card_Escape();
-        return;
-    }
     // A key during the pause after a sale belongs to the next sale: the pause
     // ends first (Enter and Escape on the receipt close it as they always do;
     // Shift, Ctrl and Alt alone are no key of their own).

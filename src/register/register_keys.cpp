@@ -35,6 +35,7 @@
 #include "register/total_key.h"
 #include "sale/clients.h"
 #include "sale/entry_helpers.h"
+#include "sale/key_hold.h"
 #include "sale/modes.h"
 #include "sale/pending_request.h"
 #include "sale/product_entry.h"
@@ -630,12 +631,6 @@ void BOp_Click(Sale& sale, int index) {
     EntryBox_Reset();
 }
 
-bool Session_RefusesKey() {
-    if (!gComm.gSessionHoldsKeys) return false;
-    MessageLine_Show(CommResult_Message(CommResult::NotRun), 5);
-    return true;
-}
-
 bool Session_RefusesBackOfficeKey() {
     if (!gComm.gSessionRunning) return false;
     MessageLine_Show(CommResult_Message(CommResult::NotRun), 5);
@@ -643,7 +638,12 @@ bool Session_RefusesBackOfficeKey() {
 }
 
 void Button_Click(const ControlId& id) {
-    if (Session_RefusesKey()) return;
+    // A touch that still reaches the register while a wait holds the keys
+    // (they are drawn disabled) does nothing either.
+    if (Keys_Held()) {
+        Keys_Refuse();
+        return;
+    }
     const int i = id.index;
     // The touch works on the register's sale, taken here once.
     Sale& sale = CurrentSale();

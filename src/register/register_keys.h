@@ -43,13 +43,11 @@ void Button_Click(const ControlId& id);
 // 6 Sales) shown on a page, 0 for the department and payment pages.
 int SoftKeyGroupOfPage(KeyPage page);
 
-// While a session with the back office holds the keys, every key, the
-// keyboard and the scanner are refused: the message line says why; true when
-// refused.
-bool Session_RefusesKey();
-// The same for a key that starts a session, or works on what one uses (the
-// line, the terminal's files, the program itself), while any session runs,
-// one in the background included.
+// A key that starts a session, or works on what one uses (the line, the
+// terminal's files, the program itself), while any session runs, one in the
+// background included: refused, the message line says why; true when
+// refused. (While a session or another wait holds every key, no key acts at
+// all: sale/key_hold.h.)
 bool Session_RefusesBackOfficeKey();
 
 // Processes the entry box's text: a product code, or a card swipe when it

@@ -21,6 +21,7 @@
 #include "print/office_slips.h"
 #include "print/printer_output.h"
 #include "register/register_keys.h"
+#include "sale/key_hold.h"
 #include "sale/modes.h"
 #include "sale/product_entry.h"
 #include "sale/sale.h"
@@ -56,15 +57,6 @@ const WebPageKey* WebKey(int key) {
 bool Usable(const WebPageKey& k) { return !k.label.empty() && PlainHost(k.host); }
 
 void Say(Message message) { MessageLine_Show(Msg(message), 5); }
-
-// Every key locked while a wait runs in the background, the keypad and the
-// register keys too (Buttons_Lock's full level).
-void AllKeys_Lock() {
-    const Money typed = gReg.gEnteredAmount;
-    gReg.gEnteredAmount = Money::FromUnits(1);
-    Buttons_Lock();
-    gReg.gEnteredAmount = typed;
-}
 
 // Refuses a key in the middle of `sale` (it has lines); true when refused.
 bool RefusedMidSale(const Sale& sale) {
@@ -217,9 +209,9 @@ void WebPage(const Sale& sale, int key) {
     Say(Message::RequestInProgressPleaseWait);
     // The check and the dial-up wait on the register's runner with every key
     // locked; the browser starts once they have answered.
-    AllKeys_Lock();
+    Keys_Hold();
     Transfer().Connect_Start([address](ConnectResult result) {
-        Buttons_Unlock();
+        Keys_Release();
         if (!Connected(result)) {
             ProgramLog().Write(1, "Special_Process: no Internet connection for " + address);
             Screen().SetText(kMessageLine, "");

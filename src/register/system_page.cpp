@@ -20,6 +20,7 @@
 #include "online/server_tasks.h"
 #include "register/register_keys.h"
 #include "sale/entry_helpers.h"
+#include "sale/key_hold.h"
 #include "sale/sale.h"
 #include "sale/sale_start.h"
 #include "sale/sale_state.h"
@@ -37,15 +38,6 @@ bool RefusedMidSale(const Sale& sale) {
     if (sale.LineCount() <= 0) return false;
     Show(Msg(Message::OperationNotAllowedInMidSale));
     return true;
-}
-
-// Every key locked while a wait runs in the background, the keypad and the
-// register keys too (Buttons_Lock's full level).
-void AllKeys_Lock() {
-    const Money typed = gReg.gEnteredAmount;
-    gReg.gEnteredAmount = Money::FromUnits(1);
-    Buttons_Lock();
-    gReg.gEnteredAmount = typed;
 }
 
 // Key 1: the terminal-number form over the register. The working files and
@@ -137,12 +129,12 @@ void Printer_Test() {
 void Connection_Test() {
     // Every key stays locked until the answer is in; the check and the
     // dial-up wait on the register's runner, never on the window's thread.
-    AllKeys_Lock();
+    Keys_Hold();
     TransferService& t = Transfer();
     if (gSettings.gConnectionMode != ConnectionMode::DialUp) {
         Show(Msg(Message::TestingInternetConnection));
         t.InternetCheck_Start([](bool online) {
-            Buttons_Unlock();
+            Keys_Release();
             Show(Msg(online ? Message::ConnectionTestSuccessful : Message::ConnectionTestFailed));
         });
         return;
@@ -152,7 +144,7 @@ void Connection_Test() {
         const bool connected = Connected(result);
         // The line is taken down in every case, also when it was already up.
         Transfer().HangUp_Start([connected] {
-            Buttons_Unlock();
+            Keys_Release();
             Show(Msg(connected ? Message::ConnectionTestSuccessful : Message::ConnectionTestFailed));
         });
     });

@@ -25,6 +25,7 @@
 #include "register/prompt_line.h"
 #include "register/register_keys.h"
 #include "sale/entry_helpers.h"
+#include "sale/key_hold.h"
 #include "sale/modes.h"
 #include "sale/record_fields.h"
 #include "sale/sale.h"
@@ -232,10 +233,14 @@ void mTotalRegister_Click(Sale& sale) {
 
     const RegisterMode mode = s.mode;
     if (SentDocument(mode)) {
-        // The keys stay locked until the back office has answered.
+        // Every key is held until the back office has answered: the send
+        // reads the sale at each of its steps, so nothing may change it
+        // meanwhile. The keys stay locked for the pause after the sale.
         gSaleSave.gTotalWaiting = true;
+        Keys_Hold();
         Online().Document_Send(sale, mode, [&sale, mode, messageBefore](bool sent) {
             gSaleSave.gTotalWaiting = false;
+            Keys_Release(KeysAfter::Locked);
             if (!sent) {
                 Total_Refused(sale, messageBefore);
                 return;

@@ -226,7 +226,7 @@ void Buttons_Lock() {
 }
 
 void Buttons_Unlock() {
-    if (gComm.gSessionHoldsKeys) return;
+    if (gComm.gSessionHoldsKeys || gReg.gKeysHeld > 0) return;
     ScreenModel& s = Screen();
     EnableByCaption(Control::mDept, 24);
     EnableByCaption(Control::BOp, 8);

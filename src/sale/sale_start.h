@@ -50,7 +50,8 @@ void Buttons_Lock();
 // Enables every soft key, BOp, BDep, BSys and BReg key whose trimmed caption
 // is not empty (the others are disabled), the whole keypad, the receipt
 // scroll keys and the Payment key. The Total key is Total_Activate's. While a
-// session holds the keys they stay locked: it gives them back at its end.
+// session or a wait holds the keys (sale/key_hold.h) they stay locked: the
+// last to end gives them back.
 void Buttons_Unlock();
 
 // The restart a session asked for (new masters or settings, which only a

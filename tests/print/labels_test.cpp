@@ -686,7 +686,53 @@ TEST_F(LabelOnlineTest, LinesWithoutWhatALabelNeedsAreLeftOut) {
     EXPECT_TRUE(Logged("Error: Server Missing Item"));
     EXPECT_TRUE(Logged("Error: Product Id Missing from Response"));
     EXPECT_TRUE(Logged("Label_By_Order: product GONE is not in the product file, no label"));
-    EXPECT_EQ(screen.Text(kMessageLine), "Communication Completed");
+    // The order did not print whole: the last refusal stays on the line.
+    EXPECT_EQ(screen.Text(kMessageLine), "Error: Product Id Missing from Response");
+    EXPECT_TRUE(LogSays(Log(), "Online: 1 label of purchase order 77"));
+}
+
+// The log counts the labels that printed, not the replies; a reply refused
+// leaves its error on the message line instead of "Communication Completed".
+TEST_F(LabelOnlineTest, TheLogCountsTheLabelsPrintedAndARefusalStaysOnTheLine) {
+    Template(kOrderTemplate);
+    Label_Read_Setup();
+    const std::string noId = "<purchase number>77</purchase number><product number>B200</product number>";
+    const std::string label = OrderLabel("A100", "Hammer", "0002");
+    struct Case {
+        const char* what;
+        std::vector<std::string> replies;
+        std::string printed;
+        const char* line;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"the second without a product id",
+         {OrderLineReply("A100", "x", "2"), noId},
+         label,
+         "Error: Server Missing Item ",
+         "Online: 1 label of purchase order 77"},
+        {"the first without a product id",
+         {noId, OrderLineReply("A100", "x", "2")},
+         label,
+         "Error: Server Missing Item ",
+         "Online: 1 label of purchase order 77"},
+        {"both print",
+         {OrderLineReply("A100", "x", "2"), OrderLineReply("A100", "x", "2", "again")},
+         label + OrderLabel("A100", "Hammer", "0002", "again"),
+         "Communication Completed",
+         "Online: 2 labels of purchase order 77"},
+        {"none prints", {noId}, "", "Error: Server Missing Item ", "Online: 0 labels of purchase order 77"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramLog().Close();
+        std::filesystem::remove(dir / ("Files/" + std::string(kTerminal) + ".LOG"));
+        ProgramLog().Open(gConstants.paths.gFilesPath + ".LOG");
+        OrderLines(c.replies);
+        EXPECT_EQ(ByOrder("77"), c.printed + "\x03\r\n");
+        EXPECT_EQ(screen.Text(kMessageLine), c.line);
+        EXPECT_TRUE(LogSays(Log(), c.logged)) << LogText(Log());
+    }
 }
 
 TEST_F(LabelOnlineTest, AReplyThatRepeatsTheOneBeforeEndsTheOrder) {
