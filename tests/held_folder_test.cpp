@@ -69,12 +69,14 @@ TEST(HeldFolderTest, AKilledProcesssFolderGoesAtTheNextFolderMadeAndALiveOnesSta
     RemoveAbandonedFolders();
     EXPECT_FALSE(std::filesystem::exists(killed.path)) << "the killed run's folder stays for good";
     EXPECT_TRUE(std::filesystem::exists(running.path + "/store.PRD")) << "a running process lost its folder";
-    EXPECT_FALSE(std::filesystem::exists(kept.path)) << "a folder left to read stays for good";
+    EXPECT_TRUE(std::filesystem::exists(kept.path + "/store.PRD")) << "a folder left to read went at once";
 
-    // Ended normally: its folder goes with it.
+    // Ended: what it left to read goes too, at the next run.
     running.Kill();
+    kept.Kill();
     RemoveAbandonedFolders();
     EXPECT_FALSE(std::filesystem::exists(running.path));
+    EXPECT_FALSE(std::filesystem::exists(kept.path)) << "a folder left to read stays for good";
 }
 
 // A folder of another kind, not made held, is never touched.
