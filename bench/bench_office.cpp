@@ -15,6 +15,7 @@
 #include "data/data_state.h"
 #include "data/transaction_files.h"
 #include "data/work_file.h"
+#include "held_folder.h"
 #include "kernel/register_context.h"
 #include "kernel/register_state.h"
 #include "office/attendance_report.h"
@@ -51,7 +52,7 @@ std::string Hhmm(int minuteOfDay) {
 class BusyDay {
 public:
     BusyDay() {
-        folder_ = std::filesystem::temp_directory_path() / ("tarvo-bench-office-" + std::to_string(::getpid()));
+        folder_ = held_.Path();
         std::filesystem::create_directories(folder_ / "Files");
         std::filesystem::create_directories(folder_ / "Data");
         Data_Reset(gData);
@@ -98,6 +99,7 @@ public:
     }
 
 private:
+    HeldFolder held_{"tarvo-bench-office"};
     std::filesystem::path folder_;
     ScreenModel screen_;
     ManualTimers timers_;

@@ -33,6 +33,7 @@
 #include "data/data_state.h"
 #include "data/log.h"
 #include "data/master_files.h"
+#include "held_folder.h"
 #include "kernel/register_context.h"
 #include "once.h"
 #include "online/price_change.h"
@@ -101,7 +102,8 @@ std::string Tag(const std::string& name, const std::string& value) {
 std::string ProductNumber(int p) { return "PN" + std::to_string(1000 + p); }
 
 void BM_FetchPurchaseOrder_400(benchmark::State& state) {
-    const fs::path folder = fs::temp_directory_path() / ("tarvo-bench-online-" + std::to_string(::getpid()));
+    HeldFolder held("tarvo-bench-online");
+    const fs::path folder = held.Path();
     fs::create_directories(folder / "Files");
     fs::create_directories(folder / "Data");
     Data_Reset(gData);
@@ -232,8 +234,7 @@ std::string ShopExport(int orders) {
 // A register for the online jobs: its folder, texts, screen, timers, clock
 // and runner.
 struct OnlineRegister {
-    explicit OnlineRegister(const char* name)
-        : folder(fs::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()))) {
+    explicit OnlineRegister(const char* name) : held(name), folder(held.Path()) {
         fs::create_directories(folder / "Files");
         fs::create_directories(folder / "Data");
         Data_Reset(gData);
@@ -253,6 +254,7 @@ struct OnlineRegister {
     void RunToEnd() {
         while (runner.Pending() > 0) runner.WaitAndRun(10000);
     }
+    HeldFolder held;
     fs::path folder;
     ScreenModel screen;
     ManualTimers timers;
@@ -305,8 +307,16 @@ void BM_WebOrderImport(benchmark::State& state) {
         state.PauseTiming();
         countJournal = false;
         written += journalBytes;
-        for (const auto& e : fs::directory_iterator(reg.folder / "WebOrders"))
-            if (e.path().extension() == ".journal") size += static_cast<long long>(e.file_size());
+        // An import that failed before making its folder (the server's
+        // export unreadable, a full disk) leaves none to measure: the error,
+        // and the binary's later benchmarks still run.
+        std::error_code ec;
+        for (fs::directory_iterator it(reg.folder / "WebOrders", ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().extension() == ".journal") size += static_cast<long long>(it->file_size(ec));
+        if (ec) {
+            state.SkipWithError(("the import left no journal to measure: " + ec.message()).c_str());
+            break;  // a timing call after the error would abort the run
+        }
         if (server.Calls().size() - before != orders * 5u) {
             state.SkipWithError("not every order went once");
             break;  // a timing call after the error would abort the run

@@ -20,6 +20,7 @@
 #include "data/master_files.h"
 #include "data/transaction_files.h"
 #include "data/work_file.h"
+#include "held_folder.h"
 #include "once.h"
 #include "platform/clock.h"
 #include "synthetic_store.h"
@@ -52,7 +53,7 @@ std::string Number(int n, int width) {
 class Day {
 public:
     Day() {
-        folder_ = fs::temp_directory_path() / ("tarvo-bench-transfer-" + std::to_string(::getpid()));
+        folder_ = held_.Path();
         server_ = folder_ / "server";
         fs::create_directories(folder_ / "Files");
         fs::create_directories(folder_ / "Data");
@@ -151,6 +152,7 @@ private:
         f.Sync();
     }
 
+    HeldFolder held_{"tarvo-bench-transfer"};
     fs::path folder_, server_;
 };
 
@@ -369,7 +371,8 @@ BENCHMARK(BM_Session_FullDay_50msEachWay)
 // neither takes them, unpacked and installed. Each round puts both back on
 // the server and takes them out of Files/ (not timed).
 void BM_MasterInstall_500k(benchmark::State& state) {
-    const fs::path folder = fs::temp_directory_path() / ("tarvo-bench-master-" + std::to_string(::getpid()));
+    HeldFolder held("tarvo-bench-master");
+    const fs::path folder = held.Path();
     const fs::path server = folder / "server";
     fs::create_directories(folder / "Files");
     fs::create_directories(folder / "Data");
@@ -438,8 +441,7 @@ void BM_MasterInstall_500k(benchmark::State& state) {
     state.counters["master_bytes"] = static_cast<double>(fs::file_size(master));
     state.counters["package_bytes"] = static_cast<double>(fs::file_size(package));
     ProgramLog().Close();
-    std::error_code ec;
-    if (arrived) fs::remove_all(folder, ec);
+    if (!arrived) held.Keep();
 }
 BENCHMARK(BM_MasterInstall_500k)
     ->Unit(benchmark::kMillisecond)

@@ -1,31 +1,25 @@
 // The folders a benchmark run writes: each of this run's own under the
 // temporary directory (a fixed name would let two runs on one machine remove
 // each other's files), made at the first use of its name, removed when the
-// run ends.
+// run ends, and by a later run when this one is killed (held_folder.h).
 #pragma once
-#include <stdlib.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
 
+#include "held_folder.h"
+
 namespace tarvo::bench {
 
-// The folder of this run named `name` ("<temporary>/<name>-XXXXXX"); the
-// same folder on each call with one name.
+// The folder of this run named `name` ("<temporary>/<name>-held-XXXXXX");
+// the same folder on each call with one name.
 inline std::string RunFolder(const std::string& name) {
-    static std::map<std::string, std::string> made;
-    static const bool removedAtExit = std::atexit([] {
-                                          std::error_code ec;
-                                          for (const auto& entry : made) std::filesystem::remove_all(entry.second, ec);
-                                      }) == 0;
-    (void)removedAtExit;
-    if (auto it = made.find(name); it != made.end()) return it->second;
-    std::string pattern = (std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string();
-    if (!::mkdtemp(pattern.data())) std::fprintf(stderr, "%s cannot be made\n", pattern.c_str());
-    return made.emplace(name, pattern).first->second;
+    static std::map<std::string, HeldFolder> made;  // removed as the run ends
+    if (auto it = made.find(name); it != made.end()) return it->second.Path();
+    HeldFolder folder(name);
+    if (folder.Path().empty()) std::fprintf(stderr, "a folder %s cannot be made\n", name.c_str());
+    return made.emplace(name, std::move(folder)).first->second.Path();
 }
 
 // The folder `name` of this run, emptied.

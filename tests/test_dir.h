@@ -1,24 +1,18 @@
-// A temporary folder for one test, removed afterwards.
+// A temporary folder for one test, removed afterwards (by a later run when
+// the test is killed: held_folder.h).
 #pragma once
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
 
-#include <unistd.h>
+#include "held_folder.h"
 
 namespace tarvo {
 
 class TestDir {
 public:
-    TestDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "tarvo-test-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~TestDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
+    TestDir() : held_("tarvo-test"), path_(held_.Path()) {}
     TestDir(const TestDir&) = delete;
     TestDir& operator=(const TestDir&) = delete;
 
@@ -39,6 +33,7 @@ public:
     }
 
 private:
+    HeldFolder held_;
     std::string path_;
 };
 

@@ -44,6 +44,72 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
     return out;
 }
 
+std::size_t Utf8SequenceAt(std::string_view s, std::size_t at) {
+    if (at >= s.size()) return 0;
+    const unsigned char c = static_cast<unsigned char>(s[at]);
+    std::size_t len = 0;
+    char32_t cp = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        len = 3;
+        cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (at + len > s.size()) return 0;
+    for (std::size_t k = 1; k < len; ++k) {
+        const unsigned char cc = static_cast<unsigned char>(s[at + k]);
+        if ((cc & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+        return 0;
+    return len;
+}
+
+std::string BytesToCp1252(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t len = Utf8SequenceAt(bytes, i);
+        if (len == 0) return std::string(bytes);
+        i += len;
+    }
+    return Utf8ToCp1252(bytes);
+}
+
+std::string CoreTextToUtf8(std::string_view core) {
+    std::string out;
+    out.reserve(core.size() + core.size() / 8);
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    for (std::size_t at = 0; at < core.size();) {
+        std::size_t end = at;
+        while (end < core.size() && !blank(core[end])) ++end;
+        if (end == at) end = at + 1;
+        const std::string_view word = core.substr(at, end - at);
+        const bool path = word.find('/') != std::string_view::npos;
+        for (std::size_t i = 0; i < word.size();) {
+            const std::size_t len = path ? Utf8SequenceAt(word, i) : 0;
+            if (len > 0) {
+                out.append(word.substr(i, len));
+                i += len;
+            } else {
+                AppendUtf8(out, Cp1252CodePoint(static_cast<unsigned char>(word[i])));
+                ++i;
+            }
+        }
+        at = end;
+    }
+    return out;
+}
+
 std::string Utf8ToCp1252(std::string_view s, char replacement) {
     std::string out;
     out.reserve(s.size());

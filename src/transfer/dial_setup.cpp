@@ -76,9 +76,42 @@ std::string WhyLine(std::string why) {
     return "\n" + why;
 }
 
+// The captions above are written as UTF-8; the form's texts are the core's
+// windows-1252.
+DialSetupCaptions InCp1252(DialSetupCaptions c) {
+    for (std::string* t : {&c.title,
+                           &c.prompt,
+                           &c.noConnections,
+                           &c.selectConnection,
+                           &c.createConnection,
+                           &c.connect,
+                           &c.newEntry,
+                           &c.exit,
+                           &c.newTitle,
+                           &c.name,
+                           &c.user,
+                           &c.password,
+                           &c.ok,
+                           &c.cancel,
+                           &c.saved,
+                           &c.nameRequired,
+                           &c.valueUnfit,
+                           &c.notSaved,
+                           &c.cannotContinueTitle,
+                           &c.cannotContinue,
+                           &c.noDialCommand,
+                           &c.noDialCommandGoesOn})
+        *t = Utf8ToCp1252(*t);
+    return c;
+}
+
 }  // namespace
 
-const DialSetupCaptions& DialSetup_Captions(int language) { return language == 2 ? kFrench : kEnglish; }
+const DialSetupCaptions& DialSetup_Captions(int language) {
+    static const DialSetupCaptions english = InCp1252(kEnglish);
+    static const DialSetupCaptions french = InCp1252(kFrench);
+    return language == 2 ? french : english;
+}
 
 int DialSetup_Language(const std::string& programFolder, const std::string& terminal) {
     if (terminal.empty()) return 1;
@@ -98,11 +131,13 @@ DialSetupForm::DialSetupForm(DialSetupView& view, DialSetupSetup setup)
 
 std::string DialSetupForm::MessageOf(tarvo::Message number) const {
     if (!setup_.tables) return "";
-    return Cp1252ToUtf8(MessageText(*setup_.tables, number, setup_.language == 2 ? 2 : 1));
+    return MessageText(*setup_.tables, number, setup_.language == 2 ? 2 : 1);
 }
 
 void DialSetupForm::ReadEntries(const std::string& listText) {
     entries_ = phonebook_.DUN_Services();
+    entryTexts_.clear();
+    for (const std::string& e : entries_) entryTexts_.push_back(BytesToCp1252(e));
     chosen_ = -1;
     listText_ = entries_.empty() ? Captions().createConnection : listText;
 }
@@ -126,7 +161,7 @@ void DialSetupForm::Entry_Chosen(int index) {
     if (busy_) return;
     if (index >= 0 && index < static_cast<int>(entries_.size())) {
         chosen_ = index;
-        listText_ = entries_[static_cast<std::size_t>(index)];
+        listText_ = entryTexts_[static_cast<std::size_t>(index)];
     } else {
         chosen_ = -1;
     }
@@ -174,7 +209,8 @@ void DialSetupForm::Connect_Click() {
     auto done = [this, job, entry] {
         for (const std::string& text : job->notes) ProgramLog().Write(1, text);
         busy_ = false;
-        Log(job->result == 1 ? entry + " dialled, the Internet answers" : entry + " dialled, no Internet");
+        const std::string named = BytesToCp1252(entry);
+        Log(job->result == 1 ? named + " dialled, the Internet answers" : named + " dialled, no Internet");
         if (job->result == 1) {
             message_ = MessageOf(Message::ConnectionTestSuccessful);
         } else {
@@ -205,8 +241,8 @@ void DialSetupForm::Ok_Click(const std::string& name, const std::string& user, c
         view_.DialSetup_Box(Captions().newTitle, Captions().notSaved);
         return;
     }
-    Log("the connection " + name + " was saved in Dial.Set");
-    view_.DialSetup_Box(Captions().saved, name);
+    Log("the connection " + BytesToCp1252(name) + " was saved in Dial.Set");
+    view_.DialSetup_Box(Captions().saved, BytesToCp1252(name));
     shown_ = Shown::DialUp;
     ReadEntries(Captions().selectConnection);
     message_ = dialConfigured_ ? Captions().prompt : Captions().noDialCommand;

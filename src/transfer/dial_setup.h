@@ -5,7 +5,9 @@
 // behind DialSetupView; the windows only draw the state and hand clicks
 // back. Nothing but Exit (or closing frmDialUp) ends the program; the dial
 // runs on the background runner with the buttons locked meanwhile. Every
-// text is UTF-8 (the phonebook's values go to the dial command as typed).
+// text it shows is windows-1252, as all of the core's (a dial command's own
+// message among them); the values typed for an entry are kept as typed
+// (UTF-8), as the dial command gets them.
 #pragma once
 #include <string>
 #include <vector>
@@ -70,7 +72,7 @@ public:
     // Exit, and the close box of frmDialUp: the end of the program (not while
     // a dial runs).
     void Exit_Click();
-    // frmNewDialUp: OK with the three texts typed; Cancel (its button,
+    // frmNewDialUp: OK with the three values typed (UTF-8); Cancel (its button,
     // Escape or its close box) goes back to frmDialUp keeping nothing.
     void Ok_Click(const std::string& name, const std::string& user, const std::string& password);
     void NewCancel_Click();
@@ -78,7 +80,8 @@ public:
     const DialSetupCaptions& Captions() const { return DialSetup_Captions(setup_.language); }
     Shown Window() const { return shown_; }
     const std::string& ListText() const { return listText_; }
-    const std::vector<std::string>& Entries() const { return entries_; }
+    // The entries' names as the list shows them.
+    const std::vector<std::string>& Entries() const { return entryTexts_; }
     int Chosen() const { return chosen_; }
     const std::string& Message() const { return message_; }
     bool ConnectEnabled() const { return !busy_ && dialConfigured_ && !entries_.empty(); }
@@ -96,7 +99,8 @@ private:
     DialPhonebook phonebook_;
     Shown shown_ = Shown::None;
     std::string listText_;
-    std::vector<std::string> entries_;
+    std::vector<std::string> entries_;     // as Dial.Set keeps them
+    std::vector<std::string> entryTexts_;  // as shown
     int chosen_ = -1;
     std::string message_;
     bool dialConfigured_ = false;

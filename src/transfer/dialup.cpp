@@ -86,6 +86,43 @@ private:
 constexpr const char* kPasswordOnCommandLine = " command puts the password on the command line";
 constexpr const char* kDialEnded = "Dial-up: the dial command ended";
 
+// `line` without the escape sequences a terminal takes for colours, titles
+// or the cursor: each goes whole, not only its escape character, so that
+// "\x1B[31mROUGE\x1B[0m" is "ROUGE". A string sequence (OSC, DCS and the
+// like) ends at BEL or ST, else at the end of the line.
+std::string WithoutEscapes(const std::string& line) {
+    auto in = [&line](std::size_t i, int low, int high) {
+        return i < line.size() && static_cast<unsigned char>(line[i]) >= low &&
+               static_cast<unsigned char>(line[i]) <= high;
+    };
+    std::string out;
+    for (std::size_t i = 0; i < line.size();) {
+        if (line[i] != '\x1B') {
+            out.push_back(line[i++]);
+            continue;
+        }
+        const char kind = i + 1 < line.size() ? line[i + 1] : '\0';
+        std::size_t j = i + 2;
+        if (kind == '[') {
+            // CSI: parameters, intermediates, one final byte.
+            while (in(j, 0x20, 0x3F)) ++j;
+            if (in(j, 0x40, 0x7E)) ++j;
+        } else if (kind == ']' || kind == 'P' || kind == 'X' || kind == '^' || kind == '_') {
+            while (j < line.size() && line[j] != '\a' &&
+                   !(line[j] == '\x1B' && j + 1 < line.size() && line[j + 1] == '\\'))
+                ++j;
+            if (j < line.size()) j += line[j] == '\a' ? 1 : 2;
+        } else {
+            // Any other: intermediates, then one final byte.
+            j = i + 1;
+            while (in(j, 0x20, 0x2F)) ++j;
+            if (in(j, 0x30, 0x7E)) ++j;
+        }
+        i = j;
+    }
+    return out;
+}
+
 // The first line with text of what a failed command wrote on its standard
 // error, as one windows-1252 line the log and a box can hold; the password,
 // should the command repeat it, is never shown.
@@ -94,7 +131,7 @@ std::string FirstErrorLine(const std::string& output, const std::string& passwor
     for (std::size_t at = 0; at < output.size() && line.empty();) {
         std::size_t end = output.find_first_of("\r\n", at);
         if (end == std::string::npos) end = output.size();
-        line = output.substr(at, end - at);
+        line = WithoutEscapes(output.substr(at, end - at));
         if (line.find_first_not_of(" \t") == std::string::npos) line.clear();
         at = end + 1;
     }

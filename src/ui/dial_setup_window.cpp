@@ -6,16 +6,18 @@
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "common/cp1252.h"
 #include "config/text_tables.h"
 #include "data/log.h"
 #include "platform/identity_store.h"
 #include "ui/qt_background_runner.h"
+#include "ui/qt_text.h"
 #include "ui/register_box.h"
 #include "ui/startup_window.h"
 
@@ -23,7 +25,12 @@ namespace tarvo::ui {
 
 namespace {
 
-QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
+// The form's texts are the core's windows-1252.
+QString Text(const std::string& core) { return FromCore(core); }
+
+// What the frame and the layout's margins take of frmDialUp's width, with
+// room to spare.
+constexpr int kDialUpSideRoom = 64;
 
 // A top-level window whose close box (and Escape, with `escapeCloses`) runs
 // `onClose` instead of closing. As the register's other windows, it draws its own title in a
@@ -84,6 +91,9 @@ DialSetupWindows::DialSetupWindows(std::function<void()> onEnd) : onEnd_(std::mo
     dialUp_ = std::move(dialUp);
     dialUp_->setObjectName("frmDialUp");
     dialUp_->setMinimumWidth(480);
+    // As a box: no wider than three quarters of the screen.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        dialUp_->setMaximumWidth(std::max(480, screen->geometry().width() * 3 / 4));
     auto* layout = new QVBoxLayout(dialUpBody);
     message_ = new QLabel(dialUp_.get());
     message_->setObjectName("lblMessage");
@@ -199,8 +209,12 @@ void DialSetupWindows::Fill(const DialSetupForm& form) {
 void DialSetupWindows::DialSetup_Update(const DialSetupForm& form) {
     Captions(form.Captions());
     Fill(form);
-    if (message_->text() != Text(form.Message())) {
-        message_->setText(Text(form.Message()));
+    // A word wider than the window at its widest (a dial command's progress
+    // bar) breaks where it must, so that the line stays inside the window.
+    const QString message =
+        BreakWordsWiderThan(Text(form.Message()), message_->font(), dialUp_->maximumWidth() - kDialUpSideRoom);
+    if (message_->text() != message) {
+        message_->setText(message);
         // A reason under the message may take more lines than the window
         // had (a dial command's own message): the line is given the height
         // its text needs at its width, and the window grows to show it whole,
@@ -234,7 +248,7 @@ void DialSetupWindows::DialSetup_Update(const DialSetupForm& form) {
 
 void DialSetupWindows::DialSetup_Box(const std::string& title, const std::string& text) {
     QWidget* parent = newDialUp_->isVisible() ? newDialUp_.get() : dialUp_.get();
-    ShowMessageBox(parent, Utf8ToCp1252(text), Utf8ToCp1252(title));
+    ShowMessageBox(parent, text, title);
 }
 
 void DialSetupWindows::DialSetup_End() {

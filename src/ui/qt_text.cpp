@@ -4,7 +4,7 @@
 
 namespace tarvo::ui {
 
-QString FromCore(std::string_view cp1252) { return QString::fromStdString(Cp1252ToUtf8(cp1252)); }
+QString FromCore(std::string_view cp1252) { return QString::fromStdString(CoreTextToUtf8(cp1252)); }
 
 std::string ToCore(const QString& text) { return Utf8ToCp1252(text.toStdString()); }
 

@@ -6,6 +6,7 @@
 
 namespace tarvo::ui {
 
+// A path in the text shows as the file system names it (CoreTextToUtf8).
 QString FromCore(std::string_view cp1252);
 std::string ToCore(const QString& text);
 

@@ -103,6 +103,37 @@ QString PathsBreakAtSlashes(const QString& text) {
     return out;
 }
 
+QString BreakWordsWiderThan(const QString& text, const QFont& font, int width) {
+    static const QChar kWordJoiner(0x2060);
+    static const QChar kZeroWidthSpace(0x200B);
+    const QFontMetrics fm(font);
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype at = 0; at < text.size();) {
+        if (text[at].isSpace()) {
+            out += text[at++];
+            continue;
+        }
+        qsizetype end = at;
+        while (end < text.size() && !text[end].isSpace()) ++end;
+        const QString word = text.mid(at, end - at);
+        if (fm.horizontalAdvance(word) <= width) {
+            out += word;
+        } else {
+            for (qsizetype i = 0; i < word.size(); ++i) {
+                if (word[i] == kWordJoiner) continue;
+                // Not inside a character of two UTF-16 units, nor before a
+                // mark that belongs to the letter before it.
+                const bool joined = i + 1 < word.size() && (word[i].isHighSurrogate() || word[i + 1].isMark());
+                out += word[i];
+                if (i + 1 < word.size() && !joined) out += kZeroWidthSpace;
+            }
+        }
+        at = end;
+    }
+    return out;
+}
+
 QWidget* RegisterWindowShown() {
     const QString name = ControlObjectName(kRegisterForm);
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -135,11 +166,18 @@ RegisterBox::RegisterBox(QWidget* over, const QString& title, const QString& tex
     title_ = AddTitleStrip(title, frame, layout);
     title_->setObjectName("boxTitle");
 
-    text_ = new QLabel(PathsBreakAtSlashes(text), frame);
+    // As wide as the text needs, within the window it stands on.
+    QRect area = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
+    if (QWidget* reg = RegisterWindowShown()) area = reg->geometry();
+    const int widest = area.isValid() ? area.width() * 3 / 4 : 800;
+
+    text_ = new QLabel(frame);
     text_->setObjectName("boxText");
     text_->setWordWrap(true);
     text_->setTextFormat(Qt::PlainText);
     text_->setContentsMargins(16, 12, 16, 8);
+    // A word wider than the box at its widest breaks where it must.
+    text_->setText(BreakWordsWiderThan(PathsBreakAtSlashes(text), font, widest - 2 * frame->frameWidth() - 32));
     layout->addWidget(text_);
 
     if (kind == Kind::Input) {
@@ -169,10 +207,6 @@ RegisterBox::RegisterBox(QWidget* over, const QString& title, const QString& tex
     buttons->addStretch();
     layout->addLayout(buttons);
 
-    // As wide as the text needs, within the window it stands on.
-    QRect area = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
-    if (QWidget* reg = RegisterWindowShown()) area = reg->geometry();
-    const int widest = area.isValid() ? area.width() * 3 / 4 : 800;
     setMinimumWidth(std::min(kMinimumWidth, widest));
     setMaximumWidth(widest);
 }

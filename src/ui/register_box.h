@@ -23,7 +23,7 @@ public:
     RegisterBox(QWidget* over, const QString& title, const QString& text, Kind kind);
 
     QLabel* TitleLabel() const { return title_; }
-    QLabel* TextLabel() const { return text_; }      // its text as PathsBreakAtSlashes gives it
+    QLabel* TextLabel() const { return text_; }      // its text as PathsBreakAtSlashes and BreakWordsWiderThan give it
     const QString& Text() const { return given_; }   // the text as the box was given it
     QLineEdit* InputLine() const { return input_; }  // null but for an input box
     QPushButton* OkButton() const { return ok_; }    // "OK", or "Yes" for a question
@@ -75,6 +75,14 @@ protected:
 // a hyphen of the line's end. Word joiners, which show nothing, hold those
 // places together.
 QString PathsBreakAtSlashes(const QString& text);
+
+// `text` with a break allowed between any two characters of each word wider
+// than `width` at `font` (a dial command's progress bar, a blob): a
+// word-wrapped label breaks only between words and would run such a word
+// past its right edge, and the window sized for it would cut its lines.
+// Zero-width spaces, which show nothing, mark those places; the word
+// joiners of a path in such a word go, as it must break somewhere.
+QString BreakWordsWiderThan(const QString& text, const QFont& font, int width);
 
 // The register window when it is up; null before it is made.
 QWidget* RegisterWindowShown();

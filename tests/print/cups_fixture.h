@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "child_guard.h"
+#include "held_folder.h"
 
 extern char** environ;
 
@@ -111,12 +112,14 @@ protected:
             skip_ = "cupsd is not installed (/usr/sbin/cupsd)";
             return;
         }
-        char tmpl[] = "/tmp/tarvo-cupsd-XXXXXX";
-        if (!::mkdtemp(tmpl)) {
+        // In the temporary folder, held (held_folder.h): a run killed
+        // before its tear-down leaves it to the next one to remove.
+        folder_ = HeldFolder("tarvo-cupsd");
+        if (folder_.Path().empty()) {
             skip_ = "no temporary folder for cupsd";
             return;
         }
-        root_ = tmpl;
+        root_ = folder_.Path();
         // The queue's backend runs as an unprivileged user and must reach the spool folder.
         std::filesystem::permissions(root_, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
                                                 std::filesystem::perms::group_exec |
@@ -138,8 +141,12 @@ protected:
             << "/log/access_log\nErrorLog " << root_ << "/log/error_log\nPageLog " << root_
             << "/log/page_log\nSystemGroup root\n";
         std::ofstream(root_ + "/etc/cupsd.conf")
-            << "LogLevel warn\nListen 127.0.0.1:" << serverPort << "\nListen " << root_
-            << "/run/cups.sock\nBrowsing No\nWebInterface No\nDefaultAuthType None\nIdleExitTimeout 0\n"
+            << "LogLevel warn\nListen 127.0.0.1:" << serverPort
+            << "\n"
+            // A local socket's path has room for 107 bytes: the tests reach
+            // the server on its port, a long temporary folder leaves it out.
+            << (root_.size() + 14 < 108 ? "Listen " + root_ + "/run/cups.sock\n" : std::string())
+            << "Browsing No\nWebInterface No\nDefaultAuthType None\nIdleExitTimeout 0\n"
                "<Location />\n  Order allow,deny\n  Allow 127.0.0.1\n</Location>\n"
                "<Location /admin>\n  Order allow,deny\n  Allow 127.0.0.1\n</Location>\n"
                "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
@@ -190,8 +197,8 @@ protected:
         if (sink_ >= 0) ::close(sink_);
         sink_ = -1;
         ::unsetenv("CUPS_SERVER");
-        std::error_code ec;
-        if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+        folder_ = HeldFolder();
+        root_.clear();
     }
     void SetUp() override {
         Base::SetUp();
@@ -219,7 +226,8 @@ protected:
 
     static inline std::string skip_, root_, server_;
     static inline pid_t cupsd_ = -1;
-    static inline ChildGuard guard_;  // cupsd ends with the test program
+    static inline ChildGuard guard_;   // cupsd ends with the test program
+    static inline HeldFolder folder_;  // root_
     static inline int sink_ = -1, sinkPort_ = 0;
 };
 

@@ -11,6 +11,8 @@ demo=$2
 . "$(dirname "$0")/offline_demo.sh"
 . "$(dirname "$0")/lib.sh"
 home=$(mktemp -d "${TMPDIR:-/tmp}/tarvo-dialsetup-XXXXXX")
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+guard_script "$home"
 pid=
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$offline_port_pid" ] && kill "$offline_port_pid" 2>/dev/null; rm -rf "$home"' EXIT
 copy_offline_demo "$demo" "$home" || { echo "FAIL: cannot copy the demo store"; exit 1; }

@@ -10,6 +10,8 @@ demo=$2
 . "$(dirname "$0")/offline_demo.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 home=$(mktemp -d "${TMPDIR:-/tmp}/tarvo-binary-XXXXXX")
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+guard_script "$home"
 cleanup() {
     [ -n "$offline_port_pid" ] && kill "$offline_port_pid" 2>/dev/null
     rm -rf "$home"

@@ -8,7 +8,9 @@
 set -u
 tarvo=$1
 dir=$(mktemp -d "${TMPDIR:-/tmp}/tarvo-options-XXXXXX")
-trap 'rm -rf "$dir"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+guard_script "$dir" "$dir.out" "$dir.err"
+trap 'rm -rf "$dir" "$dir.out" "$dir.err"' EXIT
 cp "$tarvo" "$dir/tarvo" || { echo "FAIL: cannot copy the program"; exit 1; }
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
@@ -29,9 +31,9 @@ expect() {
     [ "$rc" = "$code" ] || fail "tarvo $*: exit code $rc, not $code"
     grep -q '^Usage: tarvo \[--home DIR\] \[--windowed\]' "$dir.$where" || fail "tarvo $*: no usage on std$where"
     local made
-    made=$(cd "$dir" && ls -A | grep -vx tarvo)
+    made=$(cd "$dir" && ls -A | grep -vx -e tarvo -e .runtime)
     [ -z "$made" ] || fail "tarvo $*: made $(echo $made) in the program folder"
-    find "$dir" -mindepth 1 -maxdepth 1 ! -name tarvo -exec rm -rf -- {} +
+    find "$dir" -mindepth 1 -maxdepth 1 ! -name tarvo ! -name .runtime -exec rm -rf -- {} +
 }
 
 expect 0 out --help

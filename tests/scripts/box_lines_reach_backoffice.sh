@@ -14,6 +14,7 @@ tarvo=$(realpath "$1")
 source=$(realpath "$2")
 x_type=$(realpath "$3")
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarvo-box-lines-XXXXXX")
+guard_script "$work"
 xvfb_pid=
 ftp_pid=
 http_pid=

@@ -22,6 +22,7 @@ tarvo=$(realpath "$1")
 source=$(realpath "$2")
 x_type=$(realpath "$3")
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarvo-number-XXXXXX")
+guard_script "$work"
 xvfb_pid=
 tarvo_pid=
 backoffice_pid=

@@ -2,6 +2,25 @@
 # of its own): waiting, free ports and a private X server. The script
 # defines fail() and, once the program runs, tarvo_pid.
 
+# What the script starts ends with it, however it ends, and its folder (and
+# any files beside it) named in the arguments go: its exit trap does that
+# when it runs, and a watcher of its own
+# (tests/tools/script_guard.py) when it does not (SIGKILL runs no trap).
+# Call it once the folder is made, before anything is started. Qt's runtime
+# folder goes in it too (else Qt makes one in the temporary folder).
+guard_script() {
+    export TARVO_SCRIPT_GUARD="$$-$RANDOM$RANDOM-$(date +%s%N)"
+    mkdir -m 700 "$1/.runtime" && export XDG_RUNTIME_DIR="$1/.runtime"
+    local guard ready=
+    exec {guard}< <(exec /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../tools/script_guard.py" "$$" \
+        "$TARVO_SCRIPT_GUARD" "$@" < /dev/null 2> /dev/null)
+    read -r -t 30 -u "$guard" ready
+    exec {guard}<&-
+    [ "$ready" = ready ] || {
+        echo "FAIL: the script's watcher did not start"
+        exit 1
+    }
+}
 # Waits up to 30 s for a command to succeed.
 wait_for() {
     for _ in $(seq 300); do

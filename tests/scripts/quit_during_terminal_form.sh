@@ -13,6 +13,7 @@ tarvo=$(realpath "$1")
 fixtures=$(realpath "$2")
 x_type=$(realpath "$3")
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarvo-quit-form-XXXXXX")
+guard_script "$work"
 xvfb_pid=
 ftp_pid=
 http_pid=

@@ -17,6 +17,7 @@ tarvo=$(realpath "$1")
 source=$2
 x_type=$(realpath "$3")
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarvo-readme-XXXXXX")
+guard_script "$work"
 xvfb_pid=
 tarvo_pid=
 cleanup() {

@@ -11,6 +11,8 @@ demo=$2
 . "$(dirname "$0")/offline_demo.sh"
 . "$(dirname "$0")/lib.sh"
 home=$(mktemp -d "${TMPDIR:-/tmp}/tarvo-binary-XXXXXX")
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+guard_script "$home" "$home.first"
 first_pid=
 cleanup() {
     [ -n "$first_pid" ] && kill -9 "$first_pid" 2>/dev/null

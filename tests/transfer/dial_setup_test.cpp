@@ -252,20 +252,22 @@ TEST_F(DialSetupFormTest, ANewEntryIsSavedAndListedInPlaceOfTheOld) {
     DialSetupForm& f = Form(true, 2);
     f.Load();
     EXPECT_TRUE(view.entries.empty());
-    EXPECT_EQ(view.listText, "Veuillez créer une nouvelle connexion");
+    EXPECT_EQ(view.listText, "Veuillez cr\xE9"
+                             "er une nouvelle connexion");  // windows-1252, as all core text
     EXPECT_FALSE(view.connect);
 
     f.New_Click();
     EXPECT_EQ(view.window, DialSetupForm::Shown::NewDialUp);
     f.Ok_Click(" ", "u", "p");
-    EXPECT_EQ(view.boxes,
-              std::vector<std::string>{"Nouvelle connexion commutée: Veuillez taper le nom de la connexion."});
+    EXPECT_EQ(view.boxes, std::vector<std::string>{"Nouvelle connexion commut\xE9"
+                                                   "e: Veuillez taper le nom de la connexion."});
     EXPECT_EQ(view.window, DialSetupForm::Shown::NewDialUp);  // still there to be corrected
     EXPECT_FALSE(fs::exists(dir / "Files/Dial.Set"));
 
     view.boxes.clear();
     f.Ok_Click("Ligne Boutique", "shop12", "s3cr3t");
-    EXPECT_EQ(view.boxes, std::vector<std::string>{"Connexion enregistrée: Ligne Boutique"});
+    EXPECT_EQ(view.boxes, std::vector<std::string>{"Connexion enregistr\xE9"
+                                                   "e: Ligne Boutique"});
     EXPECT_EQ(view.window, DialSetupForm::Shown::DialUp);
     EXPECT_EQ(view.entries, std::vector<std::string>{"Ligne Boutique"});
     EXPECT_EQ(view.listText, "Veuillez choisir une connexion");

@@ -170,6 +170,16 @@ TEST_F(DialTest, ADialCommandThatFailsIsToldByItsStatusAndMessage) {
         {"the password repeated", "read pw\necho \"login failed for $2 with $pw\" >&2\nexit 4\n",
          "Dial-up: the dial command ended with exit status 4: \"login failed for shop 12 with ********\""},
         {"ended by a signal", "kill -9 $$\n", "Dial-up: the dial command ended by a signal and wrote no message"},
+        // A terminal's sequences (colour, a window title, a character set)
+        // go whole; a message in UTF-8 becomes the core's windows-1252.
+        {"coloured, in French",
+         "printf '\\033]0;dialer\\007\\033(B\\033[1;31m\\303\\211chec\\033[0m: ligne occup\\303\\251e\\n' >&2\nexit "
+         "3\n",
+         "Dial-up: the dial command ended with exit status 3: \"\xC9"
+         "chec: ligne occup\xE9"
+         "e\""},
+        {"nothing but sequences on the first line", "printf '\\033[2K\\033[0m\\nno carrier\\n' >&2\nexit 3\n",
+         "Dial-up: the dial command ended with exit status 3: \"no carrier\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QScreen>
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "data/log.h"
 #include "test_dir.h"
 #include "test_net.h"
+#include "ui/qt_text.h"
 #include "ui/startup_window.h"
 #include "ui/text_fit.h"
 
@@ -104,12 +106,12 @@ TEST_F(DialSetupWindowTest, BothWindowsFitInBothLanguages) {
                 const DialSetupCaptions& c = DialSetup_Captions(language);
                 ASSERT_TRUE(windows->FrmDialUp()->isVisible());
                 EXPECT_FALSE(windows->FrmNewDialUp()->isVisible());
-                EXPECT_EQ(windows->FrmDialUp()->windowTitle().toStdString(), c.title);
-                EXPECT_EQ(windows->BtnConnect()->text().toStdString(), c.connect);
+                EXPECT_EQ(windows->FrmDialUp()->windowTitle(), FromCore(c.title));
+                EXPECT_EQ(windows->BtnConnect()->text(), FromCore(c.connect));
                 EXPECT_EQ(windows->BtnConnect()->isEnabled(), withEntry && withCommand);
-                EXPECT_EQ(windows->CboDevices()->placeholderText().toStdString(),
-                          withEntry ? c.selectConnection : c.createConnection);
-                EXPECT_EQ(windows->LblMessage()->text().toStdString(), withCommand ? c.prompt : c.noDialCommand);
+                EXPECT_EQ(windows->CboDevices()->placeholderText(),
+                          FromCore(withEntry ? c.selectConnection : c.createConnection));
+                EXPECT_EQ(windows->LblMessage()->text(), FromCore(withCommand ? c.prompt : c.noDialCommand));
                 EXPECT_EQ(Overflowing(), std::vector<std::string>{});
                 if (withEntry) {
                     windows->CboDevices()->setCurrentIndex(0);  // the longest name chosen
@@ -120,7 +122,7 @@ TEST_F(DialSetupWindowTest, BothWindowsFitInBothLanguages) {
                 QApplication::processEvents();
                 EXPECT_FALSE(windows->FrmDialUp()->isVisible());
                 ASSERT_TRUE(windows->FrmNewDialUp()->isVisible());
-                EXPECT_EQ(windows->FrmNewDialUp()->windowTitle().toStdString(), c.newTitle);
+                EXPECT_EQ(windows->FrmNewDialUp()->windowTitle(), FromCore(c.newTitle));
                 EXPECT_EQ(Overflowing(), std::vector<std::string>{});
                 windows->FrmNewDialUp()->close();  // its close box: back, nothing kept
                 QApplication::processEvents();
@@ -130,8 +132,8 @@ TEST_F(DialSetupWindowTest, BothWindowsFitInBothLanguages) {
     }
     EXPECT_EQ(ended, 0);
     // A missing dial command was said in a box each time, and nothing ended.
-    EXPECT_EQ(MessageBoxesShown().count(DialSetup_Captions(1).noDialCommandGoesOn.c_str()), 2);
-    EXPECT_EQ(MessageBoxesShown().count(QString::fromStdString(DialSetup_Captions(2).noDialCommandGoesOn)), 2);
+    EXPECT_EQ(MessageBoxesShown().count(FromCore(DialSetup_Captions(1).noDialCommandGoesOn)), 2);
+    EXPECT_EQ(MessageBoxesShown().count(FromCore(DialSetup_Captions(2).noDialCommandGoesOn)), 2);
 }
 
 TEST_F(DialSetupWindowTest, AnEntryMadeChosenAndDialledThroughTheWindows) {
@@ -216,6 +218,14 @@ TEST_F(DialSetupWindowTest, AFailedConnectSaysWhyOnTheWindowsLine) {
     ClosedPort closed;
     ASSERT_TRUE(closed.Bound());
     dir.Write("busy.sh", "echo 'modem busy: no carrier' >&2\nexit 3\n");
+    // As a dialler writes under a French locale (UTF-8), coloured for a
+    // terminal.
+    dir.Write("french.sh", "printf '\\033[31m\\303\\211chec: ligne occup\\303\\251e\\033[0m\\n' >&2\nexit 3\n");
+    // A progress bar: megabytes without a blank.
+    dir.Write("bar.sh", "head -c 3000000 /dev/zero | tr '\\0' '#' >&2\nexit 3\n");
+    const std::string lastRun =
+        "The dial command (DialCommand in Tarvo.ini) ran four times and the Internet check still had no answer; its "
+        "last failing run ended with exit status 3: ";
     const struct {
         const char* name;
         std::string command, internetUrl, why;
@@ -227,6 +237,14 @@ TEST_F(DialSetupWindowTest, AFailedConnectSaysWhyOnTheWindowsLine) {
         {"a dial command that fails", "/bin/sh " + Quoted(dir / "busy.sh") + " {entry}", closed.Url(),
          "The dial command (DialCommand in Tarvo.ini) ran four times and the Internet check still had no answer; its "
          "last failing run ended with exit status 3: \"modem busy: no carrier\"."},
+        {"a French message", "/bin/sh " + (dir / "french.sh") + " {entry}", closed.Url(),
+         lastRun + "\"\xC3\x89"
+                   "chec: ligne occup\xC3\xA9"
+                   "e\"."},
+        {"a dial command in a folder named with accents", "/nonexistent/caisse-\xC3\xA9t\xC3\xA9/dial {entry}",
+         closed.Url(), "The dial command cannot be started: /nonexistent/caisse-\xC3\xA9t\xC3\xA9/dial."},
+        {"one endless word", "/bin/sh " + (dir / "bar.sh") + " {entry}", closed.Url(),
+         lastRun + "\"" + std::string(197, '#') + "...\"."},
     };
     dir.Write("Files/Dial.Set", "Main Line\r\nshop12\r\npw\r\n");
     for (const auto& c : cases) {
@@ -236,11 +254,19 @@ TEST_F(DialSetupWindowTest, AFailedConnectSaysWhyOnTheWindowsLine) {
         QTest::mouseClick(windows->BtnConnect(), Qt::LeftButton);
         ASSERT_TRUE(runner.RunUntilIdle(30000));
         QApplication::processEvents();
-        EXPECT_EQ(windows->LblMessage()->text().toStdString(), "Unable to Dial Out to Internet\n" + c.why);
-        // The window grew for it: the line ends above the list below it.
+        // What shows (the zero-width spaces where an endless word may break
+        // show nothing).
+        EXPECT_EQ(windows->LblMessage()->text().remove(QChar(0x200B)).toStdString(),
+                  "Unable to Dial Out to Internet\n" + c.why);
+        // The window grew for it: the line ends above the list below it,
+        // inside the window, and the window stays on the screen.
         QLabel* line = windows->LblMessage();
-        EXPECT_LE(line->mapTo(windows->FrmDialUp(), QPoint(0, line->height())).y(),
-                  windows->CboDevices()->mapTo(windows->FrmDialUp(), QPoint(0, 0)).y());
+        QWidget* window = windows->FrmDialUp();
+        EXPECT_LE(line->mapTo(window, QPoint(0, line->height())).y(),
+                  windows->CboDevices()->mapTo(window, QPoint(0, 0)).y());
+        EXPECT_TRUE(window->rect().contains(QRect(line->mapTo(window, QPoint(0, 0)), line->size())));
+        EXPECT_TRUE(window->screen()->geometry().contains(window->geometry()))
+            << window->width() << "x" << window->height();
         EXPECT_EQ(Overflowing(), std::vector<std::string>{});
     }
 }
