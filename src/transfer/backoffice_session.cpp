@@ -456,6 +456,13 @@ void BackOfficeSession::Job::RunNetwork() {
     // After the status file, as the back office has always had them.
     for (Item& it : items)
         if (it.kind.extension == kTerminalLogKind) Deliver(*client, names, ob, loaded, why, it);
+    // A leftover the server would not store a proof beside: the session's
+    // own files stored in its folder since (the other kinds, the status
+    // file) show the answers it needs, and once it is settled the records
+    // rung since follow in the second round.
+    for (Item& it : items)
+        if (it.delivery.unproven && client->KnowsFileIn(it.folder) && client->Connected() && client->Stopped().empty())
+            Deliver(*client, names, ob, loaded, why, it);
     const FtpResult released = names.Release();
     if (!released.ok()) unreleased = released.text;
     // What a stop left of the proofs a session makes beside a leftover.

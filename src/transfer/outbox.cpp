@@ -32,6 +32,18 @@ std::optional<OutboxState> StateFrom(std::string_view s) {
     return std::nullopt;
 }
 
+// The rename field of an entry's line: a Put entry's only, and none for a
+// rename asked and unanswered (as older lines read).
+std::string RenameField(const OutboxEntry& e) {
+    if (e.state != OutboxState::Put) return "";
+    switch (e.rename) {
+    case OutboxRename::Unanswered: return "";
+    case OutboxRename::NotAsked: return "|unasked";
+    case OutboxRename::Refused: return "|refused";
+    }
+    return "";
+}
+
 std::optional<std::int64_t> Number(std::string_view s) {
     std::int64_t v = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -55,7 +67,7 @@ std::optional<OutboxEntry> Parse(std::string_view line) {
         if (bar == std::string_view::npos) break;
         start = bar + 1;
     }
-    if (f.size() != 8 || f[0].empty() || f[5].empty() || f[6].empty()) return std::nullopt;
+    if ((f.size() != 8 && f.size() != 9) || f[0].empty() || f[5].empty() || f[6].empty()) return std::nullopt;
     auto first = Number(f[1]), last = Number(f[2]), size = Number(f[4]);
     auto state = StateFrom(f[3]);
     if (!first || !last || !size || !state) return std::nullopt;
@@ -68,6 +80,14 @@ std::optional<OutboxEntry> Parse(std::string_view line) {
     e.tempName = std::string(f[5]);
     e.finalName = std::string(f[6]);
     e.stamp = std::string(f[7]);
+    if (f.size() == 9) {
+        if (f[8] == "unasked")
+            e.rename = OutboxRename::NotAsked;
+        else if (f[8] == "refused")
+            e.rename = OutboxRename::Refused;
+        else
+            return std::nullopt;
+    }
     return e;
 }
 
@@ -141,7 +161,8 @@ bool Outbox::Save(const std::vector<OutboxEntry>& entries, const std::vector<Giv
     std::string bytes;
     for (const auto& e : entries) {
         bytes += e.kind + "|" + std::to_string(e.first) + "|" + std::to_string(e.last) + "|" + StateText(e.state) +
-                 "|" + std::to_string(e.size) + "|" + e.tempName + "|" + e.finalName + "|" + e.stamp + "\r\n";
+                 "|" + std::to_string(e.size) + "|" + e.tempName + "|" + e.finalName + "|" + e.stamp + RenameField(e) +
+                 "\r\n";
     }
     for (const auto& g : given) bytes += (g.taken ? "-|" : "*|") + g.path + "|" + g.minute + "\r\n";
     for (const auto& lock : locks) bytes += "+|" + lock + "\r\n";
@@ -231,12 +252,22 @@ bool Outbox::FoundTaken(const std::string& remotePath) const {
 }
 
 bool Outbox::MarkTaken(const std::string& remotePath, std::string* error) {
+    return MarkTaken(remotePath, nullptr, error);
+}
+
+bool Outbox::MarkTaken(const std::string& remotePath, const OutboxEntry* entry, std::string* error) {
+    if (entry && !StorableEntry(*entry)) {
+        if (error) *error = "an outbox entry that cannot be stored: " + entry->kind;
+        return false;
+    }
     std::vector<GivenName> given = given_;
     bool marked = false;
     for (auto& g : given)
         if (g.path == remotePath && !g.taken) marked = g.taken = true;
-    if (!marked) return true;
-    if (!Save(entries_, given, locks_, proofs_, error)) return false;
+    if (!marked && !entry) return true;
+    std::vector<OutboxEntry> entries = entry ? WithEntry(entries_, *entry) : entries_;
+    if (!Save(entries, given, locks_, proofs_, error)) return false;
+    entries_ = std::move(entries);
     given_ = std::move(given);
     return true;
 }

@@ -9,7 +9,10 @@
 //   Built  the upload file is complete on disk; nothing known on the server
 //   Put    the whole file is on the server under the temporary name
 //   Sent   the file is under its final name; its records still to be marked
-// Each state is on disk before the next network step starts. The entry goes
+// A Put entry also says what the register did about the rename of its
+// temporary (OutboxRename): none asked yet, one asked whose answer never
+// came, or the last one refused by the server. Each state is on disk before
+// the next network step starts. The entry goes
 // once its records are marked; a kind with an entry is not built again until
 // then.
 //
@@ -31,7 +34,10 @@
 // and forgotten once removed or shown absent.
 //
 // The file, Files/<terminal>.OUT, holds one entry a line (CR LF):
-//   kind|first|last|state|size|temporary name|final name|stamp
+//   kind|first|last|state|size|temporary name|final name|stamp[|rename]
+// where a Put entry's rename is "unasked" or "refused"; a Put line without
+// it (as an older register wrote every one) says a rename was asked and its
+// answer never came, the reading that flags nothing twice;
 // then one line for each final name given:
 //   *|remote path|yyyymmddHHMM of the minute it names
 // ("-" in place of "*" once its rename found the name taken), then one line
@@ -53,6 +59,15 @@ namespace tarvo {
 
 enum class OutboxState { Built, Put, Sent };
 
+// What the register did about the rename of a Put entry's temporary onto
+// its final name. Only a rename asked whose answer never came may have made
+// one: a temporary gone is taken for renamed then, and put again otherwise.
+enum class OutboxRename {
+    Unanswered,  // asked (recorded before its RNFR), its answer never came
+    NotAsked,    // none asked since the file was put and checked
+    Refused,     // the last one asked refused (RNFR or RNTO): none made
+};
+
 struct OutboxEntry {
     std::string kind;
     std::int64_t first = 0, last = 0;
@@ -63,6 +78,8 @@ struct OutboxEntry {
     // their sent flags left out): a range whose records were emptied and
     // written again since (a reset of the files) is never marked.
     std::string stamp;
+    // Of a Put entry only; see OutboxRename.
+    OutboxRename rename = OutboxRename::Unanswered;
 
     bool operator==(const OutboxEntry&) const = default;
 };
@@ -100,6 +117,9 @@ public:
     // it returns): the file there is another's, and no later session takes
     // it for this register's.
     bool MarkTaken(const std::string& remotePath, std::string* error);
+    // The same with `entry` stored as well, in one write: the entry as it
+    // was before the name was given (its rename not asked after all).
+    bool MarkTaken(const std::string& remotePath, const OutboxEntry* entry, std::string* error);
     // Whether the final name `remotePath` was given and then found taken.
     bool FoundTaken(const std::string& remotePath) const;
 

@@ -7,6 +7,8 @@
 #include <ctime>
 #include <optional>
 
+#include "transfer/upload_life.h"
+
 namespace tarvo {
 
 namespace {
@@ -34,6 +36,13 @@ void SplitFinalName(const std::string& finalName, std::string& prefix, std::stri
     extension = finalName.substr(dot + 1);
 }
 
+// A rename's result that says no rename was made: refused by the server
+// (RNFR or RNTO), or never sent. A result with no answer (a dropped line, a
+// time-out) may hide one made.
+bool NoRenameMade(const FtpResult& r) {
+    return r.status == FtpStatus::Refused || r.status == FtpStatus::NotFound || r.status == FtpStatus::BadName;
+}
+
 Delivery Fail(const FtpResult& r) { return {DeliveryOutcome::Failed, r.text}; }
 
 // The entry's file is on the server under its final name: Sent.
@@ -45,7 +54,8 @@ Delivery Delivered(Outbox& outbox, OutboxEntry e) {
 }
 
 // Renames the temporary file onto a free final name from `now` on; the
-// entry says Sent (with that name) only once the rename is done.
+// entry says Sent (with that name) only once the rename is done. FinalNames
+// records the rename asked before its RNFR, and a refusal of it.
 // With `gone`, for a temporary an earlier session left: set when the
 // rename's RNFR and another question show the temporary is not there
 // (FtpClient::Rename's NotFound).
@@ -86,27 +96,49 @@ void RemoveProof(FtpClient& ftp, Outbox& outbox, const std::string& path, const 
     outbox.ForgetProofs(gone, &error);
 }
 
-// A Put entry whose temporary the server did not show there (SIZE refused
-// it, or said "not there"): one answer is no proof. Its final name shown
-// there with the size put (given under the minute's lock and not found
-// taken) is the rename made before a stop; else the temporary is gone only
-// when two questions shown to answer for files in the folder say so, shown
-// by a file of this session's or, with none, a small file of its own stored,
-// asked and removed here (named in the outbox before it is stored, and the
-// name it is renamed to before the rename, so that the next session removes
-// what a stop leaves); where one question alone tells, the rename's own
-// RNFR is the second. Gone, it was renamed onto the entry's final name (each
-// name is recorded before the rename onto it), unless that name was found
-// another's: then no rename was made, and the file is put again. A
-// temporary shown there goes on as any. None when it is to be put again
-// from the start.
+// What the size of a file of the register's own says of it.
+TemporarySeen SeenBySize(const FtpResult& r, std::int64_t size, std::int64_t put) {
+    if (!r.ok()) return TemporarySeen::Unknown;
+    return size == put ? TemporarySeen::Whole : TemporarySeen::Short;
+}
+
+// Carries out the step decided for a Put entry: the delivery, or none when
+// the file is to be put again from the start. `why`: what the questions
+// asked so far said, for a failure's text.
+std::optional<Delivery> TakeStep(UploadStep step, FinalNames& names, Outbox& outbox, OutboxEntry e,
+                                 const std::string& folder, const LocalTime& now, const std::string& why) {
+    switch (step) {
+    case UploadStep::Delivered: return Delivered(outbox, e);
+    case UploadStep::PutAgain: return std::nullopt;
+    case UploadStep::Rename: return RenameIntoPlace(names, outbox, e, folder, now);
+    case UploadStep::Wait: break;
+    }
+    return Delivery{DeliveryOutcome::Failed, why};
+}
+
+// A Put entry whose rename was asked and its answer never came, its
+// temporary not shown there by its size (SIZE refused it, or said "not
+// there": one answer is no proof). Its final name shown there with the size
+// put (given under the minute's lock and not found taken) is the rename
+// made; else the temporary is gone only when two questions shown to answer
+// for files in the folder say so, shown by a file of this session's or,
+// with none, a small file of its own stored, asked and removed here (named
+// in the outbox before it is stored, and the name it is renamed to before
+// the rename, so that the next session removes what a stop leaves); where
+// one question alone tells, the rename's own RNFR is the second. The
+// answers go into Upload_Decide. A proof the server will not store leaves
+// the entry as it is (`unproven`), to be settled once the session's other
+// files are stored in the folder. None when it is to be put again.
 std::optional<Delivery> SettleLeftover(FtpClient& ftp, FinalNames& names, Outbox& outbox, OutboxEntry e,
                                        const std::string& folder, const LocalTime& now, const FtpResult& first) {
+    const UploadStage stage = Upload_Stage(e);
     const std::string temp = InFolder(folder, e.tempName);
-    const bool renamedOntoFinal = !outbox.FoundTaken(InFolder(folder, e.finalName));
-    if (renamedOntoFinal) {
+    UploadAnswers a;
+    a.finalTaken = outbox.FoundTaken(InFolder(folder, e.finalName));
+    if (!a.finalTaken) {
         std::int64_t finalSize = -1;
-        if (ftp.Size(InFolder(folder, e.finalName), finalSize, true).ok() && finalSize == e.size) {
+        a.finalShown = ftp.Size(InFolder(folder, e.finalName), finalSize, true).ok() && finalSize == e.size;
+        if (a.finalShown) {
             ftp.Own(InFolder(folder, e.finalName));
             return Delivered(outbox, e);
         }
@@ -124,7 +156,9 @@ std::optional<Delivery> SettleLeftover(FtpClient& ftp, FinalNames& names, Outbox
             made = {FtpStatus::Failed, "the server kept " + std::to_string(size) + " bytes of " + proof};
         if (!made.ok()) {
             RemoveProof(ftp, outbox, proof);
-            return Delivery{DeliveryOutcome::Failed, first.text + "; " + made.text};
+            Delivery d{DeliveryOutcome::Failed, first.text + "; " + made.text};
+            d.unproven = true;
+            return d;
         }
         ftp.Own(proof);
     }
@@ -149,29 +183,35 @@ std::optional<Delivery> SettleLeftover(FtpClient& ftp, FinalNames& names, Outbox
         }
         RemoveProof(ftp, outbox, proof, moved);
     }
+    std::string why = first.text + "; " + looked.text;
     if (looked.ok() && gone) {
-        if (renamedOntoFinal) return Delivered(outbox, e);
-        return std::nullopt;
-    }
-    if (looked.ok()) {
+        a.temporary = TemporarySeen::Gone;
+    } else if (looked.ok()) {
         // There after all: its size asked again (the refusal may have been
         // the server's once).
         std::int64_t size = -1;
         const FtpResult r = ftp.Size(temp, size, true);
         if (!r.ok()) return Fail(r);
-        if (size != e.size) return std::nullopt;
-        ftp.Own(temp);
-        return RenameIntoPlace(names, outbox, e, folder, now);
+        a.temporary = SeenBySize(r, size, e.size);
+    } else if (looked.status != FtpStatus::Failed) {
+        return Delivery{DeliveryOutcome::Failed, why};
     }
-    if (looked.status != FtpStatus::Failed) return Delivery{DeliveryOutcome::Failed, first.text + "; " + looked.text};
+    UploadStep step = Upload_Decide(stage, a);
+    if (a.temporary == TemporarySeen::Whole) {
+        // Its own file, whole: the rename asked before was not made.
+        ftp.Own(temp);
+        e.rename = OutboxRename::NotAsked;
+    }
+    if (step != UploadStep::Rename || a.temporary != TemporarySeen::Unknown)
+        return TakeStep(step, names, outbox, e, folder, now, why);
     // One question at most said gone: the rename's RNFR may be the second.
     bool renamedBefore = false;
     Delivery d = RenameIntoPlace(names, outbox, e, folder, now, &renamedBefore);
     if (renamedBefore) {
-        if (renamedOntoFinal) return Delivered(outbox, e);
-        return std::nullopt;
+        a.temporary = TemporarySeen::Gone;
+        return TakeStep(Upload_Decide(stage, a), names, outbox, e, folder, now, why);
     }
-    if (d.outcome == DeliveryOutcome::Failed) d.text = first.text + "; " + looked.text + "; " + d.text;
+    if (d.outcome == DeliveryOutcome::Failed) d.text = why + "; " + d.text;
     return d;
 }
 
@@ -328,10 +368,13 @@ FtpResult FinalNames::Rename(const std::string& folder, const std::string& from,
         if (outbox_) {
             // On disk before the rename: after a crash the name is known
             // given, and the entry names the file the rename may have made.
+            // The rename is recorded as asked, its answer not come: a
+            // stop before the answer leaves it so.
             OutboxEntry reserved;
             if (entry) {
                 reserved = *entry;
                 reserved.finalName = name;
+                reserved.rename = OutboxRename::Unanswered;
             }
             std::string error;
             if (!outbox_->Give(InFolder(folder, name), MinuteStamp(minute), entry ? &reserved : nullptr, &error))
@@ -340,9 +383,20 @@ FtpResult FinalNames::Rename(const std::string& folder, const std::string& from,
         FtpResult r = ftp_.Rename(InFolder(folder, from), InFolder(folder, name));
         if (r.status == FtpStatus::Taken) {
             // Another's file: never to be taken for this one's after a stop.
+            // No RNFR went: the entry as it was.
             std::string error;
-            if (outbox_ && !outbox_->MarkTaken(InFolder(folder, name), &error)) return {FtpStatus::LocalFile, error};
+            if (outbox_ && !outbox_->MarkTaken(InFolder(folder, name), entry, &error))
+                return {FtpStatus::LocalFile, error};
             continue;
+        }
+        if (outbox_ && entry && NoRenameMade(r)) {
+            // The server refused it (or it was never sent): no rename made.
+            // A rename of an earlier session left unanswered stays so: this
+            // refusal says nothing of it.
+            OutboxEntry back = *entry;
+            if (back.rename != OutboxRename::Unanswered) back.rename = OutboxRename::Refused;
+            std::string error;
+            if (!outbox_->Store(back, &error)) r.text += "; " + error;
         }
         if (r.ok()) chosen = name;
         return r;
@@ -433,20 +487,26 @@ Delivery Upload_Deliver(FtpClient& ftp, FinalNames& names, Outbox& outbox, const
     if (!found) return {DeliveryOutcome::Dropped, "no outbox entry for " + kind};
     OutboxEntry e = *found;
     std::string error;
-    if (e.state == OutboxState::Sent) return {DeliveryOutcome::Sent, ""};
+    const UploadStage stage = Upload_Stage(e);
+    if (stage == UploadStage::Renamed) return {DeliveryOutcome::Sent, ""};
 
-    if (e.state == OutboxState::Put) {
+    if (stage != UploadStage::Built) {
         std::int64_t size = -1;
-        FtpResult r = ftp.Size(InFolder(folder, e.tempName), size, true);
-        if (r.ok() && size == e.size) {
-            // Its own file, whole: SIZE has shown it answers for the folder.
+        const FtpResult r = ftp.Size(InFolder(folder, e.tempName), size, true);
+        UploadAnswers a;
+        a.temporary = SeenBySize(r, size, e.size);
+        if (a.temporary == TemporarySeen::Whole) {
+            // Its own file, whole: SIZE has shown it answers for the folder,
+            // and a rename asked before was not made.
             ftp.Own(InFolder(folder, e.tempName));
-            return RenameIntoPlace(names, outbox, e, folder, now);
+            e.rename = OutboxRename::NotAsked;
         }
-        if (!r.ok()) {
-            const std::optional<Delivery> settled = SettleLeftover(ftp, names, outbox, e, folder, now, r);
-            if (settled) return *settled;
-        }
+        std::optional<Delivery> d;
+        if (a.temporary == TemporarySeen::Unknown && Upload_SettleAsksMore(stage))
+            d = SettleLeftover(ftp, names, outbox, e, folder, now, r);
+        else
+            d = TakeStep(Upload_Decide(stage, a), names, outbox, e, folder, now, r.text);
+        if (d) return *d;
         // There but not whole, or gone with no rename made: put again from
         // the start.
         e.state = OutboxState::Built;
@@ -471,6 +531,7 @@ Delivery Upload_Deliver(FtpClient& ftp, FinalNames& names, Outbox& outbox, const
         return {DeliveryOutcome::Failed, "the server kept " + std::to_string(size) + " bytes of " + e.tempName + ", " +
                                              std::to_string(e.size) + " sent"};
     e.state = OutboxState::Put;
+    e.rename = OutboxRename::NotAsked;
     if (!outbox.Store(e, &error)) return {DeliveryOutcome::Failed, error};
     return RenameIntoPlace(names, outbox, e, folder, now);
 }

@@ -78,7 +78,12 @@ public:
     // `prefix` + UploadName(minute, `extension`) in the same folder. Taken
     // when no name of the minutes tried could be had; `chosen` gets the name
     // (without the folder) on success. `entry`, when given, is stored in the
-    // outbox with each name tried as its final name, before the rename.
+    // outbox with each name tried as its final name and its rename asked
+    // (OutboxRename::Unanswered), before the RNFR; a name found taken (no
+    // RNFR sent) or a rename the server refused puts `entry` back as it
+    // was, the refusal recorded (Refused) unless `entry` holds a rename of
+    // an earlier session still unanswered, of which the refusal says
+    // nothing.
     FtpResult Rename(const std::string& folder, const std::string& from, const std::string& prefix,
                      const std::string& extension, const LocalTime& at, std::string& chosen,
                      const OutboxEntry* entry = nullptr);
@@ -142,19 +147,33 @@ enum class DeliveryOutcome {
 struct Delivery {
     DeliveryOutcome outcome = DeliveryOutcome::Failed;
     std::string text;  // for the log
+    // Failed for want of a file of the session's own in the folder: the
+    // server would not store the proof. Worth one more try once the
+    // session's other files are stored there (they show the answers).
+    bool unproven = false;
 };
 
-// Carries the outbox entry of `kind` from the state it is in to Sent:
-//   Built  the temporary file (if any) deleted, the local file put again
-//   Put    renamed when the temporary file is there; taken as Sent (the
-//          rename done before a stop) only when its final name shows the
-//          file, or two questions shown to answer for files in the folder
-//          say the temporary is gone (FtpClient::Gone, or one of them and
-//          the rename's own RNFR): one refusal is never enough. With no file
-//          of its own known in the folder yet, the session stores a small
-//          one there to show them (named in the outbox first), and removes
-//          it. When nothing is sure the entry stays as it is: Failed
-//   Sent   nothing to do
+// Carries the outbox entry of `kind` from the stage it records to Sent,
+// each step decided by Upload_Decide (upload_life.h) from the stage and the
+// server's answers:
+//   built          the temporary file (if any) deleted, the local file put
+//                  again; once checked whole it is stored, no rename asked
+//   stored, rename refused
+//                  renamed when the temporary is there whole; else put
+//                  again (no rename can have been made)
+//   rename asked   (its answer never came) renamed when the temporary is
+//                  there; taken as Sent only when its final name shows the
+//                  file, or two questions shown to answer for files in the
+//                  folder say the temporary is gone (FtpClient::Gone, or one
+//                  of them and the rename's own RNFR): one refusal is never
+//                  enough. With no file of its own known in the folder yet,
+//                  the session stores a small one there to show them (named
+//                  in the outbox first), and removes it; one the server will
+//                  not store leaves the entry (Failed, `unproven`). When
+//                  nothing is sure the entry stays as it is: Failed
+//   renamed        nothing to do
+// Each rename is recorded as asked before its RNFR, and a refusal of it as
+// refused (FinalNames::Rename).
 // `localPath` is the file the entry was built into, `folder` the server
 // folder ("" for the login folder). A final name is chosen from `now` each
 // time the file is put or renamed, through `names` (see FinalNames).

@@ -743,9 +743,10 @@ TEST_F(StartSweepTest, APriceChangeKilledAtAnyWriteLeavesTheMasterWholeAndTheWor
 }
 
 // The outbox of the back-office uploads is replaced whole: killed at any
-// file-system call, as an entry moves on, a lock or a proof file is named,
-// it holds the step before or the step after (the locks and proof files
-// named before kept), and reads.
+// file-system call, as an entry moves on (its rename recorded refused, or
+// put back as it was with its final name marked taken), a lock or a proof
+// file is named, it holds the step before or the step after (the locks and
+// proof files named before kept), and reads.
 TEST_F(CrashSweepTest, TheOutboxKilledAtAnyWriteHoldsTheStateBeforeOrAfter) {
     TestDir base;
     fs::create_directories(base / "Files");
@@ -753,6 +754,9 @@ TEST_F(CrashSweepTest, TheOutboxKilledAtAnyWriteHoldsTheStateBeforeOrAfter) {
     const std::string other = "ACC|7|9|Sent|55|0101.ACC.part|0101.ACC|\r\n";
     const std::string built = "TRA|2|4|Built|100|1209.TRA.part|1209.TRA|ab12\r\n";
     const std::string put = "TRA|2|4|Put|100|1209.TRA.part|1209.TRA|ab12\r\n";
+    const std::string refused = "TRA|2|4|Put|100|1209.TRA.part|1209.TRA|ab12|refused\r\n";
+    const std::string unasked = "TRA|2|4|Put|100|1209.TRA.part|1209.TRA|ab12|unasked\r\n";
+    const std::string taken = "-|1209.TRA|202612091030\r\n";
     const std::string given = "*|1209.TRA|202612091030\r\n";
     const std::string lock = "+|upload-lock-12091030\r\n", nextLock = "+|upload-lock-12091031\r\n";
     const std::string proof = "?|1234567-1209.TRA-proof.part\r\n",
@@ -763,6 +767,8 @@ TEST_F(CrashSweepTest, TheOutboxKilledAtAnyWriteHoldsTheStateBeforeOrAfter) {
         const char* scenario;
         std::string after;
     } steps[] = {{"outbox", put + other + given + lock + proof},
+                 {"outboxrename", refused + other + given + lock + proof},
+                 {"outboxtaken", unasked + other + taken + lock + proof},
                  {"outboxlock", built + other + given + lock + nextLock + proof},
                  {"outboxproof", before + nextProof}};
     for (const Step& s : steps) {

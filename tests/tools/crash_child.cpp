@@ -417,6 +417,24 @@ int main(int argc, char** argv) {
         e.state = OutboxState::Put;
         CallShim("tarvo_crash_arm");
         if (!outbox.Store(e, nullptr)) return 1;
+    } else if (scenario == "outboxrename") {
+        Outbox outbox(std::string(argv[2]) + "/Files/1234567.OUT");
+        if (!outbox.Load(nullptr)) return 1;
+        OutboxEntry e = *outbox.Find("TRA");
+        e.state = OutboxState::Put;
+        e.rename = OutboxRename::Refused;
+        CallShim("tarvo_crash_arm");
+        if (!outbox.Store(e, nullptr)) return 1;
+    } else if (scenario == "outboxtaken") {
+        // A final name found taken: marked, and the entry put back as it
+        // was before the name was given (no rename asked), in one write.
+        Outbox outbox(std::string(argv[2]) + "/Files/1234567.OUT");
+        if (!outbox.Load(nullptr)) return 1;
+        OutboxEntry e = *outbox.Find("TRA");
+        e.state = OutboxState::Put;
+        e.rename = OutboxRename::NotAsked;
+        CallShim("tarvo_crash_arm");
+        if (!outbox.MarkTaken("1209.TRA", &e, nullptr)) return 1;
     } else if (scenario == "outboxlock") {
         Outbox outbox(std::string(argv[2]) + "/Files/1234567.OUT");
         if (!outbox.Load(nullptr)) return 1;

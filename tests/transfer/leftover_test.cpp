@@ -281,6 +281,100 @@ TEST_F(LeftoverTest, OneSizeRefusedOnceWhileFinishingLeftoversFlagsNoRecordThatI
     EXPECT_GE(swept, 7);
 }
 
+// Session 1: the server refuses every rename (RNFR answered 550, or RNFR
+// 350 then RNTO 550), so each kind's upload is left put under its
+// temporary name; the server side then removes those temporaries (a
+// cleaner of partial uploads). No rename was made, and the outbox says so:
+// the next clean session puts each file again from the register's own,
+// and every record of every kind reaches the server once, flagged; none is
+// flagged that is on no server file.
+TEST_F(LeftoverTest, TemporariesRemovedAfterRefusedRenamesArePutAgainAndEveryRecordArrivesOnce) {
+    std::vector<std::string> all;
+    for (const Kind& k : kKinds) all.push_back(k.ext);
+    for (const char* refusal : {"rnfr-refused", "deny:RNTO"}) {
+        SCOPED_TRACE(refusal);
+        Reset(all);
+        fs::remove(serverLog);
+        clock.Set(LocalTime{2026, 12, 9, 10, 30, 0});
+        {
+            auto ftp = StartServer(refusal);
+            ASSERT_TRUE(ftp->Running());
+            EXPECT_EQ(Run(), CommResult::SendFailed);
+        }
+        ASSERT_EQ(EntriesIn(OutboxState::Put), 7) << dir.Read("Files/1234567.OUT");
+        int removed = 0;
+        for (const auto& e : fs::directory_iterator(server.Path()))
+            if (e.path().filename().string().ends_with(".part")) {
+                fs::remove(e.path());
+                ++removed;
+            }
+        ASSERT_EQ(removed, 7);
+        clock.Set(LocalTime{2026, 12, 9, 10, 31, 0});
+        {
+            auto ftp = StartServer("none");
+            ASSERT_TRUE(ftp->Running());
+            EXPECT_EQ(Run(), CommResult::Done) << ProgramLogText();
+        }
+        for (const Kind& k : kKinds) {
+            EXPECT_EQ(FilesHolding(k.ext, 2), 1) << k.ext;
+            EXPECT_EQ(Flag(k.ext, 2), '1') << k.ext;
+        }
+        EXPECT_EQ(EntriesIn(OutboxState::Put), 0);
+        EXPECT_FALSE(TemporaryOrFolderLeft());
+    }
+}
+
+// A rename of the sales carried out with its reply lost, the file taken by
+// the back office; then in every session the server refuses to store the
+// proof's name ("...TRA-proof.part": 452) while it stores every other name.
+// The session's own files in that folder show the answers instead (another
+// kind's upload, or the status file alone): the leftover is settled in the
+// first session after, and the sales rung after the stop, and in each
+// session since, reach the back office in the session after them, once,
+// flagged.
+TEST_F(LeftoverTest, ALeftoverWhoseProofIsRefusedIsSettledByTheSessionsOwnUploads) {
+    for (const bool otherKind : {true, false}) {
+        SCOPED_TRACE(otherKind ? "with the activity" : "the status file alone");
+        Reset(otherKind ? std::vector<std::string>{"TRA", "ACC"} : std::vector<std::string>{"TRA"});
+        fs::remove(serverLog);
+        clock.Set(LocalTime{2026, 12, 9, 10, 30, 0});
+        {
+            auto ftp = StartServer("reply-lost:RNTO:1");
+            ASSERT_TRUE(ftp->Running());
+            Run();
+        }
+        ASSERT_NE(ServerLog().find("reply lost: RNTO"), std::string::npos) << ServerLog();
+        ASSERT_EQ(FilesHolding("TRA", 2), 1);
+        ASSERT_EQ(Flag("TRA", 2), '0');
+        TakeFinalFiles("TRA");
+        for (int session = 1; session <= 4; ++session) {
+            SCOPED_TRACE("session " + std::to_string(session) + " after the stop");
+            const int rung = 2 + session;
+            Add("TRA", rung);
+            if (otherKind) Add("ACC", rung);
+            clock.Set(LocalTime{2026, 12, 9, 10, 30 + session, 0});
+            {
+                auto ftp = StartServer("stor-452:-proof.part");
+                ASSERT_TRUE(ftp->Running());
+                EXPECT_EQ(Run(), CommResult::Done) << ProgramLogText();
+            }
+            for (int n = 2; n <= rung; ++n) {
+                EXPECT_EQ(FilesHolding("TRA", n), 1) << "sale " << n;
+                EXPECT_EQ(Flag("TRA", n), '1') << "sale " << n;
+                if (otherKind) {
+                    EXPECT_EQ(FilesHolding("ACC", n), 1) << "activity " << n;
+                }
+            }
+            TakeFinalFiles("TRA");
+            TakeFinalFiles("ACC");
+            TakeFinalFiles("STT");
+        }
+        EXPECT_NE(ServerLog().find("STOR refused"), std::string::npos) << "no proof was asked: " << ServerLog();
+        EXPECT_EQ(EntriesIn(OutboxState::Put), 0);
+        EXPECT_FALSE(TemporaryOrFolderLeft());
+    }
+}
+
 // The server carries out a session's first rename and the line drops
 // before its reply (the register cannot tell the rename from one refused);
 // the back office takes the file before the next session. That session,

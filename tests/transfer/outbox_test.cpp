@@ -108,6 +108,53 @@ TEST(Outbox, TheFinalNamesGivenAreKeptADayBesideTheEntries) {
     EXPECT_FALSE(damaged.Load(nullptr));
 }
 
+// What the register did about a Put entry's rename is kept with it across
+// a new start: none asked, refused, or asked with its answer not come. A
+// Put line an older register wrote (no such field) reads as a rename asked
+// and unanswered; a name found taken puts the entry back as it was, in the
+// same write.
+TEST(Outbox, WhatTheRegisterDidAboutARenameIsKeptWithItsEntry) {
+    TestDir dir;
+    const std::string path = dir / "Files/1234567.OUT";
+    fs::create_directories(dir / "Files");
+    Outbox outbox(path);
+    ASSERT_TRUE(outbox.Load(nullptr));
+    OutboxEntry stored = Entry("TRA", OutboxState::Put), refused = Entry("ACC", OutboxState::Put);
+    stored.rename = OutboxRename::NotAsked;
+    refused.rename = OutboxRename::Refused;
+    OutboxEntry built = Entry("PHY", OutboxState::Built);
+    built.rename = OutboxRename::Refused;  // of a Put entry only
+    ASSERT_TRUE(outbox.Store(stored, nullptr));
+    ASSERT_TRUE(outbox.Store(refused, nullptr));
+    ASSERT_TRUE(outbox.Store(built, nullptr));
+    EXPECT_EQ(dir.Read("Files/1234567.OUT"),
+              "TRA|12|2011|Put|81234|1234567-1209143.TRA.part|1209143.TRA|00c0ffee00c0ffee|unasked\r\n"
+              "ACC|12|2011|Put|81234|1234567-1209143.ACC.part|1209143.ACC|00c0ffee00c0ffee|refused\r\n"
+              "PHY|12|2011|Built|81234|1234567-1209143.PHY.part|1209143.PHY|00c0ffee00c0ffee\r\n");
+    Outbox again(path);
+    ASSERT_TRUE(again.Load(nullptr));
+    EXPECT_EQ(again.Find("TRA")->rename, OutboxRename::NotAsked);
+    EXPECT_EQ(again.Find("ACC")->rename, OutboxRename::Refused);
+
+    // The rename asked onto a name, then the name found taken: as before.
+    OutboxEntry asked = stored;
+    asked.finalName = "12091430.TRA";
+    asked.rename = OutboxRename::Unanswered;
+    ASSERT_TRUE(again.Give("12091430.TRA", "202612091430", &asked, nullptr));
+    EXPECT_EQ(dir.Read("Files/1234567.OUT").substr(0, 78),
+              "TRA|12|2011|Put|81234|1234567-1209143.TRA.part|12091430.TRA|00c0ffee00c0ffee\r\n");
+    ASSERT_TRUE(again.MarkTaken("12091430.TRA", &stored, nullptr));
+    Outbox taken(path);
+    ASSERT_TRUE(taken.Load(nullptr));
+    EXPECT_EQ(taken.Find("TRA"), stored);
+    EXPECT_TRUE(taken.FoundTaken("12091430.TRA"));
+
+    dir.Write("Files/1234567.OUT", "TRA|12|2011|Put|81234|1234567-1209143.TRA.part|1209143.TRA|00c0ffee00c0ffee\r\n");
+    Outbox older(path);
+    ASSERT_TRUE(older.Load(nullptr));
+    EXPECT_EQ(older.Find("TRA")->rename, OutboxRename::Unanswered);
+}
+
 // The upload locks named before their MKD are kept beside the entries and
 // the names given, across a new start, until forgotten; every other write
 // keeps them.
@@ -185,16 +232,18 @@ TEST(Outbox, TheProofFilesNamedAreKeptUntilForgotten) {
 
 TEST(Outbox, ADamagedFileIsReportedAndKeptNeverTakenForEmpty) {
     const char* damaged[] = {
-        "TRA|12|2011|Put|81234|a.part\r\n",            // a field short
-        "TRA|12|2011|Gone|81234|a.part|a\r\n",         // no such state
-        "TRA|12|-4|Put|81234|a.part|a\r\n",            // no range
-        "TRA|1x|2011|Put|81234|a.part|a\r\n",          // not a number
-        "TRA|12|2011|Put|81234||a\r\n",                // no temporary name
-        "ACC|1|2|Sent|5|b.part|b\r\nTRA|12|2011|Put",  // cut by hand
-        "+|\r\n",                                      // a lock without a name
-        "+|upload-lock-12091030|x\r\n",                // a lock of two fields
-        "?|\r\n",                                      // a proof file without a name
-        "?|1234567-12091030.TRA-proof.part|x\r\n",     // a proof file of two fields
+        "TRA|12|2011|Put|81234|a.part\r\n",                 // a field short
+        "TRA|12|2011|Gone|81234|a.part|a\r\n",              // no such state
+        "TRA|12|-4|Put|81234|a.part|a\r\n",                 // no range
+        "TRA|1x|2011|Put|81234|a.part|a\r\n",               // not a number
+        "TRA|12|2011|Put|81234||a\r\n",                     // no temporary name
+        "ACC|1|2|Sent|5|b.part|b\r\nTRA|12|2011|Put",       // cut by hand
+        "+|\r\n",                                           // a lock without a name
+        "+|upload-lock-12091030|x\r\n",                     // a lock of two fields
+        "?|\r\n",                                           // a proof file without a name
+        "?|1234567-12091030.TRA-proof.part|x\r\n",          // a proof file of two fields
+        "TRA|12|2011|Put|81234|a.part|a|ab|maybe\r\n",      // no such rename record
+        "TRA|12|2011|Put|81234|a.part|a|ab|refused|x\r\n",  // a field too many
     };
     for (const char* bytes : damaged) {
         TestDir dir;
