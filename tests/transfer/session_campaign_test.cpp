@@ -252,8 +252,8 @@ CasePlan DrawCase(std::uint64_t seed, std::uint64_t index) {
     // One name refused every session, every other one stored: the proof a
     // session stores beside a leftover ("...-proof.part"), by a quota or a
     // pattern the administrator set.
-    if (FixtureHas("stor-full:") && d.Chance(12))
-        modifiers.push_back(d.Chance(50) ? "stor-full:-proof.part" : "deny-name:STOR:-proof.part");
+    if (FixtureHas("stor-452:") && d.Chance(12))
+        modifiers.push_back(d.Chance(50) ? "stor-452:-proof.part" : "deny-name:STOR:-proof.part");
     plan.twoRegisters = d.Chance(20);
     if (d.Chance(30)) {
         const std::vector<std::string> kinds = {"TRA", "TRA", "ACC", "NWC", "NWP", "PHY", "ADJ", "PUR", "STT"};
@@ -277,32 +277,42 @@ CasePlan DrawCase(std::uint64_t seed, std::uint64_t index) {
     const std::vector<std::string> scenarios = {"sale", "sale", "opening", "count", "adjustment", "purchase"};
     const int troubled = d.Pick(std::vector<int>{1, 2, 2, 3});
     int minute = 0;
-    // What the session before left for a cleaner: a temporary whose rename
-    // the server refused, or one a kill left.
-    bool leftTemporaries = false;
-    bool leftRenames = false;  // every rename of the session before refused
+    // The leftovers of the session before: its renames refused (each kind
+    // under its temporary name, no rename made), or the reply of one of its
+    // RNFRs lost (that kind's rename asked, its answer never come); the kind
+    // of that RNFR where the session is the first (every kind is pending then,
+    // sent in the session's order).
+    bool leftRefused = false, leftUnanswered = false;
+    std::string leftKind;
+    // A session before was stopped or lost a reply: a rename may have been
+    // asked and its answer never come. A temporary gone after that is taken
+    // for renamed (the back office may have taken the final file), so no
+    // cleaner runs from then on: no register could tell its work from a
+    // rename.
+    bool unanswered = false;
     for (int i = 0; i < troubled + 2; ++i) {
         SessionPlan s;
         s.clean = i >= troubled;
         if (i <= troubled)
             for (int n = d.Between(0, 2); n > 0; --n) s.recordsBefore.push_back(d.Pick(scenarios));
-        if (i > 0 && d.Chance(30)) s.takenBefore = d.Chance(30) ? 2 : 1;
-        s.sweptBefore = i > 0 && d.Chance(leftTemporaries ? 50 : 15);
+        if (i > 0 && d.Chance(30)) s.takenBefore = d.Chance(30) && !unanswered ? 2 : 1;
+        s.sweptBefore = i > 0 && !unanswered && d.Chance(leftRefused ? 50 : 15);
         if (i > 0 && d.Chance(75)) ++minute;
         s.minute = minute;
         std::vector<std::string> faults = profile;
-        leftTemporaries = false;
         if (!s.clean) {
-            // What the server or its keeper does to the leftovers of a
-            // session whose renames were refused (each kind under its
-            // temporary name): removed before this session (a cleaner, or a
+            // What the server or its keeper does to the leftovers of the
+            // session before: removed before this session (a cleaner, or a
             // back office that takes every file), a question of them refused
             // once or twice in a row (a SIZE read as "not there"), the proof
             // files or the locks not removed.
-            const bool onLeftovers = leftRenames && oneName && d.Chance(70);
+            const bool onLeftovers = (leftRefused || leftUnanswered) && oneName && d.Chance(75);
             if (onLeftovers) {
-                const std::string kind = d.Pick(std::vector<std::string>{"TRA", "TRA", "ACC", "NWC", "NWP"});
-                switch (d.Below(6)) {
+                const std::string kind =
+                    !leftKind.empty() ? leftKind : d.Pick(std::vector<std::string>{"TRA", "TRA", "ACC", "NWC", "NWP"});
+                int what = d.Below(6);
+                if (what < 2 && unanswered) what = 2 + d.Below(4);
+                switch (what) {
                 case 0: s.sweptBefore = true; break;
                 case 1: s.takenBefore = 2; break;
                 case 2: faults.push_back("deny-name:SIZE:.part:1"); break;
@@ -314,10 +324,20 @@ CasePlan DrawCase(std::uint64_t seed, std::uint64_t index) {
                 default: faults.push_back(d.Pick(std::vector<std::string>{"deny:DELE", "deny:DELE", "deny:RMD"}));
                 }
             }
-            // Every rename of this session refused.
-            leftRenames = d.Chance(30);
-            if (leftRenames) faults.push_back(d.Chance(75) ? "deny:RNFR" : "deny:RNTO");
-            leftTemporaries = leftRenames;
+            // Every rename of this session refused, or an RNFR's reply lost.
+            leftRefused = leftUnanswered = false;
+            leftKind.clear();
+            const int leave = d.Below(100);
+            if (leave < 30) {
+                leftRefused = true;
+                faults.push_back(d.Chance(75) ? "deny:RNFR" : "deny:RNTO");
+            } else if (leave < 55 && replyLost) {
+                leftUnanswered = true;
+                const int nth = d.Between(1, 4);
+                faults.push_back("reply-lost:RNFR:" + std::to_string(nth));
+                if (i == 0 && !plan.twoRegisters)
+                    leftKind = std::vector<std::string>{"NWC", "NWP", "TRA", "ACC"}[static_cast<std::size_t>(nth - 1)];
+            }
             // The faults of this session (one, or two at once; the test
             // server's own faults only where the server has none): none, a
             // SIZE refused once, a question refused every time or once, a
@@ -339,8 +359,7 @@ CasePlan DrawCase(std::uint64_t seed, std::uint64_t index) {
                     faults.insert(faults.begin(), "size-550:" + std::to_string(d.Between(1, 16)));
                 if (which == 2) {
                     const std::string q = d.Pick(questions);
-                    leftTemporaries = leftTemporaries || q == "RNFR" || q == "RNTO";
-                    leftRenames = leftRenames || q == "RNFR" || q == "RNTO";
+                    leftRefused = leftRefused || q == "RNFR" || q == "RNTO";
                     faults.push_back("deny:" + q);
                 }
                 if (which == 3) faults.push_back("deny:" + d.Pick(questions) + ":" + std::to_string(d.Between(1, 8)));
@@ -383,7 +402,9 @@ CasePlan DrawCase(std::uint64_t seed, std::uint64_t index) {
                 s.killAt = d.Between(1, 90);
                 faults.push_back("mute-at:" + std::to_string(s.killAt));
             }
-            if (s.kill != Kill::None) leftTemporaries = true;
+            unanswered = unanswered || s.kill != Kill::None ||
+                         std::any_of(faults.begin(), faults.end(),
+                                     [](const std::string& f) { return f.rfind("reply-lost:", 0) == 0; });
         }
         s.faults = Join(faults);
         plan.sessions.push_back(s);
