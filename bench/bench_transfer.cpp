@@ -273,6 +273,83 @@ BENCHMARK(BM_Session_LoginFolder)
     ->Repetitions(tarvo::bench::Times(3))
     ->ReportAggregatesOnly(true);
 
+// The first session after a rename whose reply was lost (the line dropped
+// before the 250, the file then taken by the back office), on a server that
+// denies MLST inside the login folder, over a login folder of 0 or 100,000
+// other files the back office keeps there: the leftover is settled by
+// asking of its names (SIZE, NLST and LIST of the name, a proof file of its
+// own), never by listing the folder, so the session costs about the same
+// either way. Not timed: the session that leaves the leftover, on a server
+// of its own that drops the line after the first RNTO.
+void BM_Session_LeftoverInLoginFolder(benchmark::State& state) {
+    const int archived = static_cast<int>(state.range(0));
+    Day day;
+    for (int i = 0; i < archived; ++i) std::ofstream(day.Server() + "/A" + Number(i, 7) + ".TXT");
+    const std::string commands = day.Server() + "-commands.log";
+    ::setenv("FTP_COMMAND_LOG", commands.c_str(), 1);
+    LocalFtpServer ftp(day.Server(), "store12", "secret", "mlst-login-only");
+    ::unsetenv("FTP_COMMAND_LOG");
+    if (!ftp.Running()) {
+        state.SkipWithError("no FTP server");
+        return;
+    }
+    LocalHttpServer internet(200);
+    ManualClock clock{LocalTime{2026, 12, 9, 22, 0, 0}};
+    SessionSetup setup;
+    setup.account.hosts = {ftp.Host()};
+    setup.account.user = "store12";
+    setup.account.password = "secret";
+    setup.clock = &clock;
+    setup.internet.url = internet.Url();
+    int sessions = 0, commandsSpent = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        day.Unflag();
+        day.ClearServer(archived);
+        fs::remove(Outbox_Path(gConstants.paths.gFilesPath));
+        {
+            LocalFtpServer lossy(day.Server(), "store12", "secret", "mlst-login-only,reply-lost:RNTO:1");
+            SessionSetup first = setup;
+            first.account.hosts = {lossy.Host()};
+            clock.Set(LocalTime{2026, 12, 9, 22, 0, 0});
+            BackOfficeSession session(first);
+            session.Run(CommMode::Full, true);
+        }
+        Outbox left(Outbox_Path(gConstants.paths.gFilesPath));
+        if (!left.Load(nullptr) || left.Pending() == 0) {
+            state.SkipWithError("no leftover: the first session's rename reply was not lost");
+            break;
+        }
+        // The back office takes the final files.
+        for (const auto& e : fs::directory_iterator(day.Server())) {
+            const std::string name = e.path().filename().string();
+            if (e.is_regular_file() && !name.ends_with(".part") &&
+                !(name.size() == 12 && name[0] == 'A' && name.ends_with(".TXT")))
+                fs::remove(e.path());
+        }
+        clock.Set(LocalTime{2026, 12, 9, 22, 1, 0});
+        const int before = LinesIn(commands);
+        state.ResumeTiming();
+        BackOfficeSession session(setup);
+        if (session.Run(CommMode::Full, true) != CommResult::Done) {
+            state.SkipWithError("the session after the lost reply failed");
+            break;
+        }
+        state.PauseTiming();
+        commandsSpent += LinesIn(commands) - before;
+        ++sessions;
+        state.ResumeTiming();
+    }
+    if (sessions > 0) state.counters["commands"] = static_cast<double>(commandsSpent) / sessions;
+}
+BENCHMARK(BM_Session_LeftoverInLoginFolder)
+    ->Arg(0)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(tarvo::bench::Times(3))
+    ->Repetitions(tarvo::bench::Times(3))
+    ->ReportAggregatesOnly(true);
+
 // The day's session over a line 50 ms long each way, where each command's
 // round trip counts: a server that tells the facts of one name (MLST, arg
 // 1) and one that does not (arg 0), as the commonest Linux daemon.

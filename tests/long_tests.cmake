@@ -68,6 +68,9 @@ set(_tarvo_long_test_limits
   # A session killed around its first MKD, then the next session, four times
   # (0.5-0.9 s).
   "CrashSweepTest.TheLockASessionKilledAfterItsMkdLeftIsGoneAfterTheNextSession" 30
+  # Twenty-one sessions killed at their lock removals and as many run whole,
+  # then a clean session each (16 s).
+  "CrashSweepTest.LockRemovalsConfirmedBeforeAStopAreNotDoneAgain" 60
 )
 list(LENGTH _tarvo_long_test_limits _tarvo_n)
 math(EXPR _tarvo_last "${_tarvo_n} - 1")

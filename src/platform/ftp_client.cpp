@@ -983,7 +983,8 @@ bool FtpClient::StepAsked() const { return !entryPath_.empty() && entryPath_.fro
 // refused for that folder and kind. With no such
 // answer, a line of the folder's listing naming it says it is there, and
 // nothing else is sure (a failure).
-FtpResult FtpClient::NameThere(const std::string& remotePath, bool folders, Answer sizeSaid, bool& there, bool twice) {
+FtpResult FtpClient::NameThere(const std::string& remotePath, bool folders, Answer sizeSaid, bool& there, bool twice,
+                               bool listing) {
     there = false;
     std::vector<std::string> parts;
     if (!SplitPath(remotePath, parts) || parts.empty())
@@ -1011,6 +1012,10 @@ FtpResult FtpClient::NameThere(const std::string& remotePath, bool folders, Answ
         if (next == Next::NotThere && twice) return NotThereAgain(remotePath, folders, q, order, there);
         if (next == Next::There || next == Next::NotThere) return {};
     }
+    if (!listing)
+        return {FtpStatus::Failed, "look up \"" + remotePath +
+                                       "\": no question shown to answer for its folder tells (its folder's "
+                                       "listing not asked for one name)"};
     bool listed = false;
     const FtpResult r = Listed(remotePath, listed);
     if (!r.ok()) return r;
@@ -1031,6 +1036,8 @@ FtpResult FtpClient::NotThereAgain(const std::string& remotePath, bool folders, 
                                    const std::vector<Question>& order, bool& there) {
     there = false;
     const std::string folder = ParentOf(remotePath);
+    FtpKnowledge::Absence absence(true);
+    absence.Heard(first, Trust::Trusted, Answer::NotThere);
     Question again = first;
     for (Question q : order)
         if (q != first && known_.Known(q) && known_.TrustIn(q, folders, folder) == Trust::Trusted) {
@@ -1040,8 +1047,9 @@ FtpResult FtpClient::NotThereAgain(const std::string& remotePath, bool folders, 
     Answer answer = Answer::Unsure;
     const FtpResult r = Ask(again, remotePath, answer);
     if (!r.ok()) return r;
-    if (answer == Answer::There) there = true;
-    if (answer != Answer::Unsure) return {};
+    absence.Heard(again, known_.TrustIn(again, folders, folder), answer);
+    if (absence.Now() == FtpKnowledge::Absence::Verdict::There) there = true;
+    if (absence.Now() != FtpKnowledge::Absence::Verdict::Unsure) return {};
     return {FtpStatus::Failed,
             "look up \"" + remotePath + "\": one answer says it is not there, and a second question does not tell"};
 }
@@ -1060,42 +1068,55 @@ void FtpClient::ExpectFolder(const std::string& remotePath) {
 
 bool FtpClient::KnowsFileIn(const std::string& folder) const { return !known_.KnownIn(folder, false, "").empty(); }
 
-// Each question of one name asked only where it is shown for files in the
-// folder (shown first with a file known there when it is not yet): any
-// "there" says it is there; two "not there" of two such questions that it
-// is gone.
-FtpResult FtpClient::Gone(const std::string& remotePath, bool& gone) {
+// Each question of one name asked only where it is shown for the kind in the
+// folder (shown first with a name known there when it is not yet), the
+// answers weighed by FtpKnowledge::Absence: any "there" says it is there;
+// two "not there" of two such questions that it is gone.
+FtpResult FtpClient::GoneOf(const std::string& remotePath, bool folders, bool& gone) {
     gone = false;
     std::vector<std::string> parts;
     if (!SplitPath(remotePath, parts) || parts.empty())
         return {FtpStatus::BadName, "a name that cannot be sent: \"" + remotePath + "\""};
     const std::string folder = ParentOf(remotePath);
-    int saidGone = 0;
-    for (Question q : {Question::Facts, Question::Size, Question::NameListing, Question::LongListing}) {
-        if (!known_.Known(q) || known_.TrustIn(q, false, folder) == Trust::Refused) continue;
-        if (known_.TrustIn(q, false, folder) == Trust::Unknown) {
-            const std::string known = known_.KnownIn(folder, false, remotePath);
+    const char* kind = folders ? "folders" : "files";
+    using Verdict = FtpKnowledge::Absence::Verdict;
+    FtpKnowledge::Absence absence;
+    const std::vector<Question> questions =
+        folders ? std::vector<Question>{Question::Facts, Question::Step}
+                : std::vector<Question>{Question::Facts, Question::Size, Question::NameListing, Question::LongListing};
+    for (Question q : questions) {
+        if (!known_.Known(q) || known_.TrustIn(q, folders, folder) == Trust::Refused) continue;
+        if (q == Question::Step && !StepAsked()) continue;
+        if (known_.TrustIn(q, folders, folder) == Trust::Unknown) {
+            const std::string known = known_.KnownIn(folder, folders, remotePath);
             if (known.empty()) continue;
             Answer proof = Answer::Unsure;
             const FtpResult r = Ask(q, known, proof);
             if (!r.ok()) return r;
-            known_.ProofAnswered(q, false, folder, proof);
-            if (known_.TrustIn(q, false, folder) != Trust::Trusted) continue;
+            known_.ProofAnswered(q, folders, folder, proof);
+            if (known_.TrustIn(q, folders, folder) != Trust::Trusted) continue;
         }
         Answer answer = Answer::Unsure;
         const FtpResult r = Ask(q, remotePath, answer);
         if (!r.ok()) return r;
-        if (answer == Answer::There) return {};
-        if (answer == Answer::NotThere && ++saidGone == 2) {
+        absence.Heard(q, known_.TrustIn(q, folders, folder), answer);
+        if (absence.Now() == Verdict::There) return {};
+        if (absence.Now() == Verdict::Gone) {
             gone = true;
             return {};
         }
     }
-    return {FtpStatus::Failed, "look up \"" + remotePath + "\": " +
-                                   (saidGone == 1 ? "one question shown to answer for files in its folder says it "
-                                                    "is not there, and no second one tells"
-                                                  : "no question shown to answer for files in its folder tells")};
+    return {FtpStatus::Failed,
+            "look up \"" + remotePath + "\": " +
+                (absence.NotThereCount() == 1
+                     ? std::string("one question shown to answer for ") + kind +
+                           " in its folder says it is not there, and no second one tells"
+                     : std::string("no two questions shown to answer for ") + kind + " in its folder tell")};
 }
+
+FtpResult FtpClient::Gone(const std::string& remotePath, bool& gone) { return GoneOf(remotePath, false, gone); }
+
+FtpResult FtpClient::FolderGone(const std::string& remotePath, bool& gone) { return GoneOf(remotePath, true, gone); }
 
 void FtpClient::Own(const std::string& remotePath) { known_.Own(remotePath); }
 
@@ -1109,7 +1130,9 @@ FtpResult FtpClient::Size(const std::string& remotePath, std::int64_t& size, boo
     }
     if (r.status != FtpStatus::NotFound) return r;
     bool there = false;
-    const FtpResult looked = NameThere(remotePath, false, Answer::NotThere, there);
+    // Asked of the one name only: a folder of many files is never listed
+    // to settle one of them.
+    const FtpResult looked = NameThere(remotePath, false, Answer::NotThere, there, false, false);
     if (!looked.ok()) return {looked.status, r.text + "; " + looked.text, r.reply};
     if (!there) return r;
     // SIZE refused for a file that is there (denied by the server's
@@ -1213,7 +1236,7 @@ FtpResult FtpClient::Rename(const std::string& from, const std::string& to) {
     // known there, and another one Exists reads.
     if (ReplyCode(replies[0]) == 550 && known_.TrustIn(Question::RenameFrom, false, folder) == Trust::Trusted) {
         bool there = true;
-        if (Exists(from, there).ok() && !there) r.status = FtpStatus::NotFound;
+        if (NameThere(from, false, Answer::Unsure, there, false, false).ok() && !there) r.status = FtpStatus::NotFound;
     }
     return r;
 }
@@ -1234,8 +1257,13 @@ FtpResult FtpClient::Delete(const std::string& remotePath) {
     FtpResult r = Quote("delete", remotePath, {"DELE " + CommandPath(remotePath)});
     if (r.ok()) known_.Deleted(remotePath);
     if (r.status == FtpStatus::Refused) {
-        bool there = true;
-        if (Exists(remotePath, there).ok() && !there) r.status = FtpStatus::NotFound;
+        // A refused DELE is no removal: the file is taken for not there only
+        // as any other name the register made (two answers, see Gone).
+        bool gone = false;
+        if (GoneOf(remotePath, false, gone).ok() && gone) {
+            known_.Deleted(remotePath);
+            r.status = FtpStatus::NotFound;
+        }
     }
     return r;
 }

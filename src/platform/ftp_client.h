@@ -155,7 +155,8 @@ public:
     // The size of a remote file; NotFound when it is not there. A 550 to
     // SIZE says so only where Exists would take it (servers answer it on a
     // permission or disk error too); else the file's name is asked as
-    // Exists asks it. A file there whose size the server would not tell is
+    // Exists asks it, but never by its folder's listing (a folder of many
+    // files is not listed to settle one of them). A file there whose size the server would not tell is
     // Refused, with the server's reply; when no answer is sure it stays
     // unknown (a failure). With `own` (a file the register put, in this
     // session or an earlier one, whose size it checks), a server that does
@@ -199,8 +200,12 @@ public:
     // enough. A question not yet shown there is shown with such a file
     // first. Any "there" says it is there. A failure when fewer than two
     // shown questions could tell (the rename's own RNFR may then tell: see
-    // Rename).
+    // Rename). The answers are weighed by FtpKnowledge::Absence.
     FtpResult Gone(const std::string& remotePath, bool& gone);
+    // The same for a folder the register made (a lock whose RMD was
+    // refused): its facts (MLST) and a step into it (CWD), each shown for
+    // folders in its parent.
+    FtpResult FolderGone(const std::string& remotePath, bool& gone);
     // Whether a file is known there in `folder` on this connection (stored,
     // renamed into place or owned): with none, no "not there" of a file in
     // it can be read, and the caller makes one (a small file of its own).
@@ -222,6 +227,9 @@ public:
     // connection, and a "not there" Exists reads; else a refused RNFR is
     // Refused.
     FtpResult Rename(const std::string& from, const std::string& to);
+    // Deletes a remote file. A refused DELE is Refused (the file stays)
+    // unless two questions shown to answer for files in its folder say it is
+    // not there (see Gone): then NotFound. One answer is never enough.
     FtpResult Delete(const std::string& remotePath);
     // Deletes a remote file the server gives a size for; Ok when it gave
     // none (a 550 taken as not there: only for a name about to be put, whose
@@ -232,7 +240,8 @@ public:
     // text holds the server's reply). No other client can make the same
     // folder at the same time: the one test-and-set FTP offers.
     FtpResult MakeFolder(const std::string& remotePath);
-    // Removes an empty remote folder.
+    // Removes an empty remote folder. Refused when the server refused the
+    // RMD: no removal (see FolderGone for whether it is there).
     FtpResult RemoveFolder(const std::string& remotePath);
     // Whether the listing of the folder of `remotePath` names it (a file or
     // a folder), every line looked at whatever `listingCap`; a failure when
@@ -264,8 +273,11 @@ private:
     // is known by its full name.
     bool StepAsked() const;
     // Exists and FolderThere; `sizeSaid`: what SIZE said of it already.
-    // With `twice`, a "not there" is asked once more (see NotThereAgain).
-    FtpResult NameThere(const std::string& remotePath, bool folders, Answer sizeSaid, bool& there, bool twice = false);
+    // With `twice`, a "not there" is asked once more (see NotThereAgain);
+    // without `listing`, the folder's listing is not the last resort.
+    FtpResult NameThere(const std::string& remotePath, bool folders, Answer sizeSaid, bool& there, bool twice = false,
+                        bool listing = true);
+    FtpResult GoneOf(const std::string& remotePath, bool folders, bool& gone);
     FtpResult NotThereAgain(const std::string& remotePath, bool folders, Question first,
                             const std::vector<Question>& order, bool& there);
     FtpResult SizeAnswer(const std::string& remotePath, std::int64_t& size);

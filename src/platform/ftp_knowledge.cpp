@@ -152,6 +152,18 @@ void FtpKnowledge::ProofAnswered(Question question, bool folders, const std::str
     if (said == Answer::NotThere && !expectedOnly) SetTrust(question, folders, folder, Trust::Refused);
 }
 
+void FtpKnowledge::Absence::Heard(Question question, Trust trust, Answer said) {
+    if (said == Answer::There) {
+        verdict_ = Verdict::There;
+        return;
+    }
+    if (verdict_ != Verdict::Unsure || said != Answer::NotThere || trust != Trust::Trusted) return;
+    const bool again = std::find(counted_.begin(), counted_.end(), question) != counted_.end();
+    if (again && !sameAgain_) return;
+    if (!again) counted_.push_back(question);
+    if (++notThere_ == 2) verdict_ = Verdict::Gone;
+}
+
 FtpKnowledge::Look::Look(FtpKnowledge& knowledge, std::string path, bool folders)
     : k_(knowledge), path_(std::move(path)), folder_(Ftp_ParentOf(path_)), folders_(folders) {}
 

@@ -100,6 +100,33 @@ public:
         bool proofExpectedOnly_ = false;
     };
 
+    // Whether a name the register made or left on the server (a temporary,
+    // a proof file, a lock) is gone, from the answers of the questions
+    // asked of it: gone only when two questions, each shown to answer for
+    // the kind in its folder, say "not there"; a "there" of any question
+    // says it is there; a refusal, or a "not there" of a question not shown
+    // there, is no answer. A question refused once answers as "not there"
+    // does, so one answer alone is never a proof. With `sameAgain`, the
+    // second may be the same question asked once more (where no other is
+    // shown): for a name about to be taken, not for one to be forgotten.
+    class Absence {
+    public:
+        explicit Absence(bool sameAgain = false) : sameAgain_(sameAgain) {}
+        enum class Verdict { There, Gone, Unsure };
+        // The answer `said` of `question`, whose trust for the kind in the
+        // folder was `trust` when it answered.
+        void Heard(Question question, Trust trust, Answer said);
+        Verdict Now() const { return verdict_; }
+        // How many answers of shown questions have said "not there".
+        int NotThereCount() const { return notThere_; }
+
+    private:
+        bool sameAgain_;
+        Verdict verdict_ = Verdict::Unsure;
+        int notThere_ = 0;
+        std::vector<Question> counted_;
+    };
+
     // The answer of a question about a name known there (KnownIn), or only
     // expected there (`expectedOnly`), asked to show the question for the
     // kind in `folder`: a "there" shows it; a "not there" of a name known

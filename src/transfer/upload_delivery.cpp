@@ -437,47 +437,54 @@ std::vector<std::string> FinalNames::NotMade() const {
 
 FtpResult FinalNames::Release() {
     FtpResult out;
-    std::vector<std::string> gone;
+    // Each lock forgotten as soon as its removal is confirmed (or its
+    // absence shown by two answers), so that a stop in the loop loses none
+    // of the work done; one whose removal cannot be shown stays named, for
+    // the next session.
+    auto forget = [&](const std::string& lock) {
+        std::string error;
+        if (outbox_ && !outbox_->ForgetLocks({lock}, &error) && out.ok()) out = {FtpStatus::LocalFile, error};
+    };
     // The locks a stop left first, while the session's own still stand
     // beside them: one of those shows which answer about a folder there is
     // sure. A refused RMD is no proof the lock is gone.
     for (const std::string& lock : left_) {
         if (std::find(held_.begin(), held_.end(), lock) != held_.end()) continue;
         const FtpResult r = ftp_.RemoveFolder(lock);
-        bool there = true;
-        if (r.ok() || (r.status == FtpStatus::Refused && ftp_.FolderThere(lock, there).ok() && !there))
-            gone.push_back(lock);
+        bool gone = false;
+        if (r.ok() || (r.status == FtpStatus::Refused && ftp_.FolderGone(lock, gone).ok() && gone))
+            forget(lock);
         else if (out.ok())
             out = r;
     }
     for (const std::string& lock : held_) {
         FtpResult r = ftp_.RemoveFolder(lock);
         if (r.ok())
-            gone.push_back(lock);
+            forget(lock);
         else if (out.ok())
             out = r;
     }
     held_.clear();
     left_.clear();
-    // What could not be removed stays named, for the next session.
-    std::string error;
-    if (outbox_ && !outbox_->ForgetLocks(gone, &error) && out.ok()) out = {FtpStatus::LocalFile, error};
     return out;
 }
 
 FtpResult Upload_RemoveProofs(FtpClient& ftp, Outbox& outbox) {
     FtpResult out;
-    std::vector<std::string> gone;
-    for (const std::string& proof : outbox.Proofs()) {
-        // A refusal alone is no proof it is gone: Delete asks after it.
+    // Copied: each proof is forgotten (the outbox written) as soon as its
+    // removal is confirmed.
+    const std::vector<std::string> proofs = outbox.Proofs();
+    for (const std::string& proof : proofs) {
+        // A refused DELE is no removal: Delete says NotFound only on two
+        // answers that it is not there.
         const FtpResult r = ftp.Delete(proof);
-        if (r.ok() || r.status == FtpStatus::NotFound)
-            gone.push_back(proof);
-        else if (out.ok())
+        std::string error;
+        if (r.ok() || r.status == FtpStatus::NotFound) {
+            if (!outbox.ForgetProofs({proof}, &error) && out.ok()) out = {FtpStatus::LocalFile, error};
+        } else if (out.ok()) {
             out = r;
+        }
     }
-    std::string error;
-    if (!outbox.ForgetProofs(gone, &error) && out.ok()) out = {FtpStatus::LocalFile, error};
     return out;
 }
 

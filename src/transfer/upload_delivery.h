@@ -88,7 +88,9 @@ public:
                      const std::string& extension, const LocalTime& at, std::string& chosen,
                      const OutboxEntry* entry = nullptr);
     // Removes the locks held and those a stop of this register left, and
-    // forgets each once removed or shown absent. A lock that cannot be
+    // forgets each as soon as its removal is confirmed or its absence shown
+    // by two answers (a refused RMD is no removal), so that a stop among
+    // the removals loses none of them. A lock that cannot be
     // removed is logged in the result's text, stays named for the next
     // session, and blocks only its own minute.
     FtpResult Release();
@@ -182,7 +184,8 @@ Delivery Upload_Deliver(FtpClient& ftp, FinalNames& names, Outbox& outbox, const
 
 // Removes the proof files the outbox names (what a stop left between a
 // proof's store and its removal, or a removal that failed), each forgotten
-// once removed or shown absent (never on one refusal); nothing else is
+// as soon as its removal is confirmed or its absence shown by two answers
+// (never on one refusal: see FtpClient::Delete); nothing else is
 // removed. A session whose outbox names none sends nothing for it. One that
 // cannot be removed stays named, for the next session, and is in the
 // result's text.

@@ -88,7 +88,9 @@ TEST(FtpClient, PutsChecksRenamesListsGetsAndDeletesByteForByte) {
     bool exists = true;
     ASSERT_TRUE(ftp.Exists("Data/0101.TRA", exists).ok());
     EXPECT_FALSE(exists);
-    EXPECT_EQ(ftp.Delete("Data/0101.TRA").status, FtpStatus::NotFound);
+    // A refused DELE is no removal, and one question shown there (SIZE)
+    // saying "not there" is no proof: it stays refused.
+    EXPECT_EQ(ftp.Delete("Data/0101.TRA").status, FtpStatus::Refused);
     EXPECT_EQ(ftp.Size("Data/0101.TRA", size).status, FtpStatus::NotFound);
 }
 
@@ -617,6 +619,64 @@ TEST(FtpClient, AnAnswerGivenForSomeNamesOnlyIsNotReadAsNotThereForOthers) {
         r = ftp.FolderThere("upload-lock-12091032", there);
         ASSERT_TRUE(r.ok()) << r.text;
         EXPECT_FALSE(there);
+    }
+}
+
+// An account that may not delete (every DELE refused): a refused DELE is
+// no removal. With MLST shown for the folder and then refused once (the
+// 550 it gives a name not there) right after the DELE, the file is still
+// told there, not gone; only a file two shown questions say is not there
+// (taken away meanwhile) is NotFound.
+TEST(FtpClient, ARefusedDeleteIsNoRemovalUnlessTwoShownQuestionsSayTheFileIsGone) {
+    Server s("deny:DELE,deny:MLST:2");
+    ASSERT_TRUE(s.ftp.Running());
+    FtpClient ftp(Account({s.ftp.Host()}), std::stop_token());
+    ASSERT_TRUE(ftp.Connect().ok());
+    ASSERT_TRUE(ftp.PutBytes("proof\r\n", "a-proof.part").ok());
+    ASSERT_TRUE(ftp.PutBytes("proof\r\n", "b-proof.part").ok());
+    bool there = false;
+    ASSERT_TRUE(ftp.Exists("a-proof.part", there).ok());  // MLST shown for files here
+    ASSERT_TRUE(there);
+    FtpResult r = ftp.Delete("b-proof.part");  // the MLST after it refused once
+    EXPECT_EQ(r.status, FtpStatus::Refused) << r.text;
+    EXPECT_TRUE(fs::exists(s.root / "b-proof.part"));
+    // Taken away by the server's side: two shown questions say so.
+    fs::remove(s.root / "b-proof.part");
+    r = ftp.Delete("b-proof.part");
+    EXPECT_EQ(r.status, FtpStatus::NotFound) << r.text;
+    // A folder whose RMD is refused likewise: gone only on two answers.
+    ASSERT_TRUE(ftp.MakeFolder("upload-lock-12091030").ok());
+    ASSERT_TRUE(ftp.MakeFolder("upload-lock-12091031").ok());
+    bool gone = true;
+    r = ftp.FolderGone("upload-lock-12091031", gone);
+    EXPECT_TRUE(r.ok()) << r.text;
+    EXPECT_FALSE(gone);
+    fs::remove(s.root / "upload-lock-12091031");
+    r = ftp.FolderGone("upload-lock-12091031", gone);
+    EXPECT_TRUE(r.ok()) << r.text;
+    EXPECT_TRUE(gone);
+}
+
+// A login folder of other files on a server that denies MLST inside it: the
+// size of a name not there (a leftover's temporary taken away) is asked of
+// that name only; the folder is never listed for it.
+TEST(FtpClient, TheSizeOfANameIsNeverSettledByListingItsFolder) {
+    TestDir root, logs;
+    for (int i = 0; i < 50; ++i) root.Write("A" + std::to_string(1000 + i) + ".TXT", "x");
+    const std::string commandLog = logs / "commands";
+    ::setenv("FTP_COMMAND_LOG", commandLog.c_str(), 1);
+    LocalFtpServer server(root.Path(), kUser, kPassword, "mlst-login-only");
+    ::unsetenv("FTP_COMMAND_LOG");
+    ASSERT_TRUE(server.Running());
+    FtpClient ftp(Account({server.Host()}), std::stop_token());
+    ASSERT_TRUE(ftp.Connect().ok());
+    std::int64_t size = -1;
+    const FtpResult r = ftp.Size("1234567-12091030.TRA.part", size, true);
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.status, FtpStatus::NotFound) << "one answer of a question not shown here: " << r.text;
+    const std::string log = logs.Read("commands");
+    for (const char* listing : {" MLSD\n", " LIST\n", " NLST\n"}) {
+        EXPECT_EQ(log.find(listing), std::string::npos) << "the folder listed:\n" << log;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -223,6 +224,88 @@ TEST(FtpKnowledge, RnfrIsShownOnlyByA350ForAFileKnownThere) {
         EXPECT_EQ(k.TrustIn(Q::RenameFrom, false, c.folder), c.trust);
         k.Forget();
         EXPECT_EQ(k.TrustIn(Q::RenameFrom, false, c.folder), FtpKnowledge::Trust::Unknown);
+    }
+}
+
+}  // namespace
+}  // namespace tarvo
+
+namespace tarvo {
+namespace {
+
+// The rule of two answers for a name the register made or left on the
+// server: each row the answers heard, in order, as "QUESTION TRUST ANSWER"
+// (TRUST: shown, unknown or refused for the kind in the folder; ANSWER:
+// there, not-there or refusal), and what is concluded.
+struct AbsenceRow {
+    const char* name;
+    bool sameAgain;
+    std::vector<const char*> heard;
+    FtpKnowledge::Absence::Verdict verdict;
+};
+
+TEST(FtpKnowledgeTest, ANameIsGoneOnlyOnTwoAnswersOfShownQuestionsAndNeverOnARefusal) {
+    using V = FtpKnowledge::Absence::Verdict;
+    const std::vector<AbsenceRow> rows = {
+        {"nothing heard", false, {}, V::Unsure},
+        {"one shown question says not there", false, {"SIZE shown not-there"}, V::Unsure},
+        {"two shown questions say not there", false, {"MLST shown not-there", "SIZE shown not-there"}, V::Gone},
+        {"one shown question twice, for a name to forget",
+         false,
+         {"SIZE shown not-there", "SIZE shown not-there"},
+         V::Unsure},
+        {"one shown question twice, for a name about to be taken",
+         true,
+         {"SIZE shown not-there", "SIZE shown not-there"},
+         V::Gone},
+        {"a question not shown there is no answer",
+         false,
+         {"MLST unknown not-there", "SIZE shown not-there"},
+         V::Unsure},
+        {"a question refused there is no answer",
+         false,
+         {"MLST refused not-there", "NLST refused not-there", "SIZE shown not-there"},
+         V::Unsure},
+        {"a refusal between is no answer",
+         false,
+         {"MLST shown refusal", "SIZE shown not-there", "NLST shown refusal"},
+         V::Unsure},
+        {"refusals only", false, {"MLST shown refusal", "SIZE shown refusal"}, V::Unsure},
+        {"a there after one not there", false, {"MLST shown not-there", "SIZE shown there"}, V::There},
+        {"a there of a question not shown", false, {"NLST unknown there"}, V::There},
+        {"a there of a question refused there", false, {"MLST refused there"}, V::There},
+        {"a there after two not there: the last word",
+         false,
+         {"MLST shown not-there", "SIZE shown not-there", "LIST unknown there"},
+         V::There},
+        {"three shown questions, the first refused once",
+         false,
+         {"MLST shown refusal", "SIZE shown not-there", "NLST shown not-there"},
+         V::Gone},
+        {"steps into folders count as a question", false, {"MLST shown not-there", "CWD shown not-there"}, V::Gone},
+    };
+    auto question = [](const std::string& word) {
+        for (Q q : {Q::Facts, Q::Size, Q::NameListing, Q::Step, Q::RenameFrom, Q::LongListing})
+            if (word == Command(q)) return q;
+        ADD_FAILURE() << word;
+        return Q::Facts;
+    };
+    for (const AbsenceRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        FtpKnowledge::Absence absence(row.sameAgain);
+        for (const char* heard : row.heard) {
+            std::istringstream in(heard);
+            std::string q, trust, answer;
+            in >> q >> trust >> answer;
+            absence.Heard(question(q),
+                          trust == "shown"     ? FtpKnowledge::Trust::Trusted
+                          : trust == "refused" ? FtpKnowledge::Trust::Refused
+                                               : FtpKnowledge::Trust::Unknown,
+                          answer == "there"       ? A::There
+                          : answer == "not-there" ? A::NotThere
+                                                  : A::Unsure);
+        }
+        EXPECT_EQ(absence.Now(), row.verdict);
     }
 }
 

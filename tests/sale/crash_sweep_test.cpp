@@ -1207,6 +1207,98 @@ TEST_F(CrashSweepTest, TheLockASessionKilledAfterItsMkdLeftIsGoneAfterTheNextSes
     ::unsetenv("TARVO_INTERNET_URL");
 }
 
+// Sessions killed during their lock removals (each one's second RMD sent
+// and never answered, the register killed there: the first session's first
+// RMD, so that a lock is left for the next), each in a minute of its own
+// (each sends its status file under a lock of its own, then removes the
+// lock left before and its own): every lock whose removal the server confirmed is
+// forgotten at once, so that a stop loses none of that work and the named
+// locks do not pile up. The clean session after spends within 6 commands of
+// the one after the same sessions run whole, and leaves no lock of the
+// register's on the server nor named in the outbox.
+TEST_F(CrashSweepTest, LockRemovalsConfirmedBeforeAStopAreNotDoneAgain) {
+    constexpr int kKills = 20;
+    TestDir base;
+    fs::create_directories(base / "Files");
+    fs::create_directories(base / "Data");
+    ASSERT_EQ(RunChild("prepare", base.Path(), -1).exitCode, 0);
+    LocalHttpServer internet(200);
+    ::setenv("TARVO_INTERNET_URL", internet.Url().c_str(), 1);
+    // The commands a server received but the steps back to the login folder
+    // (CWD), which libcurl takes or not from one run to the next.
+    auto commands = [](const std::string& log) {
+        std::ifstream in(log);
+        std::size_t n = 0;
+        for (std::string line; std::getline(in, line);) {
+            const std::string command = line.substr(line.find(' ') + 1);
+            if (command.rfind("CWD", 0) != 0 && command != "HELD") ++n;
+        }
+        return n;
+    };
+    std::size_t spent[2] = {};
+    std::string sent[2];
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "sessions killed at their lock removals" : "sessions run whole");
+        TestDir w, root, traces;
+        Copy(base, w);
+        for (int k = 0; k <= kKills; ++k) {
+            SCOPED_TRACE("session at 10:" + std::to_string(30 + k));
+            const std::string ftpLog = traces / ("ftp" + std::to_string(k));
+            ::setenv("FTP_COMMAND_LOG", ftpLog.c_str(), 1);
+            LocalFtpServer server(root.Path(), "store12", "secret",
+                                  killed ? "hold-at:RMD:" + std::string(k == 0 ? "1" : "2") : "none");
+            ::unsetenv("FTP_COMMAND_LOG");
+            ASSERT_TRUE(server.Running());
+            ::setenv("TARVO_FTP_HOST", server.Host().c_str(), 1);
+            const std::vector<std::string> env = {"TARVO_MINUTE=" + std::to_string(k)};
+            if (!killed) {
+                ASSERT_EQ(RunChild("session", w.Path(), -1, "", env).exitCode, 0);
+                continue;
+            }
+            TestDir out;
+            const Child child = StartChild("session", w.Path(), -1, out / "out", "", env);
+            ASSERT_GT(child.pid, 0);
+            bool held = false;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!held && std::chrono::steady_clock::now() < until) {
+                std::ifstream in(ftpLog);
+                held = std::string(std::istreambuf_iterator<char>(in), {}).find(" HELD\n") != std::string::npos;
+                if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            ::kill(child.pid, SIGKILL);
+            const ChildResult r = Wait(child);
+            ASSERT_TRUE(held) << "the session sent no RMD to hold\n" << r.out;
+            StartOn(w.Path());
+        }
+        const std::string ftpLog = traces / "clean";
+        ::setenv("FTP_COMMAND_LOG", ftpLog.c_str(), 1);
+        ::setenv("FTP_COMMAND_LOG_ARGS", "1", 1);
+        LocalFtpServer server(root.Path(), "store12", "secret");
+        ::unsetenv("FTP_COMMAND_LOG");
+        ::unsetenv("FTP_COMMAND_LOG_ARGS");
+        ASSERT_TRUE(server.Running());
+        StartOn(w.Path());
+        OpenRegisterOn(w.Path());
+        EXPECT_EQ(CleanSession(server.Host(), internet.Url(), 31 + kKills), CommResult::Done);
+        spent[killed] = commands(ftpLog);
+        std::ifstream in(ftpLog);
+        sent[killed].assign(std::istreambuf_iterator<char>(in), {});
+        for (const auto& e : fs::directory_iterator(root.Path())) {
+            EXPECT_FALSE(e.is_directory() && e.path().filename().string().rfind("upload-lock-", 0) == 0)
+                << e.path().filename() << " left on the server";
+        }
+        EXPECT_EQ(w.Read("Files/1234567.OUT").find("+|"), std::string::npos) << w.Read("Files/1234567.OUT");
+        Open_FileInvoice();
+        for (std::int64_t rec = 2; rec <= gData.gLastInvoiceRecord; ++rec)
+            EXPECT_EQ(gData.invoices.Read(rec).substr(8, 1), "1") << "invoice record " << rec;
+        Data_CloseAll(gData);
+    }
+    EXPECT_LE(spent[true], spent[false] + 6) << "after no kill:\n" << sent[false] << "after the kills:\n" << sent[true];
+    EXPECT_LE(spent[false], spent[true] + 6) << "after no kill:\n" << sent[false] << "after the kills:\n" << sent[true];
+    ::unsetenv("TARVO_FTP_HOST");
+    ::unsetenv("TARVO_INTERNET_URL");
+}
+
 // A session killed right after the server received a rename (RNTO), before
 // the register recorded it, and the back office takes every final file
 // before the next session: the first session after settles the leftover

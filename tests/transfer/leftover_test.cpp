@@ -456,6 +456,127 @@ TEST_F(LeftoverTest, AProofFileWhoseDeleteWasRefusedIsRemovedByTheNextSession) {
     EXPECT_EQ(FilesHolding("NWP", 2), 1);
 }
 
+// What the register made on the server and the outbox no longer names:
+// each proof file ("?|path") and lock folder ("+|name") there, with the
+// outbox's bytes.
+std::string MadeAndForgotten(const std::string& root, const std::string& outbox) {
+    std::string out;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        const std::string path = fs::relative(e.path(), root).generic_string();
+        const std::string name = e.path().filename().string();
+        std::string line;
+        if (e.is_regular_file() && name.ends_with("-proof.part")) line = "?|" + path + "\r\n";
+        if (e.is_directory() && name.rfind("upload-lock-", 0) == 0) line = "+|" + path + "\r\n";
+        if (!line.empty() && outbox.find(line) == std::string::npos) out += path + " is on the server, not named\n";
+    }
+    return out.empty() ? out : out + "the outbox:\n" + outbox;
+}
+
+// An account that may neither delete nor remove folders (every DELE and RMD
+// refused, the files and folders kept), and one question (MLST, then SIZE)
+// refused once at every point of the two sessions after a lost rename
+// reply, each of which stores a proof file and makes a lock: after each
+// session, every proof file and lock of the register's on the server is
+// still named in the outbox (a refusal is no removal, and one "not there"
+// no proof of one). A sound session after removes them all, names none, and
+// every record is on the server once and flagged.
+TEST_F(LeftoverTest, NothingTheRegisterMadeIsForgottenWhileItIsOnTheServerThoughItsRemovalIsRefused) {
+    for (const std::string question : {"MLST", "SIZE"}) {
+        int swept = 0;
+        for (int n = 1; n <= 60; ++n) {
+            SCOPED_TRACE(question + " no. " + std::to_string(n) + " refused");
+            Reset({"NWP"});
+            fs::remove(serverLog);
+            clock.Set(LocalTime{2026, 12, 9, 10, 30, 0});
+            {
+                auto ftp = StartServer("reply-lost:RNTO:1");
+                ASSERT_TRUE(ftp->Running());
+                Run();
+            }
+            ASSERT_NE(ServerLog().find("reply lost: RNTO"), std::string::npos) << ServerLog();
+            TakeFinalFiles("NWP");
+            Add("NWP", 3);
+            {
+                auto ftp = StartServer("deny:DELE,deny:RMD,deny:" + question + ":" + std::to_string(n));
+                ASSERT_TRUE(ftp->Running());
+                for (int minute : {31, 32}) {
+                    clock.Set(LocalTime{2026, 12, 9, 10, minute, 0});
+                    Run();
+                    EXPECT_EQ(MadeAndForgotten(server.Path(), dir.Read("Files/1234567.OUT")), "")
+                        << "after the session at 10:" << minute;
+                    if (minute == 31) Add("NWP", 4);
+                }
+            }
+            // Past the two sessions' last such question: every one was swept.
+            if (ServerLog().find(question + " denied") == std::string::npos) break;
+            ++swept;
+            auto ftp = StartServer("none");
+            ASSERT_TRUE(ftp->Running());
+            clock.Set(LocalTime{2026, 12, 9, 10, 33, 0});
+            EXPECT_EQ(Run(), CommResult::Done) << ProgramLogText();
+            const std::string outbox = dir.Read("Files/1234567.OUT");
+            EXPECT_EQ(outbox.find("?|"), std::string::npos) << outbox;
+            EXPECT_EQ(outbox.find("+|"), std::string::npos) << outbox;
+            EXPECT_FALSE(TemporaryOrFolderLeft());
+            for (int r : {2, 3, 4}) {
+                EXPECT_EQ(FilesHolding("NWP", r), 1) << "record " << r;
+                EXPECT_EQ(Flag("NWP", r), '1') << "record " << r;
+            }
+            if (HasFailure()) return;
+        }
+        EXPECT_GE(swept, 4) << question;
+    }
+}
+
+// A login folder of many other files the back office keeps, on a server
+// that denies MLST inside it: the first session after a lost rename reply
+// settles the leftover by asking of its names (and of a proof file of its
+// own), and never lists the login folder to do so.
+TEST_F(LeftoverTest, ALeftoverInAFolderOfManyFilesIsSettledWithoutListingTheFolder) {
+    Reset({"NWP"});
+    for (int i = 0; i < 300; ++i) server.Write("A" + std::to_string(1000000 + i) + ".TXT", "");
+    {
+        auto ftp = StartServer("mlst-login-only,reply-lost:RNTO:1");
+        ASSERT_TRUE(ftp->Running());
+        Run();
+    }
+    ASSERT_NE(ServerLog().find("reply lost: RNTO"), std::string::npos) << ServerLog();
+    TakeFinalFiles("NWP");
+    Add("NWP", 3);
+    const std::string commandLog = server.Path() + "-commands.log";
+    ::setenv("FTP_COMMAND_LOG", commandLog.c_str(), 1);
+    ::setenv("FTP_COMMAND_LOG_ARGS", "1", 1);
+    auto ftp = StartServer("mlst-login-only");
+    ::unsetenv("FTP_COMMAND_LOG");
+    ::unsetenv("FTP_COMMAND_LOG_ARGS");
+    ASSERT_TRUE(ftp->Running());
+    clock.Set(LocalTime{2026, 12, 9, 10, 31, 0});
+    EXPECT_EQ(Run(), CommResult::Done) << ProgramLogText();
+    for (int r : {2, 3}) {
+        EXPECT_EQ(FilesHolding("NWP", r), 1) << "record " << r;
+        EXPECT_EQ(Flag("NWP", r), '1') << "record " << r;
+    }
+    // Each listing of the login folder: one sent while the session stands
+    // there (the login folder, or back in it by "CWD /"), naming no file.
+    std::ifstream in(commandLog);
+    const std::string log((std::istreambuf_iterator<char>(in)), {});
+    std::istringstream lines(log);
+    bool inLogin = true;
+    int listings = 0;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string at, command, arg;
+        words >> at >> command;
+        std::getline(words >> std::ws, arg);
+        if (command == "CWD") inLogin = arg == "/" || arg.empty();
+        if (command == "CDUP") inLogin = true;
+        if ((command == "MLSD" || command == "LIST" || command == "NLST" || command == "STAT") && inLogin &&
+            (arg.empty() || arg == "." || arg == "/" || arg.rfind("-", 0) == 0))
+            ++listings;
+    }
+    EXPECT_EQ(listings, 0) << log;
+}
+
 // A drop box (nothing listed there, no facts asked: SIZE and RNFR alone
 // answer): the program log's rename carried out with its reply lost, the
 // file taken before the next session. That session settles the leftover
