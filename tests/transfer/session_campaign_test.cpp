@@ -26,7 +26,9 @@
 // below; by hand any seed and count:
 //   TARVO_CAMPAIGN_SEED=7 TARVO_CAMPAIGN_CASES=500
 //     build/tests/tarvo_tests --gtest_filter='SessionCampaignTest.*'
-// TARVO_CAMPAIGN_FIRST=i starts at case i. A failing case prints the lines
+// TARVO_CAMPAIGN_FIRST=i starts at case i; TARVO_CAMPAIGN_TRAIL=1 prints
+// what the server got in each session of a case that held too;
+// TARVO_CAMPAIGN_DRAWS=1 prints the cases drawn without running them. A failing case prints the lines
 // that run it alone again (the seed and its number; or TARVO_CAMPAIGN_CASE,
 // the case itself, which replays it whatever the test server has gained
 // since), its draws (the server's faults of each session, where it was
@@ -279,9 +281,9 @@ CasePlan DrawCase(std::uint64_t seed, std::uint64_t index) {
     int minute = 0;
     // The leftovers of the session before: its renames refused (each kind
     // under its temporary name, no rename made), or the reply of one of its
-    // RNFRs lost (that kind's rename asked, its answer never come); the kind
-    // of that RNFR where the session is the first (every kind is pending then,
-    // sent in the session's order).
+    // RNFRs or RNTOs lost (that kind's rename asked, its answer never come);
+    // the kind of that rename where the session is the first (every kind is
+    // pending then, sent in the session's order).
     bool leftRefused = false, leftUnanswered = false;
     std::string leftKind;
     // A session before was stopped or lost a reply: a rename may have been
@@ -310,21 +312,46 @@ CasePlan DrawCase(std::uint64_t seed, std::uint64_t index) {
             if (onLeftovers) {
                 const std::string kind =
                     !leftKind.empty() ? leftKind : d.Pick(std::vector<std::string>{"TRA", "TRA", "ACC", "NWC", "NWP"});
-                int what = d.Below(6);
-                if (what < 2 && unanswered) what = 2 + d.Below(4);
+                // Removed only where no rename may have been made.
+                int what = unanswered ? d.Pick(std::vector<int>{2, 3, 4, 5, 5}) : d.Below(6);
                 switch (what) {
                 case 0: s.sweptBefore = true; break;
                 case 1: s.takenBefore = 2; break;
-                case 2: faults.push_back("deny-name:SIZE:.part:1"); break;
-                case 3: faults.push_back("deny-name:SIZE:" + kind + ".part:1-2"); break;
+                case 2:
+                    // The journal's leftover after a sale stored in its
+                    // folder, which shows SIZE answers there: its one
+                    // refusal reads as "not there".
+                    if (leftKind == "ACC") {
+                        s.recordsBefore.push_back("sale");
+                        faults.push_back("deny-name:SIZE:ACC.part:1");
+                    } else {
+                        faults.push_back("deny-name:SIZE:.part:1");
+                    }
+                    // The proof that refusal calls for not removed either.
+                    if (d.Chance(50)) faults.push_back("deny:DELE" + std::string(d.Chance(50) ? "" : ":1"));
+                    break;
+                case 3:
+                    // Its SIZE refused twice, its listings once: nothing the
+                    // first questions say tells, and one refusal remains
+                    // among the questions that settle it.
+                    faults.push_back("deny-name:SIZE:" + kind + ".part:1-2");
+                    faults.push_back("deny-name:NLST:" + kind + ".part:1");
+                    faults.push_back("deny-name:LIST:" + kind + ".part:1");
+                    break;
                 case 4:
                     faults.push_back("deny-name:" + d.Pick(std::vector<std::string>{"MLST", "NLST", "LIST"}) + ":" +
                                      kind + ".part:1-2");
                     break;
-                default: faults.push_back(d.Pick(std::vector<std::string>{"deny:DELE", "deny:DELE", "deny:RMD"}));
+                default:
+                    faults.push_back(d.Pick(std::vector<std::string>{"deny:DELE", "deny:DELE", "deny:RMD"}));
+                    // After a rename unanswered the back office takes the
+                    // final file: the leftover calls for a proof, which is
+                    // then not removed.
+                    if (leftUnanswered) s.takenBefore = 1;
                 }
             }
-            // Every rename of this session refused, or an RNFR's reply lost.
+            // Every rename of this session refused, or the reply of an RNFR
+            // or an RNTO lost.
             leftRefused = leftUnanswered = false;
             leftKind.clear();
             const int leave = d.Below(100);
@@ -333,8 +360,9 @@ CasePlan DrawCase(std::uint64_t seed, std::uint64_t index) {
                 faults.push_back(d.Chance(75) ? "deny:RNFR" : "deny:RNTO");
             } else if (leave < 55 && replyLost) {
                 leftUnanswered = true;
-                const int nth = d.Between(1, 4);
-                faults.push_back("reply-lost:RNFR:" + std::to_string(nth));
+                const int nth = d.Pick(std::vector<int>{1, 2, 3, 4, 4});
+                faults.push_back("reply-lost:" + std::string(d.Chance(50) ? "RNFR" : "RNTO") + ":" +
+                                 std::to_string(nth));
                 if (i == 0 && !plan.twoRegisters)
                     leftKind = std::vector<std::string>{"NWC", "NWP", "TRA", "ACC"}[static_cast<std::size_t>(nth - 1)];
             }
@@ -825,6 +853,8 @@ protected:
                 return trail + broke;
             }
         }
+        // By hand, what a case that held did.
+        if (EnvNumber("TARVO_CAMPAIGN_TRAIL", 0)) std::cout << trail;
         return "";
     }
 
@@ -845,6 +875,12 @@ TEST_F(SessionCampaignTest, EveryRecordOnceAndNothingLeftWhateverTheServerAndThe
     const std::uint64_t cases = EnvNumber("TARVO_CAMPAIGN_CASES", kCiCases);
     const std::uint64_t first = EnvNumber("TARVO_CAMPAIGN_FIRST", 0);
 
+    // By hand, the cases a seed draws, one a line, without running them.
+    if (EnvNumber("TARVO_CAMPAIGN_DRAWS", 0)) {
+        for (std::uint64_t i = first; i < first + cases; ++i)
+            std::cout << i << " " << DrawCase(seed, i).Encode() << "\n";
+        return;
+    }
     // Two registers, each with two sales, a new client, a new product and
     // the drawer's opening amount, copied for each case.
     TestDir templatesDir;
