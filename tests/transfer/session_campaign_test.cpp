@@ -23,7 +23,7 @@
 // how many kills landed).
 //
 // The same seed draws the same cases. CI runs seed 20261209 for the count
-// below; by hand any seed and count:
+// below, then the pinned cases below it; by hand any seed and count:
 //   TARVO_CAMPAIGN_SEED=7 TARVO_CAMPAIGN_CASES=500
 //     build/tests/tarvo_tests --gtest_filter='SessionCampaignTest.*'
 // TARVO_CAMPAIGN_FIRST=i starts at case i; TARVO_CAMPAIGN_TRAIL=1 prints
@@ -75,8 +75,37 @@ namespace {
 namespace fs = std::filesystem;
 
 // The count CI runs: 25-35 s on a shared 8-core machine.
-constexpr int kCiCases = 20;
+constexpr int kCiCases = 16;
 constexpr std::uint64_t kCiSeed = 20261209;
+
+// Cases CI runs after the seed's, each the state one rule guards, kept as
+// lines (the draws of a seed change as the campaign gains draws; these do
+// not).
+struct PinnedCase {
+    const char* guards;
+    const char* line;
+};
+const PinnedCase kPinned[] = {
+    {"a leftover's SIZE refused twice and its listings once: one \"not there\" is no proof it is gone",
+     "two=0 profile=mlst-folders-only foreign=- | records=adjustment+sale take=0 sweep=0 minute=0 "
+     "faults=mlst-folders-only,reply-lost:RNFR:2 kill=none:0 clean=0 | records=sale take=0 sweep=0 minute=0 "
+     "faults=mlst-folders-only,deny-name:SIZE:NWP.part:1-2,deny-name:NLST:NWP.part:1,deny-name:LIST:NWP.part:1 "
+     "kill=none:0 clean=0 | records=- take=0 sweep=0 minute=1 faults=mlst-folders-only kill=none:0 clean=1 | "
+     "records=- take=1 sweep=0 minute=1 faults=mlst-folders-only kill=none:0 clean=1"},
+    {"a refused SIZE of a leftover, where SIZE has shown it answers, is no \"not there\"",
+     "two=0 profile=none foreign=- | records=- take=0 sweep=0 minute=0 faults=reply-lost:RNFR:4 kill=none:0 clean=0 "
+     "| records=sale take=0 sweep=0 minute=1 faults=deny-name:SIZE:ACC.part:1 kill=none:0 clean=0 | records=- "
+     "take=0 sweep=0 minute=1 faults=none kill=none:0 clean=1 | records=- take=1 sweep=0 minute=1 faults=none "
+     "kill=none:0 clean=1"},
+    {"temporaries removed after their renames were refused: put again, not taken for renamed",
+     "two=0 profile=none foreign=- | records=sale take=0 sweep=0 minute=0 faults=deny:RNFR kill=none:0 clean=0 | "
+     "records=- take=0 sweep=1 minute=1 faults=none kill=none:0 clean=1 | records=- take=0 sweep=0 minute=2 "
+     "faults=none kill=none:0 clean=1"},
+    {"a proof whose DELE is refused stays named",
+     "two=0 profile=none foreign=- | records=- take=0 sweep=0 minute=0 faults=reply-lost:RNTO:1 kill=none:0 clean=0 "
+     "| records=- take=1 sweep=0 minute=1 faults=deny:DELE kill=none:0 clean=0 | records=- take=0 sweep=0 minute=2 "
+     "faults=none kill=none:0 clean=1 | records=- take=0 sweep=0 minute=2 faults=none kill=none:0 clean=1"},
+};
 
 std::uint64_t EnvNumber(const char* name, std::uint64_t otherwise) {
     const char* v = std::getenv(name);
@@ -919,6 +948,15 @@ TEST_F(SessionCampaignTest, EveryRecordOnceAndNothingLeftWhateverTheServerAndThe
     std::cout << "[ campaign ] seed " << seed << ", cases " << first << " to " << first + cases - 1 << ": " << failed
               << " broke" << (failed ? " (" + failures.substr(1) + ")" : std::string()) << ", " << seconds << " s; "
               << killsLanded << " of " << killsDrawn << " kills drawn stopped a session before its end\n";
+    if (std::getenv("TARVO_CAMPAIGN_SEED")) return;
+    for (const PinnedCase& pinned : kPinned) {
+        const CasePlan c = CasePlan::Decode(pinned.line);
+        const std::string what = RunCase(c, templates);
+        if (!what.empty())
+            ADD_FAILURE() << "the pinned case of " << pinned.guards
+                          << " broke; again alone with\n  TARVO_CAMPAIGN_CASE='" << pinned.line << "'\n"
+                          << c.Describe() << what;
+    }
 }
 
 }  // namespace
