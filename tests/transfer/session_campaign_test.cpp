@@ -74,7 +74,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The count CI runs: 25-35 s on a shared 8-core machine.
+// The count CI runs, with the pinned cases: 30-40 s on a loaded shared
+// 8-core machine.
 constexpr int kCiCases = 16;
 constexpr std::uint64_t kCiSeed = 20261209;
 
