@@ -2,24 +2,33 @@
 // draws a server (the test FTP server's faults: a question refused once or
 // always, MLST or SIZE missing or refused inside a folder, a capped listing,
 // a drop box, an account that may not make folders, a late rename for two
-// registers on one account) and a run of sessions of the register (the crash
-// child), each with its own trouble: a question refused once or every time
-// (a SIZE, a rename, a folder's removal ...), a reply lost after the
-// server acted, a kill at a file-system call, a kill right after a command
-// or after the server acted on one whose reply never came; between sessions
-// records are added (sales, the journal, counts, stock-outs, purchases) and
-// the back office may take the files away; another register's files may
-// stand under final names this one will give. Then two sessions with no
-// trouble. After every session: no record twice at the back office, none
-// flagged sent and missing, no other register's file replaced; after the
-// last: every record there once and flagged sent, and nothing of the
-// register's left on the server (a temporary, a lock).
+// registers on one account, one name refused every time: the proof's STOR)
+// and a run of sessions of the register (the crash child), each with its own
+// trouble, one or two at once: a question refused once or every time (a
+// SIZE, a rename, a folder's removal, a DELE ...), a question of one
+// temporary refused once or twice in a row, a reply lost after the server
+// acted, a kill at a file-system call, a kill right after a command or after
+// the server acted on one whose reply never came; between sessions records
+// are added (sales, the journal, counts, stock-outs, purchases), the back
+// office may take the files away (the temporaries too), a cleaner of partial
+// uploads may remove every ".part" file; another register's files may stand
+// under final names this one will give. Then two sessions with no trouble.
+// After every session, every record of every kind by its identity: none at
+// the back office more often than on the registers, none flagged sent and
+// missing; no other register's file replaced; whatever of the register's
+// stands on the server (a temporary, a proof, a lock) named in its outbox.
+// After the last: every record there once and flagged sent, and nothing of
+// the register's left on the server. A kill drawn past a session's last
+// command stopped nothing and is not counted as one (the summary line says
+// how many kills landed).
 //
 // The same seed draws the same cases. CI runs seed 20261209 for the count
-// below; by hand any seed and count:
+// below, then the pinned cases below it; by hand any seed and count:
 //   TARVO_CAMPAIGN_SEED=7 TARVO_CAMPAIGN_CASES=500
 //     build/tests/tarvo_tests --gtest_filter='SessionCampaignTest.*'
-// TARVO_CAMPAIGN_FIRST=i starts at case i. A failing case prints the lines
+// TARVO_CAMPAIGN_FIRST=i starts at case i; TARVO_CAMPAIGN_TRAIL=1 prints
+// what the server got in each session of a case that held too;
+// TARVO_CAMPAIGN_DRAWS=1 prints the cases drawn without running them. A failing case prints the lines
 // that run it alone again (the seed and its number; or TARVO_CAMPAIGN_CASE,
 // the case itself, which replays it whatever the test server has gained
 // since), its draws (the server's faults of each session, where it was
@@ -65,9 +74,39 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The count CI runs: 25-35 s on a shared 8-core machine.
-constexpr int kCiCases = 20;
+// The count CI runs, with the pinned cases: 30-40 s on a loaded shared
+// 8-core machine.
+constexpr int kCiCases = 16;
 constexpr std::uint64_t kCiSeed = 20261209;
+
+// Cases CI runs after the seed's, each the state one rule guards, kept as
+// lines (the draws of a seed change as the campaign gains draws; these do
+// not).
+struct PinnedCase {
+    const char* guards;
+    const char* line;
+};
+const PinnedCase kPinned[] = {
+    {"a leftover's SIZE refused twice and its listings once: one \"not there\" is no proof it is gone",
+     "two=0 profile=mlst-folders-only foreign=- | records=adjustment+sale take=0 sweep=0 minute=0 "
+     "faults=mlst-folders-only,reply-lost:RNFR:2 kill=none:0 clean=0 | records=sale take=0 sweep=0 minute=0 "
+     "faults=mlst-folders-only,deny-name:SIZE:NWP.part:1-2,deny-name:NLST:NWP.part:1,deny-name:LIST:NWP.part:1 "
+     "kill=none:0 clean=0 | records=- take=0 sweep=0 minute=1 faults=mlst-folders-only kill=none:0 clean=1 | "
+     "records=- take=1 sweep=0 minute=1 faults=mlst-folders-only kill=none:0 clean=1"},
+    {"a refused SIZE of a leftover, where SIZE has shown it answers, is no \"not there\"",
+     "two=0 profile=none foreign=- | records=- take=0 sweep=0 minute=0 faults=reply-lost:RNFR:4 kill=none:0 clean=0 "
+     "| records=sale take=0 sweep=0 minute=1 faults=deny-name:SIZE:ACC.part:1 kill=none:0 clean=0 | records=- "
+     "take=0 sweep=0 minute=1 faults=none kill=none:0 clean=1 | records=- take=1 sweep=0 minute=1 faults=none "
+     "kill=none:0 clean=1"},
+    {"temporaries removed after their renames were refused: put again, not taken for renamed",
+     "two=0 profile=none foreign=- | records=sale take=0 sweep=0 minute=0 faults=deny:RNFR kill=none:0 clean=0 | "
+     "records=- take=0 sweep=1 minute=1 faults=none kill=none:0 clean=1 | records=- take=0 sweep=0 minute=2 "
+     "faults=none kill=none:0 clean=1"},
+    {"a proof whose DELE is refused stays named",
+     "two=0 profile=none foreign=- | records=- take=0 sweep=0 minute=0 faults=reply-lost:RNTO:1 kill=none:0 clean=0 "
+     "| records=- take=1 sweep=0 minute=1 faults=deny:DELE kill=none:0 clean=0 | records=- take=0 sweep=0 minute=2 "
+     "faults=none kill=none:0 clean=1 | records=- take=0 sweep=0 minute=2 faults=none kill=none:0 clean=1"},
+};
 
 std::uint64_t EnvNumber(const char* name, std::uint64_t otherwise) {
     const char* v = std::getenv(name);
@@ -101,9 +140,12 @@ enum class Kill { None, AtFileCall, AfterCommand, ReplyWithheld };
 
 struct SessionPlan {
     std::vector<std::string> recordsBefore;  // crash child scenarios run before it
-    bool takenBefore = false;                // the back office takes the files before it
-    int minute = 0;                          // after 10:30
-    std::string faults;                      // the server's, this session
+    // Before it the back office takes the files under final names (1), or
+    // every file, the temporaries too (2).
+    int takenBefore = 0;
+    bool sweptBefore = false;  // a cleaner of partial uploads removes every ".part" file before it
+    int minute = 0;            // after 10:30
+    std::string faults;        // the server's, this session
     Kill kill = Kill::None;
     long killAt = 0;  // the file-system call, or the command after the login
     bool clean = false;
@@ -132,9 +174,10 @@ struct CasePlan {
                                : s.kill == Kill::AfterCommand  ? "after:"
                                : s.kill == Kill::ReplyWithheld ? "held:"
                                                                : "none:";
-            out += " | records=" + (records.empty() ? "-" : records) + " take=" + (s.takenBefore ? "1" : "0") +
-                   " minute=" + std::to_string(s.minute) + " faults=" + s.faults + " kill=" + kill +
-                   std::to_string(s.killAt) + " clean=" + (s.clean ? "1" : "0");
+            out += " | records=" + (records.empty() ? "-" : records) + " take=" + std::to_string(s.takenBefore) +
+                   " sweep=" + (s.sweptBefore ? "1" : "0") + " minute=" + std::to_string(s.minute) +
+                   " faults=" + s.faults + " kill=" + kill + std::to_string(s.killAt) +
+                   " clean=" + (s.clean ? "1" : "0");
         }
         return out;
     }
@@ -167,7 +210,8 @@ struct CasePlan {
                 continue;
             }
             if (key == "records" && value != "-") s->recordsBefore = Split(value);
-            if (key == "take") s->takenBefore = value == "1";
+            if (key == "take") s->takenBefore = std::atoi(value.c_str());
+            if (key == "sweep") s->sweptBefore = value == "1";
             if (key == "minute") s->minute = std::atoi(value.c_str());
             if (key == "faults") s->faults = value;
             if (key == "clean") s->clean = value == "1";
@@ -192,7 +236,9 @@ struct CasePlan {
         for (const SessionPlan& s : sessions) {
             out << "  session " << ++i << " at 10:" << 30 + s.minute << (s.clean ? " (clean)" : "") << ":";
             for (const std::string& r : s.recordsBefore) out << " +" << r;
-            if (s.takenBefore) out << " [back office takes the files]";
+            if (s.takenBefore == 1) out << " [back office takes the files]";
+            if (s.takenBefore == 2) out << " [back office takes every file, temporaries too]";
+            if (s.sweptBefore) out << " [a cleaner removes the temporaries]";
             out << " faults=" << s.faults;
             if (s.kill == Kill::AtFileCall) out << " killed before file-system call " << s.killAt;
             if (s.kill == Kill::AfterCommand) out << " killed after command " << s.killAt << " past the login";
@@ -235,6 +281,11 @@ CasePlan DrawCase(std::uint64_t seed, std::uint64_t index) {
     // An account without the folder right on a server that claims every
     // folder is there never proves the lock absent: it rightly sends nothing.
     if (main != "mkd-refused" && d.Chance(10)) modifiers.push_back("cwd-any");
+    // One name refused every session, every other one stored: the proof a
+    // session stores beside a leftover ("...-proof.part"), by a quota or a
+    // pattern the administrator set.
+    if (FixtureHas("stor-452:") && d.Chance(12))
+        modifiers.push_back(d.Chance(50) ? "stor-452:-proof.part" : "deny-name:STOR:-proof.part");
     plan.twoRegisters = d.Chance(20);
     if (d.Chance(30)) {
         const std::vector<std::string> kinds = {"TRA", "TRA", "ACC", "NWC", "NWP", "PHY", "ADJ", "PUR", "STT"};
@@ -254,40 +305,149 @@ CasePlan DrawCase(std::uint64_t seed, std::uint64_t index) {
     plan.profile = profile.empty() ? "" : Join(profile);
 
     const bool replyLost = FixtureHas("reply-lost:");
+    const bool oneName = FixtureHas("deny-name:");
     const std::vector<std::string> scenarios = {"sale", "sale", "opening", "count", "adjustment", "purchase"};
-    const int troubled = d.Between(1, 3);
+    const int troubled = d.Pick(std::vector<int>{1, 2, 2, 3});
     int minute = 0;
+    // The leftovers of the session before: its renames refused (each kind
+    // under its temporary name, no rename made), or the reply of one of its
+    // RNFRs or RNTOs lost (that kind's rename asked, its answer never come);
+    // the kind of that rename where the session is the first (every kind is
+    // pending then, sent in the session's order).
+    bool leftRefused = false, leftUnanswered = false;
+    std::string leftKind;
+    // A session before was stopped or lost a reply: a rename may have been
+    // asked and its answer never come. A temporary gone after that is taken
+    // for renamed (the back office may have taken the final file), so no
+    // cleaner runs from then on: no register could tell its work from a
+    // rename.
+    bool unanswered = false;
     for (int i = 0; i < troubled + 2; ++i) {
         SessionPlan s;
         s.clean = i >= troubled;
         if (i <= troubled)
             for (int n = d.Between(0, 2); n > 0; --n) s.recordsBefore.push_back(d.Pick(scenarios));
-        s.takenBefore = i > 0 && d.Chance(30);
+        if (i > 0 && d.Chance(30)) s.takenBefore = d.Chance(30) && !unanswered ? 2 : 1;
+        s.sweptBefore = i > 0 && !unanswered && d.Chance(leftRefused ? 50 : 15);
         if (i > 0 && d.Chance(75)) ++minute;
         s.minute = minute;
         std::vector<std::string> faults = profile;
         if (!s.clean) {
-            // A fault of this session (one of the test server's own faults
-            // only where the server has none): none, a SIZE refused once, a
-            // question refused every time or once, a reply lost after the
-            // server acted (the line dropped), by these weights.
+            // What the server or its keeper does to the leftovers of the
+            // session before: removed before this session (a cleaner, or a
+            // back office that takes every file), a question of them refused
+            // once or twice in a row (a SIZE read as "not there"), the proof
+            // files or the locks not removed.
+            const bool onLeftovers = (leftRefused || leftUnanswered) && oneName && d.Chance(75);
+            if (onLeftovers) {
+                const std::string kind =
+                    !leftKind.empty() ? leftKind : d.Pick(std::vector<std::string>{"TRA", "TRA", "ACC", "NWC", "NWP"});
+                // Removed only where no rename may have been made.
+                int what = unanswered ? d.Pick(std::vector<int>{2, 3, 4, 5, 5}) : d.Below(6);
+                switch (what) {
+                case 0: s.sweptBefore = true; break;
+                case 1: s.takenBefore = 2; break;
+                case 2:
+                    // The journal's leftover after a sale stored in its
+                    // folder, which shows SIZE answers there: its one
+                    // refusal reads as "not there".
+                    if (leftKind == "ACC") {
+                        s.recordsBefore.push_back("sale");
+                        faults.push_back("deny-name:SIZE:ACC.part:1");
+                    } else {
+                        faults.push_back("deny-name:SIZE:.part:1");
+                    }
+                    // The proof that refusal calls for not removed either.
+                    if (d.Chance(50)) faults.push_back("deny:DELE" + std::string(d.Chance(50) ? "" : ":1"));
+                    break;
+                case 3:
+                    // Its SIZE refused twice, its listings once: nothing the
+                    // first questions say tells, and one refusal remains
+                    // among the questions that settle it.
+                    faults.push_back("deny-name:SIZE:" + kind + ".part:1-2");
+                    faults.push_back("deny-name:NLST:" + kind + ".part:1");
+                    faults.push_back("deny-name:LIST:" + kind + ".part:1");
+                    break;
+                case 4:
+                    faults.push_back("deny-name:" + d.Pick(std::vector<std::string>{"MLST", "NLST", "LIST"}) + ":" +
+                                     kind + ".part:1-2");
+                    break;
+                default:
+                    faults.push_back(d.Pick(std::vector<std::string>{"deny:DELE", "deny:DELE", "deny:RMD"}));
+                    // After a rename unanswered the back office takes the
+                    // final file: the leftover calls for a proof, which is
+                    // then not removed.
+                    if (leftUnanswered) s.takenBefore = 1;
+                }
+            }
+            // Every rename of this session refused, or the reply of an RNFR
+            // or an RNTO lost.
+            leftRefused = leftUnanswered = false;
+            leftKind.clear();
+            const int leave = d.Below(100);
+            if (leave < 30) {
+                leftRefused = true;
+                faults.push_back(d.Chance(75) ? "deny:RNFR" : "deny:RNTO");
+            } else if (leave < 55 && replyLost) {
+                leftUnanswered = true;
+                const int nth = d.Pick(std::vector<int>{1, 2, 3, 4, 4});
+                faults.push_back("reply-lost:" + std::string(d.Chance(50) ? "RNFR" : "RNTO") + ":" +
+                                 std::to_string(nth));
+                if (i == 0 && !plan.twoRegisters)
+                    leftKind = std::vector<std::string>{"NWC", "NWP", "TRA", "ACC"}[static_cast<std::size_t>(nth - 1)];
+            }
+            // The faults of this session (one, or two at once; the test
+            // server's own faults only where the server has none): none, a
+            // SIZE refused once, a question refused every time or once, a
+            // reply lost after the server acted (the line dropped), a removal
+            // refused, a question of one name refused once, by these weights.
             std::vector<std::string> questions = {"RNFR", "RNFR", "RNFR", "RNTO", "SIZE",
                                                   "SIZE", "MLST", "RMD",  "DELE", "STOR"};
             if (!plan.twoRegisters) questions.push_back("MKD");
-            std::vector<int> kinds = {0, 1, 1, 2, 3, 3};
+            std::vector<int> kinds = {0, 1, 1, 2, 3, 3, 5, 5};
             if (replyLost) kinds.insert(kinds.end(), {4, 4});
-            const int which = d.Pick(kinds);
-            if (which == 1 && main.empty())
-                faults.insert(faults.begin(), "size-550:" + std::to_string(d.Between(1, 16)));
-            if (which == 2) faults.push_back("deny:" + d.Pick(questions));
-            if (which == 3) faults.push_back("deny:" + d.Pick(questions) + ":" + std::to_string(d.Between(1, 8)));
-            if (which == 4 && main.empty()) {
-                const std::string cmd =
-                    d.Pick(std::vector<std::string>{"RNTO", "RNTO", "RNFR", "STOR", "DELE", "MKD", "RMD"});
-                faults.insert(faults.begin(), "reply-lost:" + cmd + ":" + std::to_string(d.Between(1, 6)));
+            if (oneName) kinds.insert(kinds.end(), {6, 6});
+            for (int slot = d.Chance(40) ? 2 : 1; slot > 0; --slot) {
+                const int which = d.Pick(kinds);
+                auto none = [&faults](const std::string& prefix) {
+                    return std::none_of(faults.begin(), faults.end(),
+                                        [&prefix](const std::string& f) { return f.rfind(prefix, 0) == 0; });
+                };
+                if (which == 1 && main.empty() && none("size-550:"))
+                    faults.insert(faults.begin(), "size-550:" + std::to_string(d.Between(1, 16)));
+                if (which == 2) {
+                    const std::string q = d.Pick(questions);
+                    leftRefused = leftRefused || q == "RNFR" || q == "RNTO";
+                    faults.push_back("deny:" + q);
+                }
+                if (which == 3) faults.push_back("deny:" + d.Pick(questions) + ":" + std::to_string(d.Between(1, 8)));
+                if (which == 4 && main.empty() && none("reply-lost:")) {
+                    const std::string cmd =
+                        d.Pick(std::vector<std::string>{"RNTO", "RNTO", "RNFR", "STOR", "DELE", "MKD", "RMD"});
+                    faults.insert(faults.begin(), "reply-lost:" + cmd + ":" + std::to_string(d.Between(1, 6)));
+                }
+                // What the register made (a proof, a temporary, a lock) not
+                // removed: every time or once.
+                if (which == 5)
+                    faults.push_back("deny:" + d.Pick(std::vector<std::string>{"DELE", "DELE", "RMD"}) +
+                                     (d.Chance(50) ? "" : ":" + std::to_string(d.Between(1, 4))));
+                // One question of the temporaries (or of one kind's) refused
+                // once, or twice in a row: the refusal a permission or disk
+                // error gives for one name, which reads as "not there".
+                if (which == 6) {
+                    const std::string cmd = d.Pick(std::vector<std::string>{"SIZE", "SIZE", "SIZE", "MLST", "NLST",
+                                                                            "LIST", "RNFR", "DELE"});
+                    const std::string name = d.Pick(std::vector<std::string>{
+                        ".part", ".part", "TRA.part", "TRA.part", "ACC.part", "NWC.part", "PHY.part", "ADJ.part"});
+                    const int nth = d.Between(1, 3);
+                    faults.push_back("deny-name:" + cmd + ":" + name + ":" + std::to_string(nth) +
+                                     (d.Chance(50) ? "-" + std::to_string(nth + 1) : ""));
+                }
             }
-            // Held replies stop the other register's session too.
-            const int kill = d.Below(plan.twoRegisters ? 2 : 4);
+            // Held replies stop the other register's session too. A session
+            // on leftovers is mostly let finish, so that what it does with
+            // them shows.
+            const int kill = onLeftovers && d.Chance(70) ? 0 : d.Below(plan.twoRegisters ? 2 : 4);
             if (kill == 1) {
                 s.kill = Kill::AtFileCall;
                 s.killAt = d.Between(1, 160);
@@ -300,6 +460,9 @@ CasePlan DrawCase(std::uint64_t seed, std::uint64_t index) {
                 s.killAt = d.Between(1, 90);
                 faults.push_back("mute-at:" + std::to_string(s.killAt));
             }
+            unanswered = unanswered || s.kill != Kill::None ||
+                         std::any_of(faults.begin(), faults.end(),
+                                     [](const std::string& f) { return f.rfind("reply-lost:", 0) == 0; });
         }
         s.faults = Join(faults);
         plan.sessions.push_back(s);
@@ -354,46 +517,106 @@ std::string ReadAll(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A register's records on file: each invoice (number and client) with its
-// sent flag; of each other kind, how many and how many flagged sent.
-struct Records {
-    std::map<std::string, char> invoices;
-    std::map<std::string, std::pair<int, int>> kinds;  // kind -> (records, flagged)
+// What names a record of each kind, read off the register's working record
+// and off the line its upload holds, by the layouts of the files: the
+// columns the line copies, the sent flag's column left out (a line holds the
+// record as it was built).
+struct KindLayout {
+    const char* kind;
+    // Record: the flag's column (from 0) and the spans of the identity.
+    std::size_t flag;
+    std::vector<std::pair<std::size_t, std::size_t>> record;
+    // Upload line: the spans of the same bytes.
+    std::vector<std::pair<std::size_t, std::size_t>> line;
 };
 
-Records RecordsOf(const Register& reg) {
-    Records r;
-    Data_CloseAll(gData);
-    UseTerminalFolder(reg.folder, reg.terminal);
-    Open_FileInvoice();
-    for (std::int64_t k = 2; k <= gData.gLastInvoiceRecord; ++k) {
-        const std::string rec = gData.invoices.Read(k);
-        r.invoices[rec.substr(0, 7) + " " + rec.substr(39, 8)] = rec[8];
-    }
-    auto count = [&](const char* kind, WorkFile& file, std::int64_t last, std::size_t flag) {
-        auto& [records, flagged] = r.kinds[kind];
-        for (std::int64_t k = 2; k <= last; ++k) {
-            ++records;
-            if (file.Read(k).substr(flag, 1) == "1") ++flagged;
-        }
+// The invoice: its number and client; the journal: columns 1-13 and 15-25
+// (14 the flag); a count: 1-17; a document: its header but the flag (column
+// 9); a new client or product: the record from column 3.
+const std::vector<KindLayout>& Layouts() {
+    static const std::vector<KindLayout> layouts = {
+        {"TRA", 8, {{0, 7}, {39, 8}}, {{0, 7}, {45, 8}}},
+        {"ACC", 13, {{0, 13}, {14, 11}}, {{0, 24}}},
+        {"PHY", 17, {{0, 17}}, {{0, 17}}},
+        {"ADJ", 8, {{0, 8}, {9, 70}}, {{0, 8}, {9, 70}}},
+        {"PUR", 8, {{0, 8}, {9, 289}}, {{0, 8}, {9, 289}}},
+        {"NWC", 0, {{2, 494}}, {{0, 494}}},
+        {"NWP", 0, {{2, 294}}, {{0, 294}}},
     };
-    Open_FileActivity();
-    count("ACC", gData.activity, gData.gLastActivityRecord, 13);
-    Open_FilePhysical();
-    count("PHY", gData.physical, gData.gLastPhysicalRecord, 17);
-    Open_Fileadjustment();
-    count("ADJ", gData.adjustments, gData.gLastAdjustmentRecord, 8);
-    Open_Filepurchase();
-    count("PUR", gData.purchases, gData.gLastPurchaseRecord, 8);
-    Open_FileNewClient();
-    count("NWC", gData.newFile, gData.gNewCount, 0);
-    Open_FileNewProduct();
-    count("NWP", gData.newFile, gData.gNewCount, 0);
-    Data_CloseAll(gData);
-    return r;
+    return layouts;
 }
 
-const char* const kKinds[] = {"ACC", "PHY", "ADJ", "PUR", "NWC", "NWP"};
+std::string Identity(std::string_view bytes, const std::vector<std::pair<std::size_t, std::size_t>>& spans) {
+    std::string out;
+    for (const auto& [from, n] : spans) {
+        std::string part(from < bytes.size() ? bytes.substr(from, n) : std::string_view());
+        part.resize(n, ' ');
+        out += part;
+    }
+    while (!out.empty() && (out.back() == ' ' || out.back() == '\0')) out.pop_back();
+    return out;
+}
+
+// A register's records on file, every kind's, by identity: how many records
+// of it and how many flagged sent.
+using Tally = std::map<std::string, std::map<std::string, std::pair<int, int>>>;  // kind -> identity -> (n, flagged)
+
+void Add(Tally& t, const KindLayout& layout, const std::string& rec) {
+    auto& [n, flagged] = t[layout.kind][Identity(rec, layout.record)];
+    ++n;
+    if (rec.size() > layout.flag && rec[layout.flag] == '1') ++flagged;
+}
+
+const KindLayout& LayoutOf(const char* kind) {
+    for (const KindLayout& l : Layouts())
+        if (std::string(l.kind) == kind) return l;
+    std::abort();
+}
+
+void RecordsOf(const Register& reg, Tally& t) {
+    Data_CloseAll(gData);
+    UseTerminalFolder(reg.folder, reg.terminal);
+    auto each = [&](const char* kind, WorkFile& file, std::int64_t last) {
+        for (std::int64_t k = 2; k <= last; ++k) Add(t, LayoutOf(kind), file.Read(k));
+    };
+    Open_FileInvoice();
+    each("TRA", gData.invoices, gData.gLastInvoiceRecord);
+    Open_FileActivity();
+    each("ACC", gData.activity, gData.gLastActivityRecord);
+    Open_FilePhysical();
+    each("PHY", gData.physical, gData.gLastPhysicalRecord);
+    Open_Fileadjustment();
+    each("ADJ", gData.adjustments, gData.gLastAdjustmentRecord);
+    Open_Filepurchase();
+    each("PUR", gData.purchases, gData.gLastPurchaseRecord);
+    Open_FileNewClient();
+    each("NWC", gData.newFile, gData.gNewCount);
+    Open_FileNewProduct();
+    each("NWP", gData.newFile, gData.gNewCount);
+    Data_CloseAll(gData);
+}
+
+// The names a register's outbox holds for what it made on the server (its
+// temporaries, proof files and locks), read off the file's lines: an entry
+// "kind|first|last|state|size|temporary|final|stamp", a lock "+|name", a
+// proof "?|path".
+std::vector<std::string> NamedOnServer(const Register& reg) {
+    std::vector<std::string> names;
+    std::istringstream in(ReadAll(reg.folder + "/Files/" + reg.terminal + ".OUT"));
+    auto base = [](const std::string& path) { return path.substr(path.rfind('/') + 1); };
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> fields;
+        for (std::size_t p = 0; p <= line.size();) {
+            const std::size_t bar = std::min(line.find('|', p), line.size());
+            fields.push_back(line.substr(p, bar - p));
+            p = bar + 1;
+        }
+        if (fields.size() == 2 && (fields[0] == "+" || fields[0] == "?")) names.push_back(base(fields[1]));
+        if (fields.size() >= 8) names.push_back(base(fields[5]));
+    }
+    return names;
+}
 
 class SessionCampaignTest : public RegisterTest {
 protected:
@@ -429,9 +652,9 @@ protected:
         Data_CloseAll(gData);
     }
 
-    // Records of both registers on the back office: on the server under a
-    // final name, or taken by the back office.
-    void ServerRecords(std::map<std::string, int>& invoices, std::map<std::string, int>& lines,
+    // Records of both registers on the back office, by kind and identity:
+    // on the server under a final name, or taken by the back office.
+    void ServerRecords(std::map<std::string, std::map<std::string, int>>& there,
                        std::map<std::string, int>& foreign) const {
         auto read = [&](const std::string& folder) {
             if (!fs::exists(folder)) return;
@@ -439,83 +662,111 @@ protected:
                 const std::string name = e.path().filename().string();
                 if (!e.is_regular_file() || name.size() < 4 || name.ends_with(".part")) continue;
                 const std::string kind = name.substr(name.size() - 3);
+                const KindLayout* layout = nullptr;
+                for (const KindLayout& l : Layouts())
+                    if (kind == l.kind) layout = &l;
                 const std::string bytes = ReadAll(e.path());
                 for (std::size_t p = 0, end; (end = bytes.find("\r\n", p)) != std::string::npos; p = end + 2) {
                     const std::string line = bytes.substr(p, end - p);
                     if (line.rfind("FOREIGN ", 0) == 0)
                         foreign[line.substr(8)]++;
-                    else if (kind == "TRA")
-                        invoices[line.substr(0, 7) + " " + (line.size() >= 53 ? line.substr(45, 8) : "?")]++;
-                    else
-                        lines[kind]++;
+                    else if (layout)
+                        there[kind][Identity(line, layout->line)]++;
                 }
             }
         };
         read(root);
+        read(root + "/Data");
         read(taken);
     }
 
-    // The back office reads every final file and takes it away.
-    void TakeFiles() {
+    // The back office reads every final file and takes it away; with
+    // `temporaries`, every ".part" file too (a drop that collects whatever
+    // is there).
+    void TakeFiles(bool temporaries) {
         fs::create_directories(taken);
         for (const std::string& folder : {root, root + "/Data"}) {
             if (!fs::exists(folder)) continue;
             for (const auto& e : fs::directory_iterator(folder)) {
                 const std::string name = e.path().filename().string();
-                if (!e.is_regular_file() || name.ends_with(".part")) continue;
+                if (!e.is_regular_file() || (name.ends_with(".part") && !temporaries)) continue;
                 fs::rename(e.path(), taken + "/" + std::to_string(++takenCount) + "-" + name);
             }
         }
     }
 
-    // No record twice; none flagged sent and missing; at the end every
-    // record there once and nothing of the registers' left on the server.
-    void Check(const std::vector<Register>& regs, const std::string& when, bool last) {
-        std::map<std::string, int> invoices, lines;
-        std::map<std::string, int> foreign;
-        ServerRecords(invoices, lines, foreign);
-        std::map<std::string, std::pair<int, int>> kinds;
-        std::map<std::string, char> local;
-        for (const Register& reg : regs) {
-            const Records r = RecordsOf(reg);
-            local.insert(r.invoices.begin(), r.invoices.end());
-            for (const auto& [kind, n] : r.kinds) {
-                kinds[kind].first += n.first;
-                kinds[kind].second += n.second;
-            }
+    // A cleaner of partial uploads removes every ".part" file on the server.
+    void SweepTemporaries() {
+        for (const std::string& folder : {root, root + "/Data", root + "/Files"}) {
+            if (!fs::exists(folder)) continue;
+            for (const auto& e : fs::directory_iterator(folder))
+                if (e.is_regular_file() && e.path().filename().string().ends_with(".part")) fs::remove(e.path());
         }
+    }
+
+    // Every record of every kind by its identity: none at the back office
+    // more often than the registers hold it, none flagged sent and not
+    // there; at the end each there once and flagged sent, and nothing of the
+    // registers' left on the server (a temporary, a proof, a lock). After
+    // every session: whatever of a register's stands on the server is named
+    // in its outbox, for a later session to remove.
+    void Check(const std::vector<Register>& regs, const std::string& when, bool last) {
+        std::map<std::string, std::map<std::string, int>> there;
+        std::map<std::string, int> foreign;
+        ServerRecords(there, foreign);
+        Tally local;
+        for (const Register& reg : regs) RecordsOf(reg, local);
         std::ostringstream out;
         for (const std::string& f : foreignFiles)
             if (foreign[f] != 1) out << "    another register's " << f << " replaced\n";
-        for (const auto& [key, n] : invoices) {
-            if (n > 1) out << "    sale " << key << " at the back office " << n << " times\n";
-            if (!local.count(key)) out << "    sale " << key << " at the back office is on no register\n";
+        for (const KindLayout& layout : Layouts()) {
+            const std::string kind = layout.kind;
+            // Shown by its first 40 bytes: a new client's identity is its whole record.
+            auto shown = [&kind](const std::string& id) { return kind + " record \"" + id.substr(0, 40) + "\""; };
+            for (const auto& [id, n] : there[kind]) {
+                const auto mine = local[kind].find(id);
+                const int records = mine == local[kind].end() ? 0 : mine->second.first;
+                if (records == 0) out << "    " << shown(id) << " at the back office is on no register\n";
+                if (records > 0 && n > records)
+                    out << "    " << shown(id) << " at the back office " << n << " times, " << records
+                        << " on the registers\n";
+            }
+            for (const auto& [id, tally] : local[kind]) {
+                const auto [records, flagged] = tally;
+                const int n = there[kind].count(id) ? there[kind].at(id) : 0;
+                if (flagged > n)
+                    out << "    " << shown(id) << " flagged sent " << flagged << " times, " << n << " there\n";
+                if (last && n != records)
+                    out << "    " << shown(id) << " at the back office " << n << " times, " << records
+                        << " on the registers\n";
+                // Delivered yet unflagged, it would go again.
+                if (last && flagged != records) out << "    " << shown(id) << " not flagged sent\n";
+            }
         }
-        for (const auto& [key, flag] : local) {
-            const int n = invoices.count(key) ? invoices.at(key) : 0;
-            if (flag == '1' && n == 0) out << "    sale " << key << " flagged sent and at no back office file\n";
-            if (last && n != 1) out << "    sale " << key << " at the back office " << n << " times\n";
-            // Delivered yet unflagged, it would go again.
-            if (last && flag != '1') out << "    sale " << key << " not flagged sent\n";
+        std::vector<std::string> named;
+        for (const Register& reg : regs) {
+            const std::vector<std::string> n = NamedOnServer(reg);
+            named.insert(named.end(), n.begin(), n.end());
         }
-        for (const char* kind : kKinds) {
-            const auto [records, flagged] = kinds[kind];
-            const int there = lines[kind];
-            if (there > records) out << "    " << kind << ": " << there << " lines for " << records << " records\n";
-            if (flagged > there) out << "    " << kind << ": " << flagged << " flagged sent, " << there << " sent\n";
-            if (last && there != records)
-                out << "    " << kind << ": " << there << " lines at the back office for " << records << " records\n";
-            if (last && flagged != records) out << "    " << kind << ": " << records - flagged << " not flagged sent\n";
-        }
-        if (last) {
-            for (const std::string& folder : {root, root + "/Data", root + "/Files"}) {
-                if (!fs::exists(folder)) continue;
-                for (const auto& e : fs::directory_iterator(folder)) {
-                    const std::string name = e.path().filename().string();
-                    if (name.ends_with(".part")) out << "    a temporary left: " << name << "\n";
-                    if (e.is_directory() && name.rfind("upload-lock-", 0) == 0)
-                        out << "    a lock left: " << name << "\n";
-                }
+        auto isNamed = [&named](const std::string& name) {
+            return std::find(named.begin(), named.end(), name) != named.end();
+        };
+        for (const std::string& folder : {root, root + "/Data", root + "/Files"}) {
+            if (!fs::exists(folder)) continue;
+            for (const auto& e : fs::directory_iterator(folder)) {
+                const std::string name = e.path().filename().string();
+                const bool lock = e.is_directory() && name.rfind("upload-lock-", 0) == 0;
+                const bool mine = std::any_of(regs.begin(), regs.end(), [&name](const Register& reg) {
+                    return name.ends_with(".part") && name.rfind(reg.terminal, 0) == 0;
+                });
+                if (!lock && !mine) continue;
+                // A whole file's temporary ("1234567.STT.part") is put again
+                // under that one name by every session, whatever is there.
+                const bool sameEverySession = mine && name.find('-') == std::string::npos;
+                if (!isNamed(name) && !sameEverySession)
+                    out << "    " << (lock ? "a lock" : "a temporary") << " forgotten on the server: " << name << "\n";
+                else if (last)
+                    out << "    " << (lock ? "a lock" : "a temporary") << " left: " << name << "\n";
             }
         }
         if (!out.str().empty()) broke += "  after " + when + ":\n" + out.str();
@@ -597,16 +848,30 @@ protected:
                         broke +=
                             "  " + scenario + " on register " + reg.terminal + " ended " + std::to_string(code) + "\n";
                 }
-            if (s.takenBefore) TakeFiles();
+            if (s.takenBefore) TakeFiles(s.takenBefore == 2);
+            if (s.sweptBefore) SweepTemporaries();
             const std::string commandLog = *work / ("commands-" + std::to_string(n));
             std::string otherExit;
             const int code = RunSession(regs[0], c.twoRegisters ? &regs[1] : nullptr, s, commandLog, otherExit);
             killed = s.kill != Kill::None && code != 0 && code != 1;
-            std::string shown;
+            std::string shown, before;
+            bool afterLast = false;
             std::istringstream in(ReadAll(commandLog));
-            for (std::string line; std::getline(in, line);)
-                shown += " " + line.substr(line.find(' ') == std::string::npos ? 0 : line.find(' ') + 1) + ";";
+            for (std::string line; std::getline(in, line);) {
+                const std::string command = line.substr(line.find(' ') == std::string::npos ? 0 : line.find(' ') + 1);
+                // The command held is the session's goodbye: its work was all done.
+                if (command == "HELD" && (before == "QUIT" || before.empty())) afterLast = true;
+                shown += " " + command + ";";
+                before = command;
+            }
+            // A kill drawn past the session's last command (or file-system
+            // call) stopped nothing: not counted as one.
+            if (s.kill != Kill::None) {
+                ++killsDrawn;
+                if (killed && !afterLast) ++killsLanded;
+            }
             trail += "  session " + std::to_string(n) + " ended " + std::to_string(code) +
+                     (s.kill != Kill::None && (!killed || afterLast) ? " (its kill came after its last command)" : "") +
                      (otherExit.empty() ? "" : ", the other register's " + otherExit) + "; the server got:" + shown +
                      "\n";
             Check(regs, "session " + std::to_string(n), n == static_cast<int>(c.sessions.size()));
@@ -618,6 +883,8 @@ protected:
                 return trail + broke;
             }
         }
+        // By hand, what a case that held did.
+        if (EnvNumber("TARVO_CAMPAIGN_TRAIL", 0)) std::cout << trail;
         return "";
     }
 
@@ -629,6 +896,7 @@ protected:
     std::string root, taken, broke;
     std::vector<std::string> foreignFiles;
     int takenCount = 0;
+    int killsDrawn = 0, killsLanded = 0;
     std::unique_ptr<TestDir> work;
 };
 
@@ -637,6 +905,12 @@ TEST_F(SessionCampaignTest, EveryRecordOnceAndNothingLeftWhateverTheServerAndThe
     const std::uint64_t cases = EnvNumber("TARVO_CAMPAIGN_CASES", kCiCases);
     const std::uint64_t first = EnvNumber("TARVO_CAMPAIGN_FIRST", 0);
 
+    // By hand, the cases a seed draws, one a line, without running them.
+    if (EnvNumber("TARVO_CAMPAIGN_DRAWS", 0)) {
+        for (std::uint64_t i = first; i < first + cases; ++i)
+            std::cout << i << " " << DrawCase(seed, i).Encode() << "\n";
+        return;
+    }
     // Two registers, each with two sales, a new client, a new product and
     // the drawer's opening amount, copied for each case.
     TestDir templatesDir;
@@ -673,7 +947,17 @@ TEST_F(SessionCampaignTest, EveryRecordOnceAndNothingLeftWhateverTheServerAndThe
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count() /
         1000.0;
     std::cout << "[ campaign ] seed " << seed << ", cases " << first << " to " << first + cases - 1 << ": " << failed
-              << " broke" << (failed ? " (" + failures.substr(1) + ")" : std::string()) << ", " << seconds << " s\n";
+              << " broke" << (failed ? " (" + failures.substr(1) + ")" : std::string()) << ", " << seconds << " s; "
+              << killsLanded << " of " << killsDrawn << " kills drawn stopped a session before its end\n";
+    if (std::getenv("TARVO_CAMPAIGN_SEED")) return;
+    for (const PinnedCase& pinned : kPinned) {
+        const CasePlan c = CasePlan::Decode(pinned.line);
+        const std::string what = RunCase(c, templates);
+        if (!what.empty())
+            ADD_FAILURE() << "the pinned case of " << pinned.guards
+                          << " broke; again alone with\n  TARVO_CAMPAIGN_CASE='" << pinned.line << "'\n"
+                          << c.Describe() << what;
+    }
 }
 
 }  // namespace
