@@ -965,7 +965,8 @@ FtpResult FtpClient::Ask(Question question, const std::string& remotePath, Answe
     case Question::NameListing: return NamedAlone(remotePath, answer);
     case Question::Step: return AskStep(remotePath, answer);
     case Question::LongListing: return AskLongListing(remotePath, answer);
-    case Question::RenameFrom: break;  // only as part of a rename
+    case Question::RenameFrom:      // only as part of a rename
+    case Question::Removal: break;  // only to remove
     }
     answer = Answer::Unsure;
     return {};
@@ -1072,7 +1073,7 @@ bool FtpClient::KnowsFileIn(const std::string& folder) const { return !known_.Kn
 // folder (shown first with a name known there when it is not yet), the
 // answers weighed by FtpKnowledge::Absence: any "there" says it is there;
 // two "not there" of two such questions that it is gone.
-FtpResult FtpClient::GoneOf(const std::string& remotePath, bool folders, bool& gone) {
+FtpResult FtpClient::GoneOf(const std::string& remotePath, bool folders, bool& gone, FtpKnowledge::Absence* heard) {
     gone = false;
     std::vector<std::string> parts;
     if (!SplitPath(remotePath, parts) || parts.empty())
@@ -1080,12 +1081,18 @@ FtpResult FtpClient::GoneOf(const std::string& remotePath, bool folders, bool& g
     const std::string folder = ParentOf(remotePath);
     const char* kind = folders ? "folders" : "files";
     using Verdict = FtpKnowledge::Absence::Verdict;
-    FtpKnowledge::Absence absence;
+    FtpKnowledge::Absence own;
+    FtpKnowledge::Absence& absence = heard ? *heard : own;
+    if (absence.Now() == Verdict::Gone) gone = true;
+    if (absence.Now() != Verdict::Unsure) return {};
     const std::vector<Question> questions =
         folders ? std::vector<Question>{Question::Facts, Question::Step}
                 : std::vector<Question>{Question::Facts, Question::Size, Question::NameListing, Question::LongListing};
     for (Question q : questions) {
         if (!known_.Known(q) || known_.TrustIn(q, folders, folder) == Trust::Refused) continue;
+        // Its "not there" heard already (the caller's RMD asked before):
+        // the same again tells nothing more.
+        if (absence.Counted(q)) continue;
         if (q == Question::Step && !StepAsked()) continue;
         if (known_.TrustIn(q, folders, folder) == Trust::Unknown) {
             const std::string known = known_.KnownIn(folder, folders, remotePath);
@@ -1117,6 +1124,11 @@ FtpResult FtpClient::GoneOf(const std::string& remotePath, bool folders, bool& g
 FtpResult FtpClient::Gone(const std::string& remotePath, bool& gone) { return GoneOf(remotePath, false, gone); }
 
 FtpResult FtpClient::FolderGone(const std::string& remotePath, bool& gone) { return GoneOf(remotePath, true, gone); }
+
+FtpResult FtpClient::FolderGone(const std::string& remotePath, FtpKnowledge::Absence& heard) {
+    bool gone = false;
+    return GoneOf(remotePath, true, gone, &heard);
+}
 
 void FtpClient::Own(const std::string& remotePath) { known_.Own(remotePath); }
 
@@ -1284,12 +1296,21 @@ FtpResult FtpClient::MakeFolder(const std::string& remotePath) {
     return r;
 }
 
-FtpResult FtpClient::RemoveFolder(const std::string& remotePath) {
+FtpResult FtpClient::RemoveFolder(const std::string& remotePath, FtpKnowledge::Absence* heard) {
     std::vector<std::string> parts;
     if (!SplitPath(remotePath, parts) || parts.empty())
         return {FtpStatus::BadName, "a name that cannot be sent: \"" + remotePath + "\""};
+    // Its trust as it was when it answered: a removal this RMD makes shows
+    // nothing of its own refusal.
+    const Trust trust = known_.TrustIn(Question::Removal, true, ParentOf(remotePath));
     const FtpResult r = Quote("remove folder", remotePath, {"RMD " + CommandPath(remotePath)});
     if (r.ok()) known_.FolderRemoved(remotePath);
+    if (heard) {
+        if (r.ok())
+            heard->Heard(Question::Removal, trust, Answer::There);
+        else if (r.status == FtpStatus::Refused && ReplyCode(r.reply) == 550)
+            heard->Heard(Question::Removal, trust, Answer::NotThere);
+    }
     return r;
 }
 

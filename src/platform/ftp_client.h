@@ -207,6 +207,10 @@ public:
     // refused): its facts (MLST) and a step into it (CWD), each shown for
     // folders in its parent.
     FtpResult FolderGone(const std::string& remotePath, bool& gone);
+    // The same, the answers added to those `heard` holds already (an RMD's
+    // 550: see RemoveFolder), each question counted once; the verdict is
+    // `heard`'s (a failure when it stays unsure).
+    FtpResult FolderGone(const std::string& remotePath, FtpKnowledge::Absence& heard);
     // Whether a file is known there in `folder` on this connection (stored,
     // renamed into place or owned): with none, no "not there" of a file in
     // it can be read, and the caller makes one (a small file of its own).
@@ -247,8 +251,13 @@ public:
     // folder at the same time: the one test-and-set FTP offers.
     FtpResult MakeFolder(const std::string& remotePath);
     // Removes an empty remote folder. Refused when the server refused the
-    // RMD: no removal (see FolderGone for whether it is there).
-    FtpResult RemoveFolder(const std::string& remotePath);
+    // RMD: no removal (see FolderGone for whether it is there). With
+    // `heard`, its answer is added there: a removal says "there"; a 550
+    // "not there", counted only where an RMD has removed a folder in the
+    // same parent on this connection before it answered (a refusal of the
+    // command or of the account, where RMD has removed nothing, says
+    // nothing).
+    FtpResult RemoveFolder(const std::string& remotePath, FtpKnowledge::Absence* heard = nullptr);
     // Whether the listing of the folder of `remotePath` names it (a file or
     // a folder), every line looked at whatever `listingCap`; a failure when
     // the listing failed. Only for a server that answers no question about
@@ -283,7 +292,7 @@ private:
     // without `listing`, the folder's listing is not the last resort.
     FtpResult NameThere(const std::string& remotePath, bool folders, Answer sizeSaid, bool& there, bool twice = false,
                         bool listing = true);
-    FtpResult GoneOf(const std::string& remotePath, bool folders, bool& gone);
+    FtpResult GoneOf(const std::string& remotePath, bool folders, bool& gone, FtpKnowledge::Absence* heard = nullptr);
     FtpResult NotThereAgain(const std::string& remotePath, bool folders, Question first,
                             const std::vector<Question>& order, bool& there);
     FtpResult SizeAnswer(const std::string& remotePath, std::int64_t& size);

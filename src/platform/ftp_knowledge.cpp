@@ -41,7 +41,10 @@ void FtpKnowledge::Made(const std::string& folder) {
     if (!KnownThere(folder, true)) made_.push_back(folder);
 }
 
-void FtpKnowledge::FolderRemoved(const std::string& folder) { Drop(made_, folder); }
+void FtpKnowledge::FolderRemoved(const std::string& folder) {
+    Drop(made_, folder);
+    SetTrust(Question::Removal, true, Ftp_ParentOf(folder), Trust::Trusted);
+}
 
 void FtpKnowledge::Sized(const std::string& path) {
     if (!Has(sized_, path)) sized_.push_back(path);
@@ -71,7 +74,8 @@ void FtpKnowledge::NotKnown(Question question) {
     case Question::NameListing: nameListingKnown_ = false; break;
     case Question::LongListing: longListingKnown_ = false; break;
     case Question::Step:
-    case Question::RenameFrom: break;
+    case Question::RenameFrom:
+    case Question::Removal: break;
     }
 }
 
@@ -91,7 +95,8 @@ bool FtpKnowledge::Known(Question question) const {
     case Question::NameListing: return nameListingKnown_;
     case Question::LongListing: return longListingKnown_;
     case Question::Step:
-    case Question::RenameFrom: return true;
+    case Question::RenameFrom:
+    case Question::Removal: return true;
     }
     return false;
 }
@@ -162,6 +167,10 @@ void FtpKnowledge::Absence::Heard(Question question, Trust trust, Answer said) {
     if (again && !sameAgain_) return;
     if (!again) counted_.push_back(question);
     if (++notThere_ == 2) verdict_ = Verdict::Gone;
+}
+
+bool FtpKnowledge::Absence::Counted(Question question) const {
+    return std::find(counted_.begin(), counted_.end(), question) != counted_.end();
 }
 
 FtpKnowledge::Look::Look(FtpKnowledge& knowledge, std::string path, bool folders)

@@ -7,7 +7,8 @@
 // The rule it keeps: a "there" (2xx, 213, a line naming it) is taken from
 // any question; a "not there" only from a question that has said "there" on
 // this connection of a name of the same kind in the same folder known to be
-// there. A question that says "not there" of a name known there, or of one
+// there (for RMD, a folder it removed there: a removal is its "there"). A
+// question that says "not there" of a name known there, or of one
 // another question shows there, is refused for that kind and folder. A
 // question's trust, once shown, stays for the connection.
 //
@@ -23,8 +24,10 @@ class FtpKnowledge {
 public:
     // The questions of one name: MLST, SIZE, NLST name, CWD there and back,
     // LIST name (its long line, for a server that knows none of the first
-    // three for files); and a rename's RNFR, asked only as part of a rename.
-    enum class Question { Facts, Size, NameListing, Step, RenameFrom, LongListing };
+    // three for files); a rename's RNFR, asked only as part of a rename; and
+    // RMD of a folder the register made, whose 550 says "not there" only
+    // where an RMD has removed a folder beside it on this connection.
+    enum class Question { Facts, Size, NameListing, Step, RenameFrom, LongListing, Removal };
     // What one question said of a name: there, not there, or nothing sure.
     enum class Answer { There, NotThere, Unsure };
     enum class Trust { Unknown, Trusted, Refused };
@@ -36,6 +39,8 @@ public:
     void Stored(const std::string& path);  // put, or known there (Own)
     void Deleted(const std::string& path);
     void Made(const std::string& folder);
+    // RMD removed it: RMD is shown for folders in its parent (a refusal of
+    // the command, or of the account, removes nothing).
     void FolderRemoved(const std::string& folder);
     // SIZE gave the file's size: of a file known there, SIZE is shown for
     // files in its folder.
@@ -119,6 +124,9 @@ public:
         Verdict Now() const { return verdict_; }
         // How many answers of shown questions have said "not there".
         int NotThereCount() const { return notThere_; }
+        // Whether a "not there" of `question` is counted already: asking it
+        // again tells nothing more (but where the same may be asked again).
+        bool Counted(Question question) const;
 
     private:
         bool sameAgain_;

@@ -456,23 +456,64 @@ FtpResult FinalNames::Release() {
     };
     // The locks a stop left first, while the session's own still stand
     // beside them: one of those shows which answer about a folder there is
-    // sure. A refused RMD is no proof the lock is gone.
+    // sure. A refused RMD is no proof the lock is gone; its 550 is one
+    // answer only where an RMD has removed a folder in the same parent on
+    // this connection. A lock RMD refused before any had (a lock whose
+    // removal a stop cut off before the outbox forgot it, on a server where
+    // only a step tells of folders) and whose step has said 550 waits for
+    // the first removal there, then is asked once more, the step's answer
+    // kept.
+    struct Waiting {
+        std::string lock;
+        FtpKnowledge::Absence heard;
+        FtpResult refused;
+    };
+    std::vector<Waiting> waiting;
+    using Verdict = FtpKnowledge::Absence::Verdict;
+    auto removedIn = [&](const std::string& parent) {
+        for (auto w = waiting.begin(); w != waiting.end();) {
+            if (Ftp_ParentOf(w->lock) != parent) {
+                ++w;
+                continue;
+            }
+            const FtpResult r = ftp_.RemoveFolder(w->lock, &w->heard);
+            if (r.ok() || w->heard.Now() == Verdict::Gone)
+                forget(w->lock);
+            else if (out.ok())
+                out = r;
+            w = waiting.erase(w);
+        }
+    };
     for (const std::string& lock : left_) {
         if (std::find(held_.begin(), held_.end(), lock) != held_.end()) continue;
-        const FtpResult r = ftp_.RemoveFolder(lock);
-        bool gone = false;
-        if (r.ok() || (r.status == FtpStatus::Refused && ftp_.FolderGone(lock, gone).ok() && gone))
+        FtpKnowledge::Absence heard;
+        const FtpResult r = ftp_.RemoveFolder(lock, &heard);
+        if (r.ok()) {
             forget(lock);
+            removedIn(Ftp_ParentOf(lock));
+            continue;
+        }
+        if (r.status == FtpStatus::Refused) ftp_.FolderGone(lock, heard);
+        if (heard.Now() == Verdict::Gone)
+            forget(lock);
+        else if (heard.Now() == Verdict::Unsure && heard.NotThereCount() == 1 &&
+                 !heard.Counted(FtpKnowledge::Question::Removal))
+            waiting.push_back({lock, heard, r});
         else if (out.ok())
             out = r;
     }
     for (const std::string& lock : held_) {
         FtpResult r = ftp_.RemoveFolder(lock);
-        if (r.ok())
+        if (r.ok()) {
             forget(lock);
-        else if (out.ok())
+            removedIn(Ftp_ParentOf(lock));
+        } else if (out.ok()) {
             out = r;
+        }
     }
+    // No removal beside them: each stays named for the next session.
+    for (const Waiting& w : waiting)
+        if (out.ok()) out = w.refused;
     held_.clear();
     left_.clear();
     return out;

@@ -27,6 +27,7 @@ const char* Command(Q q) {
     case Q::Step: return "CWD";
     case Q::RenameFrom: return "RNFR";
     case Q::LongListing: return "LIST";
+    case Q::Removal: return "RMD";
     }
     return "?";
 }
@@ -202,6 +203,79 @@ TEST(FtpKnowledge, ANotThereCountsOnlyFromAQuestionShownForTheKindInTheFolder) {
     }
 }
 
+// RMD is shown for folders in a folder only by a removal there on this
+// connection: each row what the connection did and heard, one step a line,
+// "RMD name" a removal, "ASK QUESTION name ANSWER" an answer weighed with
+// the question's trust as it is when it answers; and whether the lock is
+// taken for gone.
+TEST(FtpKnowledgeTest, ALockRmdRefusedIsAnAnswerOnlyWhereAnRmdHasRemovedAFolderBesideIt) {
+    using V = FtpKnowledge::Absence::Verdict;
+    const struct {
+        const char* name;
+        std::vector<std::string> steps;
+        V verdict;
+    } rows[] = {
+        {"a lock removed beside it: RMD's 550 and a step's",
+         {"MKD lock-2", "STEP lock-2", "RMD lock-2", "ASK RMD lock-1 not-there", "ASK CWD lock-1 not-there"},
+         V::Gone},
+        {"the step first, then RMD once a lock beside it is removed",
+         {"MKD lock-2", "STEP lock-2", "ASK CWD lock-1 not-there", "RMD lock-2", "ASK RMD lock-1 not-there"},
+         V::Gone},
+        {"RMD's 550 before any removal, the step's after: one answer",
+         {"MKD lock-2", "STEP lock-2", "ASK RMD lock-1 not-there", "RMD lock-2", "ASK CWD lock-1 not-there"},
+         V::Unsure},
+        {"asked once more after the removal: two answers",
+         {"MKD lock-2", "STEP lock-2", "ASK RMD lock-1 not-there", "ASK CWD lock-1 not-there", "RMD lock-2",
+          "ASK RMD lock-1 not-there"},
+         V::Gone},
+        {"no removal on the connection (a refused command, an account that may not): no answer",
+         {"MKD lock-2", "STEP lock-2", "ASK RMD lock-1 not-there", "ASK CWD lock-1 not-there"},
+         V::Unsure},
+        {"a removal in another folder shows nothing here",
+         {"MKD Data/lock-2", "RMD Data/lock-2", "MKD lock-3", "STEP lock-3", "ASK RMD lock-1 not-there",
+          "ASK CWD lock-1 not-there"},
+         V::Unsure},
+        {"a new login forgets the removal",
+         {"MKD lock-2", "RMD lock-2", "FORGET", "MKD lock-3", "STEP lock-3", "ASK RMD lock-1 not-there",
+          "ASK CWD lock-1 not-there"},
+         V::Unsure},
+        {"RMD alone, twice: one answer",
+         {"MKD lock-2", "RMD lock-2", "ASK RMD lock-1 not-there", "ASK RMD lock-1 not-there"},
+         V::Unsure},
+        {"a step that says there, whatever RMD said",
+         {"MKD lock-2", "STEP lock-2", "RMD lock-2", "ASK RMD lock-1 not-there", "ASK CWD lock-1 there"},
+         V::There},
+        {"RMD removes it: it was there", {"ASK RMD lock-1 there"}, V::There},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FtpKnowledge k;
+        FtpKnowledge::Absence absence;
+        for (const std::string& step : row.steps) {
+            std::istringstream in(step);
+            std::string verb, question, name, answer;
+            in >> verb;
+            if (verb == "RMD") {
+                in >> name;
+                k.FolderRemoved(name);
+            } else if (verb == "STEP") {
+                // A step into a folder known there succeeded: CWD shown.
+                in >> name;
+                k.ProofAnswered(Q::Step, true, Ftp_ParentOf(name), A::There);
+            } else if (verb == "FORGET") {
+                k.Forget();
+            } else if (verb == "ASK") {
+                in >> question >> name >> answer;
+                const Q q = question == "RMD" ? Q::Removal : Q::Step;
+                absence.Heard(q, k.TrustIn(q, true, Ftp_ParentOf(name)), answer == "there" ? A::There : A::NotThere);
+            } else {
+                Feed(k, step);
+            }
+        }
+        EXPECT_EQ(absence.Now(), row.verdict);
+    }
+}
+
 // RNFR is shown for files in a folder by its 350 for a file known there;
 // a 350 for any other name, or a new login, shows nothing.
 TEST(FtpKnowledge, RnfrIsShownOnlyByA350ForAFileKnownThere) {
@@ -283,9 +357,18 @@ TEST(FtpKnowledgeTest, ANameIsGoneOnlyOnTwoAnswersOfShownQuestionsAndNeverOnARef
          {"MLST shown refusal", "SIZE shown not-there", "NLST shown not-there"},
          V::Gone},
         {"steps into folders count as a question", false, {"MLST shown not-there", "CWD shown not-there"}, V::Gone},
+        {"a lock's RMD shown and a step say not there", false, {"RMD shown not-there", "CWD shown not-there"}, V::Gone},
+        {"a lock's RMD not shown there is no answer",
+         false,
+         {"RMD unknown not-there", "CWD shown not-there"},
+         V::Unsure},
+        {"a lock's RMD shown, twice, for a lock to forget",
+         false,
+         {"RMD shown not-there", "RMD shown not-there"},
+         V::Unsure},
     };
     auto question = [](const std::string& word) {
-        for (Q q : {Q::Facts, Q::Size, Q::NameListing, Q::Step, Q::RenameFrom, Q::LongListing})
+        for (Q q : {Q::Facts, Q::Size, Q::NameListing, Q::Step, Q::RenameFrom, Q::LongListing, Q::Removal})
             if (word == Command(q)) return q;
         ADD_FAILURE() << word;
         return Q::Facts;

@@ -1300,6 +1300,127 @@ TEST_F(CrashSweepTest, LockRemovalsConfirmedBeforeAStopAreNotDoneAgain) {
     ::unsetenv("TARVO_INTERNET_URL");
 }
 
+// On a server that answers MLST for no name in the login folder (only a step
+// into a folder tells of one there), sessions killed during their lock
+// removals, by turns: with the RMD of their own lock sent and never carried
+// out (the lock stays on the server, named), and right after the server
+// removed it, before the register could forget it (gone, yet named). Such a
+// lock's RMD and a step into it each say 550, and RMD counts as an answer
+// once it has removed a folder beside it on the connection: the next
+// session that removes one forgets it. The clean session after spends
+// within 6 commands of the one after the same sessions run whole, and the
+// session after that does no work on a lock it did not make itself.
+TEST_F(CrashSweepTest, ALockRemovedRightBeforeAStopIsForgottenByTheNextRemovalBesideIt) {
+    constexpr int kKills = 20;
+    TestDir base;
+    fs::create_directories(base / "Files");
+    fs::create_directories(base / "Data");
+    ASSERT_EQ(RunChild("prepare", base.Path(), -1).exitCode, 0);
+    LocalHttpServer internet(200);
+    ::setenv("TARVO_INTERNET_URL", internet.Url().c_str(), 1);
+    auto lockOf = [](int minute) {
+        char name[32];
+        std::snprintf(name, sizeof name, "upload-lock-1209%02d%02d", 10 + minute / 60, minute % 60);
+        return std::string(name);
+    };
+    // The commands a server received but the steps back to the login folder
+    // (CWD), which libcurl takes or not from one run to the next.
+    auto commands = [](const std::string& log) {
+        std::ifstream in(log);
+        std::size_t n = 0;
+        for (std::string line; std::getline(in, line);) {
+            const std::string command = line.substr(line.find(' ') + 1);
+            if (command.rfind("CWD", 0) != 0 && command != "HELD") ++n;
+        }
+        return n;
+    };
+    auto argumentsOf = [](const std::string& log, const std::string& verb) {
+        std::ifstream in(log);
+        std::vector<std::string> out;
+        for (std::string line; std::getline(in, line);) {
+            const std::string command = line.substr(line.find(' ') + 1);
+            if (command.rfind(verb + " ", 0) == 0) out.push_back(command.substr(verb.size() + 1));
+        }
+        return out;
+    };
+    std::size_t spent[2] = {};
+    std::string sent[2];
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "sessions killed at their lock removals" : "sessions run whole");
+        TestDir w, root, traces;
+        Copy(base, w);
+        for (int k = 0; k < kKills; ++k) {
+            SCOPED_TRACE("session at 10:" + std::to_string(30 + k));
+            const std::string ftpLog = traces / ("ftp" + std::to_string(k));
+            ::setenv("FTP_COMMAND_LOG", ftpLog.c_str(), 1);
+            const std::string own = lockOf(30 + k);
+            LocalFtpServer server(root.Path(), "store12", "secret",
+                                  killed ? (k % 2 ? "done-at:RMD:" : "hold-at:RMD:") + own + ",mlst-login-only"
+                                         : std::string("mlst-login-only"));
+            ::unsetenv("FTP_COMMAND_LOG");
+            ASSERT_TRUE(server.Running());
+            ::setenv("TARVO_FTP_HOST", server.Host().c_str(), 1);
+            const std::vector<std::string> env = {"TARVO_MINUTE=" + std::to_string(k)};
+            if (!killed) {
+                ASSERT_EQ(RunChild("session", w.Path(), -1, "", env).exitCode, 0);
+                continue;
+            }
+            TestDir out;
+            const Child child = StartChild("session", w.Path(), -1, out / "out", "", env);
+            ASSERT_GT(child.pid, 0);
+            bool held = false;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!held && std::chrono::steady_clock::now() < until) {
+                std::ifstream in(ftpLog);
+                held = std::string(std::istreambuf_iterator<char>(in), {}).find(" HELD\n") != std::string::npos;
+                if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            ::kill(child.pid, SIGKILL);
+            const ChildResult r = Wait(child);
+            ASSERT_TRUE(held) << "the session never removed its lock\n" << r.out;
+            // Carried out or not, as drawn.
+            EXPECT_EQ(fs::is_directory(root / own), k % 2 == 0);
+            StartOn(w.Path());
+        }
+        for (const int session : {0, 1}) {
+            SCOPED_TRACE(session ? "the session after" : "the clean session");
+            const std::string ftpLog = traces / ("clean" + std::to_string(session));
+            ::setenv("FTP_COMMAND_LOG", ftpLog.c_str(), 1);
+            ::setenv("FTP_COMMAND_LOG_ARGS", "1", 1);
+            LocalFtpServer server(root.Path(), "store12", "secret", "mlst-login-only");
+            ::unsetenv("FTP_COMMAND_LOG");
+            ::unsetenv("FTP_COMMAND_LOG_ARGS");
+            ASSERT_TRUE(server.Running());
+            StartOn(w.Path());
+            OpenRegisterOn(w.Path());
+            EXPECT_EQ(CleanSession(server.Host(), internet.Url(), 30 + kKills + session), CommResult::Done);
+            std::ifstream in(ftpLog);
+            const std::string log(std::istreambuf_iterator<char>(in), {});
+            if (session == 0) {
+                spent[killed] = commands(ftpLog);
+                sent[killed] = log;
+            }
+            for (const auto& e : fs::directory_iterator(root.Path()))
+                EXPECT_FALSE(e.is_directory() && e.path().filename().string().rfind("upload-lock-", 0) == 0)
+                    << e.path().filename() << " left on the server";
+            EXPECT_EQ(w.Read("Files/1234567.OUT").find("+|"), std::string::npos) << w.Read("Files/1234567.OUT");
+            if (session == 1) {
+                // Its own lock only: made, then removed.
+                EXPECT_EQ(argumentsOf(ftpLog, "RMD"), argumentsOf(ftpLog, "MKD")) << log;
+                Open_FileInvoice();
+                for (std::int64_t rec = 2; rec <= gData.gLastInvoiceRecord; ++rec)
+                    EXPECT_EQ(gData.invoices.Read(rec).substr(8, 1), "1") << "invoice record " << rec;
+                Data_CloseAll(gData);
+            }
+        }
+    }
+    std::printf("commands of the clean session: %zu after no kill, %zu after the kills\n", spent[false], spent[true]);
+    EXPECT_LE(spent[true], spent[false] + 6) << "after no kill:\n" << sent[false] << "after the kills:\n" << sent[true];
+    EXPECT_LE(spent[false], spent[true] + 6) << "after no kill:\n" << sent[false] << "after the kills:\n" << sent[true];
+    ::unsetenv("TARVO_FTP_HOST");
+    ::unsetenv("TARVO_INTERNET_URL");
+}
+
 // A session killed right after the server received a rename (RNTO), before
 // the register recorded it, and the back office takes every final file
 // before the next session: the first session after settles the leftover
