@@ -96,6 +96,15 @@ void RemoveProof(FtpClient& ftp, Outbox& outbox, const std::string& path, const 
     outbox.ForgetProofs(gone, &error);
 }
 
+// Whether `path` ("Data/1234567-12091030.LOG.part") is the temporary of an
+// entry of the outbox: a name given up for removal and put again since.
+bool TemporaryOfAnEntry(const Outbox& outbox, const std::string& path) {
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    for (const OutboxEntry& e : outbox.Entries())
+        if (e.state != OutboxState::Sent && e.tempName == name) return true;
+    return false;
+}
+
 // What the size of a file of the register's own says of it.
 TemporarySeen SeenBySize(const FtpResult& r, std::int64_t size, std::int64_t put) {
     if (!r.ok()) return TemporarySeen::Unknown;
@@ -525,6 +534,9 @@ FtpResult Upload_RemoveProofs(FtpClient& ftp, Outbox& outbox) {
     // removal is confirmed.
     const std::vector<std::string> proofs = outbox.Proofs();
     for (const std::string& proof : proofs) {
+        // A temporary named for removal whose name an entry has put again
+        // since is that entry's now, and settled with it.
+        if (TemporaryOfAnEntry(outbox, proof)) continue;
         // A refused DELE is no removal: Delete says NotFound only on two
         // answers that it is not there.
         const FtpResult r = ftp.Delete(proof);
@@ -572,8 +584,13 @@ Delivery Upload_Deliver(FtpClient& ftp, FinalNames& names, Outbox& outbox, const
     // Built: the whole file goes up again under the temporary name.
     struct stat st;
     if (::stat(localPath.c_str(), &st) != 0 || st.st_size != e.size) {
-        ftp.Delete(InFolder(folder, e.tempName));
+        // The temporary stays the register's own until its removal is
+        // confirmed: named for removal before its entry goes, so that a
+        // refused DELE or a stop never leaves it on the server unnamed.
+        const std::string temp = InFolder(folder, e.tempName);
+        if (!outbox.NameProof(temp, &error)) return {DeliveryOutcome::Failed, error};
         if (!outbox.Remove(kind, &error)) return {DeliveryOutcome::Failed, error};
+        RemoveProof(ftp, outbox, temp);
         return {DeliveryOutcome::Dropped, "the upload file " + localPath + " is not the one built; built again"};
     }
     // A stale temporary file (a put cut short) goes first.

@@ -576,6 +576,46 @@ TEST_F(LeftoverTest, AProofFileWhoseDeleteWasRefusedIsRemovedByTheNextSession) {
     EXPECT_EQ(FilesHolding("NWP", 2), 1);
 }
 
+// Session 1: the rename refused, the upload left put under its temporary
+// name, which is then cut short on the server. The upload file is no longer
+// the one built (its records were built again), so session 2 gives the
+// temporary up; the account may not delete. The temporary stays named for removal while it is on the server,
+// and the session after removes it; the record goes once.
+TEST_F(LeftoverTest, ATemporaryGivenUpWithItsDeleteRefusedStaysNamedUntilItIsGone) {
+    Reset({"NWP"});
+    {
+        auto ftp = StartServer("rnfr-refused");
+        ASSERT_TRUE(ftp->Running());
+        EXPECT_EQ(Run(), CommResult::SendFailed);
+    }
+    const std::string temp = "1234567-12091030.NWP.part";
+    ASSERT_TRUE(fs::exists(server / temp));
+    // The temporary cut short on the server, and the upload file built again.
+    fs::resize_file(server / temp, fs::file_size(server / temp) / 2);
+    {
+        std::ofstream grown(gConstants.paths.gFilesPath + ".NWP", std::ios::binary | std::ios::app);
+        grown << "\r\n";
+    }
+    clock.Set(LocalTime{2026, 12, 9, 10, 31, 0});
+    {
+        auto ftp = StartServer("dele-refused");
+        ASSERT_TRUE(ftp->Running());
+        Run();
+    }
+    ASSERT_TRUE(fs::exists(server / temp)) << "the server deleted the temporary after all";
+    EXPECT_NE(dir.Read("Files/1234567.OUT").find("?|" + temp + "\r\n"), std::string::npos)
+        << dir.Read("Files/1234567.OUT");
+
+    clock.Set(LocalTime{2026, 12, 9, 10, 32, 0});
+    auto ftp = StartServer("none");
+    ASSERT_TRUE(ftp->Running());
+    EXPECT_EQ(Run(), CommResult::Done) << ProgramLogText();
+    EXPECT_FALSE(TemporaryOrFolderLeft());
+    EXPECT_EQ(dir.Read("Files/1234567.OUT").find("?|"), std::string::npos) << dir.Read("Files/1234567.OUT");
+    EXPECT_EQ(FilesHolding("NWP", 2), 1);
+    EXPECT_EQ(Flag("NWP", 2), '1');
+}
+
 // What the register made on the server and the outbox no longer names:
 // each proof file ("?|path") and lock folder ("+|name") there, with the
 // outbox's bytes.
