@@ -237,13 +237,13 @@ TEST_F(DialSetupWindowTest, AFailedConnectSaysWhyOnTheWindowsLine) {
         {"a dial command that fails", "/bin/sh " + Quoted(dir / "busy.sh") + " {entry}", closed.Url(),
          "The dial command (DialCommand in Tarvo.ini) ran four times and the Internet check still had no answer; its "
          "last failing run ended with exit status 3: \"modem busy: no carrier\"."},
-        {"a French message", "/bin/sh " + (dir / "french.sh") + " {entry}", closed.Url(),
+        {"a French message", "/bin/sh " + Quoted(dir / "french.sh") + " {entry}", closed.Url(),
          lastRun + "\"\xC3\x89"
                    "chec: ligne occup\xC3\xA9"
                    "e\"."},
         {"a dial command in a folder named with accents", "/nonexistent/caisse-\xC3\xA9t\xC3\xA9/dial {entry}",
          closed.Url(), "The dial command cannot be started: /nonexistent/caisse-\xC3\xA9t\xC3\xA9/dial."},
-        {"one endless word", "/bin/sh " + (dir / "bar.sh") + " {entry}", closed.Url(),
+        {"one endless word", "/bin/sh " + Quoted(dir / "bar.sh") + " {entry}", closed.Url(),
          lastRun + "\"" + std::string(197, '#') + "...\"."},
     };
     dir.Write("Files/Dial.Set", "Main Line\r\nshop12\r\npw\r\n");

@@ -120,11 +120,11 @@ protected:
         std::filesystem::create_directories(folder + "/Files");
         dir.Write(name + "/Files/Dial.Set", "Ligne\r\nu\r\nmot-2-passe\r\n");
         dir.Write("said", said);
-        dir.Write("dial.sh", "cat " + (dir / "said") + " >&2\nexit 3\n");
+        dir.Write("dial.sh", "cat " + Quoted(dir / "said") + " >&2\nexit 3\n");
         dir.Write(name + "/Tarvo.ini",
                   "[Tarvo]\nTerminalNumber=1234567\nFtpHost=127.0.0.1:" + std::to_string(offline.Port()) +
                       "\nFtpUser=u\nFtpPassword=p\n" + "InternetCheckUrl=" + offline.Url() + "\nDialCommand=/bin/sh " +
-                      (dir / "dial.sh") + " {entry}\n");
+                      Quoted(dir / "dial.sh") + " {entry}\n");
         BoxSeen seen;
         InteractiveBoxes interactive;
         BoxCloser closer([&seen](RegisterBox* box) {
