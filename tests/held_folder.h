@@ -38,20 +38,26 @@ inline std::string ProcessStamp(long pid) {
     return std::to_string(pid) + "-" + field;
 }
 
-// Removes the held folders under the temporary folder whose process is gone.
+// Removes the held folders under the temporary folder whose process is
+// gone, and the files named after them.
 inline void RemoveAbandonedFolders() {
     const std::string temp = std::filesystem::temp_directory_path().string();
     DIR* dir = ::opendir(temp.c_str());
     if (!dir) return;
     while (dirent* e = ::readdir(dir)) {
         const std::string name = e->d_name;
-        const std::size_t held = name.rfind("-held-");
-        if (name.rfind("tarvo-", 0) != 0 || held == std::string::npos || name.size() < held + 6 + 7) continue;
-        // "<pid>-<start>" between "-held-" and "-XXXXXX".
-        const std::string stamp = name.substr(held + 6, name.size() - 7 - (held + 6));
-        const std::size_t dash = stamp.find('-');
-        if (dash == std::string::npos || dash == 0 || stamp.find_first_not_of("0123456789-") != std::string::npos)
+        const std::size_t held = name.find("-held-");
+        if (name.rfind("tarvo-", 0) != 0 || held == std::string::npos) continue;
+        // "<pid>-<start>-XXXXXX" after "-held-": the folder, or a file made
+        // beside it under its name (a server's log, a program's output).
+        const std::string rest = name.substr(held + 6);
+        const std::size_t dash = rest.find('-');
+        const std::size_t end = dash == std::string::npos ? dash : rest.find('-', dash + 1);
+        if (dash == std::string::npos || dash == 0 || end == std::string::npos || end == dash + 1 ||
+            rest.size() < end + 7)
             continue;
+        const std::string stamp = rest.substr(0, end);
+        if (stamp.find_first_not_of("0123456789-") != std::string::npos) continue;
         if (ProcessStamp(std::stol(stamp.substr(0, dash))) == stamp) continue;
         std::error_code ec;
         std::filesystem::remove_all(temp + "/" + name, ec);

@@ -31,6 +31,8 @@ struct Holder {
             ::close(out[0]);
             HeldFolder folder(prefix);
             std::ofstream(folder.Path() + "/store.PRD") << "a big store";
+            // A file beside it under its name, as a program's output is.
+            std::ofstream(folder.Path() + ".out") << "what the program said";
             const std::string said = folder.Path() + "\n";
             if (keep) folder.Keep();
             (void)!::write(out[1], said.data(), said.size());
@@ -68,7 +70,9 @@ TEST(HeldFolderTest, AKilledProcesssFolderGoesAtTheNextFolderMadeAndALiveOnesSta
 
     RemoveAbandonedFolders();
     EXPECT_FALSE(std::filesystem::exists(killed.path)) << "the killed run's folder stays for good";
+    EXPECT_FALSE(std::filesystem::exists(killed.path + ".out")) << "the file beside it stays for good";
     EXPECT_TRUE(std::filesystem::exists(running.path + "/store.PRD")) << "a running process lost its folder";
+    EXPECT_TRUE(std::filesystem::exists(running.path + ".out")) << "a running process lost its output";
     EXPECT_TRUE(std::filesystem::exists(kept.path + "/store.PRD")) << "a folder left to read went at once";
 
     // Ended: what it left to read goes too, at the next run.
@@ -77,6 +81,7 @@ TEST(HeldFolderTest, AKilledProcesssFolderGoesAtTheNextFolderMadeAndALiveOnesSta
     RemoveAbandonedFolders();
     EXPECT_FALSE(std::filesystem::exists(running.path));
     EXPECT_FALSE(std::filesystem::exists(kept.path)) << "a folder left to read stays for good";
+    EXPECT_FALSE(std::filesystem::exists(running.path + ".out"));
 }
 
 // A folder of another kind, not made held, is never touched.

@@ -337,7 +337,7 @@ TEST_F(LeftoverTest, ALineCutBeforeTheRenameWentOutLeavesNoRenameAskedAndEveryRe
     // A sound session first, its commands logged, to find the first
     // question of the first free-name check: the first command after the
     // first STOR naming the name its RNTO then goes to.
-    const std::string commandLog = server.Path() + "-commands.log";
+    const std::string commandLog = logs / "commands.log";
     std::vector<std::pair<std::string, std::string>> commands;
     {
         Reset(all);
@@ -703,7 +703,7 @@ TEST_F(LeftoverTest, ALeftoverInAFolderOfManyFilesIsSettledWithoutListingTheFold
     ASSERT_NE(ServerLog().find("reply lost: RNTO"), std::string::npos) << ServerLog();
     TakeFinalFiles("NWP");
     Add("NWP", 3);
-    const std::string commandLog = server.Path() + "-commands.log";
+    const std::string commandLog = logs / "commands.log";
     ::setenv("FTP_COMMAND_LOG", commandLog.c_str(), 1);
     ::setenv("FTP_COMMAND_LOG_ARGS", "1", 1);
     auto ftp = StartServer("mlst-login-only");
