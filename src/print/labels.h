@@ -100,8 +100,11 @@ OrderLabelResult Label_By_Order(Sale& sale);
 // asked in the background: one label of format 3 per reply, in order, then
 // "Communication Completed" when `communicated` and no reply was refused
 // (else the failure's or the refusal's message stays). An output that cannot
-// be opened shows "Error: Unable to open printer port". Returns the labels
-// printed: written whole to an output that closed.
-int Labels_ByOrder_Print(Sale& sale, const std::vector<std::string>& replies, bool communicated);
+// be opened shows "Error: Unable to open printer port". The labels are made
+// here and leave on the register's runner, the keys held until they are
+// out (Printout_Spooled); then `done` gets the labels printed: written whole
+// to an output that took them.
+void Labels_ByOrder_Print(Sale& sale, const std::vector<std::string>& replies, bool communicated,
+                          std::function<void(int printed)> done = nullptr);
 
 }  // namespace tarvo
