@@ -757,7 +757,7 @@ TEST_F(LabelOnlineTest, LinesWithoutWhatALabelNeedsAreLeftOut) {
     EXPECT_TRUE(Logged("Label_By_Order: product GONE is not in the product file, no label"));
     // The order did not print whole: the last refusal stays on the line.
     EXPECT_EQ(screen.Text(kMessageLine), "Error: Product Id Missing from Response");
-    EXPECT_TRUE(LogSays(Log(), "Online: 1 label of purchase order 77"));
+    EXPECT_TRUE(TextSays(Log(), "Online: 1 label of purchase order 77"));
 }
 
 // The log counts the labels that printed, not the replies; a reply refused
@@ -800,7 +800,7 @@ TEST_F(LabelOnlineTest, TheLogCountsTheLabelsPrintedAndARefusalStaysOnTheLine) {
         OrderLines(c.replies);
         EXPECT_EQ(ByOrder("77"), c.printed + "\x03\r\n");
         EXPECT_EQ(screen.Text(kMessageLine), c.line);
-        EXPECT_TRUE(LogSays(Log(), c.logged)) << LogText(Log());
+        EXPECT_TRUE(TextSays(Log(), c.logged)) << Log();
     }
 }
 
