@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <stop_token>
 #include <string>
 
 #include "kernel/service_stand_ins.h"
@@ -88,11 +87,6 @@ struct RegisterContext {
     // Runs server and device waits off the user-interface thread; their
     // completions come back on it.
     BackgroundRunner* runner = nullptr;
-    // The program's stop, for the waits the window's thread still makes
-    // itself (the print server's connection, bounded by its time-outs): an
-    // end signal requests it from outside that thread, so such a wait gives
-    // up at once.
-    std::stop_token stop{};
     // The sale in progress the register holds and hands to what works on it
     // (CurrentSale(), sale/sale.h, makes it when unset).
     std::shared_ptr<Sale> sale{};

@@ -36,9 +36,10 @@ void Print(const LabelPtr& f, bool communicated) {
     f->chain->End();
     Keys_Release();
     EntryBox_Reset();
-    const int printed = Labels_ByOrder_Print(f->sale, f->replies, communicated);
-    ProgramLog().Write(1, "Online: " + std::to_string(printed) + (printed == 1 ? " label" : " labels") +
-                              " of purchase order " + f->order);
+    Labels_ByOrder_Print(f->sale, f->replies, communicated, [order = f->order](int printed) {
+        ProgramLog().Write(1, "Online: " + std::to_string(printed) + (printed == 1 ? " label" : " labels") +
+                                  " of purchase order " + order);
+    });
 }
 
 void AskLine(const LabelPtr& f) {

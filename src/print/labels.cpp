@@ -142,7 +142,10 @@ void ReadTemplate() {
 
 // ---- the label output ------------------------------------------------------------------
 
-// The label output of one run (file 20 while labels print).
+// The label output of one run (file 20 while labels print). A print server
+// or a device gets the bytes on the register's runner (Printout_Raw) when
+// the run finishes; the run is then to be inside a Printout_Spooled, whose
+// completion tells how they went.
 class LabelOutput {
 public:
     LabelOutput() = default;
@@ -180,8 +183,19 @@ public:
             std::string name = PrinterPort_Name(type);
             if (name.empty()) name = "lpt1";  // the on-screen type has no label printer of its own
             std::string error;
-            if (!PrinterPort_Open(port_, name, error)) return Fail(error);
-            sink_ = Sink::Port;
+            switch (PrinterPort_Check(name, error)) {
+            case PortPlace::Missing: return Fail(error);
+            case PortPlace::File:
+                if (!PrinterPort_Open(port_, name, error)) return Fail(error);
+                sink_ = Sink::Port;
+                break;
+            case PortPlace::Device:
+                // A device's waits are met on the runner.
+                device_ = name;
+                held_.clear();
+                sink_ = Sink::Held;
+                break;
+            }
         }
         gPrint.gPrintStatus = PrintStatus::Printed;
         return true;
@@ -199,6 +213,7 @@ public:
         case Sink::None: return;
         case Sink::Screen: Printer_Line(1, 0, std::string(text)); return;
         case Sink::Capture: capture_->append(bytes); return;
+        case Sink::Held: held_ += bytes; return;
         case Sink::Port:
             if (!port_.Write(bytes, error)) Fail(error);
             return;
@@ -222,17 +237,20 @@ public:
         Line(before + Trim(value) + LabelPiece(format, "2" + std::string(name)));
     }
 
-    // Ends the run: a port is closed; the spool file of type "6" is closed,
-    // sent as one raw job and deleted. False when the labels did not get out
-    // (status 1, or 3 when the spooler refused them).
+    // Ends the run: a file port is closed; a device's bytes are handed to
+    // the runner; the spool file of type "6" is closed, read back, deleted
+    // and its bytes handed to the runner as one raw job. False when the
+    // labels did not get that far (status 1); what the device or the print
+    // server then does comes with the Printout_Spooled's outcome.
     bool Finish() {
         std::string error;
-        bool spoolerRefused = false;
         if (sink_ == Sink::Screen) {
             sink_ = Sink::None;
             Printer_Close(true);
         } else if (sink_ == Sink::Port) {
             if (!port_.Close(&error)) Fail(error);
+        } else if (sink_ == Sink::Held) {
+            Printout_Raw(false, device_, std::move(held_));
         } else if (sink_ == Sink::File) {
             const int fd = fd_;
             fd_ = -1;
@@ -242,19 +260,17 @@ public:
                 std::string bytes;
                 if (!ReadWholeFile(path_, bytes)) {
                     Fail(path_ + ": the labels cannot be read back");
-                } else if (!Spooler_SendRaw(bytes, error)) {
-                    LogLine("Label output: the print spooler did not take the labels (" + error + ")");
-                    gPrint.gPrintStatus = PrintStatus::NotClosed;
-                    spoolerRefused = true;
+                } else {
+                    Printout_Raw(true, {}, std::move(bytes));
                 }
             }
         }
         Drop();
-        return !failed_ && !spoolerRefused;
+        return !failed_;
     }
 
 private:
-    enum class Sink { None, Screen, Capture, Port, File };
+    enum class Sink { None, Screen, Capture, Held, Port, File };
 
     bool WriteAll(std::string_view bytes) {
         while (!bytes.empty()) {
@@ -289,6 +305,7 @@ private:
         }
         sink_ = Sink::None;
         capture_ = nullptr;
+        held_.clear();
     }
 
     Sink sink_ = Sink::None;
@@ -296,6 +313,7 @@ private:
     int fd_ = -1;
     std::string path_;
     std::string* capture_ = nullptr;
+    std::string device_, held_;  // Sink::Held: the port's name and the bytes for it
     bool failed_ = false;
 };
 
@@ -573,20 +591,25 @@ void Label_Print(Sale& sale, std::function<void()> done) {
             answers->queries.push_back(ProductMasterQuery(code));
         }
     }
+    // The labels are made here and leave on the runner, the keys held until
+    // they are out; `done` runs with their outcome.
     const auto print = [lines, answers, format, done = std::move(done)] {
-        SaleRun run;
-        run.format = format;
-        // What came before a failure is printed; the rest goes without.
-        TakeAnswers(*answers);
-        run.answers = answers.get();
-        LabelOutput& out = run.out;
-        if (out.Open()) {
-            out.Part(format, "1INT");
-            for (std::size_t n = 0; n < lines->size() && !out.Failed(); ++n) SaleLabel(run, (*lines)[n]);
-            out.Part(format, "2INT");
-            out.Finish();
-        }
-        if (done) done();
+        Printout_Spooled(
+            [&] {
+                SaleRun run;
+                run.format = format;
+                // What came before a failure is printed; the rest goes without.
+                TakeAnswers(*answers);
+                run.answers = answers.get();
+                LabelOutput& out = run.out;
+                if (out.Open()) {
+                    out.Part(format, "1INT");
+                    for (std::size_t n = 0; n < lines->size() && !out.Failed(); ++n) SaleLabel(run, (*lines)[n]);
+                    out.Part(format, "2INT");
+                    out.Finish();
+                }
+            },
+            done);
     };
     if (answers->queries.empty()) {
         print();
@@ -603,31 +626,34 @@ void Label_Print(Sale& sale, std::function<void()> done) {
         });
 }
 
-int Labels_ByOrder_Print(Sale& sale, const std::vector<std::string>& replies, bool communicated) {
-    LabelOutput out;
-    if (!out.Open()) {
-        MessageLine_Show(kPortError, 10);
-        return 0;
-    }
-    gOrderOutput = &out;
-    int printed = 0;
-    bool refused = false;
-    for (const std::string& reply : replies) {
-        if (out.Failed()) break;
-        gOnline.gReply = reply;
-        const OrderLabelResult r = Label_By_Order(sale);
-        if (r == OrderLabelResult::Printed && !out.Failed()) ++printed;
-        refused = refused || r == OrderLabelResult::Refused;
-    }
-    gOrderOutput = nullptr;
-    // A reply refused keeps its error on the line: the order did not print whole.
-    if (communicated && !refused && !out.Failed()) MessageLine_Show(Msg(Message::CommunicationCompleted), 0);
-    out.Part(3, "2INT");
-    if (!out.Finish()) {
-        MessageLine_Show(kPortError, 10);
-        return 0;
-    }
-    return printed;
+void Labels_ByOrder_Print(Sale& sale, const std::vector<std::string>& replies, bool communicated,
+                          std::function<void(int printed)> done) {
+    auto printed = std::make_shared<int>(0);
+    auto made = std::make_shared<bool>(false);  // written whole to an output that finished
+    Printout_Spooled(
+        [&] {
+            LabelOutput out;
+            if (!out.Open()) return;
+            gOrderOutput = &out;
+            bool refused = false;
+            for (const std::string& reply : replies) {
+                if (out.Failed()) break;
+                gOnline.gReply = reply;
+                const OrderLabelResult r = Label_By_Order(sale);
+                if (r == OrderLabelResult::Printed && !out.Failed()) ++*printed;
+                refused = refused || r == OrderLabelResult::Refused;
+            }
+            gOrderOutput = nullptr;
+            // A reply refused keeps its error on the line: the order did not print whole.
+            if (communicated && !refused && !out.Failed()) MessageLine_Show(Msg(Message::CommunicationCompleted), 0);
+            out.Part(3, "2INT");
+            *made = out.Finish();
+        },
+        [printed, made, done = std::move(done)] {
+            const bool out = *made && gPrint.gPrintStatus == PrintStatus::Printed;
+            if (!out) MessageLine_Show(kPortError, 10);
+            if (done) done(out ? *printed : 0);
+        });
 }
 
 OrderLabelResult Label_By_Order(Sale& sale) {

@@ -83,8 +83,10 @@ void Label_Read_Setup();
 // labels of the sale in progress print. The labels are of `sale`'s lines as
 // they are at the press. With a class or department line in label.txt, each
 // product's are asked of the back office first (task 1), on the register's
-// runner with the keys locked; the labels print on the user-interface thread
-// once the answers are in, then `done` runs (at once without a runner).
+// runner with the keys locked; the labels are made on the user-interface
+// thread once the answers are in and leave on the runner, the keys held
+// until they are out (Printout_Spooled); then `done` runs with
+// gPrint.gPrintStatus their outcome (at once without a runner).
 void Label_Print(Sale& sale, std::function<void()> done = nullptr);
 
 // What became of one reply of the labels by purchase order: its label
@@ -100,8 +102,11 @@ OrderLabelResult Label_By_Order(Sale& sale);
 // asked in the background: one label of format 3 per reply, in order, then
 // "Communication Completed" when `communicated` and no reply was refused
 // (else the failure's or the refusal's message stays). An output that cannot
-// be opened shows "Error: Unable to open printer port". Returns the labels
-// printed: written whole to an output that closed.
-int Labels_ByOrder_Print(Sale& sale, const std::vector<std::string>& replies, bool communicated);
+// be opened shows "Error: Unable to open printer port". The labels are made
+// here and leave on the register's runner, the keys held until they are
+// out (Printout_Spooled); then `done` gets the labels printed: written whole
+// to an output that took them.
+void Labels_ByOrder_Print(Sale& sale, const std::vector<std::string>& replies, bool communicated,
+                          std::function<void(int printed)> done = nullptr);
 
 }  // namespace tarvo

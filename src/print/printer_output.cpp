@@ -45,6 +45,7 @@ struct HeldJob {
         Printout,    // a printout through the receipt printer
         Kick,        // a drawer kick through the receipt printer
         DrawerPort,  // a drawer kick on the drawer's own serial port
+        Raw,         // bytes with line rules of their own (the labels)
     };
     Kind kind = Kind::Printout;
     bool spooler = false;  // else a port
@@ -187,6 +188,13 @@ void Spooler_Lost(const std::string& error) {
 // spooler's jobs after it are not tried.
 Met Job_Send(const HeldJob& job, const std::stop_token& stop, bool& lost) {
     Met m;
+    if (job.spooler && job.kind == HeldJob::Kind::Raw) {
+        // Refused labels leave printing on: the printouts after them are tried.
+        std::string queue;
+        m.opened = Spooler_FindQueue(job.wanted, queue, m.error, stop);
+        m.sent = m.opened && Spooler_Submit(queue, job.data, m.error, stop);
+        return m;
+    }
     if (job.spooler) {
         if (lost) {
             m.skipped = true;
@@ -220,6 +228,17 @@ PrintStatus Job_Outcome(const HeldJob& job, const Met& m) {
         const std::string& why = !m.opened || !m.written ? m.error : m.closeError;
         LogLine("Drawer_Open: Unable to use the cash drawer port COM" + std::to_string(job.drawerPort) + " (" + why +
                 ")");
+        return PrintStatus::NotOpened;
+    }
+    if (job.kind == HeldJob::Kind::Raw) {
+        if (job.spooler) {
+            if (m.opened && m.sent) return PrintStatus::Printed;
+            LogLine("Label output: the print spooler did not take the labels (" + m.error + ")");
+            return PrintStatus::NotClosed;
+        }
+        if (m.opened && m.written && m.sent) return PrintStatus::Printed;
+        const std::string& why = !m.opened || !m.written ? m.error : m.closeError;
+        LogLine("Printer_Open: HandlerPrinterOpen, Unable to open printer port (" + why + ")");
         return PrintStatus::NotOpened;
     }
     if (job.spooler) {
@@ -706,14 +725,36 @@ void PrinterCapture_End() {
     gCapture = nullptr;
 }
 
+PortPlace PrinterPort_Check(const std::string& deviceName, std::string& error) {
+    std::string path;
+    std::optional<LineSettings> line;
+    if (!Port_Find(deviceName, path, line, error)) return PortPlace::Missing;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        error = "cannot open " + path + ": " + std::strerror(errno);
+        return PortPlace::Missing;
+    }
+    return S_ISREG(st.st_mode) ? PortPlace::File : PortPlace::Device;
+}
+
 bool PrinterPort_Open(DevicePort& port, const std::string& deviceName, std::string& error) {
     return Port_Open(port, deviceName, error);
 }
 
-bool Spooler_SendRaw(const std::string& data, std::string& error) {
-    std::string queue;
-    return Spooler_FindQueue(Device_SpoolerQueue(DeviceMap_Load(ProgramFolder())), queue, error, Reg().stop) &&
-           Spooler_Submit(queue, data, error, Reg().stop);
+void Printout_Raw(bool spooler, const std::string& deviceName, std::string data) {
+    HeldJob job;
+    job.kind = HeldJob::Kind::Raw;
+    job.spooler = spooler;
+    job.data = std::move(data);
+    if (spooler) {
+        job.wanted = Device_SpoolerQueue(DeviceMap_Load(ProgramFolder()));
+    } else if (std::string error; !Port_Find(deviceName, job.path, job.line, error)) {
+        // Checked at the open: only a ports.map changed since fails here.
+        LogLine("Printer_Open: HandlerPrinterOpen, Unable to open printer port (" + error + ")");
+        gPrint.gPrintStatus = PrintStatus::NotOpened;
+        return;
+    }
+    Job_Post(std::move(job));
 }
 
 std::string* PrinterCapture_Target() { return gCapture; }

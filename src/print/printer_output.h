@@ -143,14 +143,25 @@ public:
 };
 
 // For an output that uses the printer's ports and spooler with line rules of
-// its own (the label printout). PrinterPort_Open opens a port by its device
-// name ("lpt1", "COM1:9600,N,8,1,ASC,LF") through ports.map. Spooler_SendRaw
-// sends `data` as one raw job to the queue of printer type "6" (SPOOLER in
-// ports.map, else the server's default). PrinterCapture_Target is the buffer
-// of the active capture, nullptr when none. False with `error` filled.
+// its own (the label printout). PrinterPort_Check tells where a port of a
+// device name ("lpt1", "COM1:9600,N,8,1,ASC,LF") is through ports.map:
+// Missing (with `error`), a plain File or a Device. PrinterPort_Open opens
+// it (a plain file is written on the spot, as it has no device's waits).
+// Printout_Raw hands `data` to the register's runner behind the printouts
+// made before it: one raw job to the queue of printer type "6" when
+// `spooler` (SPOOLER in ports.map, else the server's default), else written
+// to the port `deviceName`, every wait taking the program's stop. Inside a
+// Printout_Spooled its outcome comes with that one's: a port that failed
+// logs "Printer_Open: HandlerPrinterOpen, Unable to open printer port (...)"
+// and ends on NotOpened; a print server that did not take the job logs
+// "Label output: the print spooler did not take the labels (...)" and ends
+// on NotClosed (printing stays on). PrinterCapture_Target is the buffer of
+// the active capture, nullptr when none. False with `error` filled.
 class DevicePort;
+enum class PortPlace { Missing, File, Device };
+PortPlace PrinterPort_Check(const std::string& deviceName, std::string& error);
 bool PrinterPort_Open(DevicePort& port, const std::string& deviceName, std::string& error);
-bool Spooler_SendRaw(const std::string& data, std::string& error);
+void Printout_Raw(bool spooler, const std::string& deviceName, std::string data);
 std::string* PrinterCapture_Target();
 
 }  // namespace tarvo

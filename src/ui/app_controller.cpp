@@ -267,7 +267,6 @@ void AppController::AfterStartup(StartupOutcome outcome) {
         Reg().services.forms = &forms_;
         Reg().ioWatch = new QtIoWatch(register_.get());  // owned by the window, as its timers
         Reg().runner = &runner_;
-        Reg().stop = stop_.get_token();
         Reg().sale = sale;
         {
             RegisterInput in;

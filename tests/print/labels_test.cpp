@@ -5,11 +5,19 @@
 // capture backend.
 #include <gtest/gtest.h>
 
+#include <termios.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <memory>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backoffice/backoffice_request.h"
@@ -38,6 +46,7 @@
 #include "register/program_services.h"
 #include "register/register_fixture.h"
 #include "register_mode_print.h"
+#include "sale/key_hold.h"
 #include "sale/sale_state.h"
 #include "screen/controls.h"
 #include "test_dir.h"
@@ -570,6 +579,66 @@ TEST_F(LabelSpoolerTest, SpoolerThatRefusesTheLabelsIsNeverSuccess) {
     EXPECT_EQ(gPrint.gPrintStatus, PrintStatus::NotClosed);
     EXPECT_TRUE(Logged("Label output: the print spooler did not take the labels"));
     EXPECT_FALSE(std::filesystem::exists(dir / "printer.txt"));
+}
+
+// A label printer that never takes the labels: a print server that takes
+// the connection and stays silent, a serial printer whose line never takes a
+// byte (its output stopped, as a handshake never given). The labels are made
+// on the window's thread, which is free at once; they wait on the register's
+// runner with every key held, where the program's stop ends the wait at once,
+// and no outcome comes back after the stop.
+TEST_F(LabelTest, AStalledLabelPrinterWaitsOnTheRunnerWhereTheStopEndsIt) {
+    using Clock = std::chrono::steady_clock;
+    const auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
+    Template(kSmallTemplate);
+    Label_Read_Setup();
+    SaleLine("A100", "Hammer", "1", 2);
+    cups_fixture::SilentServer server;
+    ASSERT_TRUE(server.Ready());
+    PtyPair pty(dir.Path());
+    ASSERT_TRUE(pty.Ready()) << "socat pseudo-terminal pair did not start";
+    Map("COM1=" + pty.A() + "\n");
+    struct Case {
+        const char* name;
+        PrinterType type;
+    } const cases[] = {{"silent print server", PrinterType::Spooler}, {"serial printer", PrinterType::Com1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gSettings.gPrinterType = c.type;
+        gPrint.gPrintStatus = PrintStatus::Printed;
+        // Read by libcups when a thread first asks for its server.
+        ::setenv("CUPS_SERVER", server.Address().c_str(), 1);
+        const bool stopped = ::tcflow(pty.KeepA(), TCOOFF) == 0;
+        ASSERT_TRUE(stopped);
+        std::stop_source program;
+        auto runner = std::make_unique<ManualRunner>(program);
+        Reg().runner = runner.get();
+        screen.SetText(kEntryBox, "");
+        bool done = false;
+        const auto start = Clock::now();
+        Label_Print(CurrentSale(), [&done] { done = true; });
+        const double held = since(start);
+        std::printf("%s: the window's thread was held %.3f s\n", c.name, held);
+        EXPECT_LT(held, 1.0) << "the window's thread waited for the label printer";
+        EXPECT_TRUE(Keys_Held()) << "the keys are free while the labels wait";
+        EXPECT_FALSE(done);
+        // The work is in the printer's wait by now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_EQ(runner->RunCompleted(), 0) << "the labels came back before the printer answered";
+        const auto stop = Clock::now();
+        runner.reset();  // requests the stop and waits for the work in hand
+        const double took = since(stop);
+        std::printf("%s: the wait ended %.3f s after the stop\n", c.name, took);
+        EXPECT_LT(took, 0.25) << "the stop did not end the wait";
+        Reg().runner = nullptr;
+        EXPECT_FALSE(done) << "an outcome came back after the stop";
+        EXPECT_FALSE(Logged("Unable to open printer port")) << Log();
+        EXPECT_FALSE(Logged("did not take the labels")) << Log();
+        Keys_Release();  // the program ended with the wait
+        ::tcflow(pty.KeepA(), TCOON);
+        EXPECT_EQ(pty.ReadB(1, 300), "") << "bytes of the stopped labels came out later";
+        ::unsetenv("CUPS_SERVER");
+    }
 }
 
 // ------------------------------------------------------ the back office ----

@@ -35,6 +35,7 @@
 #include "print/labels.h"
 #include "print/print_golden.h"
 #include "print/printer_output.h"
+#include "print/spooler.h"
 #include "register/keyboard.h"
 #include "register/program_services.h"
 #include "register/register_fixture.h"
@@ -329,8 +330,8 @@ protected:
     }
     // The jobs the printer got, up to the test's own last one.
     std::vector<std::string> Printed() {
-        std::string error;
-        EXPECT_TRUE(Spooler_SendRaw("END", error)) << error;
+        std::string error, queue;
+        EXPECT_TRUE(Spooler_FindQueue("", queue, error, {}) && Spooler_Submit(queue, "END", error, {})) << error;
         std::vector<std::string> jobs;
         for (int i = 0; i < 10; ++i) {
             const std::string job = ReceiveJob();
@@ -346,6 +347,16 @@ TEST_F(KeyHoldSpoolerTest, NoKeyActsWhileThePrintServerIsWaitedFor) {
     std::vector<std::string> jobs = Printed();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_NE(jobs[0].find("This is a printer test....."), std::string::npos) << jobs[0];
+
+    // Print Label: the labels of the line the wait above ended on wait on the
+    // print server.
+    dir.Write("Files/1234567.LBL", CrLf({"11NUM N:"}));
+    Label_Read_Setup();
+    ASSERT_EQ(TestSale().itemCount, 1);
+    PressThrough("Print Label", [] { Label_Print(CurrentSale()); });
+    jobs = Printed();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0], "N:1004\r\n");
 
     // A cashier logs in, the drawer opens for the opening amount; the code
     // typed again and an amount typed early are no second login.
