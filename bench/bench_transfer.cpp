@@ -200,6 +200,18 @@ int LinesIn(const std::string& path) {
     return n;
 }
 
+// A session's set-up: the store's account on `host`, on `clock`, its
+// internet check answered at `internetUrl`.
+SessionSetup SetupFor(const std::string& host, ManualClock& clock, const std::string& internetUrl) {
+    SessionSetup setup;
+    setup.account.hosts = {host};
+    setup.account.user = "store12";
+    setup.account.password = "secret";
+    setup.clock = &clock;
+    setup.internet.url = internetUrl;
+    return setup;
+}
+
 // Whole mode-0 sessions of the day against pyftpdlib (misbehaving as
 // `fault` says), each from an unsent day and a server whose login folder
 // holds only `archived` files the back office keeps there; `logins` counts
@@ -220,12 +232,7 @@ void RunSessions(benchmark::State& state, int archived = 0, const std::string& f
     }
     LocalHttpServer internet(200);
     ManualClock clock{LocalTime{2026, 12, 9, 22, 0, 0}};
-    SessionSetup setup;
-    setup.account.hosts = {ftp.Host()};
-    setup.account.user = "store12";
-    setup.account.password = "secret";
-    setup.clock = &clock;
-    setup.internet.url = internet.Url();
+    const SessionSetup setup = SetupFor(ftp.Host(), clock, internet.Url());
     int sessions = 0;
     const int loginsBefore = LoginsIn(log), commandsBefore = LinesIn(commands);
     for (auto _ : state) {
@@ -297,12 +304,7 @@ void BM_Session_LeftoverInLoginFolder(benchmark::State& state) {
     }
     LocalHttpServer internet(200);
     ManualClock clock{LocalTime{2026, 12, 9, 22, 0, 0}};
-    SessionSetup setup;
-    setup.account.hosts = {ftp.Host()};
-    setup.account.user = "store12";
-    setup.account.password = "secret";
-    setup.clock = &clock;
-    setup.internet.url = internet.Url();
+    const SessionSetup setup = SetupFor(ftp.Host(), clock, internet.Url());
     int sessions = 0, commandsSpent = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -26,7 +26,7 @@ import sys
 
 sys.dont_write_bytecode = True  # leaves no __pycache__ beside the tools
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_globals import parse_args, strip_code  # noqa: E402
+from cpp_source import parse_args, sources, strip_code  # noqa: E402
 
 NAME = "MutableState()"
 WORD = re.compile(r"(?:\.|->)\s*MutableState\s*\(\s*\)")
@@ -37,17 +37,11 @@ def counts(src, word=WORD, counted=lambda code, match: True):
     """{file relative to src: references} of every file with at least one:
     the matches of `word` in the stripped code that `counted` keeps."""
     found = {}
-    for root, dirs, files in os.walk(src):
-        dirs.sort()
-        for name in sorted(files):
-            if not name.endswith((".h", ".cpp")):
-                continue
-            path = os.path.join(root, name)
-            with open(path, encoding="utf-8", errors="replace") as f:
-                code = strip_code(f.read())
-            n = sum(1 for m in word.finditer(code) if counted(code, m))
-            if n:
-                found[os.path.relpath(path, src).replace(os.sep, "/")] = n
+    for rel, text in sources(src):
+        code = strip_code(text)
+        n = sum(1 for m in word.finditer(code) if counted(code, m))
+        if n:
+            found[rel] = n
     return found
 
 

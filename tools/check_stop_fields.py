@@ -22,7 +22,7 @@ import sys
 
 sys.dont_write_bytecode = True  # leaves no __pycache__ beside the tools
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_globals import parse_args, read_allowed, strip_code  # noqa: E402
+from cpp_source import check_allowed, sources, strip_code  # noqa: E402
 
 # A member declaration: the type, the name, an optional initialiser, the end.
 MEMBER = re.compile(r"(?<![\w:])(?:mutable\s+)?std::stop_(?:token|source)\s+([A-Za-z_]\w*)\s*"
@@ -95,41 +95,17 @@ def scan(text):
 def fields(src):
     """{(file, "Class::name"): line} of every public stop-token field of src."""
     out = {}
-    for root, dirs, files in os.walk(src):
-        dirs.sort()
-        for name in sorted(files):
-            if not name.endswith((".h", ".cpp")):
-                continue
-            path = os.path.join(root, name)
-            rel = os.path.relpath(path, src).replace(os.sep, "/")
-            with open(path, encoding="utf-8", errors="replace") as f:
-                text = f.read()
-            for line, field in scan(text):
-                out.setdefault((rel, field), line)
+    for rel, text in sources(src):
+        for line, field in scan(text):
+            out.setdefault((rel, field), line)
     return out
 
 
 def main(argv):
-    src, allowed_path, listing = parse_args(argv, "--allowed", "stop_fields_allowed.txt", "--list",
-                                            "usage: check_stop_fields.py [SRC_DIR] [--allowed FILE] [--list]")
-    found = fields(src)
-    if listing:
-        for file, name in sorted(found):
-            print(f"{file}: {name}")
-        return 0
-    allowed = read_allowed(allowed_path)
-    problems = []
-    for (file, name), line in sorted(found.items()):
-        if (file, name) not in allowed:
-            problems.append(f"{file}:{line}: public stop-token field '{name}': hand the stop to its owner's "
-                            f"constructor, or to the work as its parameter")
-    for (file, name), lineno in sorted(allowed.items(), key=lambda kv: kv[1]):
-        if (file, name) not in found:
-            problems.append(f"{os.path.basename(allowed_path)}:{lineno}: '{file}: {name}' no longer exists: "
-                            f"remove the line")
-    for p in problems:
-        print(p)
-    return 1 if problems else 0
+    return check_allowed(
+        argv, "check_stop_fields.py", "stop_fields_allowed.txt", fields,
+        lambda file, line, name, listed: f"{file}:{line}: public stop-token field '{name}': hand the stop to its "
+        f"owner's constructor, or to the work as its parameter")
 
 
 if __name__ == "__main__":

@@ -313,6 +313,18 @@ void ExpectEachRecordOnceAndFlagged(const std::vector<const TestDir*>& folders) 
         EXPECT_EQ(gData.newFile.Read(rec).substr(0, 1), "1") << "new product " << rec;
 }
 
+// The commands an FTP server logged to `log` but the steps back to the login
+// folder (CWD), which libcurl takes or not from one run to the next.
+std::size_t CommandsIn(const std::string& log) {
+    std::ifstream in(log);
+    std::size_t n = 0;
+    for (std::string line; std::getline(in, line);) {
+        const std::string command = line.substr(line.find(' ') + 1);
+        if (command.rfind("CWD", 0) != 0 && command != "HELD") ++n;
+    }
+    return n;
+}
+
 class CrashSweepTest : public RegisterTest {
 protected:
     // A register on `folder` as the next start finds it.
@@ -385,6 +397,45 @@ protected:
         ctx.decoder = &decoder;
         EXPECT_EQ(StartupSequence(ctx), StartupOutcome::OpenRegister);
         ProgramFolder_Unlock();
+    }
+
+    // `sessions` sessions on `w`, the k-th at 10:30+k on a server of its own
+    // over `root` started with `options(k)`, logging to `traces`/ftp<k>. When
+    // `killed`, each is killed once the server logs that it holds a command
+    // (`notHeld` if it never does), `afterKill(k)` checks what it left and the
+    // program starts again on `w`.
+    static void RunLockSessions(const TestDir& w, const TestDir& root, const TestDir& traces, int sessions, bool killed,
+                                const std::function<std::string(int)>& options, const char* notHeld,
+                                const std::function<void(int)>& afterKill = {}) {
+        for (int k = 0; k < sessions; ++k) {
+            SCOPED_TRACE("session at 10:" + std::to_string(30 + k));
+            const std::string ftpLog = traces / ("ftp" + std::to_string(k));
+            ::setenv("FTP_COMMAND_LOG", ftpLog.c_str(), 1);
+            LocalFtpServer server(root.Path(), "store12", "secret", options(k));
+            ::unsetenv("FTP_COMMAND_LOG");
+            ASSERT_TRUE(server.Running());
+            ::setenv("TARVO_FTP_HOST", server.Host().c_str(), 1);
+            const std::vector<std::string> env = {"TARVO_MINUTE=" + std::to_string(k)};
+            if (!killed) {
+                ASSERT_EQ(RunChild("session", w.Path(), -1, "", env).exitCode, 0);
+                continue;
+            }
+            TestDir out;
+            const Child child = StartChild("session", w.Path(), -1, out / "out", "", env);
+            ASSERT_GT(child.pid, 0);
+            bool held = false;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!held && std::chrono::steady_clock::now() < until) {
+                std::ifstream in(ftpLog);
+                held = std::string(std::istreambuf_iterator<char>(in), {}).find(" HELD\n") != std::string::npos;
+                if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            ::kill(child.pid, SIGKILL);
+            const ChildResult r = Wait(child);
+            ASSERT_TRUE(held) << notHeld << "\n" << r.out;
+            if (afterKill) afterKill(k);
+            StartOn(w.Path());
+        }
     }
 
     static std::string Copy(const TestDir& from, const TestDir& to) {
@@ -1225,52 +1276,16 @@ TEST_F(CrashSweepTest, LockRemovalsConfirmedBeforeAStopAreNotDoneAgain) {
     ASSERT_EQ(RunChild("prepare", base.Path(), -1).exitCode, 0);
     LocalHttpServer internet(200);
     ::setenv("TARVO_INTERNET_URL", internet.Url().c_str(), 1);
-    // The commands a server received but the steps back to the login folder
-    // (CWD), which libcurl takes or not from one run to the next.
-    auto commands = [](const std::string& log) {
-        std::ifstream in(log);
-        std::size_t n = 0;
-        for (std::string line; std::getline(in, line);) {
-            const std::string command = line.substr(line.find(' ') + 1);
-            if (command.rfind("CWD", 0) != 0 && command != "HELD") ++n;
-        }
-        return n;
-    };
     std::size_t spent[2] = {};
     std::string sent[2];
     for (const bool killed : {false, true}) {
         SCOPED_TRACE(killed ? "sessions killed at their lock removals" : "sessions run whole");
         TestDir w, root, traces;
         Copy(base, w);
-        for (int k = 0; k <= kKills; ++k) {
-            SCOPED_TRACE("session at 10:" + std::to_string(30 + k));
-            const std::string ftpLog = traces / ("ftp" + std::to_string(k));
-            ::setenv("FTP_COMMAND_LOG", ftpLog.c_str(), 1);
-            LocalFtpServer server(root.Path(), "store12", "secret",
-                                  killed ? "hold-at:RMD:" + std::string(k == 0 ? "1" : "2") : "none");
-            ::unsetenv("FTP_COMMAND_LOG");
-            ASSERT_TRUE(server.Running());
-            ::setenv("TARVO_FTP_HOST", server.Host().c_str(), 1);
-            const std::vector<std::string> env = {"TARVO_MINUTE=" + std::to_string(k)};
-            if (!killed) {
-                ASSERT_EQ(RunChild("session", w.Path(), -1, "", env).exitCode, 0);
-                continue;
-            }
-            TestDir out;
-            const Child child = StartChild("session", w.Path(), -1, out / "out", "", env);
-            ASSERT_GT(child.pid, 0);
-            bool held = false;
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (!held && std::chrono::steady_clock::now() < until) {
-                std::ifstream in(ftpLog);
-                held = std::string(std::istreambuf_iterator<char>(in), {}).find(" HELD\n") != std::string::npos;
-                if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            ::kill(child.pid, SIGKILL);
-            const ChildResult r = Wait(child);
-            ASSERT_TRUE(held) << "the session sent no RMD to hold\n" << r.out;
-            StartOn(w.Path());
-        }
+        ASSERT_NO_FATAL_FAILURE(RunLockSessions(
+            w, root, traces, kKills + 1, killed,
+            [killed](int k) { return killed ? "hold-at:RMD:" + std::string(k == 0 ? "1" : "2") : "none"; },
+            "the session sent no RMD to hold"));
         const std::string ftpLog = traces / "clean";
         ::setenv("FTP_COMMAND_LOG", ftpLog.c_str(), 1);
         ::setenv("FTP_COMMAND_LOG_ARGS", "1", 1);
@@ -1281,7 +1296,7 @@ TEST_F(CrashSweepTest, LockRemovalsConfirmedBeforeAStopAreNotDoneAgain) {
         StartOn(w.Path());
         OpenRegisterOn(w.Path());
         EXPECT_EQ(CleanSession(server.Host(), internet.Url(), 31 + kKills), CommResult::Done);
-        spent[killed] = commands(ftpLog);
+        spent[killed] = CommandsIn(ftpLog);
         std::ifstream in(ftpLog);
         sent[killed].assign(std::istreambuf_iterator<char>(in), {});
         for (const auto& e : fs::directory_iterator(root.Path())) {
@@ -1323,17 +1338,6 @@ TEST_F(CrashSweepTest, ALockRemovedRightBeforeAStopIsForgottenByTheNextRemovalBe
         std::snprintf(name, sizeof name, "upload-lock-1209%02d%02d", 10 + minute / 60, minute % 60);
         return std::string(name);
     };
-    // The commands a server received but the steps back to the login folder
-    // (CWD), which libcurl takes or not from one run to the next.
-    auto commands = [](const std::string& log) {
-        std::ifstream in(log);
-        std::size_t n = 0;
-        for (std::string line; std::getline(in, line);) {
-            const std::string command = line.substr(line.find(' ') + 1);
-            if (command.rfind("CWD", 0) != 0 && command != "HELD") ++n;
-        }
-        return n;
-    };
     auto argumentsOf = [](const std::string& log, const std::string& verb) {
         std::ifstream in(log);
         std::vector<std::string> out;
@@ -1349,39 +1353,15 @@ TEST_F(CrashSweepTest, ALockRemovedRightBeforeAStopIsForgottenByTheNextRemovalBe
         SCOPED_TRACE(killed ? "sessions killed at their lock removals" : "sessions run whole");
         TestDir w, root, traces;
         Copy(base, w);
-        for (int k = 0; k < kKills; ++k) {
-            SCOPED_TRACE("session at 10:" + std::to_string(30 + k));
-            const std::string ftpLog = traces / ("ftp" + std::to_string(k));
-            ::setenv("FTP_COMMAND_LOG", ftpLog.c_str(), 1);
-            const std::string own = lockOf(30 + k);
-            LocalFtpServer server(root.Path(), "store12", "secret",
-                                  killed ? (k % 2 ? "done-at:RMD:" : "hold-at:RMD:") + own + ",mlst-login-only"
-                                         : std::string("mlst-login-only"));
-            ::unsetenv("FTP_COMMAND_LOG");
-            ASSERT_TRUE(server.Running());
-            ::setenv("TARVO_FTP_HOST", server.Host().c_str(), 1);
-            const std::vector<std::string> env = {"TARVO_MINUTE=" + std::to_string(k)};
-            if (!killed) {
-                ASSERT_EQ(RunChild("session", w.Path(), -1, "", env).exitCode, 0);
-                continue;
-            }
-            TestDir out;
-            const Child child = StartChild("session", w.Path(), -1, out / "out", "", env);
-            ASSERT_GT(child.pid, 0);
-            bool held = false;
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (!held && std::chrono::steady_clock::now() < until) {
-                std::ifstream in(ftpLog);
-                held = std::string(std::istreambuf_iterator<char>(in), {}).find(" HELD\n") != std::string::npos;
-                if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            ::kill(child.pid, SIGKILL);
-            const ChildResult r = Wait(child);
-            ASSERT_TRUE(held) << "the session never removed its lock\n" << r.out;
+        ASSERT_NO_FATAL_FAILURE(RunLockSessions(
+            w, root, traces, kKills, killed,
+            [&](int k) {
+                return killed ? (k % 2 ? "done-at:RMD:" : "hold-at:RMD:") + lockOf(30 + k) + ",mlst-login-only"
+                              : std::string("mlst-login-only");
+            },
+            "the session never removed its lock",
             // Carried out or not, as drawn.
-            EXPECT_EQ(fs::is_directory(root / own), k % 2 == 0);
-            StartOn(w.Path());
-        }
+            [&](int k) { EXPECT_EQ(fs::is_directory(root / lockOf(30 + k)), k % 2 == 0); }));
         for (const int session : {0, 1}) {
             SCOPED_TRACE(session ? "the session after" : "the clean session");
             const std::string ftpLog = traces / ("clean" + std::to_string(session));
@@ -1397,7 +1377,7 @@ TEST_F(CrashSweepTest, ALockRemovedRightBeforeAStopIsForgottenByTheNextRemovalBe
             std::ifstream in(ftpLog);
             const std::string log(std::istreambuf_iterator<char>(in), {});
             if (session == 0) {
-                spent[killed] = commands(ftpLog);
+                spent[killed] = CommandsIn(ftpLog);
                 sent[killed] = log;
             }
             for (const auto& e : fs::directory_iterator(root.Path()))

@@ -5,14 +5,12 @@ file and line; constants, functions, types and extern declarations pass; an
 allowed object that is gone fails and asks for its line to be removed; the
 real tree matches tools/globals_allowed.txt."""
 import os
-import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.dont_write_bytecode = True  # leaves no __pycache__ beside the tests
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_fixture import tree  # noqa: E402
+from check_fixture import AllowListCheck  # noqa: E402
 
 CHECKER = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(
     os.path.dirname(__file__), "..", "..", "tools", "check_globals.py")
@@ -49,25 +47,8 @@ CLEAN = {
 ALLOWED = "data/log.cpp: ProgramLog()::log\ndata/sale_state.cpp: gSale\n"
 
 
-def run(root, allowed):
-    r = subprocess.run([sys.executable, CHECKER, root, "--allowed", allowed], capture_output=True, text=True)
-    return r.returncode, r.stdout
-
-
-class GlobalsCheck(unittest.TestCase):
-    def check(self, extra, allowed=ALLOWED):
-        with tempfile.TemporaryDirectory() as root:
-            src = os.path.join(root, "src")
-            tree(src, {**CLEAN, **extra})
-            allowed_file = os.path.join(root, "globals_allowed.txt")
-            with open(allowed_file, "w") as f:
-                f.write(allowed)
-            return run(src, allowed_file)
-
-    def test_clean_tree_passes(self):
-        code, out = self.check({})
-        self.assertEqual(code, 0, out)
-        self.assertEqual(out, "")
+class GlobalsCheck(AllowListCheck, unittest.TestCase):
+    CHECKER, CLEAN, ALLOWED, ALLOWED_FILE = CHECKER, CLEAN, ALLOWED, "globals_allowed.txt"
 
     def test_new_objects_are_named_by_file_and_line(self):
         cases = [
@@ -103,11 +84,6 @@ class GlobalsCheck(unittest.TestCase):
         self.assertEqual(code, 1, out)
         self.assertIn("globals_allowed.txt:1: 'data/log.cpp: ProgramLog()::log' no longer exists: remove the line",
                       out)
-
-    def test_the_real_tree_matches_its_list(self):
-        here = os.path.dirname(os.path.abspath(CHECKER))
-        code, out = run(os.path.join(here, "..", "src"), os.path.join(here, "globals_allowed.txt"))
-        self.assertEqual(code, 0, out)
 
 
 if __name__ == "__main__":

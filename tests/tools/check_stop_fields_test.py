@@ -5,14 +5,12 @@ class's after public:, nested or not) fails, named by file and line; an
 allowed field that is gone fails and asks for its line to be removed; the
 real tree matches tools/stop_fields_allowed.txt."""
 import os
-import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.dont_write_bytecode = True  # leaves no __pycache__ beside the tests
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_fixture import tree  # noqa: E402
+from check_fixture import AllowListCheck  # noqa: E402
 
 CHECKER = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(
     os.path.dirname(__file__), "..", "..", "tools", "check_stop_fields.py")
@@ -38,25 +36,8 @@ CLEAN = {
 ALLOWED = "kernel/context.h: Context::stop\n"
 
 
-def run(root, allowed):
-    r = subprocess.run([sys.executable, CHECKER, root, "--allowed", allowed], capture_output=True, text=True)
-    return r.returncode, r.stdout
-
-
-class StopFieldsCheck(unittest.TestCase):
-    def check(self, extra, allowed=ALLOWED):
-        with tempfile.TemporaryDirectory() as root:
-            src = os.path.join(root, "src")
-            tree(src, {**CLEAN, **extra})
-            allowed_file = os.path.join(root, "stop_fields_allowed.txt")
-            with open(allowed_file, "w") as f:
-                f.write(allowed)
-            return run(src, allowed_file)
-
-    def test_clean_tree_passes(self):
-        code, out = self.check({})
-        self.assertEqual(code, 0, out)
-        self.assertEqual(out, "")
+class StopFieldsCheck(AllowListCheck, unittest.TestCase):
+    CHECKER, CLEAN, ALLOWED, ALLOWED_FILE = CHECKER, CLEAN, ALLOWED, "stop_fields_allowed.txt"
 
     def test_public_token_fields_are_named_by_file_and_line(self):
         cases = [
@@ -86,11 +67,6 @@ class StopFieldsCheck(unittest.TestCase):
         self.assertEqual(code, 1, out)
         self.assertIn("stop_fields_allowed.txt:1: 'kernel/context.h: Context::stop' no longer exists: "
                       "remove the line", out)
-
-    def test_the_real_tree_matches_its_list(self):
-        here = os.path.dirname(os.path.abspath(CHECKER))
-        code, out = run(os.path.join(here, "..", "src"), os.path.join(here, "stop_fields_allowed.txt"))
-        self.assertEqual(code, 0, out)
 
 
 if __name__ == "__main__":

@@ -226,6 +226,23 @@ protected:
         return result;
     }
 
+    // Log mode (the program log alone, to Data/) on a server told `fault`,
+    // which loses the reply to the first RNTO: the log's rename carried out
+    // with its reply lost, then the file taken by the back office.
+    void LeaveATakenLogLeftover(const std::string& fault) {
+        Reset({});
+        fs::create_directories(server / "Data");
+        ProgramLog().Write(1, " a line before the first session");
+        {
+            auto ftp = StartServer(fault);
+            ASSERT_TRUE(ftp->Running());
+            Run(CommMode::Log);
+        }
+        ASSERT_NE(ServerLog().find("reply lost: RNTO"), std::string::npos) << ServerLog() << ProgramLogText();
+        ASSERT_TRUE(fs::exists(server / "Data/12091030.LOG"));
+        fs::rename(server / "Data/12091030.LOG", taken / "12091030.LOG");
+    }
+
     TestDir server, taken, logs;  // the log out of the server's folders
     const std::string serverLog = logs / "server.log";
     LocalHttpServer internet{200};
@@ -461,17 +478,7 @@ TEST_F(LeftoverTest, ALeftoverWhoseProofIsRefusedIsSettledByTheSessionsOwnUpload
 // reach the back office all the same, in the first session after the stop,
 // and in each session after, with nothing of the register's left there.
 TEST_F(LeftoverTest, ALogLeftoverNothingCanSettleHoldsBackNoLineWrittenSince) {
-    Reset({});
-    fs::create_directories(server / "Data");
-    ProgramLog().Write(1, " a line before the first session");
-    {
-        auto ftp = StartServer("reply-lost:RNTO:1");
-        ASSERT_TRUE(ftp->Running());
-        Run(CommMode::Log);
-    }
-    ASSERT_NE(ServerLog().find("reply lost: RNTO"), std::string::npos) << ServerLog() << ProgramLogText();
-    ASSERT_TRUE(fs::exists(server / "Data/12091030.LOG"));
-    fs::rename(server / "Data/12091030.LOG", taken / "12091030.LOG");
+    ASSERT_NO_FATAL_FAILURE(LeaveATakenLogLeftover("reply-lost:RNTO:1"));
     for (int session = 1; session <= 3; ++session) {
         SCOPED_TRACE("session " + std::to_string(session) + " after the stop");
         const std::string line = " a line written before session " + std::to_string(session) + " after the stop";
@@ -744,17 +751,7 @@ TEST_F(LeftoverTest, ALeftoverInAFolderOfManyFilesIsSettledWithoutListingTheFold
 // its temporary is gone), leaves nothing of its own there, and the lines
 // written since go up with the session after.
 TEST_F(LeftoverTest, ALostRenameReplyInADropBoxIsSettledBySizeAndTheRenamesOwnRnfr) {
-    Reset({});
-    fs::create_directories(server / "Data");
-    ProgramLog().Write(1, " a line before the first session");
-    {
-        auto ftp = StartServer("drop-box:Data,reply-lost:RNTO:1");
-        ASSERT_TRUE(ftp->Running());
-        Run(CommMode::Log);
-    }
-    ASSERT_NE(ServerLog().find("reply lost: RNTO"), std::string::npos) << ServerLog() << ProgramLogText();
-    ASSERT_TRUE(fs::exists(server / "Data/12091030.LOG"));
-    fs::rename(server / "Data/12091030.LOG", taken / "12091030.LOG");
+    ASSERT_NO_FATAL_FAILURE(LeaveATakenLogLeftover("drop-box:Data,reply-lost:RNTO:1"));
     ProgramLog().Write(1, " a line after the stop");
     auto ftp = StartServer("drop-box:Data");
     ASSERT_TRUE(ftp->Running());
