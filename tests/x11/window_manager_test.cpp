@@ -324,6 +324,11 @@ TEST_P(WindowManagerTest, TheFirstStatusWindowStandsCentredWithOneTitle) {
 
     QtSessionWindow* status = app->Session();
     ASSERT_NE(status, nullptr);
+    // The window is placed over where the program knows the register
+    // stands: on a loaded machine the manager's last move of it may not
+    // have reached the program yet.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reg->window()->geometry() == screen.Where(reg->winId()); }, kWaitMs))
+        << "the program never learnt where the manager put the register";
     SessionWindow model(status);
     model.Open(false);
     ASSERT_TRUE(Shows(status));
